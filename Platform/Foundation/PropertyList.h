@@ -1,0 +1,84 @@
+#pragma once
+// Property-list values: what NSDictionary, NSArray, NSString, NSNumber,
+// NSData and NSDate hold when they come from or go to a property list.
+// Reading accepts the XML and the binary form; writing chooses either.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+class PlistValue {
+public:
+    enum class Type { Boolean, Integer, Real, String, Data, Date, Array, Dictionary };
+    enum class Format { XML, Binary };
+
+    using Array = std::vector<PlistValue>;
+    using Dictionary = std::map<std::string, PlistValue>;
+    using Data = std::vector<uint8_t>;
+    struct Date {
+        double secondsSince2001 = 0;  // the platform's reference date
+        bool operator==(const Date&) const = default;
+    };
+
+    PlistValue() : storage_(Dictionary{}) {}
+    PlistValue(bool value) : storage_(value) {}
+    PlistValue(int value) : storage_(int64_t{value}) {}
+    PlistValue(int64_t value) : storage_(value) {}
+    PlistValue(uint64_t value) : storage_(static_cast<int64_t>(value)) {}
+    PlistValue(double value) : storage_(value) {}
+    PlistValue(const char* value) : storage_(std::string(value)) {}
+    PlistValue(std::string value) : storage_(std::move(value)) {}
+    PlistValue(Data value) : storage_(std::move(value)) {}
+    PlistValue(Date value) : storage_(value) {}
+    PlistValue(Array value) : storage_(std::move(value)) {}
+    PlistValue(Dictionary value) : storage_(std::move(value)) {}
+
+    Type type() const { return static_cast<Type>(storage_.index()); }
+    bool isBoolean() const { return type() == Type::Boolean; }
+    bool isInteger() const { return type() == Type::Integer; }
+    bool isReal() const { return type() == Type::Real; }
+    bool isNumber() const { return isBoolean() || isInteger() || isReal(); }
+    bool isString() const { return type() == Type::String; }
+    bool isData() const { return type() == Type::Data; }
+    bool isDate() const { return type() == Type::Date; }
+    bool isArray() const { return type() == Type::Array; }
+    bool isDictionary() const { return type() == Type::Dictionary; }
+
+    // Typed access; the caller checks the type first.
+    bool booleanValue() const { return std::get<bool>(storage_); }
+    int64_t integerValue() const { return std::get<int64_t>(storage_); }
+    double realValue() const { return std::get<double>(storage_); }
+    const std::string& stringValue() const { return std::get<std::string>(storage_); }
+    const Data& dataValue() const { return std::get<Data>(storage_); }
+    Date dateValue() const { return std::get<Date>(storage_); }
+    const Array& arrayValue() const { return std::get<Array>(storage_); }
+    Array& arrayValue() { return std::get<Array>(storage_); }
+    const Dictionary& dictionaryValue() const { return std::get<Dictionary>(storage_); }
+    Dictionary& dictionaryValue() { return std::get<Dictionary>(storage_); }
+
+    // A number of any kind as a double (booleans as 0 and 1); nullopt otherwise.
+    std::optional<double> numberValue() const;
+
+    // The value under key when this is a dictionary holding it, else nullptr.
+    const PlistValue* objectForKey(const std::string& key) const;
+    // The string under key, when there is one.
+    std::optional<std::string> stringForKey(const std::string& key) const;
+
+    bool operator==(const PlistValue& other) const { return storage_ == other.storage_; }
+
+    // Parsing and serialising. Parsing answers nullopt for anything that is
+    // not a complete property list (empty, truncated, malformed).
+    static std::optional<PlistValue> parse(const std::string& bytes);
+    std::string serialize(Format format) const;
+
+    // Reads a file (nullopt when it is missing, unreadable or malformed).
+    static std::optional<PlistValue> readFile(const std::string& path);
+    // Writes atomically: a temporary file beside the target, renamed into place.
+    bool writeFile(const std::string& path, Format format) const;
+
+private:
+    std::variant<bool, int64_t, double, std::string, Data, Date, Array, Dictionary> storage_;
+};

@@ -1,0 +1,7 @@
+#include "App/SWBuildProfile.h"
+#include "Foundation/NSFoundationVersion.h"
+
+const SWBuildProfile& SWCurrentBuildProfile() {
+    static const SWBuildProfile profile{"iOS6_Sweepora", kSWFoundationVersion_iOS_6_0, kSWFoundationVersion_iOS_8_0};
+    return profile;
+}

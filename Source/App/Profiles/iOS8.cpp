@@ -1,0 +1,7 @@
+#include "App/SWBuildProfile.h"
+#include "Foundation/NSFoundationVersion.h"
+
+const SWBuildProfile& SWCurrentBuildProfile() {
+    static const SWBuildProfile profile{"iOS8_Sweepora", kSWFoundationVersion_iOS_8_0, 0};
+    return profile;
+}

@@ -1,0 +1,4 @@
+sw_add_test(PlatformFoundationTests
+  Platform/NSFoundationVersionTests.cpp
+  Platform/PropertyListTests.cpp
+  Platform/NSFileManagerTests.cpp)

@@ -1,0 +1,17 @@
+add_library(fake_jailbreak SHARED support/jailbreak/fake_jailbreak.c)
+add_library(fake_jailbreak_no_symbol SHARED support/jailbreak/no_symbol.c)
+
+sw_add_test(EntryPointHostTests Source/App/EntryPointHostTests.cpp)
+add_dependencies(EntryPointHostTests iOS8_Sweepora iOS6_Sweepora iOS4_Sweepora fake_jailbreak fake_jailbreak_no_symbol)
+target_compile_definitions(EntryPointHostTests PRIVATE
+  SW_BUNDLE_DIR="${SW_BUNDLE_DIR}"
+  SW_FAKE_JAILBREAK="$<TARGET_FILE:fake_jailbreak>"
+  SW_FAKE_JAILBREAK_NO_SYMBOL="$<TARGET_FILE:fake_jailbreak_no_symbol>")
+
+foreach(ios 5.1 7.1 13.0)
+  string(REPLACE "." "_" suffix ${ios})
+  sw_add_device_test(EntryPointDeviceTests_${suffix} IOS ${ios} APP
+    COPY "$<TARGET_FILE:fake_jailbreak>" /usr/lib/libjailbreak.dylib
+    DEPENDS fake_jailbreak
+    SOURCES Source/App/EntryPointDeviceTests.cpp)
+endforeach()

@@ -1,0 +1,191 @@
+#include "DeviceImage.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Device/DeviceHardware.h"
+#include "Foundation/NSFileManager.h"
+#include "Foundation/NSFoundationVersion.h"
+
+namespace {
+
+const DeviceModel kModels[] = {
+    {"iPhone1,1", 320, 480, 1},  {"iPhone2,1", 320, 480, 1},  {"iPhone3,1", 320, 480, 2},
+    {"iPhone4,1", 320, 480, 2},  {"iPhone5,2", 320, 568, 2},  {"iPhone6,1", 320, 568, 2},
+    {"iPhone7,2", 375, 667, 2},  {"iPhone7,1", 414, 736, 3},  {"iPhone8,1", 375, 667, 2},
+    {"iPhone8,4", 320, 568, 2},  {"iPhone9,1", 375, 667, 2},  {"iPhone10,1", 375, 667, 2},
+    {"iPhone10,3", 375, 812, 3}, {"iPhone11,8", 414, 896, 2}, {"iPhone12,1", 414, 896, 2},
+    {"iPad2,1", 768, 1024, 1},   {"iPad3,1", 768, 1024, 2},   {"iPad6,7", 1024, 1366, 2},
+    {"iPod5,1", 320, 568, 2},    {"iPod4,1", 320, 480, 2},
+};
+
+}  // namespace
+
+DeviceImage::DeviceImage(std::string root) : root_(std::move(root)) {
+    while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
+}
+
+std::string DeviceImage::hostPath(const std::string& devicePath) const {
+    if (root_ == "/") return devicePath;
+    return root_ + (devicePath.empty() || devicePath[0] != '/' ? "/" : "") + devicePath;
+}
+
+DeviceModel DeviceImage::modelFor(const std::string& identifier, const std::string& iosVersion) {
+    for (const auto& model : kModels) {
+        if (identifier == model.identifier) return model;
+    }
+    if (!identifier.empty()) return {nullptr, 320, 568, 2};
+    double version = SWFoundationVersionForSystemVersion(iosVersion).value_or(0);
+    if (version < kSWFoundationVersion_iOS_6_0) return kModels[2];   // iPhone3,1
+    if (version < kSWFoundationVersion_iOS_8_0) return kModels[4];   // iPhone5,2
+    if (version < kSWFoundationVersion_iOS_13_0) return kModels[6];  // iPhone7,2
+    return kModels[11];                                              // iPhone10,1
+}
+
+bool DeviceImage::isDeviceImage(const std::string& hostRoot) {
+    struct stat st;
+    std::string root = hostRoot;
+    return stat((root + "/System/Library/CoreServices/SystemVersion.plist").c_str(), &st) == 0 &&
+           stat((root + "/private/var").c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool DeviceImage::makeDirectory(const std::string& path, mode_t mode) const {
+    return NSFileManager::createDirectoryAtPath(hostPath(path), true, mode);
+}
+
+bool DeviceImage::writeFile(const std::string& path, const std::string& contents, mode_t mode) const {
+    std::string host = hostPath(path);
+    if (!NSFileManager::createDirectoryAtPath(NSStringPathAdditions::stringByDeletingLastPathComponent(host), true))
+        return false;
+    return NSFileManager::writeAtomically(host, contents, mode);
+}
+
+bool DeviceImage::makeLink(const std::string& path, const std::string& target) const {
+    std::string host = hostPath(path);
+    if (!NSFileManager::createDirectoryAtPath(NSStringPathAdditions::stringByDeletingLastPathComponent(host), true))
+        return false;
+    ::unlink(host.c_str());
+    return ::symlink(target.c_str(), host.c_str()) == 0;
+}
+
+bool DeviceImage::writePlist(const std::string& path, const PlistValue& value, PlistValue::Format format) const {
+    return writeFile(path, value.serialize(format));
+}
+
+bool DeviceImage::chown(const std::string& path, uid_t uid, gid_t gid) const {
+    return ::lchown(hostPath(path).c_str(), uid, gid) == 0;
+}
+
+bool DeviceImage::create(const DeviceImageOptions& options, std::string& error) {
+    double foundation = SWFoundationVersionForSystemVersion(options.iosVersion).value_or(0);
+    if (foundation <= 0) {
+        error = "not an iOS version: " + options.iosVersion;
+        return false;
+    }
+    DeviceModel model = modelFor(options.model, options.iosVersion);
+    std::string modelName = options.model.empty() ? model.identifier : options.model;
+
+    const char* folders[] = {
+        "/private/var/mobile/Library/Preferences",
+        "/private/var/mobile/Library/Caches",
+        "/private/var/mobile/Library/Logs",
+        "/private/var/mobile/Library/SMS",
+        "/private/var/mobile/Media",
+        "/private/var/root/Library/Preferences",
+        "/private/var/root/Library/Caches",
+        "/private/var/tmp",
+        "/private/var/log",
+        "/private/var/logs",
+        "/private/var/db",
+        "/private/var/lib/dpkg/info",
+        "/private/var/lib/dpkg/updates",
+        "/private/var/cache/apt/archives/partial",
+        "/private/var/lib/apt/lists",
+        "/private/etc/apt/sources.list.d",
+        "/Applications",
+        "/Library/MobileSubstrate/DynamicLibraries",
+        "/Library/PreferenceLoader/Preferences",
+        "/Library/PreferenceBundles",
+        "/Library/LaunchDaemons",
+        "/Library/Themes",
+        "/Library/Caches",
+        "/Library/Logs",
+        "/System/Library/CoreServices",
+        "/System/Library/LaunchDaemons",
+        "/System/Library/PreferenceBundles",
+        "/System/Library/Frameworks",
+        "/bin",
+        "/sbin",
+        "/usr/local/bin",
+        "/usr/local/sbin",
+        "/usr/local/lib",
+        "/usr/lib",
+        "/Developer",
+    };
+    for (const char* folder : folders) {
+        if (!makeDirectory(folder)) {
+            error = "cannot create " + hostPath(folder) + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    ::chmod(hostPath("/private/var/tmp").c_str(), 01777);
+    if (foundation >= kSWFoundationVersion_iOS_8_0) {
+        for (const char* folder : {"/private/var/mobile/Containers/Bundle/Application",
+                                   "/private/var/mobile/Containers/Data/Application",
+                                   "/private/var/mobile/Containers/Data/PluginKitPlugin",
+                                   "/private/var/mobile/Containers/Shared/AppGroup"}) {
+            makeDirectory(folder);
+        }
+    } else {
+        makeDirectory("/private/var/mobile/Applications");
+    }
+
+    // Links as the device has them (relative, so they also resolve on the host).
+    bool linked = makeLink("/var", "private/var") && makeLink("/tmp", "private/var/tmp") &&
+                  makeLink("/etc", "private/etc") && makeLink("/User", "var/mobile") &&
+                  makeLink("/bin/sh", "/usr/bin/sh");
+    if (!linked) {
+        error = std::string("cannot create the device's links: ") + std::strerror(errno);
+        return false;
+    }
+
+    bool written =
+        writeFile("/private/etc/hosts", "127.0.0.1\tlocalhost\n255.255.255.255\tbroadcasthost\n::1\tlocalhost\n") &&
+        writeFile("/private/etc/passwd",
+                  "nobody:*:-2:-2:Unprivileged User:/var/empty:/usr/bin/false\n"
+                  "root:*:0:0:System Administrator:/var/root:/bin/sh\n"
+                  "mobile:*:501:501:Mobile User:/var/mobile:/bin/sh\n"
+                  "daemon:*:1:1:System Services:/var/root:/usr/bin/false\n") &&
+        writeFile("/private/etc/group",
+                  "nogroup:*:-1:\nwheel:*:0:root\ndaemon:*:1:root\nadmin:*:80:root,mobile\nmobile:*:501:mobile\n") &&
+        writeFile("/private/var/lib/dpkg/status", "") &&
+        writePlist("/System/Library/CoreServices/SystemVersion.plist",
+                   PlistValue::Dictionary{{"ProductName", "iPhone OS"},
+                                          {"ProductVersion", options.iosVersion},
+                                          {"ProductBuildVersion", "00A000"}}) &&
+        writePlist(kSWDeviceHardwarePlistPath,
+                   PlistValue::Dictionary{{kSWDeviceHardwareMachineKey, modelName},
+                                          {kSWDeviceHardwareScreenWidthKey, model.screenWidth},
+                                          {kSWDeviceHardwareScreenHeightKey, model.screenHeight},
+                                          {kSWDeviceHardwareScreenScaleKey, model.screenScale}}) &&
+        writePlist("/private/var/mobile/Library/Preferences/.GlobalPreferences.plist",
+                   PlistValue::Dictionary{{"AppleLanguages", PlistValue::Array{options.language}},
+                                          {"AppleLocale", options.locale}},
+                   PlistValue::Format::Binary);
+    if (!written) {
+        error = std::string("cannot write the device's files: ") + std::strerror(errno);
+        return false;
+    }
+
+    // The mobile user owns its home, as on the device.
+    for (const char* path : {"/private/var/mobile", "/private/var/mobile/Library", "/private/var/mobile/Library/Preferences",
+                             "/private/var/mobile/Library/Caches", "/private/var/mobile/Library/Logs",
+                             "/private/var/mobile/Library/SMS", "/private/var/mobile/Media",
+                             "/private/var/mobile/Library/Preferences/.GlobalPreferences.plist"}) {
+        chown(path, 501, 501);
+    }
+    return true;
+}

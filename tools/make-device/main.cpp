@@ -1,0 +1,81 @@
+// make-device: builds a device image, a folder that tools/device-run uses as
+// the root of a device sandbox.
+//
+//   make-device [--ios VERSION] [--model IDENTIFIER] [--language CODE]
+//               [--locale LOCALE] [--replace] IMAGE
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "DeviceImage.h"
+#include "Foundation/NSFileManager.h"
+
+namespace {
+
+int usage() {
+    std::fputs("usage: make-device [--ios VERSION] [--model IDENTIFIER] [--language CODE] [--locale LOCALE] "
+               "[--replace] IMAGE\n",
+               stderr);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    DeviceImageOptions options;
+    bool replace = false;
+    std::string image;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        if (arg == "--ios") {
+            if (!value(options.iosVersion)) return usage();
+        } else if (arg == "--model") {
+            if (!value(options.model)) return usage();
+        } else if (arg == "--language") {
+            if (!value(options.language)) return usage();
+        } else if (arg == "--locale") {
+            if (!value(options.locale)) return usage();
+        } else if (arg == "--replace") {
+            replace = true;
+        } else if (arg == "-h" || arg == "--help") {
+            usage();
+            return 0;
+        } else if (!arg.empty() && arg[0] == '-') {
+            return usage();
+        } else if (image.empty()) {
+            image = arg;
+        } else {
+            return usage();
+        }
+    }
+    if (image.empty()) return usage();
+
+    auto existing = NSFileManager::contentsOfDirectoryAtPath(image);
+    if (existing && !existing->empty()) {
+        // Only ever replace something that is itself a device image.
+        if (!replace || !DeviceImage::isDeviceImage(image)) {
+            std::fprintf(stderr, "make-device: %s exists and is not empty%s\n", image.c_str(),
+                         replace ? " (and is not a device image)" : "; use --replace for an existing image");
+            return 1;
+        }
+        if (!NSFileManager::removeItemAtPath(image)) {
+            std::fprintf(stderr, "make-device: cannot remove the old image %s\n", image.c_str());
+            return 1;
+        }
+    }
+
+    std::string error;
+    if (!DeviceImage(image).create(options, error)) {
+        std::fprintf(stderr, "make-device: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
