@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Device/DeviceHardware.h"
+#include "DeviceTools.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSFoundationVersion.h"
 
@@ -177,6 +178,11 @@ bool DeviceImage::create(const DeviceImageOptions& options, std::string& error) 
                    PlistValue::Format::Binary);
     if (!written) {
         error = std::string("cannot write the device's files: ") + std::strerror(errno);
+        return false;
+    }
+
+    if (!installDeviceTools(*this)) {
+        error = std::string("cannot install the device's tools: ") + std::strerror(errno);
         return false;
     }
 
