@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Device/DeviceHardware.h"
+#include "DeviceApps.h"
 #include "DeviceTools.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSFoundationVersion.h"
@@ -183,6 +184,11 @@ bool DeviceImage::create(const DeviceImageOptions& options, std::string& error) 
 
     if (!installDeviceTools(*this)) {
         error = std::string("cannot install the device's tools: ") + std::strerror(errno);
+        return false;
+    }
+
+    if (!installApplicationRegistry(*this, foundation)) {
+        error = std::string("cannot lay out the application registry: ") + std::strerror(errno);
         return false;
     }
 

@@ -2,14 +2,19 @@
 // the root of a device sandbox.
 //
 //   make-device [--ios VERSION] [--model IDENTIFIER] [--language CODE]
-//               [--locale LOCALE] [--replace] IMAGE
+//               [--locale LOCALE] [--apps default|COUNT]... [--replace] IMAGE
+//
+// --apps default installs a small realistic set of applications; --apps COUNT
+// installs COUNT generated user applications (both may be given).
 
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "DeviceApps.h"
 #include "DeviceImage.h"
 #include "Foundation/NSFileManager.h"
 
@@ -17,7 +22,7 @@ namespace {
 
 int usage() {
     std::fputs("usage: make-device [--ios VERSION] [--model IDENTIFIER] [--language CODE] [--locale LOCALE] "
-               "[--replace] IMAGE\n",
+               "[--apps default|COUNT]... [--replace] IMAGE\n",
                stderr);
     return 2;
 }
@@ -28,6 +33,7 @@ int main(int argc, char* argv[]) {
     DeviceImageOptions options;
     bool replace = false;
     std::string image;
+    std::vector<std::string> appSets;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](std::string& out) {
@@ -43,6 +49,13 @@ int main(int argc, char* argv[]) {
             if (!value(options.language)) return usage();
         } else if (arg == "--locale") {
             if (!value(options.locale)) return usage();
+        } else if (arg == "--apps") {
+            std::string set;
+            if (!value(set)) return usage();
+            if (set != "default" && (set.empty() || set.find_first_not_of("0123456789") != std::string::npos ||
+                                     set.size() > 6))
+                return usage();
+            appSets.push_back(set);
         } else if (arg == "--replace") {
             replace = true;
         } else if (arg == "-h" || arg == "--help") {
@@ -73,9 +86,19 @@ int main(int argc, char* argv[]) {
     }
 
     std::string error;
-    if (!DeviceImage(image).create(options, error)) {
+    DeviceImage device(image);
+    if (!device.create(options, error)) {
         std::fprintf(stderr, "make-device: %s\n", error.c_str());
         return 1;
+    }
+    DeviceApps apps(device, options.iosVersion);
+    for (const auto& set : appSets) {
+        auto specs = set == "default" ? DeviceApps::defaultApps(options.iosVersion)
+                                      : DeviceApps::generatedApps(std::stoul(set));
+        if (!apps.install(specs, error)) {
+            std::fprintf(stderr, "make-device: %s\n", error.c_str());
+            return 1;
+        }
     }
     return 0;
 }

@@ -1,0 +1,79 @@
+#include "MobileContainerManager/MCMContainer.h"
+
+#include "Foundation/NSFileManager.h"
+#include "Foundation/NSFoundationVersion.h"
+#include "Foundation/PropertyList.h"
+#include "MobileContainerManager/MCMFolderIndex.h"
+
+namespace {
+
+// A generic container of any class; the classes differ only in their folder.
+class MCMAnyContainer : public MCMContainer {
+public:
+    MCMAnyContainer(MCMContainerClass containerClass, std::string identifier, std::string url)
+        : MCMContainer(containerClass, std::move(identifier), std::move(url)) {}
+};
+
+MCMFolderIndex& indexForClass(MCMContainerClass containerClass) {
+    return MCMFolderIndex::indexFor(MCMContainer::folderForClass(containerClass),
+                                    &MCMContainer::identifierInMetadataOfContainerAtPath);
+}
+
+}  // namespace
+
+bool MCMContainer::loadFramework(const std::string& bundlePath) {
+    bool isDirectory = false;
+    return NSFileManager::fileExistsAtPath(bundlePath, isDirectory) && isDirectory;
+}
+
+std::string MCMContainer::folderForClass(MCMContainerClass containerClass) {
+    switch (containerClass) {
+        case MCMContainerClass::AppBundle:
+            return NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_9_2 ? kMCMAppBundleFolder
+                                                                               : kMCMLegacyAppBundleFolder;
+        case MCMContainerClass::AppData: return kMCMAppDataFolder;
+        case MCMContainerClass::PluginKitPluginData: return kMCMPluginKitPluginDataFolder;
+        case MCMContainerClass::SharedData: return kMCMSharedDataFolder;
+        case MCMContainerClass::SystemData: return kMCMSystemDataFolder;
+        case MCMContainerClass::SharedSystemData: return kMCMSharedSystemDataFolder;
+    }
+    return kMCMAppDataFolder;
+}
+
+std::optional<std::string> MCMContainer::identifierInMetadataOfContainerAtPath(const std::string& path) {
+    auto metadata = PlistValue::readFile(NSStringPathAdditions::stringByAppendingPathComponent(path, kMCMMetadataFileName));
+    if (!metadata) return std::nullopt;
+    auto identifier = metadata->stringForKey(kMCMMetadataIdentifierKey);
+    if (!identifier || identifier->empty()) return std::nullopt;
+    return identifier;
+}
+
+std::unique_ptr<MCMContainer> MCMContainer::containerWithIdentifier(MCMContainerClass containerClass,
+                                                                    const std::string& identifier, std::string* error) {
+    auto path = indexForClass(containerClass).pathForIdentifier(identifier);
+    if (!path) {
+        if (error) *error = "no container for " + identifier;
+        return nullptr;
+    }
+    return std::make_unique<MCMAnyContainer>(containerClass, identifier, *path);
+}
+
+std::vector<std::unique_ptr<MCMContainer>> MCMContainer::containersOfClass(MCMContainerClass containerClass) {
+    std::vector<std::unique_ptr<MCMContainer>> result;
+    for (auto& item : indexForClass(containerClass).items()) {
+        result.push_back(std::make_unique<MCMAnyContainer>(containerClass, std::move(item.identifier),
+                                                           std::move(item.path)));
+    }
+    return result;
+}
+
+std::unique_ptr<MCMAppDataContainer> MCMAppDataContainer::containerWithIdentifier(const std::string& identifier,
+                                                                                  std::string* error) {
+    auto path = indexForClass(MCMContainerClass::AppData).pathForIdentifier(identifier);
+    if (!path) {
+        if (error) *error = "no data container for " + identifier;
+        return nullptr;
+    }
+    return std::unique_ptr<MCMAppDataContainer>(
+        new MCMAppDataContainer(MCMContainerClass::AppData, identifier, *path));
+}
