@@ -1,0 +1,25 @@
+#pragma once
+// Repeating a text (the rows of the log's title frames) and inserting a
+// line into a text (the log's summary).
+
+#include <string>
+#include <string_view>
+
+#include "Foundation/NSObjCRuntime.h"
+
+namespace NSStringSWUtils {
+
+// The text count times over; the empty text for 0.
+std::string repeated(std::string_view text, NSUInteger count);
+
+}  // namespace NSStringSWUtils
+
+namespace NSMutableStringSWUtils {
+
+// Inserts line and "\n" before the line with index lineIndex of text, or at
+// its end when the text has fewer line breaks. Every character of the
+// platform's newline set is one line break (so CR LF counts as two).
+// Bytes that are not UTF-8 are kept as they are and never count as breaks.
+void insertLine(std::string& text, std::string_view line, NSUInteger lineIndex);
+
+}  // namespace NSMutableStringSWUtils
