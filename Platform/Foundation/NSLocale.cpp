@@ -1,5 +1,9 @@
 #include "Foundation/NSLocale.h"
 
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
 #include <mutex>
 #include <optional>
 
@@ -8,6 +12,7 @@
 namespace {
 
 struct GlobalPreferences {
+    std::optional<std::string> globalLocale;
     std::string locale = "en_US";
     std::vector<std::string> languages = {"en"};
 };
@@ -19,7 +24,10 @@ GlobalPreferences load() {
     GlobalPreferences prefs;
     auto plist = PlistValue::readFile(kSWGlobalPreferencesPath);
     if (!plist) return prefs;
-    if (auto locale = plist->stringForKey("AppleLocale"); locale && !locale->empty()) prefs.locale = *locale;
+    if (auto locale = plist->stringForKey("AppleLocale"); locale && !locale->empty()) {
+        prefs.locale = *locale;
+        prefs.globalLocale = *locale;
+    }
     if (const PlistValue* languages = plist->objectForKey("AppleLanguages"); languages && languages->isArray()) {
         std::vector<std::string> list;
         for (const auto& item : languages->arrayValue()) {
@@ -41,6 +49,30 @@ GlobalPreferences current() {
 namespace NSLocale {
 
 std::string currentLocaleIdentifier() { return current().locale; }
+
+std::optional<std::string> globalLocaleIdentifier() { return current().globalLocale; }
+
+std::optional<std::string> displayNameForLocaleIdentifier(const std::string& identifier,
+                                                          const std::string& displayLocale) {
+    // ICU takes "_" and "-" alike as separators of a locale identifier.
+    icu::Locale locale(identifier.c_str());
+    if (locale.isBogus() || *locale.getLanguage() == '\0') return std::nullopt;
+    icu::Locale display(displayLocale.c_str());
+    icu::UnicodeString language;
+    locale.getDisplayLanguage(display, language);
+    std::string languageText;
+    language.toUTF8String(languageText);
+    // For a language it has no name for, ICU answers the code itself.
+    if (languageText.empty() || icu::UnicodeString::fromUTF8(languageText).caseCompare(
+                                    icu::UnicodeString::fromUTF8(locale.getLanguage()), U_FOLD_CASE_DEFAULT) == 0) {
+        return std::nullopt;
+    }
+    icu::UnicodeString name;
+    locale.getDisplayName(display, name);
+    std::string result;
+    name.toUTF8String(result);
+    return result;
+}
 
 std::vector<std::string> preferredLanguages() { return current().languages; }
 

@@ -1,0 +1,53 @@
+#include "Foundation/NSStringCompare.h"
+
+#include <unicode/normalizer2.h>
+#include <unicode/uniset.h>
+#include <unicode/unistr.h>
+
+namespace {
+
+icu::UnicodeString folded(const std::string& text, unsigned options) {
+    icu::UnicodeString result = icu::UnicodeString::fromUTF8(text);
+    if (options & NSStringCompare::DiacriticInsensitive) {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+        if (U_SUCCESS(status)) {
+            icu::UnicodeString decomposed = nfd->normalize(result, status);
+            if (U_SUCCESS(status)) {
+                static const icu::UnicodeSet* marks = [] {
+                    UErrorCode setStatus = U_ZERO_ERROR;
+                    auto* set = new icu::UnicodeSet(icu::UnicodeString(u"[:Mn:]"), setStatus);
+                    set->freeze();
+                    return set;
+                }();
+                icu::UnicodeString stripped;
+                for (int32_t i = 0; i < decomposed.length();) {
+                    UChar32 c = decomposed.char32At(i);
+                    if (!marks->contains(c)) stripped.append(c);
+                    i += U16_LENGTH(c);
+                }
+                result = stripped;
+            }
+        }
+    }
+    if (options & NSStringCompare::CaseInsensitive) result.foldCase(U_FOLD_CASE_DEFAULT);
+    return result;
+}
+
+}  // namespace
+
+namespace NSStringCompare {
+
+int compare(const std::string& a, const std::string& b, unsigned options) {
+    int8_t order = folded(a, options).compare(folded(b, options));
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+bool contains(const std::string& text, const std::string& other, unsigned options) {
+    if (other.empty()) return false;
+    icu::UnicodeString needle = folded(other, options);
+    if (needle.isEmpty()) return false;
+    return folded(text, options).indexOf(needle) >= 0;
+}
+
+}  // namespace NSStringCompare

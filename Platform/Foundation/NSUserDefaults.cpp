@@ -1,0 +1,159 @@
+#include "Foundation/NSUserDefaults.h"
+
+#include "Foundation/NSBundle.h"
+#include "Foundation/NSFileManager.h"
+#include "Foundation/NSNotificationCenter.h"
+#include "Foundation/NSObjectValue.h"
+
+namespace {
+
+struct StandardSetUp {
+    std::mutex mutex;
+    NSUserDefaults* instance = nullptr;
+    std::vector<std::function<void(NSUserDefaults&)>> pending;
+};
+
+StandardSetUp& standardSetUp() {
+    static StandardSetUp* setUp = new StandardSetUp();
+    return *setUp;
+}
+
+}  // namespace
+
+NSUserDefaults& NSUserDefaults::standardUserDefaults() {
+    static NSUserDefaults* standard = [] {
+        auto* defaults = new NSUserDefaults(standardUserDefaultsPath());
+        std::vector<std::function<void(NSUserDefaults&)>> setUps;
+        {
+            StandardSetUp& state = standardSetUp();
+            std::lock_guard lock(state.mutex);
+            state.instance = defaults;
+            setUps.swap(state.pending);
+        }
+        for (auto& setUp : setUps) setUp(*defaults);
+        return defaults;
+    }();
+    return *standard;
+}
+
+std::string NSUserDefaults::standardUserDefaultsPath() {
+    return std::string(kSWRootPreferencesDirectory) + "/" + kSWBundleIdentifier + ".plist";
+}
+
+void NSUserDefaults::addStandardUserDefaultsSetUp(std::function<void(NSUserDefaults&)> setUp) {
+    NSUserDefaults* existing = nullptr;
+    {
+        StandardSetUp& state = standardSetUp();
+        std::lock_guard lock(state.mutex);
+        if (!state.instance) {
+            state.pending.push_back(std::move(setUp));
+            return;
+        }
+        existing = state.instance;
+    }
+    setUp(*existing);
+}
+
+NSUserDefaults::NSUserDefaults(std::string path) : path_(std::move(path)) {}
+
+void NSUserDefaults::loadIfNeeded() const {
+    if (loaded_) return;
+    loaded_ = true;
+    // A missing, truncated or malformed file, or one that holds no
+    // dictionary, reads as empty. It stays as it is until the next
+    // synchronize, so a damaged file is not replaced behind anyone's back.
+    auto plist = PlistValue::readFile(path_);
+    if (plist && plist->isDictionary()) values_ = std::move(plist->dictionaryValue());
+}
+
+std::optional<PlistValue> NSUserDefaults::objectForKey(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    loadIfNeeded();
+    if (auto it = values_.find(key); it != values_.end()) return it->second;
+    if (auto it = registered_.find(key); it != registered_.end()) return it->second;
+    return std::nullopt;
+}
+
+std::optional<std::string> NSUserDefaults::stringForKey(const std::string& key) const {
+    auto value = objectForKey(key);
+    return value ? NSObjectValue::stringValue(*value) : std::nullopt;
+}
+
+bool NSUserDefaults::boolForKey(const std::string& key) const {
+    auto value = objectForKey(key);
+    return value && NSObjectValue::boolValue(*value).value_or(false);
+}
+
+int64_t NSUserDefaults::integerForKey(const std::string& key) const {
+    auto value = objectForKey(key);
+    return value ? NSObjectValue::integerValue(*value).value_or(0) : 0;
+}
+
+double NSUserDefaults::doubleForKey(const std::string& key) const {
+    auto value = objectForKey(key);
+    return value ? NSObjectValue::doubleValue(*value).value_or(0.0) : 0.0;
+}
+
+std::optional<PlistValue::Array> NSUserDefaults::arrayForKey(const std::string& key) const {
+    auto value = objectForKey(key);
+    if (!value || !value->isArray()) return std::nullopt;
+    return std::move(value->arrayValue());
+}
+
+std::optional<std::vector<std::string>> NSUserDefaults::stringArrayForKey(const std::string& key) const {
+    auto array = arrayForKey(key);
+    if (!array) return std::nullopt;
+    std::vector<std::string> strings;
+    strings.reserve(array->size());
+    for (const auto& item : *array) {
+        if (!item.isString()) return std::nullopt;
+        strings.push_back(item.stringValue());
+    }
+    return strings;
+}
+
+std::optional<PlistValue::Dictionary> NSUserDefaults::dictionaryForKey(const std::string& key) const {
+    auto value = objectForKey(key);
+    if (!value || !value->isDictionary()) return std::nullopt;
+    return std::move(value->dictionaryValue());
+}
+
+std::optional<PlistValue::Data> NSUserDefaults::dataForKey(const std::string& key) const {
+    auto value = objectForKey(key);
+    if (!value || !value->isData()) return std::nullopt;
+    return value->dataValue();
+}
+
+void NSUserDefaults::setObject(PlistValue value, const std::string& forKey) {
+    std::lock_guard lock(mutex_);
+    loadIfNeeded();
+    auto it = values_.find(forKey);
+    if (it != values_.end() && it->second == value) return;
+    values_.insert_or_assign(forKey, std::move(value));
+    changed_ = true;
+}
+
+void NSUserDefaults::removeObjectForKey(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    loadIfNeeded();
+    if (values_.erase(key) > 0) changed_ = true;
+}
+
+void NSUserDefaults::registerDefaults(const PlistValue::Dictionary& registrationDictionary) {
+    std::lock_guard lock(mutex_);
+    for (const auto& [key, value] : registrationDictionary) registered_.insert_or_assign(key, value);
+}
+
+bool NSUserDefaults::synchronize() {
+    NSNotificationCenter::defaultCenter().postNotificationName(SWUserDefaultsWillSynchronizeNotification);
+    std::lock_guard lock(mutex_);
+    loadIfNeeded();
+    if (!changed_) return true;
+    std::string folder = NSStringPathAdditions::stringByDeletingLastPathComponent(path_);
+    if (!folder.empty() && !NSFileManager::fileExistsAtPath(folder)) {
+        NSFileManager::createDirectoryAtPath(folder, true);
+    }
+    if (!PlistValue(values_).writeFile(path_, PlistValue::Format::Binary)) return false;
+    changed_ = false;
+    return true;
+}

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <thread>
+#include <vector>
+
+#include "Foundation/NSNotificationCenter.h"
+#include "Foundation/NSUserDefaults.h"
+#include "TestSupport.h"
+
+namespace {
+
+class NSUserDefaultsTest : public ::testing::Test {
+protected:
+    SWTest::TemporaryDirectory dir;
+    std::string path = dir / "Library/Preferences/com.example.test.plist";
+};
+
+TEST_F(NSUserDefaultsTest, RoundTripsEveryValueTypeThroughABinaryFile) {
+    PlistValue::Dictionary values{
+        {"bool", true},
+        {"int", int64_t{-3}},
+        {"real", 2.5},
+        {"text", "Grüße"},
+        {"data", PlistValue::Data{1, 2, 3}},
+        {"date", PlistValue::Date{7.0e8}},
+        {"array", PlistValue::Array{"a", 1}},
+        {"dict", PlistValue::Dictionary{{"ATTACHMENTS", 2}}},
+    };
+    {
+        NSUserDefaults defaults(path);
+        for (const auto& [key, value] : values) defaults.setObject(value, key);
+        // The folder is created on the way.
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    EXPECT_EQ(SWTest::readFile(path).substr(0, 8), "bplist00");
+    NSUserDefaults reread(path);
+    for (const auto& [key, value] : values) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(reread.objectForKey(key), value);
+    }
+    EXPECT_EQ(reread.stringArrayForKey("array"), std::nullopt);  // holds a number
+    EXPECT_EQ(reread.dictionaryForKey("dict"), (PlistValue::Dictionary{{"ATTACHMENTS", 2}}));
+    EXPECT_EQ(reread.dataForKey("data"), (PlistValue::Data{1, 2, 3}));
+    EXPECT_EQ(reread.arrayForKey("text"), std::nullopt);
+}
+
+TEST_F(NSUserDefaultsTest, ReadsXMLAndRewritesItAsBinaryOnlyWhenSomethingChanged) {
+    std::string xmlPath = dir / "xml.plist";
+    ASSERT_TRUE(PlistValue(PlistValue::Dictionary{{"theme", "Dark"}, {"testMode", true}})
+                    .writeFile(xmlPath, PlistValue::Format::XML));
+    std::string original = SWTest::readFile(xmlPath);
+    NSUserDefaults defaults(xmlPath);
+    EXPECT_EQ(defaults.stringForKey("theme"), "Dark");
+    EXPECT_TRUE(defaults.boolForKey("testMode"));
+    defaults.setObject("Dark", "theme");  // the same value: no change
+    EXPECT_TRUE(defaults.synchronize());
+    EXPECT_EQ(SWTest::readFile(xmlPath), original);
+    defaults.removeObjectForKey("testMode");
+    EXPECT_TRUE(defaults.synchronize());
+    EXPECT_EQ(SWTest::readFile(xmlPath).substr(0, 8), "bplist00");
+    EXPECT_EQ(NSUserDefaults(xmlPath).objectForKey("testMode"), std::nullopt);
+
+    // Nothing to write: no file appears.
+    NSUserDefaults untouched(dir / "never.plist");
+    EXPECT_TRUE(untouched.synchronize());
+    struct stat st;
+    EXPECT_NE(stat((dir / "never.plist").c_str(), &st), 0);
+}
+
+TEST_F(NSUserDefaultsTest, TheRegistrationDomainAnswersAbsentKeysAndIsNeverWritten) {
+    NSUserDefaults defaults(path);
+    defaults.registerDefaults({{"warningPopups", true}, {"count", 3}});
+    defaults.registerDefaults({{"count", 4}});
+    EXPECT_TRUE(defaults.boolForKey("warningPopups"));
+    EXPECT_EQ(defaults.integerForKey("count"), 4);
+    defaults.setBool(false, "warningPopups");
+    EXPECT_FALSE(defaults.boolForKey("warningPopups"));
+    defaults.removeObjectForKey("warningPopups");
+    EXPECT_TRUE(defaults.boolForKey("warningPopups"));
+    defaults.setInteger(9, "stored");
+    ASSERT_TRUE(defaults.synchronize());
+    auto file = PlistValue::readFile(path);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(*file, PlistValue(PlistValue::Dictionary{{"stored", 9}}));
+}
+
+TEST_F(NSUserDefaultsTest, ConvertsValuesAsThePlatformDoes) {
+    struct Case {
+        PlistValue value;
+        bool asBool;
+        int64_t asInteger;
+        double asDouble;
+        std::optional<std::string> asString;
+    };
+    const std::vector<Case> cases = {
+        {true, true, 1, 1.0, "1"},
+        {false, false, 0, 0.0, "0"},
+        {int64_t{42}, true, 42, 42.0, "42"},
+        {-2.75, true, -2, -2.75, "-2.75"},
+        {0.0, false, 0, 0.0, "0"},
+        {"YES", true, 0, 0.0, "YES"},
+        {"true", true, 0, 0.0, "true"},
+        {"no", false, 0, 0.0, "no"},
+        {"  -0012abc", true, -12, -12.0, "  -0012abc"},
+        {"000", false, 0, 0.0, "000"},
+        {"3.5e1", true, 3, 35.0, "3.5e1"},
+        {"99999999999999999999", true, INT64_MAX, 1e20, "99999999999999999999"},
+        {"", false, 0, 0.0, ""},
+        {PlistValue::Array{"1"}, false, 0, 0.0, std::nullopt},
+        {PlistValue::Data{1}, false, 0, 0.0, std::nullopt},
+        {PlistValue::Dictionary{}, false, 0, 0.0, std::nullopt},
+    };
+    NSUserDefaults defaults(path);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(PlistValue(PlistValue::Array{c.value}).serialize(PlistValue::Format::XML));
+        defaults.setObject(c.value, "key");
+        EXPECT_EQ(defaults.boolForKey("key"), c.asBool);
+        EXPECT_EQ(defaults.integerForKey("key"), c.asInteger);
+        EXPECT_DOUBLE_EQ(defaults.doubleForKey("key"), c.asDouble);
+        EXPECT_EQ(defaults.stringForKey("key"), c.asString);
+    }
+    EXPECT_FALSE(defaults.boolForKey("absent"));
+    EXPECT_EQ(defaults.integerForKey("absent"), 0);
+    EXPECT_EQ(defaults.stringForKey("absent"), std::nullopt);
+}
+
+TEST_F(NSUserDefaultsTest, ADamagedFileReadsAsEmptyAndIsKeptUntilTheNextSynchronize) {
+    std::string binary = PlistValue(PlistValue::Dictionary{{"theme", "Dark"}, {"list", PlistValue::Array{1, 2, 3}}})
+                             .serialize(PlistValue::Format::Binary);
+    std::string xml = PlistValue(PlistValue::Dictionary{{"theme", "Dark"}}).serialize(PlistValue::Format::XML);
+    const std::vector<std::string> damaged = {
+        "",
+        "garbage that is no property list",
+        binary.substr(0, binary.size() - 9),
+        binary.substr(0, 8),
+        xml.substr(0, xml.size() / 2),
+        PlistValue(PlistValue::Array{"not", "a", "dictionary"}).serialize(PlistValue::Format::Binary),
+    };
+    for (size_t i = 0; i < damaged.size(); ++i) {
+        SCOPED_TRACE(i);
+        std::string file = dir / ("damaged" + std::to_string(i) + ".plist");
+        SWTest::writeFile(file, damaged[i]);
+        {
+            NSUserDefaults defaults(file);
+            EXPECT_EQ(defaults.objectForKey("theme"), std::nullopt);
+            defaults.setObject("Light", "theme");
+            EXPECT_EQ(defaults.stringForKey("theme"), "Light");
+        }
+        EXPECT_EQ(SWTest::readFile(file), damaged[i]);
+        NSUserDefaults defaults(file);
+        defaults.setObject("Light", "theme");
+        ASSERT_TRUE(defaults.synchronize());
+        auto written = PlistValue::readFile(file);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(*written, PlistValue(PlistValue::Dictionary{{"theme", "Light"}}));
+    }
+}
+
+TEST_F(NSUserDefaultsTest, AnnouncesEverySynchronizeBeforeWriting) {
+    NSUserDefaults defaults(path);
+    NSUserDefaults other(dir / "other.plist");
+    int announcements = 0;
+    // The observer writes into the defaults that are synchronising: this only
+    // reaches the file if the announcement comes first and no lock is held.
+    auto token = NSNotificationCenter::defaultCenter().addObserverForName(
+        SWUserDefaultsWillSynchronizeNotification, nullptr, [&](const NSNotification& n) {
+            EXPECT_EQ(n.object(), nullptr);
+            ++announcements;
+            defaults.setInteger(announcements, "announcements");
+        });
+    ASSERT_TRUE(defaults.synchronize());
+    EXPECT_EQ(NSUserDefaults(path).integerForKey("announcements"), 1);
+    ASSERT_TRUE(other.synchronize());
+    EXPECT_EQ(announcements, 2);
+}
+
+TEST_F(NSUserDefaultsTest, ReportsAFailedWrite) {
+    SWTest::writeFile(dir / "file", "x");
+    NSUserDefaults defaults(dir / "file/below/prefs.plist");
+    defaults.setBool(true, "testMode");
+    EXPECT_FALSE(defaults.synchronize());
+    EXPECT_TRUE(defaults.boolForKey("testMode"));
+}
+
+TEST_F(NSUserDefaultsTest, IsSafeToUseFromManyThreads) {
+    NSUserDefaults defaults(path);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 200; ++i) {
+                std::string key = "k" + std::to_string(t) + "_" + std::to_string(i);
+                defaults.setInteger(i, key);
+                EXPECT_EQ(defaults.integerForKey(key), i);
+                if (i % 50 == 0) {
+                    EXPECT_TRUE(defaults.synchronize());
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    ASSERT_TRUE(defaults.synchronize());
+    NSUserDefaults reread(path);
+    for (int t = 0; t < 4; ++t) {
+        for (int i = 0; i < 200; ++i) EXPECT_EQ(reread.integerForKey("k" + std::to_string(t) + "_" + std::to_string(i)), i);
+    }
+}
+
+}  // namespace
