@@ -1,0 +1,67 @@
+#pragma once
+// How the cleaning core turns a path it is handed into something it can act
+// on without being led elsewhere by a symbolic link.
+//
+// The core runs as root over folders that the mobile user and every package
+// can write to. A link planted anywhere on a path ("Caches" replaced by a
+// link to "/System/Library") must not turn a cleanup of the user's caches
+// into a removal of system files. So the core never hands a whole path to the
+// kernel: it opens the path one component at a time, relative to the folder
+// opened before, and follows a symbolic link on the way only when root owns
+// it (the system's own links such as "/var" -> "private/var" or "/tmp").
+// A link made by any other user ends the resolution. The item a primitive
+// acts on (the last component) is never followed at all; the caller gets the
+// descriptor of the folder that holds it and its name, and then uses the
+// *at() calls (fstatat, unlinkat, renameat, openat with O_NOFOLLOW).
+
+#include <string>
+#include <utility>
+
+// A file descriptor with a single owner.
+class SWFileDescriptor {
+public:
+    SWFileDescriptor() = default;
+    explicit SWFileDescriptor(int fd) : fd_(fd) {}
+    ~SWFileDescriptor() { reset(); }
+    SWFileDescriptor(SWFileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    SWFileDescriptor& operator=(SWFileDescriptor&& other) noexcept {
+        if (this != &other) {
+            reset();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    SWFileDescriptor(const SWFileDescriptor&) = delete;
+    SWFileDescriptor& operator=(const SWFileDescriptor&) = delete;
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    explicit operator bool() const { return valid(); }
+    void reset(int fd = -1);
+    // Hands the descriptor over to the caller, who closes it.
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_ = -1;
+};
+
+class SWSafePath {
+public:
+    // The folder that holds the path's last component, opened with O_PATH,
+    // and that component in name. Fails (an invalid descriptor) when the path
+    // names no item of its own: "", "/", or a path ending in "..".
+    static SWFileDescriptor openParent(const std::string& path, std::string& name);
+
+    // The folder at the path, opened for listing. The last component is
+    // opened with O_NOFOLLOW: a link in its place, whoever owns it, is not a
+    // folder to walk.
+    static SWFileDescriptor openDirectory(const std::string& path);
+
+    // The folder at the path, where root's links are followed at the end as
+    // well (O_PATH; for changing the current directory into "/tmp" and the
+    // like).
+    static SWFileDescriptor openDirectoryTrustingRootLinks(const std::string& path);
+
+    // A folder entry opened for listing, never through a link.
+    static SWFileDescriptor openChildDirectory(int dirFd, const char* name);
+};
