@@ -108,6 +108,14 @@ CGSize measureLines(PangoLayout* layout, CGFloat maxHeight, int maxLines) {
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps the parts of a character set as offsets from the set, not
+// as pointers, so the leak checker of sanitized builds takes the pinned
+// faces' sets, which live as long as the process, for lost memory. Any other
+// code that needs a leak suppression adds it here: the hook exists once.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 namespace NSStringDrawing {
 
 CGSize sizeWithFont(std::string_view text, const UIFont& font) {

@@ -1,0 +1,1 @@
+sw_add_test(PlatformTextTests Platform/NSStringTests.cpp)
