@@ -132,13 +132,18 @@ bool replaceAtomically(int folder, const std::string& name, std::string_view byt
 
 }  // namespace
 
+std::string SWFileLogger::folderPath() const {
+    std::string folder = NSStringPathAdditions::stringByDeletingLastPathComponent(path_);
+    return folder.empty() ? "." : folder;
+}
+
 SWFileLogger::~SWFileLogger() {
     if (fd_ >= 0) ::close(fd_);
 }
 
 bool SWFileLogger::openLocked() {
     if (fd_ >= 0) return false;
-    Descriptor folder(openLogFolder(NSStringPathAdditions::stringByDeletingLastPathComponent(path_)));
+    Descriptor folder(openLogFolder(folderPath()));
     if (!folder.valid()) return false;
     const std::string name = NSStringPathAdditions::lastPathComponent(path_);
     int fd = openExistingForAppending(folder.get(), name.c_str());
@@ -174,7 +179,7 @@ bool SWFileLogger::close() {
 void SWFileLogger::clear() {
     std::lock_guard lock(mutex_);
     closeLocked();
-    Descriptor folder(openFolderNoFollow(NSStringPathAdditions::stringByDeletingLastPathComponent(path_)));
+    Descriptor folder(openFolderNoFollow(folderPath()));
     if (!folder.valid()) return;
     const std::string name = NSStringPathAdditions::lastPathComponent(path_);
     struct stat st;
@@ -196,7 +201,7 @@ void SWFileLogger::log(std::string_view text, NSUInteger lineIndex) {
     std::string line(text);
     line += '\n';
 
-    Descriptor folder(openLogFolder(NSStringPathAdditions::stringByDeletingLastPathComponent(path_)));
+    Descriptor folder(openLogFolder(folderPath()));
     bool inserted = false;
     if (folder.valid()) {
         const std::string name = NSStringPathAdditions::lastPathComponent(path_);

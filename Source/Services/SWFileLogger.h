@@ -43,6 +43,7 @@ public:
     void log(std::string_view text, NSUInteger lineIndex) override;
 
 private:
+    std::string folderPath() const;
     bool openLocked();
     bool closeLocked();
     void appendLocked(std::string_view bytes);

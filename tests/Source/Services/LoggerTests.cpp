@@ -303,6 +303,17 @@ TEST_F(FileLoggerFixture, LogOutsideOpenCreatesTheFolderAndLeavesTheFileClosed) 
     EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
+TEST_F(FileLoggerFixture, ARelativePathLiesInTheCurrentFolder) {
+    char previous[PATH_MAX];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+    SWFileLogger relative("junk.txt");
+    relative.log("here", 0);
+    relative.log("too");
+    ASSERT_EQ(chdir(previous), 0);
+    EXPECT_EQ(SWTest::readFile(dir_ / "junk.txt"), "here\ntoo");
+}
+
 TEST_F(FileLoggerFixture, LogInsideOpenAppendsAndKeepsTheFileOpen) {
     makeFolder();
     SWTest::writeFile(logPath(), "old\n");
