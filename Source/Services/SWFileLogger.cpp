@@ -80,7 +80,9 @@ int openExistingForAppending(int folder, const char* name) {
 int createFresh(int folder, const char* name) {
     struct stat st;
     if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode)) unlinkat(folder, name, 0);
-    return openat(folder, name, O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, kFileMode);
+    int fd = openat(folder, name, O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, kFileMode);
+    if (fd >= 0) fchmod(fd, kFileMode);  // readable by others whatever the umask
+    return fd;
 }
 
 enum class ReadResult { Read, Missing, Unreadable };
@@ -93,6 +95,9 @@ ReadResult readLog(int folder, const char* name, std::string& contents) {
     }
     struct stat st;
     if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return ReadResult::Unreadable;
+    // A second name is a hard link planted there: its content is none of
+    // ours, and a copy readable by others must not be made of it.
+    if (st.st_nlink != 1) return ReadResult::Missing;
     contents.clear();
     contents.reserve(static_cast<size_t>(st.st_size));
     char buffer[65536];

@@ -456,6 +456,19 @@ TEST_F(FileLoggerFixture, LogAtLineNeverReadsOrWritesThroughALink) {
     EXPECT_EQ(SWTest::readFile(logPath()), "S\n");
 }
 
+TEST_F(FileLoggerFixture, LogAtLineNeverCopiesAHardLinkedFile) {
+    makeFolder();
+    SWTest::writeFile(outside_ / "secret", "secret\n");
+    ASSERT_EQ(chmod((outside_ / "secret").c_str(), 0600), 0);
+    ASSERT_EQ(link((outside_ / "secret").c_str(), logPath().c_str()), 0);
+    logger_.log("S", 1);
+    EXPECT_EQ(SWTest::readFile(outside_ / "secret"), "secret\n");
+    EXPECT_EQ(SWTest::readFile(logPath()), "S\n");
+    struct stat st;
+    ASSERT_EQ(stat(logPath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
 TEST_F(FileLoggerFixture, LogAtLineKeepsBytesThatAreNotUtf8) {
     makeFolder();
     SWTest::writeFile(logPath(), "a\xff\nb\xc3\n");
