@@ -50,7 +50,11 @@ public:
     const std::vector<std::shared_ptr<LSPlugInKitProxy>>& plugInKitPlugins() const { return plugInKitPlugins_; }
 
 private:
+    friend class LSApplicationWorkspace;
     LSApplicationProxy() = default;
+    static std::shared_ptr<LSApplicationProxy> make(const std::string& bundlePath, const std::string& applicationType,
+                                                    const std::optional<std::string>& bundleContainer,
+                                                    class LSContainerLookup& lookup);
 
     std::optional<std::string> applicationType_;
     std::map<std::string, std::string> groupContainerURLs_;

@@ -72,6 +72,36 @@ std::vector<std::string> entitlementStrings(const std::optional<PlistValue>& ent
 
 }  // namespace
 
+// Finds containers by class and identifier. Listing every installed
+// application looks up thousands of containers: that works on one snapshot
+// of each container folder instead of listing the folder again for each.
+class LSContainerLookup {
+public:
+    explicit LSContainerLookup(bool snapshot) : snapshot_(snapshot) {}
+
+    std::optional<std::string> pathFor(MCMContainerClass containerClass, const std::string& identifier) {
+        if (!snapshot_) {
+            auto container = MCMContainer::containerWithIdentifier(containerClass, identifier);
+            return container ? std::optional<std::string>(container->url()) : std::nullopt;
+        }
+        auto& folder = folders_[containerClass];
+        if (!folder) {
+            folder.emplace();
+            // Ordered by folder name: the first container naming an
+            // identifier wins, as in a single lookup.
+            for (auto& container : MCMContainer::containersOfClass(containerClass)) {
+                folder->emplace(container->identifier(), container->url());
+            }
+        }
+        auto it = folder->find(identifier);
+        return it == folder->end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
+
+private:
+    bool snapshot_;
+    std::map<MCMContainerClass, std::optional<std::map<std::string, std::string>>> folders_;
+};
+
 bool LSBundleProxy::readBundleAtPath(const std::string& bundlePath) {
     auto info = PlistValue::readFile(stringByAppendingPathComponent(bundlePath, "Info.plist"));
     if (!info || !info->isDictionary()) return false;
@@ -85,27 +115,35 @@ bool LSBundleProxy::readBundleAtPath(const std::string& bundlePath) {
 }
 
 std::shared_ptr<LSPlugInKitProxy> LSPlugInKitProxy::pluginKitProxyForBundleAtPath(const std::string& bundlePath) {
+    LSContainerLookup lookup(false);
+    return make(bundlePath, lookup);
+}
+
+std::shared_ptr<LSPlugInKitProxy> LSPlugInKitProxy::make(const std::string& bundlePath, LSContainerLookup& lookup) {
     std::shared_ptr<LSPlugInKitProxy> proxy(new LSPlugInKitProxy());
     if (!proxy->readBundleAtPath(bundlePath)) return nullptr;
-    if (auto container = MCMContainer::containerWithIdentifier(MCMContainerClass::PluginKitPluginData,
-                                                               *proxy->bundleIdentifier_)) {
-        proxy->dataContainerURL_ = container->url();
-    }
+    proxy->dataContainerURL_ = lookup.pathFor(MCMContainerClass::PluginKitPluginData, *proxy->bundleIdentifier_);
     return proxy;
 }
 
 std::shared_ptr<LSApplicationProxy> LSApplicationProxy::applicationProxyForBundleAtPath(
     const std::string& bundlePath, const std::string& applicationType,
     const std::optional<std::string>& bundleContainer) {
+    LSContainerLookup lookup(false);
+    return make(bundlePath, applicationType, bundleContainer, lookup);
+}
+
+std::shared_ptr<LSApplicationProxy> LSApplicationProxy::make(const std::string& bundlePath,
+                                                             const std::string& applicationType,
+                                                             const std::optional<std::string>& bundleContainer,
+                                                             LSContainerLookup& lookup) {
     std::shared_ptr<LSApplicationProxy> proxy(new LSApplicationProxy());
     if (!proxy->readBundleAtPath(bundlePath)) return nullptr;
     proxy->applicationType_ = applicationType;
     proxy->bundleContainerURL_ = bundleContainer;
     const std::string& identifier = *proxy->bundleIdentifier_;
     if (applicationType == kLSApplicationTypeUser) {
-        if (auto container = MCMAppDataContainer::containerWithIdentifier(identifier)) {
-            proxy->dataContainerURL_ = container->url();
-        }
+        proxy->dataContainerURL_ = lookup.pathFor(MCMContainerClass::AppData, identifier);
     }
 
     auto entitlements = PlistValue::readFile(stringByAppendingPathComponent(bundlePath, kLSEntitlementsFileName));
@@ -115,14 +153,12 @@ std::shared_ptr<LSApplicationProxy> LSApplicationProxy::applicationProxyForBundl
     };
     for (const auto& [key, containerClass] : groupKinds) {
         for (const auto& group : entitlementStrings(entitlements, key)) {
-            if (auto container = MCMContainer::containerWithIdentifier(containerClass, group)) {
-                proxy->groupContainerURLs_.emplace(group, container->url());
-            }
+            if (auto path = lookup.pathFor(containerClass, group)) proxy->groupContainerURLs_.emplace(group, *path);
         }
     }
 
     for (const auto& pluginPath : bundleFoldersIn(stringByAppendingPathComponent(bundlePath, "PlugIns"), ".appex")) {
-        if (auto plugin = LSPlugInKitProxy::pluginKitProxyForBundleAtPath(pluginPath)) {
+        if (auto plugin = LSPlugInKitProxy::make(pluginPath, lookup)) {
             proxy->plugInKitPlugins_.push_back(std::move(plugin));
         }
     }
@@ -158,13 +194,14 @@ LSApplicationWorkspace* LSApplicationWorkspace::defaultWorkspace() {
 
 std::vector<std::shared_ptr<LSApplicationProxy>> LSApplicationWorkspace::allInstalledApplications() const {
     std::vector<std::shared_ptr<LSApplicationProxy>> result;
+    LSContainerLookup lookup(true);
     const std::pair<const char*, const char*> systemFolders[] = {
         {kLSSystemApplicationsFolder, kLSApplicationTypeSystem},
         {kLSCoreServicesApplicationsFolder, kLSApplicationTypeCoreServices},
     };
     for (const auto& [folder, type] : systemFolders) {
         for (const auto& item : MCMFolderIndex::indexFor(folder, &applicationIdentifierAtPath).items()) {
-            if (auto proxy = LSApplicationProxy::applicationProxyForBundleAtPath(item.path, type)) {
+            if (auto proxy = LSApplicationProxy::make(item.path, type, std::nullopt, lookup)) {
                 result.push_back(std::move(proxy));
             }
         }
@@ -173,8 +210,7 @@ std::vector<std::shared_ptr<LSApplicationProxy>> LSApplicationWorkspace::allInst
         // A bundle container holds exactly one application.
         auto bundles = bundleFoldersIn(container->url(), ".app");
         if (bundles.empty()) continue;
-        if (auto proxy = LSApplicationProxy::applicationProxyForBundleAtPath(bundles.front(), kLSApplicationTypeUser,
-                                                                             container->url())) {
+        if (auto proxy = LSApplicationProxy::make(bundles.front(), kLSApplicationTypeUser, container->url(), lookup)) {
             result.push_back(std::move(proxy));
         }
     }

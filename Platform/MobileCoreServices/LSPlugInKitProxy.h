@@ -13,5 +13,7 @@ public:
     static std::shared_ptr<LSPlugInKitProxy> pluginKitProxyForBundleAtPath(const std::string& bundlePath);
 
 private:
+    friend class LSApplicationProxy;
     LSPlugInKitProxy() = default;
+    static std::shared_ptr<LSPlugInKitProxy> make(const std::string& bundlePath, class LSContainerLookup& lookup);
 };
