@@ -11,6 +11,7 @@
 #include "Foundation/NSFoundationVersion.h"
 #include "MobileContainerManager/MCMContainer.h"
 #include "MobileCoreServices/LSApplicationWorkspace.h"
+#include "AppFixtures.h"
 #include "TestSupport.h"
 
 namespace {
@@ -140,23 +141,14 @@ TEST_F(ApplicationRegistry, ReadsBothInfoFormsAndLooksUpByIdentifier) {
 }
 
 TEST_F(ApplicationRegistry, LinksNamedLikeApplicationsOrContainersAreNotFollowed) {
-    // A complete application with its container, outside the container folders.
-    std::string outside = "/private/var/mobile/Media/Outside";
-    kDevice.writePlist(outside + "/" + kMCMMetadataFileName,
-                       PlistValue::Dictionary{{kMCMMetadataIdentifierKey, "com.example.linked"}});
-    kDevice.writePlist(outside + "/Linked.app/Info.plist",
-                       PlistValue::Dictionary{{"CFBundleIdentifier", "com.example.linked"},
-                                              {"CFBundleExecutable", "Linked"}});
-    kDevice.writeFile(outside + "/Linked.app/Linked", "x", 0755);
-
     std::string bundleFolder = MCMContainer::folderForClass(MCMContainerClass::AppBundle);
-    ASSERT_TRUE(kDevice.makeLink(bundleFolder + "/0BAD0000-0000-4000-8000-000000000001", outside));
-    ASSERT_TRUE(kDevice.makeLink(std::string(kMCMAppDataFolder) + "/0BAD0000-0000-4000-8000-000000000002", outside));
-    ASSERT_TRUE(kDevice.makeLink("/Applications/Linked.app", outside + "/Linked.app"));
+    ASSERT_TRUE(SWTest::makeLinkedApplicationOutsideContainers(kDevice, bundleFolder));
+    ASSERT_TRUE(kDevice.makeLink(std::string(kMCMAppDataFolder) + "/0BAD0000-0000-4000-8000-000000000002",
+                                 SWTest::kLinkedApplicationFolder));
     // A real container whose application is a link.
     auto real = install(userApp("com.example.realcontainer", "Real"));
     ASSERT_TRUE(NSFileManager::removeItemAtPath(real.bundlePath));
-    ASSERT_TRUE(kDevice.makeLink(real.bundlePath, outside + "/Linked.app"));
+    ASSERT_TRUE(kDevice.makeLink(real.bundlePath, std::string(SWTest::kLinkedApplicationFolder) + "/Linked.app"));
 
     EXPECT_EQ(listed("com.example.linked"), nullptr);
     EXPECT_EQ(listed("com.example.realcontainer"), nullptr);

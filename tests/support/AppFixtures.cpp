@@ -1,0 +1,20 @@
+#include "AppFixtures.h"
+
+#include "DeviceImage.h"
+#include "MobileContainerManager/MCMContainer.h"
+
+namespace SWTest {
+
+bool makeLinkedApplicationOutsideContainers(const DeviceImage& device, const std::string& userContainerFolder) {
+    const std::string outside = kLinkedApplicationFolder;
+    return device.writePlist(outside + "/" + kMCMMetadataFileName,
+                             PlistValue::Dictionary{{kMCMMetadataIdentifierKey, "com.example.linked"}}) &&
+           device.writePlist(outside + "/Linked.app/Info.plist",
+                             PlistValue::Dictionary{{"CFBundleIdentifier", "com.example.linked"},
+                                                    {"CFBundleExecutable", "Linked"}}) &&
+           device.writeFile(outside + "/Linked.app/Linked", "x", 0755) &&
+           device.makeLink(userContainerFolder + "/0BAD0000-0000-4000-8000-000000000001", outside) &&
+           device.makeLink("/Applications/Linked.app", outside + "/Linked.app");
+}
+
+}  // namespace SWTest
