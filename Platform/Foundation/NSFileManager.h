@@ -9,6 +9,9 @@
 #include <optional>
 #include <vector>
 #include <sys/types.h>
+#include <time.h>
+
+#include "Foundation/NSError.h"
 
 namespace NSFileManager {
 
@@ -35,6 +38,60 @@ bool removeItemAtPath(const std::string& path);
 
 // The names in a folder, without "." and "..", in no particular order.
 std::optional<std::vector<std::string>> contentsOfDirectoryAtPath(const std::string& path);
+
+// ---- attributes, listings and changes with errors --------------------------
+
+enum class NSFileType { Regular, Directory, SymbolicLink, Socket, CharacterSpecial, BlockSpecial, Unknown };
+
+// The attributes of an item itself: a final symbolic link is not followed.
+struct NSFileAttributes {
+    NSFileType fileType = NSFileType::Unknown;
+    uint64_t fileSize = 0;
+    mode_t posixPermissions = 0;  // the permission bits only (07777)
+    uid_t ownerAccountID = 0;
+    gid_t groupOwnerAccountID = 0;
+    dev_t systemNumber = 0;      // the device of the file system holding it
+    ino_t systemFileNumber = 0;
+    struct timespec modificationDate {};
+};
+
+// The attributes of the file system that holds a path (links followed).
+struct NSFileSystemAttributes {
+    uint64_t systemSize = 0;      // bytes
+    uint64_t systemFreeSize = 0;  // bytes available
+    dev_t systemNumber = 0;       // the file system's device number
+};
+
+// What setAttributes changes; an empty field stays as it is.
+struct NSFileAttributeChanges {
+    std::optional<std::string> ownerAccountName;
+    std::optional<std::string> groupOwnerAccountName;
+    std::optional<mode_t> posixPermissions;
+};
+
+std::optional<NSFileAttributes> attributesOfItemAtPath(const std::string& path,
+                                                       std::optional<NSError>* error = nullptr);
+std::optional<NSFileSystemAttributes> attributesOfFileSystemForPath(const std::string& path,
+                                                                    std::optional<NSError>* error = nullptr);
+
+// Every path below a folder, relative to it, each folder before what it
+// holds. Links are listed but never followed, so the walk stays inside the
+// tree; subfolders that cannot be read are listed without their contents.
+// nullopt when the folder itself cannot be read.
+std::optional<std::vector<std::string>> subpathsOfDirectoryAtPath(const std::string& path,
+                                                                  std::optional<NSError>* error = nullptr);
+
+// Changes owner, group (by account name, through the system's accounts) and
+// permissions of the item itself, never of what a link points to: owner and
+// group of a link are the link's own, and a link's permissions cannot be
+// changed (an error). Answers true when every asked change was made.
+bool setAttributes(const NSFileAttributeChanges& changes, const std::string& path,
+                   std::optional<NSError>* error = nullptr);
+
+// Removes the item as removeItemAtPath(path) does, but as the device's file
+// manager reports it: a missing item is an error, and so is any part of a
+// tree that could not be removed (the first failure is reported).
+bool removeItemAtPath(const std::string& path, std::optional<NSError>* error);
 
 }  // namespace NSFileManager
 

@@ -1,0 +1,1 @@
+sw_add_device_test(NSFileManagerAdditionsDeviceTests SOURCES Source/Categories/NSFileManagerAdditionsDeviceTests.cpp)

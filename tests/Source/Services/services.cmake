@@ -1,0 +1,7 @@
+add_executable(sw_task_helper Source/Services/TaskHelper.cpp)
+
+sw_add_test(SWTaskTests Source/Services/SWTaskTests.cpp)
+add_dependencies(SWTaskTests sw_task_helper)
+target_compile_definitions(SWTaskTests PRIVATE SW_TASK_HELPER="$<TARGET_FILE:sw_task_helper>")
+
+sw_add_device_test(SWTaskManagerDeviceTests SOURCES Source/Services/SWTaskManagerDeviceTests.cpp)
