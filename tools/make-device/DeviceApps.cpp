@@ -358,7 +358,7 @@ std::vector<DeviceAppSpec> DeviceApps::generatedApps(size_t count) {
     std::vector<DeviceAppSpec> apps;
     apps.reserve(count);
     for (size_t i = 1; i <= count; ++i) {
-        char number[16];
+        char number[24];
         std::snprintf(number, sizeof number, "%04zu", i);
         DeviceAppSpec app;
         app.identifier = std::string("com.example.generated") + number;
