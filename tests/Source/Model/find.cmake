@@ -1,0 +1,1 @@
+sw_add_device_test(SWFindDeviceTests SOURCES Source/Model/SWFindDeviceTests.cpp)
