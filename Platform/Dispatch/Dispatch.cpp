@@ -285,7 +285,8 @@ void dispatch_async(const dispatch_queue_t& queue, dispatch_block_t block) {
 
 void dispatch_sync(const dispatch_queue_t& queue, const dispatch_block_t& block) {
     if (!queue || !block) return;
-    if (queue.get() == tCurrentQueue && queue->isSerial())
+    const bool mainFromMain = queue == dispatch_get_main_queue() && NSThread::isMainThread();
+    if ((queue.get() == tCurrentQueue && queue->isSerial()) || mainFromMain)
         throw NSException(NSInternalInconsistencyException, "dispatch_sync called on queue already owned by current thread");
     // A concurrent queue would run the block at once anyway: run it here.
     if (!queue->isSerial()) {

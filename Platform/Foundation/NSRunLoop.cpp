@@ -25,7 +25,7 @@ NSRunLoop& NSRunLoop::currentRunLoop() {
 }
 
 NSRunLoop::NSRunLoop(bool isMain) : isMain_(isMain) {
-    observerToken_ = SWClock::addAdvanceObserver([this] { wakeUp(); });
+    observerToken_ = SWClock::addAdvanceObserver([wake = wake_] { signal(*wake); });
 }
 
 NSRunLoop::~NSRunLoop() { SWClock::removeAdvanceObserver(observerToken_); }
@@ -33,17 +33,19 @@ NSRunLoop::~NSRunLoop() { SWClock::removeAdvanceObserver(observerToken_); }
 void NSRunLoop::addTimer(const std::shared_ptr<NSTimer>& timer, const std::string&) {
     if (!timer || !timer->isValid()) return;
     {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<std::mutex> guard(wake_->mutex);
         if (std::find(timers_.begin(), timers_.end(), timer) == timers_.end()) timers_.push_back(timer);
     }
     wakeUp();
 }
 
-void NSRunLoop::wakeUp() {
-    std::lock_guard<std::mutex> guard(mutex_);
-    wakeRequested_ = true;
-    wake_.notify_all();
+void NSRunLoop::signal(Wake& wake) {
+    std::lock_guard<std::mutex> guard(wake.mutex);
+    wake.requested = true;
+    wake.cv.notify_all();
 }
+
+void NSRunLoop::wakeUp() { signal(*wake_); }
 
 bool NSRunLoop::runPass() {
     bool handled = isMain_ && SWDispatchDrainMainQueue();
@@ -51,7 +53,7 @@ bool NSRunLoop::runPass() {
     int64_t now = SWClock::current()->nanoseconds();
     std::vector<std::shared_ptr<NSTimer>> due;
     {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<std::mutex> guard(wake_->mutex);
         std::erase_if(timers_, [](const auto& t) { return !t->isValid(); });
         for (const auto& timer : timers_)
             if (timer->fireNanoseconds_.load() <= now) due.push_back(timer);
@@ -77,16 +79,16 @@ bool NSRunLoop::runPass() {
 
 void NSRunLoop::waitForWork(int64_t deadline) {
     auto clock = SWClock::current();
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (wakeRequested_) {
-        wakeRequested_ = false;
+    std::unique_lock<std::mutex> lock(wake_->mutex);
+    if (wake_->requested) {
+        wake_->requested = false;
         return;
     }
     for (const auto& timer : timers_)
         if (timer->isValid()) deadline = std::min(deadline, timer->fireNanoseconds_.load());
     if (deadline <= clock->nanoseconds()) return;
-    clock->waitUntil(wake_, lock, deadline);
-    wakeRequested_ = false;
+    clock->waitUntil(wake_->cv, lock, deadline);
+    wake_->requested = false;
 }
 
 bool NSRunLoop::runMode(const std::string&, NSTimeInterval beforeDate) {
@@ -95,8 +97,8 @@ bool NSRunLoop::runMode(const std::string&, NSTimeInterval beforeDate) {
                         : SWNanosecondsFromInterval(beforeDate);
     {
         // Work that arrived before this pass is handled by it.
-        std::lock_guard<std::mutex> guard(mutex_);
-        wakeRequested_ = false;
+        std::lock_guard<std::mutex> guard(wake_->mutex);
+        wake_->requested = false;
     }
     for (;;) {
         if (runPass()) return true;

@@ -69,11 +69,19 @@ private:
     // Waits until the earlier of the next timer and the deadline (nanoseconds).
     void waitForWork(int64_t deadline);
 
+    // Shared with the clock's observer, which may still be running while a
+    // worker thread's run loop goes away.
+    struct Wake {
+        std::mutex mutex;  // also guards timers_
+        std::condition_variable cv;
+        bool requested = false;
+    };
+
+    static void signal(Wake& wake);
+
     const bool isMain_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
+    std::shared_ptr<Wake> wake_ = std::make_shared<Wake>();
     std::vector<std::shared_ptr<NSTimer>> timers_;
-    bool wakeRequested_ = false;
     std::atomic<bool> stopRequested_{false};
     uint64_t observerToken_ = 0;
 };

@@ -145,6 +145,18 @@ TEST(DispatchSync, WaitsForTheBlockAndRefusesItsOwnQueue) {
     });
     auto future = raised.get_future();
     EXPECT_EQ(await(future), NSInternalInconsistencyException);
+
+    // The main queue from the main thread would wait for itself; from a
+    // worker it waits for the main run loop.
+    EXPECT_THROW(dispatch_sync(dispatch_get_main_queue(), [] {}), NSException);
+    std::atomic<bool> ranOnMain{false};
+    std::atomic<bool> returned{false};
+    dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0), [&] {
+        dispatch_sync(dispatch_get_main_queue(), [&] { ranOnMain = NSThread::isMainThread(); });
+        returned = true;
+    });
+    EXPECT_TRUE(SWTest::runMainRunLoopUntil([&] { return returned.load(); }));
+    EXPECT_TRUE(ranOnMain.load());
 }
 
 TEST(DispatchOnce, RunsOnceAcrossThreads) {
