@@ -1,0 +1,2 @@
+# Waiting on the replaceable clock.
+sw_add_test(SWSleepTests Platform/SWSleepTests.cpp)
