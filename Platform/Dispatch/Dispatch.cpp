@@ -218,7 +218,11 @@ private:
         return due;
     }
 
+    // Moves every entry that is due to its queue. One firing at a time: an
+    // advance of the clock whose own firing finds the entries already taken
+    // by the waiting thread still returns only once they are on their queues.
     void fireDue() {
+        std::lock_guard<std::mutex> firing(firingMutex_);
         uint64_t now = static_cast<uint64_t>(SWClock::current()->nanoseconds());
         std::vector<Entry> due;
         {
@@ -233,11 +237,9 @@ private:
         for (;;) {
             auto clock = SWClock::current();
             uint64_t now = static_cast<uint64_t>(clock->nanoseconds());
-            std::vector<Entry> due = takeDue(now);
-            if (!due.empty()) {
+            if (!entries_.empty() && entries_.begin()->first <= now) {
                 lock.unlock();
-                for (auto& entry : due) entry.queue->push(std::move(entry.block));
-                due.clear();
+                fireDue();
                 lock.lock();
                 continue;
             }
@@ -249,6 +251,7 @@ private:
         }
     }
 
+    std::mutex firingMutex_;  // taken before mutex_, never while holding it
     std::mutex mutex_;
     std::condition_variable changed_;
     std::multimap<uint64_t, Entry> entries_;

@@ -199,6 +199,26 @@ TEST_F(DispatchAfter, DueBlocksReachTheirQueuesInDeadlineOrder) {
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 }
 
+TEST_F(DispatchAfter, DueBlockIsOnItsQueueWheneverAdvanceReturns) {
+    // Each new block wakes the thread that waits for deadlines; when that
+    // thread takes the due block just before the advance looks, the advance
+    // must still not return before the block is on the main queue. The race
+    // is narrow, so it is run many times.
+    int missed = 0;
+    for (int i = 0; i < 20000; ++i) {
+        bool ran = false;
+        dispatch_after(dispatch_time(DISPATCH_TIME_NOW, NSEC_PER_SEC), dispatch_get_main_queue(), [&] { ran = true; });
+        clock.advance(1);
+        SWTest::pumpMainRunLoop();
+        if (!ran) {
+            ++missed;
+            // Let the late block run before its captures go out of scope.
+            SWTest::runMainRunLoopUntil([&] { return ran; });
+        }
+    }
+    EXPECT_EQ(missed, 0);
+}
+
 TEST_F(DispatchAfter, WorkerQueueBlockRunsOnceTheClockArrives) {
     std::promise<bool> ran;
     auto future = ran.get_future();
@@ -307,3 +327,4 @@ TEST_F(RunLoopTimers, RunUntilDateReturnsWhenTheClockGetsThere) {
 }
 
 }  // namespace
+
