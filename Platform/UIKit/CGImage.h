@@ -1,0 +1,56 @@
+#pragma once
+// Bitmap images as Core Graphics keeps them: a grid of pixels without a
+// scale. The pixels live in a cairo image surface (32-bit, premultiplied
+// alpha, or opaque RGB) that nobody draws into once it is wrapped, so one
+// image can be shared by any number of threads and owners.
+
+#include <cairo.h>
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "UIKit/CGGeometry.h"
+
+class CGImage {
+public:
+    // Takes over one reference of an image surface in ARGB32 or RGB24 form.
+    explicit CGImage(cairo_surface_t* surface);
+    ~CGImage();
+    CGImage(const CGImage&) = delete;
+    CGImage& operator=(const CGImage&) = delete;
+
+    size_t width() const;
+    size_t height() const;
+    // Opaque images carry no alpha (RGB24).
+    bool isOpaque() const;
+    cairo_surface_t* surface() const { return surface_; }
+
+private:
+    cairo_surface_t* surface_;
+};
+
+using CGImageRef = std::shared_ptr<CGImage>;
+
+// Cairo cannot make surfaces wider or higher than this.
+inline constexpr int kSWMaximumImageDimension = 32767;
+
+// Wraps a finished surface; nullptr when it is missing, failed or not an
+// image surface of a usable format. Takes over the reference in every case.
+CGImageRef SWCGImageCreateWithSurface(cairo_surface_t* surface);
+
+// Decodes PNG or JPEG data (told apart by their signatures); nullptr for
+// anything else, and for damaged or truncated data.
+CGImageRef SWCGImageCreateWithData(std::string_view data);
+
+// The PNG encoding of the pixels; the same pixels always give the same bytes.
+std::string SWCGImagePNGData(const CGImage& image);
+
+inline size_t CGImageGetWidth(const CGImageRef& image) { return image ? image->width() : 0; }
+inline size_t CGImageGetHeight(const CGImageRef& image) { return image ? image->height() : 0; }
+
+// The pixels inside the rectangle (pixel units, made integral outwards and
+// cut to the image); nullptr when nothing of the image lies inside it.
+CGImageRef CGImageCreateWithImageInRect(const CGImageRef& image, CGRect rect);

@@ -1,0 +1,42 @@
+#pragma once
+// Colours as UIKit hands them around: red, green, blue and alpha components
+// between 0 and 1. A missing colour (nil on the device) is an empty
+// std::optional<UIColor> where the system allows one.
+
+#include "UIKit/CGGeometry.h"
+
+class UIColor {
+public:
+    UIColor(CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha)
+        : red_(red), green_(green), blue_(blue), alpha_(alpha) {}
+    UIColor(CGFloat white, CGFloat alpha) : UIColor(white, white, white, alpha) {}
+
+    static UIColor colorWithRed(CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha) {
+        return UIColor(red, green, blue, alpha);
+    }
+    static UIColor colorWithWhite(CGFloat white, CGFloat alpha) { return UIColor(white, alpha); }
+    static UIColor blackColor() { return UIColor(0, 1); }
+    static UIColor whiteColor() { return UIColor(1, 1); }
+    static UIColor clearColor() { return UIColor(0, 0); }
+
+    UIColor colorWithAlphaComponent(CGFloat alpha) const { return UIColor(red_, green_, blue_, alpha); }
+
+    CGFloat red() const { return red_; }
+    CGFloat green() const { return green_; }
+    CGFloat blue() const { return blue_; }
+    CGFloat alpha() const { return alpha_; }
+
+    // Make this the fill and stroke colour, or one of them, of the current
+    // drawing context (nothing when there is none).
+    void set() const;
+    void setFill() const;
+    void setStroke() const;
+
+    bool operator==(const UIColor&) const = default;
+
+private:
+    CGFloat red_;
+    CGFloat green_;
+    CGFloat blue_;
+    CGFloat alpha_;
+};

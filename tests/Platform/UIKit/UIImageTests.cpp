@@ -1,0 +1,290 @@
+// Decoding, naming, drawing and reading the headers of images.
+#include <gtest/gtest.h>
+
+#include "Device/DeviceHardware.h"
+#include "Foundation/NSFoundationVersion.h"
+#include "ImageTestSupport.h"
+#include "TestSupport.h"
+#include "UIKit/CGImageSource.h"
+#include "UIKit/UIApplication.h"
+#include "UIKit/UIColor.h"
+#include "UIKit/UIDevice.h"
+#include "UIKit/UIGraphics.h"
+#include "UIKit/UIImage.h"
+#include "UIKit/UIScreen.h"
+
+using SWTest::FakeHardware;
+using SWTest::makeJPEG;
+using SWTest::makePNG;
+using SWTest::pixelAt;
+using SWTest::RGBA;
+
+namespace {
+
+const RGBA kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kGreen{0, 255, 0, 255}, kClear{0, 0, 0, 0};
+
+TEST(UIImageDecoding, PNGKeepsSizeAlphaAndColours) {
+    auto data = makePNG(3, 2, [](int x, int y) { return x == 0 ? RGBA{255, 0, 0, 128} : y == 0 ? kBlue : kClear; });
+    auto image = UIImage::imageWithData(data, 2);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), CGSizeMake(1.5, 1));
+    EXPECT_EQ(image->scale(), 2);
+    EXPECT_FALSE(image->CGImage()->isOpaque());
+    EXPECT_TRUE(SWTest::near(pixelAt(*image, 0, 1), RGBA{255, 0, 0, 128}));
+    EXPECT_EQ(pixelAt(*image, 2, 0), kBlue);
+    EXPECT_EQ(pixelAt(*image, 2, 1), kClear);
+    // Encoding again gives the same pixels, and the same bytes each time.
+    auto png = UIImagePNGRepresentation(image);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png, UIImagePNGRepresentation(image));
+    auto again = UIImage::imageWithData(*png);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(pixelAt(*again, 2, 0), kBlue);
+    EXPECT_FALSE(UIImagePNGRepresentation(nullptr));
+}
+
+TEST(UIImageDecoding, JPEGIsOpaqueAndKeepsItsColour) {
+    auto image = UIImage::imageWithData(makeJPEG(16, 8, {200, 40, 90, 255}));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), CGSizeMake(16, 8));
+    EXPECT_TRUE(image->CGImage()->isOpaque());
+    EXPECT_TRUE(SWTest::near(pixelAt(*image, 8, 4), RGBA{200, 40, 90, 255}, 4)) << pixelAt(*image, 8, 4);
+}
+
+TEST(UIImageDecoding, DataThatIsNoWholeImageGivesNil) {
+    std::string png = makePNG(4, 4, kRed);
+    std::string jpeg = makeJPEG(8, 8, kRed);
+    const std::pair<const char*, std::string> cases[] = {
+        {"empty", ""},
+        {"text", "just some text"},
+        {"PNG signature only", png.substr(0, 8)},
+        {"truncated PNG", png.substr(0, png.size() / 2)},
+        {"PNG with a damaged header", png.substr(0, 16) + std::string(8, '\xff') + png.substr(24)},
+        {"JPEG start only", jpeg.substr(0, 3)},
+        {"truncated JPEG header", jpeg.substr(0, 40)},
+        // A PNG header claiming a size cairo cannot hold is refused before
+        // anything is allocated.
+        {"huge PNG", png.substr(0, 16) + std::string("\x00\x01\x00\x00\x00\x01\x00\x00", 8) + png.substr(24)},
+    };
+    for (const auto& [name, data] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(UIImage::imageWithData(data));
+    }
+}
+
+TEST(UIImageFiles, TheFileNameGivesTheScale) {
+    SWTest::TemporaryDirectory dir;
+    const std::pair<const char*, double> cases[] = {
+        {"Icon.png", 1}, {"Icon@2x.png", 2}, {"Icon@3x.png", 3}, {"Icon@2x~ipad.png", 2},
+        {"Icon@3x~iphone.png", 3}, {"Icon@4x.png", 1}, {"Icon@2x-old.png", 1}, {"Icon@2x", 2},
+    };
+    for (const auto& [name, scale] : cases) {
+        SCOPED_TRACE(name);
+        SWTest::writeFile(dir / name, makePNG(12, 6, kRed));
+        auto image = UIImage::imageWithContentsOfFile(dir / name);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->scale(), scale);
+        EXPECT_EQ(image->size(), CGSizeMake(12 / scale, 6 / scale));
+    }
+    EXPECT_FALSE(UIImage::imageWithContentsOfFile(dir / "missing.png"));
+    EXPECT_FALSE(UIImage::imageWithContentsOfFile(dir.path()));
+}
+
+TEST(UIImageFiles, NamedImagesPreferTheScreensScaleAndIdiom) {
+    SWTest::TemporaryDirectory bundle;
+    SWTest::writeFile(bundle / "Tile.png", makePNG(10, 10, kRed));
+    SWTest::writeFile(bundle / "Tile@2x.png", makePNG(20, 20, kGreen));
+    SWTest::writeFile(bundle / "Tile@2x~ipad.png", makePNG(20, 20, kBlue));
+    SWTest::writeFile(bundle / "Photo.jpg", makeJPEG(4, 4, kRed));
+    struct Case {
+        const char* machine;
+        double scale;
+        const char* name;
+        RGBA colour;
+        double imageScale;
+    } cases[] = {
+        {"iPhone3,1", 2, "Tile", kGreen, 2},
+        {"iPhone3,1", 2, "Tile.png", kGreen, 2},
+        {"iPad3,1", 2, "Tile", kBlue, 2},
+        {"iPhone1,1", 1, "Tile", kRed, 1},
+        // No @3x file: the next best scale.
+        {"iPhone7,1", 3, "Tile", kGreen, 2},
+        {"iPhone7,1", 3, "Photo.jpg", kRed, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.machine) + " " + c.name);
+        FakeHardware hardware(c.machine, 320, 480, c.scale);
+        auto image = UIImage::imageNamed(c.name, bundle.path());
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->scale(), c.imageScale);
+        EXPECT_TRUE(SWTest::near(pixelAt(*image, 1, 1), c.colour, 3)) << pixelAt(*image, 1, 1);
+    }
+    EXPECT_FALSE(UIImage::imageNamed("Missing", bundle.path()));
+    EXPECT_FALSE(UIImage::imageNamed("../Tile", bundle.path()));
+    EXPECT_FALSE(UIImage::imageNamed("", bundle.path()));
+}
+
+TEST(UIImageDrawing, OrientationTurnsThePixelsAsShown) {
+    // A 2 x 1 image: red on the left, blue on the right.
+    auto pixels = SWCGImageCreateWithData(makePNG(2, 1, [](int x, int) { return x == 0 ? kRed : kBlue; }));
+    ASSERT_TRUE(pixels);
+    struct Case {
+        UIImageOrientation orientation;
+        CGSize size;
+        RGBA topLeft;
+    } cases[] = {
+        {UIImageOrientationUp, {2, 1}, kRed},
+        {UIImageOrientationDown, {2, 1}, kBlue},
+        {UIImageOrientationUpMirrored, {2, 1}, kBlue},
+        {UIImageOrientationDownMirrored, {2, 1}, kRed},
+        // The pixels' top row becomes the left column: red at the bottom.
+        {UIImageOrientationLeft, {1, 2}, kBlue},
+        {UIImageOrientationRight, {1, 2}, kRed},
+        {UIImageOrientationLeftMirrored, {1, 2}, kRed},
+        {UIImageOrientationRightMirrored, {1, 2}, kBlue},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        auto image = UIImage::imageWithCGImage(pixels, 1, c.orientation);
+        EXPECT_EQ(image->size(), c.size);
+        UIGraphicsBeginImageContextWithOptions(c.size, false, 1);
+        CGContextSetInterpolationQuality(UIGraphicsGetCurrentContext(), kCGInterpolationNone);
+        image->drawAtPoint(CGPointZero);
+        auto drawn = UIGraphicsGetImageFromCurrentImageContext();
+        UIGraphicsEndImageContext();
+        ASSERT_TRUE(drawn);
+        EXPECT_EQ(pixelAt(*drawn, 0, 0), c.topLeft);
+    }
+}
+
+TEST(UIImageDrawing, BlendModesActOnlyWhereTheImageIsDrawn) {
+    // Destination-in with a half-size image keeps the colour inside the
+    // image's shape and leaves the rest of the context alone.
+    auto shape = UIImage::imageWithData(makePNG(2, 2, [](int x, int) { return x == 0 ? kRed : kClear; }));
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(4, 2), false, 1);
+    UIColor::colorWithRed(0, 0, 1, 1).setFill();
+    UIRectFill(CGRectMake(0, 0, 4, 2));
+    CGContextSetInterpolationQuality(UIGraphicsGetCurrentContext(), kCGInterpolationNone);
+    shape->drawInRect(CGRectMake(0, 0, 2, 2), kCGBlendModeDestinationIn, 1);
+    auto image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(pixelAt(*image, 0, 0), kBlue);   // inside the shape
+    EXPECT_EQ(pixelAt(*image, 1, 0), kClear);  // inside the rectangle, outside the shape
+    EXPECT_EQ(pixelAt(*image, 3, 1), kBlue);   // outside the rectangle
+}
+
+TEST(UIGraphicsContexts, SizesScalesAndContextsThatCannotBeMade) {
+    FakeHardware hardware("iPhone7,1", 414, 736, 3);
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(10, 5.5), true, 0);
+    ASSERT_TRUE(UIGraphicsGetCurrentContext());
+    // A nested context is the current one until it ends.
+    UIGraphicsBeginImageContext(CGSizeMake(0, 10));
+    EXPECT_FALSE(UIGraphicsGetCurrentContext());
+    EXPECT_FALSE(UIGraphicsGetImageFromCurrentImageContext());
+    UIGraphicsEndImageContext();
+    auto image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    EXPECT_FALSE(UIGraphicsGetCurrentContext());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->scale(), 3);
+    EXPECT_EQ(CGImageGetWidth(image->CGImage()), 30u);
+    EXPECT_EQ(CGImageGetHeight(image->CGImage()), 17u);  // 16.5 pixels, rounded up
+    EXPECT_TRUE(image->CGImage()->isOpaque());
+    EXPECT_EQ(pixelAt(*image, 5, 5), (RGBA{0, 0, 0, 255}));
+
+    for (CGSize size : {CGSizeMake(-1, 4), CGSizeMake(4, NAN), CGSizeMake(40000, 1)}) {
+        UIGraphicsBeginImageContextWithOptions(size, false, 1);
+        EXPECT_FALSE(UIGraphicsGetCurrentContext());
+        EXPECT_FALSE(UIGraphicsGetImageFromCurrentImageContext());
+        UIGraphicsEndImageContext();
+    }
+    // Drawing without a context does nothing and does not crash.
+    UIColor::blackColor().setFill();
+    UIRectFill(CGRectMake(0, 0, 1, 1));
+    UIImage::imageWithData(makePNG(1, 1, kRed))->drawAtPoint(CGPointZero);
+}
+
+TEST(CGImageCropping, RectanglesAreMadeIntegralAndCutToTheImage) {
+    auto pixels = SWCGImageCreateWithData(makePNG(10, 8, [](int x, int y) { return RGBA{x * 20, y * 20, 0, 255}; }));
+    auto part = CGImageCreateWithImageInRect(pixels, CGRectMake(2.5, 3, 3, 10));
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->width(), 4u);   // 2 to 6
+    EXPECT_EQ(part->height(), 5u);  // 3 to the bottom
+    EXPECT_EQ(pixelAt(*UIImage::imageWithCGImage(part), 0, 0), (RGBA{40, 60, 0, 255}));
+    EXPECT_FALSE(CGImageCreateWithImageInRect(pixels, CGRectMake(10, 0, 5, 5)));
+    EXPECT_FALSE(CGImageCreateWithImageInRect(pixels, CGRectMake(1, 1, 0, 5)));
+    EXPECT_FALSE(CGImageCreateWithImageInRect(nullptr, CGRectMake(0, 0, 1, 1)));
+}
+
+TEST(CGImageSourceProperties, SizesFromTheHeaderAlone) {
+    SWTest::TemporaryDirectory dir;
+    std::string jpeg = makeJPEG(33, 17, kRed);
+    // An application segment of 60 KB before the frame header is skipped.
+    std::string bigSegment = std::string("\xff\xe1\xea\x62", 4) + std::string(0xea62 - 2, 'x');
+    std::string png = makePNG(40, 30, kRed);
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::optional<std::pair<int64_t, int64_t>> size;  // nullopt: no properties at all
+        bool hasSize = true;
+    } cases[] = {
+        {"image.png", png, std::pair<int64_t, int64_t>{40, 30}},
+        // Only the header is read: the pixel data may be missing.
+        {"header-only.png", png.substr(0, 33), std::pair<int64_t, int64_t>{40, 30}},
+        {"image.jpg", jpeg, std::pair<int64_t, int64_t>{33, 17}},
+        {"exif.jpg", jpeg.substr(0, 2) + bigSegment + jpeg.substr(2), std::pair<int64_t, int64_t>{33, 17}},
+        {"no-frame.jpg", std::string("\xff\xd8\xff\xd9", 4), std::pair<int64_t, int64_t>{0, 0}, false},
+        {"text.png", "not an image at all", std::nullopt},
+        {"short.png", png.substr(0, 12), std::nullopt},
+        {"empty.png", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SWTest::writeFile(dir / c.name, c.bytes);
+        auto properties = CGImageSourceCopyPropertiesAtIndex(CGImageSourceCreateWithURL(dir / c.name), 0);
+        ASSERT_EQ(properties.has_value(), c.size.has_value());
+        if (!properties) continue;
+        const PlistValue* width = properties->objectForKey(kCGImagePropertyPixelWidth);
+        const PlistValue* height = properties->objectForKey(kCGImagePropertyPixelHeight);
+        ASSERT_EQ(width != nullptr, c.hasSize);
+        ASSERT_EQ(height != nullptr, c.hasSize);
+        if (!c.hasSize) continue;
+        EXPECT_EQ(width->integerValue(), c.size->first);
+        EXPECT_EQ(height->integerValue(), c.size->second);
+    }
+    EXPECT_FALSE(CGImageSourceCreateWithURL(dir / "missing.png"));
+    EXPECT_FALSE(CGImageSourceCreateWithURL(dir.path()));
+    EXPECT_FALSE(CGImageSourceCopyPropertiesAtIndex(CGImageSourceCreateWithURL(dir / "image.png"), 1));
+}
+
+TEST(UIScreenAndDevice, ScreenFollowsTheHardwareAndTheInterface) {
+    {
+        FakeHardware hardware("iPhone5,2", 320, 568, 2);
+        EXPECT_EQ(UIScreen::mainScreen().scale(), 2);
+        EXPECT_EQ(UIDevice::currentDevice().userInterfaceIdiom(), UIUserInterfaceIdiomPhone);
+        UIApplication::sharedApplication().setStatusBarOrientation(UIInterfaceOrientationLandscapeLeft);
+        // Up to iOS 7 the bounds stay upright; from iOS 8 they turn.
+        SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_7_1);
+        EXPECT_EQ(UIScreen::mainScreen().bounds(), CGRectMake(0, 0, 320, 568));
+        SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_8_0);
+        EXPECT_EQ(UIScreen::mainScreen().bounds(), CGRectMake(0, 0, 568, 320));
+        UIApplication::sharedApplication().setStatusBarOrientation(UIInterfaceOrientationPortraitUpsideDown);
+        EXPECT_EQ(UIScreen::mainScreen().bounds(), CGRectMake(0, 0, 320, 568));
+    }
+    {
+        FakeHardware hardware("iPad2,1", 768, 1024, 1);
+        EXPECT_EQ(UIDevice::currentDevice().userInterfaceIdiom(), UIUserInterfaceIdiomPad);
+    }
+    {
+        FakeHardware hardware("AppleTV5,3", 0, 0, 0);
+        EXPECT_EQ(UIDevice::currentDevice().userInterfaceIdiom(), UIUserInterfaceIdiomUnspecified);
+        EXPECT_EQ(UIScreen::mainScreen().scale(), 1);
+    }
+    // A Linux host is no device: no screen, no idiom.
+    EXPECT_EQ(UIScreen::mainScreen().bounds(), CGRectZero);
+    EXPECT_EQ(UIScreen::mainScreen().scale(), 1);
+    EXPECT_EQ(UIDevice::currentDevice().userInterfaceIdiom(), UIUserInterfaceIdiomUnspecified);
+}
+
+}  // namespace

@@ -1,0 +1,1 @@
+sw_add_test(PlatformImageTests Platform/UIKit/UIImageTests.cpp)
