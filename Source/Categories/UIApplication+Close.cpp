@@ -1,0 +1,52 @@
+#include "Categories/UIApplication+Close.h"
+
+#include <cstdlib>
+#include <mutex>
+
+#include "UIKit/UIApplication.h"
+
+namespace {
+
+// The one background task the application holds while it keeps running in
+// the background.
+std::mutex gMutex;
+UIBackgroundTaskIdentifier gBackgroundTask = UIBackgroundTaskInvalid;
+
+}  // namespace
+
+namespace UIApplicationClose {
+
+void close(UIApplication& application) {
+    if (application.respondsToSuspend())
+        application.suspend();
+    else
+        exit(application);
+}
+
+void exit(UIApplication& application) {
+    if (application.respondsToTerminateWithSuccess())
+        application.terminateWithSuccess();
+    else
+        std::exit(0);
+}
+
+void runInBackground(UIApplication& application, bool runInBackground) {
+    if (runInBackground) {
+        std::lock_guard<std::mutex> guard(gMutex);
+        // One task keeps the application alive; a second would only be lost
+        // when its identifier replaced the first.
+        if (gBackgroundTask != UIBackgroundTaskInvalid) return;
+        gBackgroundTask = application.beginBackgroundTaskWithExpirationHandler(
+            [&application] { UIApplicationClose::runInBackground(application, false); });
+        return;
+    }
+    UIBackgroundTaskIdentifier task;
+    {
+        std::lock_guard<std::mutex> guard(gMutex);
+        task = gBackgroundTask;
+        gBackgroundTask = UIBackgroundTaskInvalid;
+    }
+    if (task != UIBackgroundTaskInvalid) application.endBackgroundTask(task);
+}
+
+}  // namespace UIApplicationClose
