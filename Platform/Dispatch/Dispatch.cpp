@@ -68,6 +68,46 @@ private:
     std::deque<dispatch_block_t> blocks_;
 };
 
+// Makes the pools' worker threads. Linux gives a new thread the nice value of
+// the thread that made it, and a worker only ever raises its own: a worker
+// made by whichever thread pushed a block would, when that was a background
+// worker, run high-priority blocks at background priority for the rest of
+// its life. So one thread, made together with the queues (by the main thread
+// in practice), makes every worker.
+class WorkerStarter {
+public:
+    WorkerStarter() { std::thread([this] { run(); }).detach(); }
+
+    void start(std::function<void()> body) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        pending_.push_back(std::move(body));
+        ready_.notify_one();
+    }
+
+private:
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            ready_.wait(lock, [this] { return !pending_.empty(); });
+            std::function<void()> body = std::move(pending_.front());
+            pending_.pop_front();
+            lock.unlock();
+            std::thread(std::move(body)).detach();
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::function<void()>> pending_;
+};
+
+// Never destroyed, like the queues whose workers it makes.
+WorkerStarter& workerStarter() {
+    static WorkerStarter* starter = new WorkerStarter;
+    return *starter;
+}
+
 // A concurrent queue over a pool of worker threads. A worker is started
 // whenever more blocks wait than idle workers, so a block that waits for
 // another block of the same queue never starves it (up to a generous cap);
@@ -84,7 +124,7 @@ public:
             return;
         }
         ++threads_;
-        std::thread([this] { work(); }).detach();
+        workerStarter().start([this] { work(); });
     }
 
     bool isSerial() const override { return false; }
@@ -93,8 +133,9 @@ private:
     static constexpr int kMaxThreads = 64;
 
     void work() {
-        // Lower priorities run with a higher nice value. Raising one's own
-        // nice value needs no privilege; nothing here ever lowers it.
+        // Lower priorities run with a higher nice value than the starter's.
+        // Raising one's own nice value needs no privilege; nothing here ever
+        // lowers it.
         if (nice_ > 0) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), getpriority(PRIO_PROCESS, 0) + nice_);
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
@@ -177,7 +218,10 @@ struct Queues {
 // Never destroyed: detached workers may still be running blocks while the
 // process exits.
 Queues& queues() {
-    static Queues* q = new Queues;
+    static Queues* q = [] {
+        workerStarter();  // made before any worker is needed, by the first caller
+        return new Queues;
+    }();
     return *q;
 }
 

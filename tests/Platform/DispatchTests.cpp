@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -103,6 +105,35 @@ TEST(DispatchGlobalQueues, BlocksThatWaitForEachOtherAllRun) {
     auto future = finished.get_future();
     await(future);
     EXPECT_EQ(done.load(), kBlocks);
+}
+
+TEST(DispatchGlobalQueues, WorkersKeepTheirQueuesPriorityWhoeverAsksForThem) {
+    // A background block pushes blocks that keep each other waiting, so the
+    // high-priority pool must start new workers while a background worker
+    // asks; none of them may take over that worker's nice value.
+    constexpr size_t kBlocks = 6;
+    const int base = getpriority(PRIO_PROCESS, 0);
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable cv;
+        std::vector<int> niceValues;
+        std::promise<std::vector<int>> allStarted;
+    };
+    auto shared = std::make_shared<Shared>();  // the blocks may outlive the test
+    dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_BACKGROUND, 0), [shared] {
+        for (size_t i = 0; i < kBlocks; ++i)
+            dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_HIGH, 0), [shared] {
+                std::unique_lock<std::mutex> lock(shared->mutex);
+                shared->niceValues.push_back(getpriority(PRIO_PROCESS, 0));
+                if (shared->niceValues.size() == kBlocks) {
+                    shared->cv.notify_all();
+                    shared->allStarted.set_value(shared->niceValues);
+                }
+                shared->cv.wait(lock, [&] { return shared->niceValues.size() == kBlocks; });
+            });
+    });
+    auto future = shared->allStarted.get_future();
+    EXPECT_EQ(await(future), std::vector<int>(kBlocks, base));
 }
 
 TEST(DispatchSerialQueue, RunsOneAtATimeInOrderAndOutlivesItsCreator) {
@@ -327,4 +358,5 @@ TEST_F(RunLoopTimers, RunUntilDateReturnsWhenTheClockGetsThere) {
 }
 
 }  // namespace
+
 
