@@ -100,6 +100,9 @@ TEST(DispatchGlobalQueues, BlocksThatWaitForEachOtherAllRun) {
             ++started;
             cv.notify_all();
             cv.wait(lock, [&] { return started == kBlocks; });
+            // The test may end as soon as it hears of the last block: let go
+            // of its mutex first.
+            lock.unlock();
             if (++done == kBlocks) finished.set_value();
         });
     auto future = finished.get_future();
