@@ -1,0 +1,5 @@
+#include "Model/SWAppId.h"
+
+#include "Foundation/NSBundle.h"
+
+std::optional<std::string> SWAppId::Sweepora() { return NSBundle::mainBundle().bundleIdentifier(); }
