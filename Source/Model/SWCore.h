@@ -1,0 +1,171 @@
+#pragma once
+// SWCore: the cleaning engine. One object for the whole process; every
+// cleaning operation (a run of the enabled cleanup steps, one step, an asset
+// removal, restoring or removing test-run backups) is one run of it.
+//
+// A run works synchronously on the calling thread and publishes its progress
+// only through the counters and the running flag, which the touch interface
+// reads from the main thread every half second (hence atomics), and through
+// the log file.
+//
+// Every path a run touches goes through the four deletion primitives, which
+// alone decide from `analyze` and `backup` whether the run counts (analysis),
+// renames each item to "<path>.SweeporaBackup" (test run) or deletes. They act
+// on items, never through symbolic links: see SWSafePath.h and
+// SWDirectoryWalker.h. An item is counted and logged in the test and deletion
+// modes only once its move or removal has succeeded, so the log and the
+// counters never report a file that is still where it was.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class SWAppList;
+class SWCleanupSettings;
+class SWRemovalSettings;
+class SWDirectoryEntry;
+
+class SWCore {
+public:
+    using Paths = std::vector<std::string>;
+    // A cleanup step: receives the run's cleanup settings.
+    using CleanupBlock = std::function<void(SWCleanupSettings&)>;
+    // A per-application cleaner: works on the current directory or on fixed paths.
+    using AppBlock = std::function<void()>;
+
+    explicit SWCore(std::shared_ptr<SWAppList> appList);
+    virtual ~SWCore();
+    SWCore(const SWCore&) = delete;
+    SWCore& operator=(const SWCore&) = delete;
+
+    // Counters of the current or last run.
+    uint64_t fileCount() const { return fileCount_.load(std::memory_order_relaxed); }
+    void setFileCount(uint64_t count) { fileCount_.store(count, std::memory_order_relaxed); }
+    uint64_t freedSpace() const { return freedSpace_.load(std::memory_order_relaxed); }
+    // No run reports freed space without having counted a file: a non-zero
+    // value is stored as 0 while fileCount is 0.
+    void setFreedSpace(uint64_t bytes);
+    uint64_t stepCount() const { return stepCount_.load(std::memory_order_relaxed); }
+    void setStepCount(uint64_t count) { stepCount_.store(count, std::memory_order_relaxed); }
+    bool isRunning() const { return running_.load(std::memory_order_acquire); }
+    void setIsRunning(bool running) { running_.store(running, std::memory_order_release); }
+
+    // Mode flags; a change takes effect with the next primitive call.
+    bool analyze() const { return analyze_.load(std::memory_order_relaxed); }
+    void setAnalyze(bool analyze) { analyze_.store(analyze, std::memory_order_relaxed); }
+    bool backup() const { return backup_.load(std::memory_order_relaxed); }
+    void setBackup(bool backup) { backup_.store(backup, std::memory_order_relaxed); }
+    // YES only in the deletion mode (neither flag set).
+    bool shouldRemoveFiles() const { return !analyze() && !backup(); }
+
+    const std::shared_ptr<SWAppList>& appList() const { return appList_; }
+    void setAppList(std::shared_ptr<SWAppList> appList) { appList_ = std::move(appList); }
+
+    // The step table and the per-application tables, built on first access.
+    const std::map<std::string, CleanupBlock>& cleanupBlocks();
+    const std::map<std::string, AppBlock>& appContainerBlocks();
+    const std::map<std::string, AppBlock>& appCustomBlocks();
+
+    std::string humanReadableFreedSpace() const;
+    // Whether standard output is a terminal; tested once per process.
+    static bool isRunningFromTerminal();
+
+    // ---- runs ---------------------------------------------------------------
+    // The run frame: title nullopt means "Processed files" while analysing
+    // and "Deleted files" otherwise; settings may be null.
+    void run(const std::function<void()>& block, const std::optional<std::string>& title,
+             SWRemovalSettings* settings, bool logFreedSpace);
+    void run(const std::function<void()>& block, const std::optional<std::string>& title, bool logFreedSpace);
+    void run(const std::function<void()>& block, SWRemovalSettings* settings);
+    void resetStateWithSettings(SWRemovalSettings* settings);
+
+    void cleanWithSettings(SWCleanupSettings& settings);
+    // A key without a step does nothing at all: no run, no log, no counter.
+    void cleanStep(const std::string& key, SWCleanupSettings& settings);
+
+    void restoreBackupFiles();
+    void removeBackupFiles();
+
+    // ---- deletion primitives (paths absolute or relative to the current directory)
+    void del(const Paths& paths);           // regular files only
+    void delr(const Paths& paths);          // regular files and whole folders
+    void quickDel(const Paths& paths);      // any item, without a type test
+    void quickDelLang(const Paths& paths);  // folders sized by what lies below them
+
+    // ---- folder and pattern helpers ---------------------------------------------
+    void delFolderContents(const std::string& folder, bool onlyFiles);
+    void delFilesInFolderRecursive(const std::string& folder);
+    void delFilesExcludingPatternsRecursive(const std::string& folder, const std::optional<Paths>& exactMatches,
+                                            const std::optional<Paths>& startPatterns,
+                                            const std::optional<Paths>& middlePatterns,
+                                            const std::optional<Paths>& endPatterns);
+    bool matchDelExcludingPatterns(const std::string& path, const std::optional<Paths>& exactPatterns,
+                                   const std::optional<Paths>& startPatterns,
+                                   const std::optional<Paths>& middlePatterns,
+                                   const std::optional<Paths>& endPatterns) const;
+    void delWithPattern(const std::string& folder, const std::optional<std::string>& startPattern,
+                        const std::optional<std::string>& middlePattern,
+                        const std::optional<std::string>& endPattern, bool onlyFiles);
+    void delWithPatterns(const std::string& folder, const std::optional<Paths>& startPatterns,
+                         const std::optional<Paths>& middlePatterns, const std::optional<Paths>& endPatterns,
+                         bool onlyFiles);
+    void delEmptyDirs(const std::string& folder);
+    bool changeDir(const std::optional<std::string>& path);
+
+protected:
+    // The tables' contents; the step bodies fill them.
+    virtual std::map<std::string, CleanupBlock> makeCleanupBlocks();
+    virtual std::map<std::string, AppBlock> makeAppContainerBlocks();
+    virtual std::map<std::string, AppBlock> makeAppCustomBlocks();
+
+    // Where the primitives' log entries and "In dir" lines go: the shared
+    // file logger.
+    virtual void writeLog(std::string_view text);
+
+private:
+    enum class Mode { Analysis, TestRun, Deletion };
+    class LogBatch;
+    class ItemWalker;
+    friend class LogBatch;
+
+    Mode mode() const;
+    void countAndLog(std::string_view path);
+    void addFreedSpace(uint64_t bytes) {
+        freedSpace_.store(freedSpace_.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
+    }
+    void flushLog();
+
+    // One item, relative to the folder that holds it.
+    void delItem(Mode mode, SWDirectoryEntry& entry);
+    void delrItem(Mode mode, SWDirectoryEntry& entry);
+    void quickDelItem(Mode mode, SWDirectoryEntry& entry, bool sizeBelow);
+    void restoreItem(const std::string& path);
+
+    template <typename Action>
+    void forEachPath(const Paths& paths, Action action);
+    void forEachDirectEntry(const std::string& folder, bool onlyFiles,
+                            const std::function<bool(const char* name)>& take);
+    std::vector<std::string> findBackupFiles();
+
+    std::atomic<uint64_t> fileCount_{0};
+    std::atomic<uint64_t> freedSpace_{0};
+    std::atomic<uint64_t> stepCount_{0};
+    std::atomic<bool> running_{false};
+    std::atomic<bool> analyze_{false};
+    std::atomic<bool> backup_{false};
+    std::shared_ptr<SWAppList> appList_;
+
+    std::optional<std::map<std::string, CleanupBlock>> cleanupBlocks_;
+    std::optional<std::map<std::string, AppBlock>> appContainerBlocks_;
+    std::optional<std::map<std::string, AppBlock>> appCustomBlocks_;
+
+    // Log entries gathered since the last periodic release (every 1999
+    // counted files, and at the end of every primitive or helper call).
+    std::string logBuffer_;
+};

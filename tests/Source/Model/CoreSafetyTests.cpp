@@ -1,0 +1,147 @@
+// Links planted in, and folders swapped for links while the core walks,
+// folders it cleans: nothing outside the trees it was given may change.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+
+#include "CoreTestSupport.h"
+#include "Model/SWCore.h"
+#include "Services/SWLogger.h"
+#include "TestSupport.h"
+
+using namespace CoreTest;
+
+namespace {
+
+// Runs a trap the first time the core hands its gathered entries to the log,
+// which it does after every 1999th counted file: the walk is then half done.
+class TrappedCore : public SWCore {
+public:
+    TrappedCore() : SWCore(nullptr) {}
+    std::function<void()> trap;
+
+protected:
+    void writeLog(std::string_view text) override {
+        if (trap) {
+            auto once = std::move(trap);
+            trap = nullptr;
+            once();
+        }
+        SWCore::writeLog(text);
+    }
+};
+
+class CoreSafety : public ::testing::TestWithParam<bool /* test run */> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(SWTest::insideDevice());
+        SWLogger::file().clear();
+        root = tmp / "clean";
+        outside = tmp / "outside";
+        holding = tmp / "holding";
+        folder(holding);
+        core.setAnalyze(false);
+        core.setBackup(GetParam());
+    }
+
+    // A folder outside the cleaned tree that holds the same names as the
+    // folders inside, so a walk led there would find work to do.
+    void makeOutside(int folders, int files) {
+        for (int f = 0; f < files; ++f) file(outside + "/n" + std::to_string(f), "outside");
+        for (int d = 0; d < folders; ++d) {
+            for (int f = 0; f < files; ++f) file(outside + "/d" + std::to_string(d) + "/n" + std::to_string(f), "o");
+        }
+        before = snapshot(outside);
+        etcBefore = snapshot("/etc");
+    }
+
+    // Moves a real folder away and puts a link to the outside in its place.
+    void swapForLink(const std::string& path, const std::string& target) {
+        if (!exists(path)) return;
+        static int counter = 0;
+        std::string away = holding + "/" + std::to_string(counter++);
+        ASSERT_EQ(std::rename(path.c_str(), away.c_str()), 0);
+        link(path, target, 501);
+    }
+
+    void expectOutsideUntouched() {
+        EXPECT_EQ(snapshot(outside), before) << "the folder a link pointed to changed";
+        EXPECT_EQ(snapshot("/etc"), etcBefore);
+        EXPECT_TRUE(exists("/etc/passwd"));
+    }
+
+    SWTest::TemporaryDirectory tmp;
+    std::string root, outside, holding;
+    std::map<std::string, ItemState> before, etcBefore;
+    TrappedCore core;
+};
+
+TEST_P(CoreSafety, PlantedLinksToEtcAndElsewhereAreNotFollowed) {
+    makeOutside(1, 3);
+    file(root + "/Caches/a", "1");
+    link(root + "/Caches/etc", "/etc", 501);
+    link(root + "/Caches/out", outside, 501);
+    link(root + "/Caches/d0", outside + "/d0", 501);
+    link(root + "/Logs", outside, 501);
+    link(root + "/n0", outside + "/n0", 501);
+
+    core.delFolderContents(root + "/Caches", false);
+    core.delFolderContents(root + "/Logs", false);
+    core.delFilesInFolderRecursive(root);
+    core.delFilesExcludingPatternsRecursive(root, SWCore::Paths{"x"}, std::nullopt, std::nullopt, std::nullopt);
+    core.delWithPattern(root + "/Logs", std::nullopt, std::nullopt, std::nullopt, false);
+    core.delEmptyDirs(root);
+    core.delr({root + "/Caches/etc/passwd", root + "/Logs/n0", root + "/Caches/out/d0"});
+    core.del({root + "/Caches/etc/passwd", root + "/Logs/n1"});
+    core.quickDelLang({root + "/Caches/out", root + "/Logs"});
+    core.quickDel({root + "/Logs/n2", root + "/Caches/d0/n0"});
+    expectOutsideUntouched();
+}
+
+TEST_P(CoreSafety, FoldersSwappedForLinksDuringAWalkLeadNowhere) {
+    makeOutside(10, 300);
+    for (int d = 0; d < 10; ++d) {
+        for (int f = 0; f < 300; ++f) file(root + "/d" + std::to_string(d) + "/n" + std::to_string(f), "in");
+    }
+    // A test run has moved the whole tree to its backup in one rename and
+    // walks it there; the swap then happens in the backup.
+    core.trap = [&] {
+        for (const std::string& tree : {root, root + ".SweeporaBackup"}) {
+            for (int d = 0; d < 10; ++d) {
+                swapForLink(tree + "/d" + std::to_string(d), outside + "/d" + std::to_string(d));
+            }
+        }
+    };
+    core.delr({root});
+    ASSERT_FALSE(core.trap) << "the walk never reached the trap";
+    expectOutsideUntouched();
+    // Whatever was counted is gone from where it was, or backed up.
+    EXPECT_LT(core.fileCount(), 10u * 301u + 1u);
+    EXPECT_GE(core.fileCount(), 1999u);
+}
+
+TEST_P(CoreSafety, AFolderSwappedAfterItWasListedKeepsItsDescriptor) {
+    makeOutside(0, 3000);
+    for (int f = 0; f < 3000; ++f) file(root + "/F/n" + std::to_string(f), "in");
+    core.trap = [&] { swapForLink(root + "/F", outside); };
+    core.delFolderContents(root + "/F", true);
+    ASSERT_FALSE(core.trap);
+    expectOutsideUntouched();
+    EXPECT_EQ(core.fileCount(), 3000u) << "the removals went on in the folder that was listed";
+
+    core.setFileCount(0);
+    for (int f = 0; f < 3000; ++f) file(root + "/G/sub/n" + std::to_string(f), "in");
+    core.trap = [&] { swapForLink(root + "/G", outside); };
+    core.delFilesInFolderRecursive(root + "/G");
+    ASSERT_FALSE(core.trap);
+    expectOutsideUntouched();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CoreSafety, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "TestRun" : "Deletion";
+                         });
+
+}  // namespace
