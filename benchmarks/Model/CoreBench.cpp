@@ -1,0 +1,188 @@
+// core-bench [FILES...]: times whole runs of the cleaning core against the
+// reference tools over generated trees, inside a device sandbox (started by
+// benchmarks/core-bench.sh):
+//   analysis: core-bench-run analyze   vs  du -s   (same tree, warm caches)
+//   deletion: core-bench-run delete    vs  rm -rf  (each on a fresh copy)
+// and reports the ratios and the peak memory of each process.
+//
+// Trees: FILES files, 1000 to a folder, 32 folders to a group; every 256th
+// file holds up to 200 bytes, the others are empty. Freeing data blocks
+// costs both tools the same (and much more on a disk mounted with
+// "discard"), so few of them keep the comparison about the tools' own work
+// and a tree of a million files within some 100 MiB of disk.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+const char* kWork = "/private/var/mobile/core-bench";
+const char* kRunner = "/opt/sweepora/build/benchmarks/core-bench-run";
+
+struct Result {
+    double seconds = 0;
+    long peakKiB = 0;
+    int status = -1;
+    std::string output;
+};
+
+double now() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+Result runTimed(const std::vector<std::string>& argv) {
+    std::string outPath = std::string(kWork) + "/.out";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    Result result;
+    pid_t pid;
+    double start = now();
+    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
+        std::fprintf(stderr, "cannot start %s\n", args[0]);
+        std::exit(1);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    result.seconds = now() - start;
+    posix_spawn_file_actions_destroy(&actions);
+    result.peakKiB = usage.ru_maxrss;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (FILE* f = std::fopen(outPath.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, f)) result.output += buffer;
+        std::fclose(f);
+    }
+    if (result.status != 0) {
+        std::fprintf(stderr, "%s failed with status %d\n", args[0], result.status);
+        std::exit(1);
+    }
+    return result;
+}
+
+void generate(const std::string& root, long files) {
+    mkdir(root.c_str(), 0755);
+    int rootFd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    char name[64];
+    char content[200];
+    std::memset(content, 'x', sizeof content);
+    long made = 0;
+    for (long folder = 0; made < files; ++folder) {
+        std::snprintf(name, sizeof name, "group%03ld", folder / 32);
+        mkdirat(rootFd, name, 0755);
+        int groupFd = openat(rootFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        std::snprintf(name, sizeof name, "folder%04ld", folder);
+        mkdirat(groupFd, name, 0755);
+        int folderFd = openat(groupFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (int i = 0; i < 1000 && made < files; ++i, ++made) {
+            std::snprintf(name, sizeof name, "cache-entry-%06ld.dat", made);
+            int fd = openat(folderFd, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (made % 256 == 0) (void)!write(fd, content, static_cast<size_t>(made % 200 + 1));
+            close(fd);
+        }
+        close(folderFd);
+        close(groupFd);
+    }
+    syncfs(rootFd);
+    close(rootFd);
+}
+
+void removeTree(const std::string& path) { runTimed({"/usr/bin/rm", "-rf", "--one-file-system", path}); }
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double mib(long kib) { return static_cast<double>(kib) / 1024.0; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    struct stat st;
+    if (stat("/System/Library/CoreServices/SystemVersion.plist", &st) != 0) {
+        std::fprintf(stderr, "core-bench: not inside a device sandbox\n");
+        return 2;
+    }
+    std::vector<long> sizes;
+    for (int i = 1; i < argc; ++i) sizes.push_back(std::atol(argv[i]));
+    if (sizes.empty()) sizes = {100000, 1000000};
+    mkdir(kWork, 0755);
+
+    std::printf("%-9s | %-31s | %-31s | %s\n", "files", "analysis: du -s / core (ratio)",
+                "deletion: rm -rf / core (ratio)", "peak memory: core analysis, deletion (du, rm)");
+    for (long files : sizes) {
+        int repeats = files >= 1000000 ? 3 : 5;
+        std::string tree = std::string(kWork) + "/tree";
+
+        generate(tree, files);
+        runTimed({"/usr/bin/du", "-s", tree});  // warm the caches for both
+        std::vector<double> du, coreAnalysis;
+        long coreAnalysisPeak = 0, duPeak = 0;
+        std::string counted;
+        for (int r = 0; r < repeats; ++r) {
+            Result a = runTimed({"/usr/bin/du", "-s", tree});
+            Result b = runTimed({kRunner, "analyze", tree});
+            du.push_back(a.seconds);
+            coreAnalysis.push_back(b.seconds);
+            duPeak = std::max(duPeak, a.peakKiB);
+            coreAnalysisPeak = std::max(coreAnalysisPeak, b.peakKiB);
+            counted = b.output;
+        }
+        removeTree(tree);
+
+        // Each deletion gets a freshly generated tree; the order alternates.
+        int deletions = files >= 1000000 ? 2 : 3;
+        std::vector<double> rm, coreDeletion;
+        long coreDeletionPeak = 0, rmPeak = 0;
+        for (int r = 0; r < 2 * deletions; ++r) {
+            bool coreTurn = (r % 2 == 0) == (r / 2 % 2 == 0);
+            generate(tree, files);
+            if (coreTurn) {
+                Result c = runTimed({kRunner, "delete", tree});
+                coreDeletion.push_back(c.seconds);
+                coreDeletionPeak = std::max(coreDeletionPeak, c.peakKiB);
+            } else {
+                Result c = runTimed({"/usr/bin/rm", "-rf", tree});
+                rm.push_back(c.seconds);
+                rmPeak = std::max(rmPeak, c.peakKiB);
+            }
+            if (stat(tree.c_str(), &st) == 0) {
+                std::fprintf(stderr, "core-bench: %s survived a deletion\n", tree.c_str());
+                removeTree(tree);
+                return 1;
+            }
+        }
+
+        double duT = median(du), coreA = median(coreAnalysis), rmT = median(rm), coreD = median(coreDeletion);
+        std::printf("%-9ld | %6.2fs / %6.2fs (%4.2fx)        | %6.2fs / %6.2fs (%4.2fx)        | "
+                    "%.1f MiB, %.1f MiB (%.1f MiB, %.1f MiB)\n",
+                    files, duT, coreA, coreA / duT, rmT, coreD, coreD / rmT, mib(coreAnalysisPeak),
+                    mib(coreDeletionPeak), mib(duPeak), mib(rmPeak));
+        std::printf("%-9s   core analysis counted: %s", "", counted.c_str());
+        std::fflush(stdout);
+    }
+    rmdir(kWork);
+    unlink((std::string(kWork) + "/.out").c_str());
+    rmdir(kWork);
+    return 0;
+}

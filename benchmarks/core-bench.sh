@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Times whole runs of the cleaning core against GNU "du -s" (analysis) and
+# "rm -rf" (deletion, each on a fresh copy) over generated trees of 100,000
+# and 1,000,000 files, inside a device sandbox, and reports the ratios and
+# the peak memory. Other sizes: benchmarks/core-bench.sh 50000 200000
+#
+# Builds a release build in build-bench. Needs about 1 GiB of free disk for
+# the largest tree; the trees are removed inside the sandbox as the run goes,
+# and the device image when it ends.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${SWEEPORA_BENCH_BUILD:-build-bench}"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSW_BUILD_BENCHMARKS=ON -DSW_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --target core-bench core-bench-run make-device >/dev/null
+build="$(cd "$build" && pwd -P)"
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/sweepora-bench.XXXXXX")"
+trap 'rm -rf --one-file-system "$work"' EXIT
+"$build/make-device" "$work/image" >/dev/null
+tools/device-run --ro-bind "$build" /opt/sweepora/build "$work/image" -- \
+  /opt/sweepora/build/benchmarks/core-bench "$@"
