@@ -87,12 +87,8 @@ SWFileDescriptor resolve(const std::string& path, Final final, std::string* last
         if (++links > kMaxLinks || !trustedLinkTarget(current.get(), component, target)) return {};
         if (target[0] == '/') current = openStart(true);
         pushComponents(queue, target, true);
-        // A link to "/" or "." leaves nothing to open for the last component.
-        if (queue.empty() && last) {
-            if (final == Final::Leave) return {};
-            if (final == Final::NoFollow) return {};
-            return current;
-        }
+        // A last link to "/" or "." names the folder reached so far.
+        if (queue.empty()) return current;
     }
     if (!current) return {};
     if (final == Final::Leave) return {};  // nothing named: "/" or "."

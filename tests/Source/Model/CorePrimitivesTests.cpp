@@ -458,3 +458,45 @@ TEST_F(CoreTestBase, DeepAndWideTreesAreWalkedWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts what the core hands to the log, and in how many writes.
+class WriteCountingCore : public SWCore {
+public:
+    WriteCountingCore() : SWCore(nullptr) {}
+    std::vector<size_t> entriesPerWrite;
+
+protected:
+    void writeLog(std::string_view text) override {
+        size_t entries = 0;
+        for (size_t pos = text.find("\n\n"); pos != std::string_view::npos; pos = text.find("\n\n", pos + 2)) {
+            ++entries;
+        }
+        entriesPerWrite.push_back(entries);
+        SWCore::writeLog(text);
+    }
+};
+
+TEST_F(CoreTestBase, EntriesAreReleasedEvery1999FilesAndAtTheEndOfEachCall) {
+    for (int i = 0; i < 4500; ++i) file(at("F/" + std::to_string(i)), "");
+    WriteCountingCore counting;
+    counting.setAnalyze(true);
+    counting.delFilesInFolderRecursive(at("F"));
+    counting.del({at("F/0")});
+    EXPECT_EQ(counting.entriesPerWrite, (std::vector<size_t>{1999, 1999, 502, 1}));
+    EXPECT_EQ(logEntries().size(), 4501u);
+}
+
+TEST_F(CoreTestBase, NamesThatAreNotUtf8AreLoggedWithoutLosingTheirNeighbours) {
+    file(at("F/a"), "");
+    file(at("F/b\xff\xfe"), "");
+    file(at("F/caf\xc3\xa9"), "");
+    setMode(core, Mode::Deletion);
+    core.delFolderContents(at("F"), true);
+    EXPECT_EQ(core.fileCount(), 3u);
+    EXPECT_EQ(logged(), (std::set<std::string>{"F/a", "F/b\xEF\xBF\xBD\xEF\xBF\xBD", "F/caf\xc3\xa9"}));
+    EXPECT_TRUE(names(at("F")).empty());
+}
+
+}  // namespace
