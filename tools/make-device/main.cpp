@@ -2,10 +2,13 @@
 // the root of a device sandbox.
 //
 //   make-device [--ios VERSION] [--model IDENTIFIER] [--language CODE]
-//               [--locale LOCALE] [--apps default|COUNT]... [--replace] IMAGE
+//               [--locale LOCALE] [--apps default|COUNT]... [--populate] [--replace] IMAGE
 //
 // --apps default installs a small realistic set of applications; --apps COUNT
-// installs COUNT generated user applications (both may be given).
+// installs COUNT generated user applications (both may be given). --populate
+// fills the device with what months of use leave behind, for every cleanup
+// step to find, beside plenty that no step may touch (DevicePopulate.h); it
+// installs the default applications itself.
 
 #include <sys/stat.h>
 
@@ -16,13 +19,14 @@
 
 #include "DeviceApps.h"
 #include "DeviceImage.h"
+#include "DevicePopulate.h"
 #include "Foundation/NSFileManager.h"
 
 namespace {
 
 int usage() {
     std::fputs("usage: make-device [--ios VERSION] [--model IDENTIFIER] [--language CODE] [--locale LOCALE] "
-               "[--apps default|COUNT]... [--replace] IMAGE\n",
+               "[--apps default|COUNT]... [--populate] [--replace] IMAGE\n",
                stderr);
     return 2;
 }
@@ -32,6 +36,7 @@ int usage() {
 int main(int argc, char* argv[]) {
     DeviceImageOptions options;
     bool replace = false;
+    bool populate = false;
     std::string image;
     std::vector<std::string> appSets;
     for (int i = 1; i < argc; ++i) {
@@ -56,6 +61,8 @@ int main(int argc, char* argv[]) {
                                      set.size() > 6))
                 return usage();
             appSets.push_back(set);
+        } else if (arg == "--populate") {
+            populate = true;
         } else if (arg == "--replace") {
             replace = true;
         } else if (arg == "-h" || arg == "--help") {
@@ -99,6 +106,10 @@ int main(int argc, char* argv[]) {
             std::fprintf(stderr, "make-device: %s\n", error.c_str());
             return 1;
         }
+    }
+    if (populate && !DevicePopulate(device, options.iosVersion).populate(error)) {
+        std::fprintf(stderr, "make-device: %s\n", error.c_str());
+        return 1;
     }
     return 0;
 }
