@@ -15,6 +15,7 @@
 #include "Categories/NSString+ByteFormatter.h"
 #include "Categories/NSUserDefaults+SWPreferences.h"
 #include "Foundation/NSFileManager.h"
+#include "Model/SWCore+Steps.h"
 #include "Model/SWDirectoryWalker.h"
 #include "Model/SWFind.h"
 #include "Model/SWSafePath.h"
@@ -169,9 +170,12 @@ const std::map<std::string, SWCore::AppBlock>& SWCore::appCustomBlocks() {
     return *appCustomBlocks_;
 }
 
-std::map<std::string, SWCore::CleanupBlock> SWCore::makeCleanupBlocks() { return {}; }
-std::map<std::string, SWCore::AppBlock> SWCore::makeAppContainerBlocks() { return {}; }
-std::map<std::string, SWCore::AppBlock> SWCore::makeAppCustomBlocks() { return {}; }
+// The steps and the per-application cleaners live in SWCore+Steps.
+std::map<std::string, SWCore::CleanupBlock> SWCore::makeCleanupBlocks() { return SWCoreSteps::makeCleanupBlocks(*this); }
+std::map<std::string, SWCore::AppBlock> SWCore::makeAppContainerBlocks() {
+    return SWCoreSteps::makeAppContainerBlocks(*this);
+}
+std::map<std::string, SWCore::AppBlock> SWCore::makeAppCustomBlocks() { return SWCoreSteps::makeAppCustomBlocks(*this); }
 
 bool SWCore::isRunningFromTerminal() {
     static const bool terminal = isatty(STDOUT_FILENO) == 1;

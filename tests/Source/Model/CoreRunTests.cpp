@@ -201,10 +201,10 @@ protected:
     SWPreferences::Settings& settings = SWPreferences::standardSettings();
 };
 
-TEST_F(CoreSteps, StepTablesStartEmpty) {
-    EXPECT_TRUE(core.cleanupBlocks().empty());
-    EXPECT_TRUE(core.appContainerBlocks().empty());
-    EXPECT_TRUE(core.appCustomBlocks().empty());
+TEST_F(CoreSteps, StepTablesAreBuiltOnceAndKept) {
+    EXPECT_EQ(core.cleanupBlocks().size(), 11u);
+    EXPECT_EQ(core.appContainerBlocks().size(), 9u);
+    EXPECT_EQ(core.appCustomBlocks().size(), 4u);
     EXPECT_EQ(&core.cleanupBlocks(), &core.cleanupBlocks()) << "built once and kept";
 }
 
@@ -217,7 +217,6 @@ TEST_F(CoreSteps, AnUnknownStepLeavesTheLogAndTheCountersAlone) {
     std::string directory = currentDirectory();
 
     core.cleanStep("NOSUCHSTEP", settings);
-    core.cleanStep("LOGFILES", settings);  // a real key, but this core has no step for it
 
     EXPECT_EQ(logText(), log);
     EXPECT_EQ(core.fileCount(), 1u);

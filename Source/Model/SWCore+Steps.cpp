@@ -1,0 +1,664 @@
+#include "Model/SWCore+Steps.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <set>
+#include <unordered_map>
+
+#include "Categories/NSUserDefaults+SWPreferences.h"
+#include "Foundation/NSFileManager.h"
+#include "Foundation/NSFoundationVersion.h"
+#include "Model/SWApp.h"
+#include "Model/SWAppId.h"
+#include "Model/SWAppList.h"
+#include "Model/SWCustomFile.h"
+#include "Model/SWDirectoryWalker.h"
+#include "Model/SWFind.h"
+#include "Model/SWSafePath.h"
+#include "Services/SWConfig.h"
+#include "Services/SWLogger.h"
+#include "Services/SWTask.h"
+#include "Services/SWTaskManager.h"
+
+namespace {
+
+using Paths = SWCore::Paths;
+using std::nullopt;
+
+bool isBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n\v\f") == std::string::npos; }
+
+std::string joined(const std::vector<std::string>& parts, const char* separator) {
+    std::string text;
+    for (const auto& part : parts) {
+        if (!text.empty()) text += separator;
+        text += part;
+    }
+    return text;
+}
+
+// ---- message attachments ------------------------------------------------------------------
+
+// The referenced folders, each protecting one entry whose path ends with it.
+// Looked up by the path's endings of the lengths the references have, so a
+// folder of thousands of attachments costs a few lookups per entry, however
+// many messages there are.
+class AttachmentReferences {
+public:
+    explicit AttachmentReferences(const std::vector<std::string>& references) {
+        for (const auto& reference : references) {
+            // The platform's suffix test never matches an empty text.
+            if (reference.empty()) continue;
+            ++counts_[reference];
+            lengths_.insert(reference.size());
+        }
+    }
+
+    // Whether a reference protects the path; that reference is used up.
+    bool take(std::string_view path) {
+        for (size_t length : lengths_) {
+            if (length > path.size()) break;
+            auto it = counts_.find(std::string(path.substr(path.size() - length)));
+            if (it == counts_.end() || it->second == 0) continue;
+            --it->second;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::unordered_map<std::string, size_t> counts_;
+    std::set<size_t> lengths_;
+};
+
+class AttachmentWalker : public SWDirectoryVisitor {
+public:
+    AttachmentWalker(AttachmentReferences& references, Paths& collected)
+        : references_(references), collected_(collected) {}
+
+    bool enter(SWDirectoryEntry& entry) override {
+        // A referenced entry is kept with everything below it.
+        if (references_.take(entry.path())) return false;
+        if (entry.isRegularFile()) {
+            collected_.emplace_back(entry.path());
+            return false;
+        }
+        return entry.isDirectory();
+    }
+
+private:
+    AttachmentReferences& references_;
+    Paths& collected_;
+};
+
+// ---- logs ------------------------------------------------------------------------------
+
+// Removes the symbolic links below the crash reports (deletion mode only);
+// links are neither counted nor logged.
+class CrashReportLinkWalker : public SWDirectoryVisitor {
+public:
+    explicit CrashReportLinkWalker(bool remove) : remove_(remove) {}
+
+    bool enter(SWDirectoryEntry& entry) override {
+        mode_t type = entry.fileType();
+        if (type == S_IFLNK) {
+            if (remove_) unlinkat(entry.dirFd(), entry.name(), 0);
+            return false;
+        }
+        return type == S_IFDIR;
+    }
+
+private:
+    bool remove_;
+};
+
+// ---- processes ---------------------------------------------------------------------------
+
+std::optional<std::string> runCapturing(const std::string& launchPath, const std::vector<std::string>& arguments) {
+    SWTask task(launchPath, arguments);
+    task.setStdOutAction(SWTaskStreamCapture);
+    task.setStdErrAction(SWTaskStreamCapture);
+    task.launchSync();
+    return task.output();
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == '\n' || text[i] == '\r' || text[i] == '\v' || text[i] == '\f') {
+            result.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return result;
+}
+
+std::vector<std::string> fields(const std::string& line) {
+    std::vector<std::string> result;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        if (i > start) result.push_back(line.substr(start, i - start));
+    }
+    return result;
+}
+
+SWLogger& compound() { return SWLogger::compound(); }
+
+}  // namespace
+
+namespace SWCoreSteps {
+
+std::string escapedRegexLiteral(const std::string& text) {
+    static const std::string special = "\\^$.|?*+()[]{}";
+    std::string escaped;
+    escaped.reserve(text.size() * 2);
+    for (char c : text) {
+        if (special.find(c) != std::string::npos) escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+// ---- the tables ------------------------------------------------------------------------
+
+std::map<std::string, SWCore::CleanupBlock> makeCleanupBlocks(SWCore& core) {
+    SWCore* c = &core;
+    return {
+        {"ATTACHMENTS", [c](SWCleanupSettings& s) { cleanMessages(*c, s.messageAttachmentsMode()); }},
+        {"SAFARI", [c](SWCleanupSettings&) { cleanSafari(*c); }},
+        {"APPLICATIONS", [c](SWCleanupSettings&) { cleanApplications(*c); }},
+        {"OTAUPDATES", [c](SWCleanupSettings&) { cleanUpdates(*c); }},
+        {"BATTERYDATA", [c](SWCleanupSettings&) { cleanBatteryData(*c); }},
+        {"DEPENDENCIES", [c](SWCleanupSettings&) { cleanDependencies(*c); }},
+        {"LOGFILES", [c](SWCleanupSettings&) { cleanLogFiles(*c); }},
+        {"CACHEFILES", [c](SWCleanupSettings&) { cleanCacheFiles(*c); }},
+        {"TEMPFILES", [c](SWCleanupSettings&) { cleanTempFiles(*c); }},
+        {"FILETYPECLEANUP", [c](SWCleanupSettings& s) { cleanFileTypes(*c, s); }},
+        {"CUSTOMFILES",
+         [c](SWCleanupSettings& s) { cleanCustomFiles(*c, s.customFiles().value_or(std::vector<SWCustomFile>{})); }},
+    };
+}
+
+std::map<std::string, SWCore::AppBlock> makeAppContainerBlocks(SWCore& core) {
+    SWCore* c = &core;
+    return {
+        {SWAppId::Chrome(), [c] { cleanChromeContainer(*c); }},
+        {SWAppId::Facebook(), [c] { cleanFacebookContainer(*c); }},
+        {SWAppId::FacebookMessenger(), [c] { cleanFacebookMessengerContainer(*c); }},
+        {SWAppId::Google(), [c] { cleanGoogleContainer(*c); }},
+        {SWAppId::GoogleMaps(), [c] { cleanGoogleMapsContainer(*c); }},
+        {SWAppId::Instagram(), [c] { cleanInstagramContainer(*c); }},
+        {SWAppId::Safari(), [c] { cleanSafariContainer(*c); }},
+        {SWAppId::Spotify(), [c] { cleanSpotifyContainer(*c); }},
+        {SWAppId::Twitter(), [c] { cleanTwitterContainer(*c); }},
+    };
+}
+
+std::map<std::string, SWCore::AppBlock> makeAppCustomBlocks(SWCore& core) {
+    SWCore* c = &core;
+    return {
+        {SWAppId::Safari(), [c] { cleanSafariCustom(*c); }},
+        {SWAppId::Cydia(), [c] { cleanCydiaCustom(*c); }},
+        {SWAppId::Filza(), [c] { cleanFilzaCustom(*c); }},
+        {SWAppId::iFile(), [c] { cleanIFileCustom(*c); }},
+    };
+}
+
+// ---- message attachments -------------------------------------------------------------------
+
+std::optional<std::vector<std::string>> attachmentPathsFromSMSDatabase() {
+    sqlite3* db = nullptr;
+    // Read-only and never created: a missing database stays missing.
+    if (sqlite3_open_v2(kSWMessagesDatabasePath, &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullopt;
+    }
+    const char* query = NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_6_0 ? "select * from attachment"
+                                                                                     : "select * from madrid_attachment";
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, query, -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return nullopt;
+    }
+    std::vector<std::string> paths;
+    int step;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(statement, 4);
+        if (!text) continue;
+        std::string folder =
+            NSStringPathAdditions::stringByDeletingLastPathComponent(reinterpret_cast<const char*>(text));
+        for (const char* prefix : {"~/", "/var/mobile/", "/private/var/mobile/"}) {
+            if (folder.rfind(prefix, 0) == 0) {
+                folder.erase(0, std::char_traits<char>::length(prefix));
+                break;
+            }
+        }
+        paths.push_back(std::move(folder));
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    // A database that breaks off in the middle is not a list of every
+    // attachment still shown: nothing may be deleted on its word.
+    if (step != SQLITE_DONE) return nullopt;
+    return paths;
+}
+
+void cleanMessages(SWCore& core, uint64_t mode) {
+    compound().logSSectionTitle(kSWAttachmentsTitle);
+    static const std::string folders[] = {"/var/mobile/Library/SMS/Attachments", "/var/mobile/Library/SMS/Parts"};
+    if (mode == SWMessageAttachmentsModeOn) {
+        for (const auto& folder : folders) core.delFolderContents(folder, false);
+        return;
+    }
+    auto references = attachmentPathsFromSMSDatabase();
+    if (!references) {
+        compound().logfc(1, "{}", kSWMessagesDatabaseErrorMessage);
+        return;
+    }
+    AttachmentReferences index(*references);
+    Paths collected;
+    for (const auto& folder : folders) {
+        SWFileDescriptor fd = SWSafePath::openDirectory(folder);
+        if (!fd) continue;
+        AttachmentWalker walker(index, collected);
+        SWWalkDirectory(fd.get(), folder, walker);
+    }
+    core.del(collected);
+    for (const auto& folder : folders) core.delEmptyDirs(folder);
+}
+
+// ---- applications ------------------------------------------------------------------------
+
+void cleanGenericDataContainer(SWCore& core) {
+    for (const char* folder :
+         {"./Library/Application Support/FlurryFiles", "./Library/FlurryFiles", "./Library/Caches", "./tmp",
+          "./Library/Saved Application State", "./Library/SplashBoard", "./Library/SystemData/com.apple.SafariViewService",
+          "./Library/WebKit/Cookies", "./Library/WebKit/Databases", "./Library/WebKit/LocalStorage",
+          "./Library/WebKit/WebsiteData"})
+        core.delFolderContents(folder, false);
+    const Paths starts = {".flurry", ".initialTimestamp", "googleanalytics"};
+    core.delWithPatterns("./Documents", starts, nullopt, nullopt, true);
+    core.delWithPatterns("./Library", starts, nullopt, nullopt, true);
+}
+
+void cleanApp(SWCore& core, const SWApp& app) {
+    // The application could rewrite what is being removed: it goes first,
+    // unless nothing is removed or someone at a terminal runs the cleaning.
+    if (!core.analyze() && !SWCore::isRunningFromTerminal() && !app.executableFileName().empty())
+        SWTaskManager::killTask(app.executableFileName());
+
+    // A container path comes from the registry; one that is "/" or relative
+    // would turn the container cleaning into a cleaning of the whole device.
+    auto enter = [&](const std::string& container) {
+        return SWApp::isUsableContainerPath(container) && core.changeDir(container);
+    };
+    if (app.dataContainer() && enter(*app.dataContainer())) {
+        cleanGenericDataContainer(core);
+        const auto& blocks = core.appContainerBlocks();
+        if (auto block = blocks.find(app.identifier()); block != blocks.end()) block->second();
+    }
+    for (const auto* containers : {&app.groupDataContainers(), &app.pluginDataContainers()}) {
+        if (!*containers) continue;
+        for (const auto& [identifier, container] : **containers) {
+            if (enter(container)) cleanGenericDataContainer(core);
+        }
+    }
+    const auto& custom = core.appCustomBlocks();
+    if (auto block = custom.find(app.identifier()); block != custom.end()) block->second();
+}
+
+void cleanSafari(SWCore& core) {
+    compound().logSSectionTitle(kSWSafariTitle);
+    if (!core.appList()) return;
+    if (auto safari = core.appList()->appWithIdentifier(SWAppId::Safari())) cleanApp(core, *safari);
+}
+
+void cleanApplications(SWCore& core) {
+    compound().logSSectionTitle(kSWApplicationsTitle);
+    if (!core.appList()) return;
+    std::vector<std::string> excluding;
+    if (auto own = SWAppId::Sweepora()) excluding.push_back(*own);
+    // Apple's applications are offered to the query, but the filter leaves
+    // out every identifier beginning with "com.apple", these included.
+    const std::vector<std::string> including = {SWAppId::Calculator(), SWAppId::Health(), SWAppId::Mail(),
+                                                SWAppId::Maps(),       SWAppId::News(),   SWAppId::Podcasts(),
+                                                SWAppId::Tips(),       SWAppId::Weather()};
+    auto apps = core.appList()->appListWithTypeMask(SWAppTypeMaskSystem | SWAppTypeMaskUser, including, excluding,
+                                                    SWAppFilterMaskNoAppleApps | SWAppFilterMaskSystemAppsWithIcon,
+                                                    SWAppExclusionMaskClean);
+    for (const auto& app : apps) {
+        SWLogger::file().logSSSectionTitle(app->displayName());
+        cleanApp(core, *app);
+    }
+}
+
+void cleanChromeContainer(SWCore& core) {
+    const std::string d = "./Library/Application Support/Google/Chrome/Default";
+    core.del({d + "/Current Tabs", d + "/Last Tabs", d + "/UIWebViewCookies", d + "/session.plist"});
+    core.delWithPatterns(d, Paths{"Histor", "Top Site"}, nullopt, nullopt, true);
+    for (const std::string& folder : {std::string("./Library/Cookies"), d + "/OTR", d + "/LocalStorage"})
+        core.delFolderContents(folder, false);
+}
+
+void cleanFacebookContainer(SWCore& core) {
+    core.delFolderContents("./Library/Cookies", false);
+    core.delFolderContents("./Library/Application Support/com.facebook.Facebook/videoads", false);
+}
+
+void cleanFacebookMessengerContainer(SWCore& core) { core.delFolderContents("./Library/Cookies", false); }
+
+void cleanGoogleContainer(SWCore& core) {
+    core.del({"./Library/GoogleMobile/searchhistory.db"});
+    core.delFolderContents("./Library/GoogleMobile/SearchHistoryImages", false);
+}
+
+void cleanGoogleMapsContainer(SWCore& core) {
+    core.del({"./Library/Application Support/Objects.sqlite", "./Library/Application Support/ServerControlledParams",
+              "./Library/Application Support/StreetView.sqlite", "./Library/Application Support/Tiles.sqlite"});
+}
+
+void cleanInstagramContainer(SWCore& core) { core.delWithPattern("./Documents", nullopt, nullopt, ".coded", true); }
+
+void cleanSafariContainer(SWCore& core) {
+    core.delFolderContents("./Library/Safari/Thumbnails", true);
+    core.del({"./Library/Safari/RecentSearches.plist", "./Library/Safari/SuspendState.plist"});
+    core.delWithPatterns("./Library/Safari", Paths{"History.", "BrowserState."}, nullopt, nullopt, true);
+    core.delFolderContents("./Library/Image Cache", true);
+}
+
+void cleanSpotifyContainer(SWCore& core) {
+    core.del({"./Library/Application Support/loading.png"});
+    core.delFolderContents("./Library/Logs", false);
+}
+
+void cleanTwitterContainer(SWCore& core) {
+    for (const char* folder : {"./Documents/com.atebits.tweetie.application-state",
+                               "./Documents/com.atebits.tweetie.application-important-state",
+                               "./Documents/com.atebits.tweetie.compose.attachments", "./Library/Cookies"})
+        core.delFolderContents(folder, false);
+}
+
+void cleanCydiaCustom(SWCore& core) {
+    if (!core.analyze()) SWTaskManager::killTasks({"MobileCydia", "Cydia"});
+    core.delr({"/var/mobile/Library/Caches/Snapshots/" + SWAppId::Cydia()});
+    if (core.changeDir("/var/mobile/Library/Caches/" + SWAppId::Cydia())) {
+        core.delr({"./LocalStorage", "./SDURLCache", "com.apple.opengl", "com.apple.metal", "fsCachedData"});
+        core.del({"ApplicationCache.db"});
+        core.delWithPattern(".", std::string("Cache.db"), nullopt, nullopt, true);
+        core.delFolderContents("./lists/partial", false);
+        core.delFolderContents("./archives/partial", false);
+    }
+}
+
+void cleanFilzaCustom(SWCore& core) {
+    core.delFolderContents("/var/mobile/Library/Filza/.Trash", false);
+    core.delFolderContents("/var/mobile/Library/Filza/.Trash.metadata", false);
+}
+
+void cleanIFileCustom(SWCore& core) {
+    if (!core.analyze()) SWTaskManager::killTasksWithPrefix("iFile");
+    core.delFolderContents("/var/mobile/Library/iFile/Trash", false);
+    core.delFolderContents("/var/mobile/Library/iFile/Cache", false);
+}
+
+void cleanSafariCustom(SWCore& core) {
+    if (core.changeDir("/var/mobile/Library/Safari")) {
+        core.del({"./RecentSearches.plist", "./SuspendState.plist"});
+        core.delWithPatterns(".", Paths{"History.", "BrowserState."}, nullopt, nullopt, true);
+    }
+    for (const char* folder : {"/var/mobile/Library/Caches/Safari", "/var/mobile/Library/Caches/com.apple.WebAppCache",
+                               "/var/mobile/Library/WebKit/Cookies", "/var/mobile/Library/WebKit/Databases",
+                               "/var/mobile/Library/WebKit/LocalStorage", "/var/root/Library/WebKit/LocalStorage"})
+        core.delFolderContents(folder, false);
+    if (core.changeDir("/var/mobile/Library/Caches/com.apple.mobilesafari")) {
+        core.del({"./Cache.db", "./RecentSearches.plist"});
+        core.delFolderContents("./Thumbnails", false);
+        core.delWithPattern(".", std::string("Cache.db-"), nullopt, nullopt, true);
+    }
+}
+
+// ---- software updates, battery data, packages -----------------------------------------------
+
+void cleanUpdates(SWCore& core) {
+    compound().logSSectionTitle(kSWUpdatesTitle);
+    core.delFolderContents("/var/MobileSoftwareUpdate", false);
+    core.delFolderContents("/var/mobile/MobileSoftwareUpdate", false);
+    core.delWithPattern("/var/mobile/Library/Assets", std::string("com_apple_MobileAsset_SoftwareUpdat"), nullopt,
+                        nullopt, false);
+    core.delWithPattern("/var/MobileAsset/Assets", std::string("com_apple_MobileAsset_SoftwareUpdate"), nullopt,
+                        nullopt, false);
+}
+
+void cleanBatteryData(SWCore& core) {
+    compound().logSSectionTitle(kSWBatteryDataTitle);
+    core.delFolderContents("/var/mobile/Library/BatteryLife/Archives", false);
+    auto groups = SWAppList::systemGroupDataContainerDir();
+    if (!groups || isBlank(*groups)) return;
+    auto find = SWFind::initWithPath(*groups);
+    if (!find) return;
+    find->setMinDepth(5);
+    find->setMaxDepth(5);
+    find->setRegex("^.*/Library/BatteryLife/Archives/.*$");
+    find->setMtime("+7");
+    find->setType(1);
+    core.quickDel(find->match());
+}
+
+void cleanDependencies(SWCore& core) {
+    compound().logSSectionTitle(kSWDependenciesTitle);
+    const bool removing = core.shouldRemoveFiles();
+    auto aptGet = SWTask::launchPathForExecutable("apt-get");
+    if (aptGet) {
+        auto output = runCapturing(*aptGet, {removing ? "-y" : "-s", "autoremove"});
+        if (output) compound().log(*output);
+    }
+    if (!removing) return;
+    if (aptGet) {
+        auto output = runCapturing(*aptGet, {"-y", "clean"});
+        if (output) compound().log(*output);
+    }
+    compound().log("\nPurging uninstalled packages\n\n");
+    auto dpkg = SWTask::launchPathForExecutable("dpkg");
+    if (!dpkg) return;
+    auto listing = runCapturing(*dpkg, {"-l"});
+    if (listing) {
+        for (const auto& line : lines(*listing)) {
+            if (line.rfind("rc", 0) != 0) continue;
+            auto parts = fields(line);
+            // A package name never begins with "-"; such a field would reach
+            // the package tool as an option of its own.
+            if (parts.size() < 2 || parts[1].front() == '-') continue;
+            SWTask::launchSyncTaskWithLaunchPath(*dpkg, {"-P", parts[1]}, true);
+        }
+    }
+    SWTask::launchSyncTaskWithLaunchPath(*dpkg, {"--clear-avail"}, true);
+    SWTask::launchSyncTaskWithLaunchPath(*dpkg, {"--forget-old-unavail"}, true);
+}
+
+// ---- logs, caches, temporary files -------------------------------------------------------------
+
+void cleanLogFiles(SWCore& core) {
+    compound().logSSectionTitle(kSWLogFilesTitle);
+    core.delFilesInFolderRecursive("/var/mobile/Library/Logs");
+    // Crash reports leave links to the latest reports. A link's target is
+    // taken only when it lies in one of the log folders below, and those are
+    // cleaned whole anyway; a target elsewhere (a document, "/etc") is never
+    // touched for a link's sake. The links themselves go when deleting.
+    const std::string crashReports = "/var/mobile/Library/Logs/CrashReporter";
+    if (SWFileDescriptor fd = SWSafePath::openDirectory(crashReports)) {
+        CrashReportLinkWalker walker(core.shouldRemoveFiles());
+        SWWalkDirectory(fd.get(), crashReports, walker);
+    }
+    for (const char* folder : {"/var/logs", "/var/log", "/var/wireless/Library/Logs"})
+        core.delFilesInFolderRecursive(folder);
+}
+
+void cleanCacheFiles(SWCore& core) {
+    compound().logSSectionTitle(kSWCacheFilesTitle);
+    const Paths webCaches = {"http_", "https_"};
+    const Paths webMiddles = {"google", ".admob."};
+    if (core.changeDir("/var/mobile/Library/Caches")) {
+        core.del({"./BarDialer", "./BarDialer_selected", "./BarRecents", "./BarRecents_selected", "./BarVM",
+                  "./BarVM_selected", "./Maps/MapTiles/MapTiles.sqlitedb", "./MapTiles/MapTiles.sqlitedb",
+                  "./com.apple.SpringBoard.notificationCenterLinen"});
+        core.delr({"./al", std::string("./") + kSWAdStaticContentHost, "./admob"});
+        core.delWithPatterns(".", Paths{"com.apple.springboard-imagecache", "com.apple.SpringBoard.folderSwitcherLinen"},
+                             nullopt, nullopt, true);
+        core.delWithPatterns(".", webCaches, webMiddles, nullopt, false);
+        for (const char* folder :
+             {"./com.apple.keyboards", "./com.apple.springboard.newsstand", "./com.apple.springboard.sharedimagecache/Persistent",
+              "./com.apple.AppStore", "./com.apple.storeservices/SSAppImageDatabaseCacheEntry", "./com.apple.IconsCache",
+              "./com.apple.SiriViewService", "./com.apple.UIStatusBar", "./ImageCache", "./sharedCaches",
+              "./SpringBoardIconCache", "./SpringBoardIconCache-small", "./Snapshots", "./Three20"})
+            core.delFolderContents(folder, false);
+    }
+    if (core.changeDir("/var/mobile/Library")) {
+        if (NSFoundationVersionNumber() < kSWFoundationVersion_iOS_10_0) core.delFilesInFolderRecursive("./Spotlight");
+        core.delWithPattern(".", std::string("googleanalytics"), nullopt, nullopt, true);
+        for (const char* folder : {"./Keyboard/Caches", "./Keyboard/Cache", "./GameKit/Data",
+                                   "./com.apple.iTunesStore/LocalStorage", "./com.apple.iTunesStore/Reviews"})
+            core.delFolderContents(folder, false);
+    }
+    if (core.changeDir("/var/mobile")) {
+        core.del({"./.bash_history"});
+        core.delFolderContents("./Documents/admob", false);
+        core.delWithPatterns("./Documents", Paths{".flurry", ".initialTimestamp", ".googleanalytics"}, nullopt, nullopt,
+                             true);
+    }
+    if (core.changeDir("/var/root/Library/Caches")) {
+        core.del({"./locationd/consolidated.db"});
+        core.delr({"./com.apple.coresymbolicationd"});
+        core.delFolderContents("com.apple.UIStatusBar", false);
+        core.delWithPatterns(".", webCaches, webMiddles, nullopt, false);
+    }
+    if (core.changeDir("/var/root")) {
+        core.del({"./.bash_history", "./.lesshst", "./Library/Caches/locationd/consolidated.db"});
+        core.delr({"./Library/Caches/com.apple.coresymbolicationd"});
+        core.delWithPatterns("./Library/Caches", webCaches, webMiddles, nullopt, false);
+    }
+    bool isDirectory = false;
+    const std::string partial = "/var/lib/apt/lists/partial";
+    if (NSFileManager::fileExistsAtPath(partial, isDirectory) && isDirectory) {
+        SWLogger::file().logSSSectionTitle("APT partial files");
+        core.delFolderContents(partial, false);
+    }
+}
+
+void cleanTempFiles(SWCore& core) {
+    compound().logSSectionTitle(kSWTempFilesTitle);
+    core.delWithPattern("/var/tmp", std::string("log"), nullopt, nullopt, false);
+    core.delFilesExcludingPatternsRecursive(
+        "/var/tmp",
+        Paths{"sock", "sshstate", "SpringBoard_reboot_flag", ".iomfgamma.dat", ".pangu93loaded", "jailbreakd.pid",
+              "slide.txt"},
+        nullopt, Paths{"blued"}, nullopt);
+    core.delFolderContents("/var/spool/mdt", false);
+    core.delFolderContents("/var/mobile/Media/ApplicationArchives", false);
+}
+
+// ---- file types and custom entries ------------------------------------------------------------
+
+void cleanFileTypes(SWCore& core, const SWCleanupSettings& settings) {
+    compound().logSSectionTitle(kSWFileTypesTitle);
+    auto types = settings.fileTypes();
+    if (types.empty()) {
+        compound().logfc(1, "\nNo filetypes specified. Skipping...\n");
+        return;
+    }
+    // Folders the search does not enter. Every name put into an expression
+    // is taken literally: a container or file type named with "." or "("
+    // would otherwise match other names or break the whole expression.
+    std::vector<std::string> exclusions;
+    if (settings.isCleanupStepEnabled("APPLICATIONS")) {
+        std::vector<std::string> names;
+        if (core.appList()) {
+            for (const auto& path : core.appList()->pathsForExcludedAppsWithExclusionMask(SWAppExclusionMaskClean,
+                                                                                         SWAppTypeMaskUser)) {
+                std::string name = NSStringPathAdditions::lastPathComponent(path);
+                if (!name.empty() && name != "/") names.push_back(escapedRegexLiteral(name));
+            }
+        }
+        if (!names.empty()) exclusions.push_back("^.*/(" + joined(names, "|") + ")$");
+    } else {
+        // No application data is searched at all.
+        std::vector<std::string> folders;
+        for (auto folder : {SWAppList::userAppBundleContainerDir(), SWAppList::userAppDataContainerDir(),
+                            SWAppList::userGroupDataContainerDir()}) {
+            if (!folder) break;
+            folders.push_back(escapedRegexLiteral(*folder));
+        }
+        if (!folders.empty()) exclusions.push_back("^(/private)?(" + joined(folders, "|") + ")$");
+    }
+    // The program's own data, the open log of this very run among it.
+    std::string ownData = SWConfig::appDataDirPath();
+    while (ownData.size() > 1 && ownData.back() == '/') ownData.pop_back();
+    exclusions.push_back("^(/private)?" + escapedRegexLiteral(ownData) + "$");
+    if (core.analyze()) {
+        exclusions.push_back("^(/private)?/var/([Ll]ogs?|tmp)$");
+        exclusions.push_back("^.*/Library/Logs$");
+    }
+    std::vector<std::string> extensions;
+    for (const auto& type : types) extensions.push_back(escapedRegexLiteral(type));
+
+    auto find = SWFind::initWithPath("/");
+    if (!find) return;
+    find->setExcludeRegex(joined(exclusions, "|"));
+    find->setRegex("^.*\\.(" + joined(extensions, "|") + ")$");
+    find->setType(1);
+    core.quickDel(find->match());
+}
+
+void cleanCustomFiles(SWCore& core, const std::vector<SWCustomFile>& entries) {
+    compound().logSSectionTitle(kSWCustomFilesTitle);
+    for (const auto& entry : entries) cleanCustomFile(core, entry);
+}
+
+void cleanCustomFile(SWCore& core, const SWCustomFile& entry) {
+    const std::string& path = entry.path();
+    if (isBlank(path)) return;
+    // An entry is the user's own, but it comes from a stored file: a relative
+    // path would act on whatever folder the run is in, ".." leads anywhere,
+    // and "/" is the whole device.
+    if (!SWApp::isUsableContainerPath(path)) {
+        compound().logfc(1, "\nSkipping the custom entry \"{}\": only absolute paths below \"/\" without \"..\" are cleaned\n",
+                         path);
+        return;
+    }
+    if (!entry.isFolder()) {
+        core.del({path});
+        return;
+    }
+    if (entry.folderMode() == SWCustomFolderModeWholeFolder) {
+        core.delr({path});
+        return;
+    }
+    const bool onlyFiles = entry.folderMode() == SWCustomFolderModeOnlyFiles;
+    if (const auto& match = entry.match()) {
+        if (entry.recursive()) {
+            auto find = SWFind::initWithPath(path);
+            if (!find) return;
+            find->setMinDepth(1);
+            find->setName(SWFind::nameWithPrefix(match->prefix().value_or(""), match->containing().value_or(""),
+                                                 match->suffix().value_or("")));
+            find->setPrune(true);
+            if (onlyFiles) find->setType(1);
+            core.delr(find->match());
+        } else {
+            core.delWithPattern(path, match->prefix(), match->containing(), match->suffix(), onlyFiles);
+        }
+    } else if (onlyFiles && entry.recursive()) {
+        core.delFilesInFolderRecursive(path);
+    } else {
+        core.delFolderContents(path, onlyFiles);
+    }
+}
+
+}  // namespace SWCoreSteps

@@ -1,0 +1,104 @@
+#pragma once
+// The cleanup steps of the cleaning core (the category SWCore(Steps)): the
+// places on the device where leftovers collect, handed to the core's
+// deletion primitives and folder helpers, which count, back up or delete
+// them as the run's mode says. The core's step table and its two
+// per-application tables are built from the tables here.
+//
+// Every body runs only inside a run of the core, on the run's thread, and
+// may change the process's current directory (relative paths are always
+// preceded by a successful changeDir). Each step writes its section title to
+// the console and the log; the primitives log every path they count.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Model/SWCore.h"
+
+class SWApp;
+class SWCleanupSettings;
+class SWCustomFile;
+
+// The section titles of the steps, in step order.
+inline constexpr const char* kSWAttachmentsTitle = "Message attachments";
+inline constexpr const char* kSWSafariTitle = "Safari cache, cookies and history";
+inline constexpr const char* kSWApplicationsTitle = "Applications";
+inline constexpr const char* kSWUpdatesTitle = "OTA software updates";
+inline constexpr const char* kSWBatteryDataTitle = "Battery usage data";
+inline constexpr const char* kSWDependenciesTitle = "Unused dependencies";
+inline constexpr const char* kSWLogFilesTitle = "Log files";
+inline constexpr const char* kSWCacheFilesTitle = "Cache files";
+inline constexpr const char* kSWTempFilesTitle = "Temporary files";
+inline constexpr const char* kSWFileTypesTitle = "Filetypes";
+inline constexpr const char* kSWCustomFilesTitle = "Custom files and folders";
+
+// What the attachments step writes when the messages database cannot be read.
+inline constexpr const char* kSWMessagesDatabaseErrorMessage =
+    "An error occurred while reading the sms database. Skipping step...";
+inline constexpr const char* kSWMessagesDatabasePath = "/var/mobile/Library/SMS/sms.db";
+
+// The folder in the caches named after the static-content host of the ad
+// service, where its web views keep what they load.
+inline constexpr const char* kSWAdStaticContentHost = "pagead2.googlesyndication.com";
+
+namespace SWCoreSteps {
+
+// The tables, keyed by cleanup step key and by bundle identifier.
+std::map<std::string, SWCore::CleanupBlock> makeCleanupBlocks(SWCore& core);
+std::map<std::string, SWCore::AppBlock> makeAppContainerBlocks(SWCore& core);
+std::map<std::string, SWCore::AppBlock> makeAppCustomBlocks(SWCore& core);
+
+// ---- the step bodies ------------------------------------------------------------------
+// mode: the attachments mode; only 2 (all attachments) differs from the rest.
+void cleanMessages(SWCore& core, uint64_t mode);
+void cleanSafari(SWCore& core);
+void cleanApplications(SWCore& core);
+void cleanUpdates(SWCore& core);
+void cleanBatteryData(SWCore& core);
+void cleanDependencies(SWCore& core);
+void cleanLogFiles(SWCore& core);
+void cleanCacheFiles(SWCore& core);
+void cleanTempFiles(SWCore& core);
+void cleanFileTypes(SWCore& core, const SWCleanupSettings& settings);
+void cleanCustomFiles(SWCore& core, const std::vector<SWCustomFile>& entries);
+
+// One custom cleanup entry. An entry whose path is not absolute, holds a
+// ".." component or is "/" itself is skipped with a line in the log.
+void cleanCustomFile(SWCore& core, const SWCustomFile& entry);
+
+// One application: its data, group and extension containers and its own
+// places elsewhere. A container that is not absolute, holds ".." or is "/"
+// is never entered.
+void cleanApp(SWCore& core, const SWApp& app);
+// Inside a container (the current directory).
+void cleanGenericDataContainer(SWCore& core);
+
+// The per-application bodies.
+void cleanChromeContainer(SWCore& core);
+void cleanFacebookContainer(SWCore& core);
+void cleanFacebookMessengerContainer(SWCore& core);
+void cleanGoogleContainer(SWCore& core);
+void cleanGoogleMapsContainer(SWCore& core);
+void cleanInstagramContainer(SWCore& core);
+void cleanSafariContainer(SWCore& core);
+void cleanSpotifyContainer(SWCore& core);
+void cleanTwitterContainer(SWCore& core);
+void cleanCydiaCustom(SWCore& core);
+void cleanFilzaCustom(SWCore& core);
+void cleanIFileCustom(SWCore& core);
+void cleanSafariCustom(SWCore& core);
+
+// The attachment folders that messages still refer to, relative to the
+// mobile user's home (or absolute when the database names another place);
+// nullopt when the database cannot be opened or read. The database is
+// opened read-only: reading it never creates or changes it.
+std::optional<std::vector<std::string>> attachmentPathsFromSMSDatabase();
+
+// A text with a backslash before every character that has a meaning in an
+// extended regular expression, so that it matches only itself.
+std::string escapedRegexLiteral(const std::string& text);
+
+}  // namespace SWCoreSteps

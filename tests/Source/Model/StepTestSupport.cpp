@@ -1,0 +1,291 @@
+#include "StepTestSupport.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "DeviceImage.h"
+#include "DeviceTools.h"
+#include "Foundation/NSFileManager.h"
+#include "Services/SWConfig.h"
+#include "TestSupport.h"
+
+namespace StepTest {
+
+namespace {
+
+uint64_t fnv1a(const char* data, size_t size, uint64_t hash = 14695981039346656037ULL) {
+    for (size_t i = 0; i < size; ++i) {
+        hash ^= static_cast<unsigned char>(data[i]);
+        hash *= 1099511628211ULL;
+    }
+    return hash;
+}
+
+uint64_t fileHash(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char buffer[65536];
+    uint64_t hash = 14695981039346656037ULL;
+    while (in) {
+        in.read(buffer, sizeof buffer);
+        hash = fnv1a(buffer, static_cast<size_t>(in.gcount()), hash);
+    }
+    return hash;
+}
+
+// Mounted from the host, or shown by the sandbox: not the device's own.
+bool isHostTree(const std::string& path) {
+    for (const char* root : {"/usr", "/etc", "/proc", "/dev", "/opt", "/sys", "/run", "/lib", "/lib64", "/lib32",
+                             "/Applications/Sweepora.app"}) {
+        size_t n = std::strlen(root);
+        if (path.compare(0, n, root) == 0 && (path.size() == n || path[n] == '/')) return true;
+    }
+    return false;
+}
+
+void walk(const std::string& folder, Snapshot& out) {
+    DIR* dir = opendir(folder.empty() ? "/" : folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> names;
+    while (dirent* entry = readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") && std::strcmp(entry->d_name, "..")) names.emplace_back(entry->d_name);
+    }
+    closedir(dir);
+    for (const auto& name : names) {
+        std::string path = folder + "/" + name;
+        if (isHostTree(path) || isVolatile(path)) continue;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0) continue;
+        ItemState state;
+        state.mode = st.st_mode;
+        state.uid = st.st_uid;
+        state.gid = st.st_gid;
+        state.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+        if (S_ISREG(st.st_mode)) {
+            state.size = st.st_size;
+            state.hash = fileHash(path);
+        } else if (S_ISLNK(st.st_mode)) {
+            char buffer[4096];
+            ssize_t n = readlink(path.c_str(), buffer, sizeof buffer);
+            if (n > 0) state.target.assign(buffer, static_cast<size_t>(n));
+        }
+        out[path] = state;
+        if (S_ISDIR(st.st_mode)) walk(path, out);
+    }
+}
+
+bool isUnder(const std::string& path, const std::string& root) {
+    return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
+}
+
+}  // namespace
+
+const char* runModeName(RunMode mode) {
+    switch (mode) {
+        case RunMode::Analysis: return "Analysis";
+        case RunMode::TestRun: return "TestRun";
+        case RunMode::Deletion: return "Deletion";
+    }
+    return "?";
+}
+
+bool ItemState::sameAs(const ItemState& other) const {
+    return mode == other.mode && uid == other.uid && gid == other.gid && size == other.size && hash == other.hash &&
+           target == other.target && (S_ISDIR(mode) || mtimeNs == other.mtimeNs);
+}
+
+bool isVolatile(const std::string& path) {
+    static const std::string log = canonical(SWConfig::logFilePath());
+    // Their test-run backups too.
+    return path.starts_with(log) || path.starts_with(kDeviceToolLogPath) || isUnder(path, kDeviceToolStateDir);
+}
+
+Snapshot snapshot() {
+    Snapshot out;
+    walk("", out);
+    return out;
+}
+
+// ---- the populated device ---------------------------------------------------------------
+
+PopulatedDevice& PopulatedDevice::shared() {
+    static PopulatedDevice* device = new PopulatedDevice();
+    return *device;
+}
+
+PopulatedDevice::PopulatedDevice() {
+    const char* ios = std::getenv("SWEEPORA_IOS_VERSION");
+    ios_ = ios && *ios ? ios : "13.0";
+    if (!SWTest::insideDevice()) throw std::runtime_error("the populated device exists only inside a sandbox");
+    if (!populate()) throw std::runtime_error("cannot populate the device");
+    baseline_ = snapshot();
+}
+
+bool PopulatedDevice::populate() {
+    static DeviceImage image("/");
+    DevicePopulate populator(image, ios_, DevicePopulateOptions{2});
+    std::string error;
+    if (!populator.populate(error)) {
+        std::fprintf(stderr, "populate: %s\n", error.c_str());
+        return false;
+    }
+    items_ = populator.items();
+    apps_ = populator.apps();
+    return true;
+}
+
+std::vector<std::string> PopulatedDevice::reset() {
+    std::vector<std::string> differences;
+    if (!populate()) return {"cannot populate"};
+    Snapshot now = snapshot();
+    std::string removed;
+    for (const auto& [path, state] : now) {
+        if (baseline_.count(path) || (!removed.empty() && isUnder(path, removed))) continue;
+        NSFileManager::removeItemAtPath(path);
+        removed = path;
+    }
+    now = snapshot();
+    for (const auto& [path, state] : baseline_) {
+        auto it = now.find(path);
+        if (it == now.end()) {
+            differences.push_back("missing " + path);
+            continue;
+        }
+        ItemState a = state, b = it->second;
+        a.mtimeNs = b.mtimeNs = 0;
+        if (!a.sameAs(b)) differences.push_back("changed " + path);
+    }
+    for (const auto& [path, state] : now) {
+        if (!baseline_.count(path)) differences.push_back("extra " + path);
+    }
+    return differences;
+}
+
+std::set<std::string> PopulatedDevice::tagged(const std::string& tag) const {
+    std::set<std::string> out;
+    for (const auto& item : items_) {
+        for (const auto& t : item.tags) {
+            if (t == tag) out.insert(item.path);
+        }
+    }
+    return out;
+}
+
+// ---- expectations -----------------------------------------------------------------------
+
+Expectation expectationFor(const std::vector<DevicePlantedItem>& items, const std::string& step, int variant,
+                           RunMode mode) {
+    Expectation expected;
+    for (const auto& item : items) {
+        for (const auto& tag : item.tags) {
+            size_t slash = tag.find('/');
+            std::string key = tag.substr(0, slash);
+            std::string qualifier = slash == std::string::npos ? "" : tag.substr(slash + 1);
+            if (key != step) continue;
+            bool take = false;
+            bool logged = true;
+            if (qualifier.empty()) {
+                take = true;
+            } else if (step == "ATTACHMENTS") {
+                if (qualifier == "1") take = variant == 1;
+                if (qualifier == "2") take = variant == 2;
+                if (qualifier == "1-emptied") take = variant == 1 && mode == RunMode::Deletion;
+            } else if (step == "FILETYPECLEANUP") {
+                if (qualifier == "noanalysis") take = mode != RunMode::Analysis;
+                if (qualifier == "apps") take = variant == 1;
+            } else if (qualifier == "link" || qualifier == "purge") {
+                take = mode == RunMode::Deletion;
+                logged = false;
+            }
+            if (!take) continue;
+            (logged ? expected.units : expected.unlogged).insert(item.path);
+        }
+    }
+    return expected;
+}
+
+std::set<std::string> expand(const std::set<std::string>& units, const Snapshot& before) {
+    std::set<std::string> out;
+    for (const auto& unit : units) {
+        auto it = before.lower_bound(unit);
+        for (; it != before.end() && isUnder(it->first, unit); ++it) out.insert(it->first);
+    }
+    return out;
+}
+
+// ---- the log ------------------------------------------------------------------------------
+
+std::string canonical(const std::string& path) {
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i <= path.size()) {
+        size_t end = path.find('/', i);
+        if (end == std::string::npos) end = path.size();
+        std::string part = path.substr(i, end - i);
+        if (!part.empty() && part != ".") parts.push_back(part);
+        i = end + 1;
+    }
+    if (!parts.empty()) {
+        if (parts[0] == "var") {
+            parts.insert(parts.begin(), "private");
+        } else if (parts[0] == "tmp") {
+            parts[0] = "tmp";
+            parts.insert(parts.begin(), {"private", "var"});
+        } else if (parts[0] == "User") {
+            parts[0] = "mobile";
+            parts.insert(parts.begin(), {"private", "var"});
+        }
+    }
+    std::string out;
+    for (const auto& part : parts) out += "/" + part;
+    return out.empty() ? "/" : out;
+}
+
+std::string logText() { return SWTest::readFile(SWConfig::logFilePath()); }
+
+std::vector<std::string> loggedPaths() {
+    std::string text = logText();
+    std::vector<std::string> chunks;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find("\n\n", pos);
+        if (end == std::string::npos) end = text.size();
+        chunks.push_back(text.substr(pos, end - pos));
+        pos = end + 2;
+    }
+    static const char* const notPaths[] = {"#", "Date: ", "Number of files: ", "An error occurred", "Skipping",
+                                           "Reading package lists", "Purging", "No filetypes"};
+    std::vector<std::string> paths;
+    std::string directory = "/";
+    for (const auto& chunk : chunks) {
+        if (chunk.rfind("\n##\nIn dir: ", 0) == 0) {
+            size_t start = std::strlen("\n##\nIn dir: ");
+            size_t end = chunk.rfind("\n##");
+            directory = chunk.substr(start, end - start);
+            continue;
+        }
+        if (chunk.empty() || chunk[0] == '\n') continue;
+        bool skip = false;
+        for (const char* prefix : notPaths) skip = skip || chunk.rfind(prefix, 0) == 0;
+        // A section title: its last line is a rule of "#" or "-".
+        size_t lastLine = chunk.rfind('\n');
+        if (lastLine != std::string::npos && lastLine + 1 < chunk.size()) {
+            std::string rule = chunk.substr(lastLine + 1);
+            skip = skip || rule.find_first_not_of('#') == std::string::npos ||
+                   rule.find_first_not_of('-') == std::string::npos;
+        }
+        if (skip) continue;
+        std::string path = canonical(chunk[0] == '/' ? chunk : directory + "/" + chunk);
+        if (isHostTree(path) || isVolatile(path)) continue;
+        paths.push_back(path);
+    }
+    return paths;
+}
+
+}  // namespace StepTest

@@ -1,0 +1,94 @@
+#pragma once
+// Support for the tests of the cleanup steps on a populated device (inside a
+// device sandbox): populating "/" and bringing it back to its populated
+// state between tests, snapshots of the device's own file tree, the run's log
+// read back as paths, and what a step is expected to take by the planted
+// items' tags.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "DevicePopulate.h"
+
+namespace StepTest {
+
+enum class RunMode { Analysis, TestRun, Deletion };
+const char* runModeName(RunMode mode);
+
+// One item of the device's tree, as far as a cleaning could change it.
+struct ItemState {
+    mode_t mode = 0;  // type and permission bits
+    uid_t uid = 0;
+    gid_t gid = 0;
+    off_t size = 0;
+    uint64_t hash = 0;        // files: the content's; links: the target's
+    std::string target;       // links
+    long long mtimeNs = 0;    // not compared for folders (their entries change)
+    bool sameAs(const ItemState& other) const;
+};
+
+// Every item of the device's own tree (not the host's /usr, /etc, /proc,
+// /dev, /opt nor the bundle shown at /Applications/Sweepora.app), by path,
+// leaving out what the tools and the run write for themselves (the run's
+// log, the device tools' call log and state).
+using Snapshot = std::map<std::string, ItemState>;
+Snapshot snapshot();
+bool isVolatile(const std::string& path);
+
+// The populated device of a test program: populated once, then brought back
+// before each test.
+class PopulatedDevice {
+public:
+    static PopulatedDevice& shared();
+
+    // Populates again and removes whatever the populated device did not
+    // have (test-run backups, say). Answers the differences that remain,
+    // empty when the device is as populated.
+    std::vector<std::string> reset();
+
+    const std::vector<DevicePlantedItem>& items() const { return items_; }
+    const std::map<std::string, DeviceInstalledApp>& apps() const { return apps_; }
+    // The paths tagged with a tag.
+    std::set<std::string> tagged(const std::string& tag) const;
+    std::string iosVersion() const { return ios_; }
+
+private:
+    PopulatedDevice();
+    bool populate();
+
+    std::string ios_;
+    std::vector<DevicePlantedItem> items_;
+    std::map<std::string, DeviceInstalledApp> apps_;
+    Snapshot baseline_;
+};
+
+// What one step run is expected to do: the units it takes (files, or
+// folders whole) whose paths it logs, and those it removes without logging.
+struct Expectation {
+    std::set<std::string> units;
+    std::set<std::string> unlogged;
+};
+// variant: the attachments mode for "ATTACHMENTS", whether "APPLICATIONS" is
+// on (1) or off (0) for "FILETYPECLEANUP"; otherwise unused.
+Expectation expectationFor(const std::vector<DevicePlantedItem>& items, const std::string& step, int variant,
+                           RunMode mode);
+
+// The units with everything below them, as the snapshot has them.
+std::set<std::string> expand(const std::set<std::string>& units, const Snapshot& before);
+
+// A path as the file system gives it back: "/var", "/tmp" and "/User"
+// resolved, "." components and repeated slashes dropped.
+std::string canonical(const std::string& path);
+
+// The paths the last run logged (resolved against its "In dir" lines,
+// canonical), in order, leaving out titles, the summary and messages; only
+// paths of the device's own tree.
+std::vector<std::string> loggedPaths();
+std::string logText();
+
+}  // namespace StepTest
