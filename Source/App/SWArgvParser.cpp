@@ -6,6 +6,12 @@
 
 #include <fmt/format.h>
 
+#include "App/SWBuilder.h"
+#include "Categories/NSUserDefaults+SWPreferences.h"
+#include "Categories/UIDevice+Actions.h"
+#include "Model/SWCore.h"
+#include "Services/SWLogger.h"
+
 namespace {
 
 void writeError(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stderr); }
@@ -18,13 +24,45 @@ void writeError(const std::string& text) { std::fwrite(text.data(), 1, text.size
     std::exit(1);
 }
 
+// The word after "-clean" chooses what follows the cleaning.
+unsigned long cleanAction(const char* word) {
+    if (!word) return 0;
+    if (std::strcmp(word, "-printresults") == 0) return 1;
+    if (std::strcmp(word, "-autorespring") == 0) return 2;
+    if (std::strcmp(word, "-respring") == 0) return 3;
+    return 0;
+}
+
 }  // namespace
+
+bool SWArgvParser::cleanWithAction(unsigned long action) {
+    SWBuilder& builder = SWBuilder::shared();
+    SWCore& core = builder.core();
+    SWCleanupSettings& settings = builder.cleanupSettings();
+    core.setAnalyze(false);
+    core.cleanWithSettings(settings);
+    bool shouldRespring = false;
+    if (action == 1 || action == 2)
+        shouldRespring = settings.isCleanupStepEnabled("CACHEFILES") || settings.isCleanupStepEnabled("TEMPFILES");
+    if (action == 1) {
+        SWLogger::console().logf("success=true\nfreed={}\ndeleted={}\nshouldrespring={}\n",
+                                 core.humanReadableFreedSpace(), core.fileCount(), shouldRespring ? "true" : "false");
+        SWLogger::console().flush();
+    } else if ((action == 2 && shouldRespring) || action == 3) {
+        UIDeviceActions::rebuildUICacheAndRespring();
+    }
+    return true;
+}
 
 void SWArgvParser::parseArgumentVector(char* argv[], int argc) {
     if (argc <= 1) return;
     const char* program = argv[0] ? argv[0] : "";
     const char* option = argv[1] ? argv[1] : "";
-    static const char* const known[] = {"-printsettings", "-clean", "-cli", "-respring", "-restore-togglable-items"};
+    if (std::strcmp(option, "-clean") == 0) {
+        cleanWithAction(cleanAction(argc > 2 ? argv[2] : nullptr));
+        std::exit(0);
+    }
+    static const char* const known[] = {"-printsettings", "-cli", "-respring", "-restore-togglable-items"};
     for (const char* name : known) {
         if (std::strcmp(option, name) == 0) {
             // The options are filled in as the services they use are built.

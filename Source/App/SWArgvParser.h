@@ -8,4 +8,11 @@ public:
     SWArgvParser() = delete;
 
     static void parseArgumentVector(char* argv[], int argc);
+
+    // One cleaning of the enabled steps with the stored settings, deleting
+    // (or backing up in test mode), on the calling thread. Then, by action:
+    // 0 nothing, 1 the result lines on standard output, 2 an icon-cache
+    // rebuild and a respring when the cache or temporary-files step is
+    // enabled, 3 both always. Answers true.
+    static bool cleanWithAction(unsigned long action);
 };
