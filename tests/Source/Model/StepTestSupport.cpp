@@ -249,7 +249,7 @@ std::string canonical(const std::string& path) {
 
 std::string logText() { return SWTest::readFile(SWConfig::logFilePath()); }
 
-std::vector<std::string> loggedPaths() {
+std::vector<std::string> loggedPaths(bool withVolatile) {
     std::string text = logText();
     std::vector<std::string> chunks;
     size_t pos = 0;
@@ -282,7 +282,7 @@ std::vector<std::string> loggedPaths() {
         }
         if (skip) continue;
         std::string path = canonical(chunk[0] == '/' ? chunk : directory + "/" + chunk);
-        if (isHostTree(path) || isVolatile(path)) continue;
+        if (isHostTree(path) || (!withVolatile && isVolatile(path))) continue;
         paths.push_back(path);
     }
     return paths;

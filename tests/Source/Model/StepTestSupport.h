@@ -87,8 +87,9 @@ std::string canonical(const std::string& path);
 
 // The paths the last run logged (resolved against its "In dir" lines,
 // canonical), in order, leaving out titles, the summary and messages; only
-// paths of the device's own tree.
-std::vector<std::string> loggedPaths();
+// paths of the device's own tree, and only with withVolatile those that
+// snapshots leave out.
+std::vector<std::string> loggedPaths(bool withVolatile = false);
 std::string logText();
 
 }  // namespace StepTest

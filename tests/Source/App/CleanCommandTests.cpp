@@ -1,0 +1,138 @@
+// "-clean" run as the executable inside a populated device: with the stored
+// settings it deletes, and "-printresults" reports exactly what went.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <regex>
+
+#include "DeviceImage.h"
+#include "DeviceTools.h"
+#include "Foundation/NSUserDefaults.h"
+#include "Foundation/PropertyList.h"
+#include "StepTestSupport.h"
+#include "TestSupport.h"
+
+using namespace StepTest;
+
+namespace {
+
+const std::string kExecutable = "/Applications/Sweepora.app/iOS8_Sweepora";
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        out.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+// Every step switched off in the stored settings.
+void storeAllStepsOff() {
+    std::string path = NSUserDefaults::standardUserDefaultsPath();
+    auto settings = PlistValue::readFile(path);
+    ASSERT_TRUE(settings && settings->isDictionary());
+    PlistValue::Dictionary steps;
+    for (const char* key : {"SAFARI", "APPLICATIONS", "OTAUPDATES", "BATTERYDATA", "DEPENDENCIES", "LOGFILES",
+                            "CACHEFILES", "TEMPFILES", "FILETYPECLEANUP", "CUSTOMFILES"})
+        steps[key] = false;
+    steps["ATTACHMENTS"] = 0;
+    settings->dictionaryValue()["cleanupSettings"] = steps;
+    ASSERT_TRUE(settings->writeFile(path, PlistValue::Format::Binary));
+}
+
+class CleanCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto differences = PopulatedDevice::shared().reset();
+        ASSERT_TRUE(differences.empty()) << differences.front();
+        clearDeviceToolCalls(DeviceImage("/"));
+    }
+};
+
+TEST_F(CleanCommand, PrintResultsCountsExactlyWhatDisappeared) {
+    PopulatedDevice& device = PopulatedDevice::shared();
+    Snapshot before = snapshot();
+    auto result = SWTest::runProcess({kExecutable, "-clean", "-printresults"});
+    Snapshot after = snapshot();
+    ASSERT_EQ(result.status, 0) << result.err;
+
+    auto out = lines(result.out);
+    ASSERT_GE(out.size(), 4u);
+    std::vector<std::string> last(out.end() - 4, out.end());
+    EXPECT_EQ(last[0], "success=true");
+    // The freed space is the growth of the file systems' free space, which
+    // the host's other work moves as well; only its form is certain.
+    EXPECT_TRUE(std::regex_match(last[1], std::regex("freed=[0-9.,]+ [A-Za-z]+"))) << last[1];
+    ASSERT_EQ(last[2].rfind("deleted=", 0), 0u);
+    EXPECT_EQ(last[3], "shouldrespring=true");
+    uint64_t deleted = std::stoull(last[2].substr(8));
+
+    // What went without being counted: the crash reports' links and the
+    // package manager's own files.
+    std::set<std::string> uncounted = device.tagged(DevicePlantTag::LogLink);
+    for (const auto& path : device.tagged(DevicePlantTag::Purged)) uncounted.insert(path);
+    std::set<std::string> disappeared, counted;
+    for (const auto& [path, state] : before) {
+        if (after.count(path)) continue;
+        disappeared.insert(path);
+        if (!uncounted.count(path)) counted.insert(path);
+    }
+    for (const auto& path : uncounted) EXPECT_TRUE(disappeared.count(path)) << path;
+    EXPECT_GT(disappeared.size(), 100u);
+
+    // The run's log names each counted item once, and every one of them is
+    // gone (the device tools' own call log, written during the run, among
+    // them).
+    std::vector<std::string> logged = loggedPaths(true);
+    EXPECT_EQ(deleted, logged.size());
+    std::set<std::string> loggedOnDevice;
+    for (const auto& path : logged) {
+        if (!isVolatile(path)) loggedOnDevice.insert(path);
+    }
+    EXPECT_EQ(loggedOnDevice, counted);
+    EXPECT_EQ(deleted, counted.size() + (logged.size() - loggedOnDevice.size()));
+
+    for (const auto& path : device.tagged(DevicePlantTag::Keep)) EXPECT_TRUE(after.count(path)) << path;
+}
+
+TEST_F(CleanCommand, NothingEnabledReportsZero) {
+    storeAllStepsOff();
+    auto result = SWTest::runProcess({kExecutable, "-clean", "-printresults", "-ignored"});
+    EXPECT_EQ(result.status, 0);
+    auto out = lines(result.out);
+    ASSERT_EQ(out.size(), 4u) << result.out;
+    EXPECT_EQ(out[0], "success=true");
+    EXPECT_EQ(out[1], "freed=0.00 B");
+    EXPECT_EQ(out[2], "deleted=0");
+    EXPECT_EQ(out[3], "shouldrespring=false");
+}
+
+TEST_F(CleanCommand, WithoutPrintResultsItCleansQuietly) {
+    for (std::vector<std::string> args : {std::vector<std::string>{kExecutable, "-clean"},
+                                          std::vector<std::string>{kExecutable, "-clean", "-unknown"}}) {
+        SCOPED_TRACE(args.back());
+        ASSERT_TRUE(PopulatedDevice::shared().reset().empty());
+        auto result = SWTest::runProcess(args);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out.find("success="), std::string::npos);
+        EXPECT_EQ(access("/private/var/mobile/Documents/export.log", F_OK), -1) << "nothing was cleaned";
+    }
+}
+
+TEST_F(CleanCommand, AutoRespringStaysQuietWhenCacheAndTemporaryFilesAreOff) {
+    storeAllStepsOff();
+    auto result = SWTest::runProcess({kExecutable, "-clean", "-autorespring"});
+    EXPECT_EQ(result.status, 0);
+    for (const auto& call : readDeviceToolCalls(DeviceImage("/"))) {
+        ASSERT_FALSE(call.empty());
+        EXPECT_NE(call[0], "uicache");
+        EXPECT_NE(call[0], "sbreload");
+        EXPECT_NE(call[0], "launchctl");
+    }
+}
+
+}  // namespace
