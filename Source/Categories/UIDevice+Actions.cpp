@@ -55,10 +55,17 @@ namespace UIDeviceActions {
 
 void performAction(unsigned long action) {
     switch (action) {
-        case SWDeviceActionRespring: respring(); break;
-        case SWDeviceActionRebuildUICacheAndRespring: rebuildUICacheAndRespring(); break;
-        case SWDeviceActionReboot: reboot(); break;
-        default: break;
+        case SWDeviceActionRespring:
+            respring();
+            break;
+        case SWDeviceActionRebuildUICacheAndRespring:
+            rebuildUICacheAndRespring();
+            break;
+        case SWDeviceActionReboot:
+            reboot();
+            break;
+        default:
+            break;
     }
 }
 
@@ -116,8 +123,8 @@ void reloadPrefDaemonWithCompletion(std::function<void()> completion) {
     {
         std::lock_guard<std::mutex> guard(gPrefDaemonMutex);
         if (launchctl && !gPrefDaemonTask) {
-            task = std::make_shared<SWTask>(*launchctl, std::vector<std::string>{"kickstart", "-k",
-                                                                                 "system/com.apple.cfprefsd.xpc.daemon"});
+            task = std::make_shared<SWTask>(
+                *launchctl, std::vector<std::string>{"kickstart", "-k", "system/com.apple.cfprefsd.xpc.daemon"});
             task->setStdOutAction(SWTaskStreamDiscard);
             task->setStdErrAction(SWTaskStreamDiscard);
             gPrefDaemonTask = task;

@@ -29,6 +29,8 @@
 class SWAppList;
 class SWCleanupSettings;
 class SWRemovalSettings;
+class SWLanguagesSettings;
+class SWAssetsSettings;
 class SWDirectoryEntry;
 
 class SWCore {
@@ -91,6 +93,19 @@ public:
 
     void restoreBackupFiles();
     void removeBackupFiles();
+
+    // ---- asset removals (SWCore+AssetRemoval.cpp), each one run -------------
+    void removeLanguagesWithSettings(SWLanguagesSettings& settings);
+    void removeKeyboardsWithSettings(SWLanguagesSettings& settings);
+    void removeVoiceControlLanguagesWithSettings(SWLanguagesSettings& settings);
+    // scale 1, 2 or 3: the images made for that screen scale.
+    void removeImagesWithScale(uint64_t scale, SWAssetsSettings& settings);
+    void removeIPadImagesWithSettings(SWAssetsSettings& settings);
+    void remove4InchImagesWithSettings(SWAssetsSettings& settings);
+    void removeITunesArtworksWithSettings(SWAssetsSettings& settings);
+    // The chosen languages' codes as regular-expression pieces: the long
+    // form with regional variants, the short form only two-letter codes.
+    Paths languageRegexComponentsShort(bool shortForm, SWLanguagesSettings& settings);
 
     // ---- deletion primitives (paths absolute or relative to the current directory)
     void del(const Paths& paths);           // regular files only

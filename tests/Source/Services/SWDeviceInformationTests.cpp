@@ -6,30 +6,12 @@
 #include <vector>
 
 #include "Device/DeviceHardware.h"
+#include "PretendModel.h"
 #include "Services/SWDeviceInformation.h"
 
 namespace {
 
-// Pretends to run on a model; the answers kept for the previous one are
-// forgotten both ways.
-class PretendModel {
-public:
-    explicit PretendModel(const std::string& machine) {
-        SWDeviceHardwareInfo info;
-        info.machine = machine;
-        SWSetDeviceHardwareForTesting(info);
-        SWDeviceInformation::resetForTesting();
-    }
-    ~PretendModel() {
-        SWSetDeviceHardwareForTesting(std::nullopt);
-        SWDeviceInformation::resetForTesting();
-    }
-};
-
-struct Expected {
-    uint64_t scale;
-    bool fourInch;
-};
+using SWTest::PretendModel;
 
 // Every known identifier, written out one by one so that a slip in the
 // program's ranges shows.

@@ -1,0 +1,57 @@
+#pragma once
+// Resources that the device keeps per language and per screen, laid out as
+// the system and applications keep them: localization folders
+// ("<name>.lproj"), keyboards with their linguistic data, spoken and
+// recognition voices, and application images for the screen scales
+// ("icon.png", "icon@2x.png", "icon@3x~iphone.png"), the iPad, the 4-inch
+// screen and the store. Tests make small fixtures with the single helpers;
+// installDefaultAssets fills a populated image.
+
+#include <string>
+#include <vector>
+
+class DeviceImage;
+
+namespace DeviceAssets {
+
+// Where the system keeps keyboards and voices (device paths).
+inline constexpr const char* kTextInputFolder = "/System/Library/TextInput";
+inline constexpr const char* kLinguisticDataFolder = "/System/Library/LinguisticData";
+inline constexpr const char* kSpeechVoicesFolder =
+    "/System/Library/PrivateFrameworks/VoiceServices.framework/TTSResources";
+inline constexpr const char* kRecognitionFolder =
+    "/System/Library/PrivateFrameworks/VoiceServices.framework/RecognitionResources/Express";
+inline constexpr const char* kWorkoutVoicesFolder = "/System/Library/PrivateFrameworks/SportsWorkout.framework/voices";
+
+// "<folder>/<name>.lproj" with a strings table in it; answers its path, or
+// "" when it cannot be written.
+std::string addLocalization(const DeviceImage& image, const std::string& folder, const std::string& name);
+
+// The keyboard of a language code ("fr") and its linguistic data:
+// "TextInput_<code>.bundle", "LinguisticData/<code>" and
+// "LinguisticData/RequiredAssets_<code>.bundle". Answers the three paths.
+std::vector<std::string> addKeyboard(const DeviceImage& image, const std::string& code);
+
+// The voices of a language code and region ("fr", "FR"): the spoken voice
+// "TTSResources/fr-FR", the recognition model "Express/fr-FR.express.bin"
+// and the workout voice "voices/<group>/FRFR". Answers the three paths.
+std::vector<std::string> addVoices(const DeviceImage& image, const std::string& code, const std::string& region,
+                                   const std::string& workoutGroup = "Female");
+
+// A small PNG image at the path (parents made as needed).
+bool addImage(const DeviceImage& image, const std::string& path);
+
+// The file names of one image in every form an application may carry:
+// plain, "@2x", "@3x", each also with "~iphone" and "~ipad" where asked.
+std::vector<std::string> imageNames(const std::string& stem, const std::string& extension, bool withDevices);
+
+// A realistic set for a populated image: localizations of the languages in
+// the system's frameworks, its home screen and a carrier bundle; keyboards
+// and voices of the languages; and in each given application bundle the
+// languages' localizations, images of every scale, iPad and 4-inch images
+// and the store artwork (the folder holding the bundle gets one too).
+// Answers false (with a reason) when a file cannot be written.
+bool installDefaultAssets(const DeviceImage& image, const std::vector<std::string>& languageCodes,
+                          const std::vector<std::string>& appBundles, std::string& error);
+
+}  // namespace DeviceAssets
