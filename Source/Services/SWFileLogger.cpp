@@ -11,6 +11,7 @@
 #include "Categories/NSString+SWUtils.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSString.h"
+#include "Model/SWSafePath.h"
 
 namespace {
 
@@ -43,23 +44,49 @@ private:
     int fd_;
 };
 
-int openFolderNoFollow(const std::string& folder) {
-    return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+// The log's folder, opened one component at a time: a link on the way is
+// followed only when root made it (the system's own, as "/var"), and the
+// folder itself never through a link. The folders above the log belong to
+// the mobile user, who could otherwise lead root's writes and removals
+// anywhere with a link in place of one of them.
+int openFolderSafely(const std::string& folder) { return SWSafePath::openDirectory(folder).release(); }
+
+// Makes the folder at path and whatever folders are missing above it, each
+// one inside a folder reached as openFolderSafely reaches it.
+bool makeFoldersSafely(const std::string& path, int depth = 0) {
+    if (SWSafePath::openDirectoryTrustingRootLinks(path)) return true;
+    std::string name;
+    SWFileDescriptor parent = SWSafePath::openParent(path, name);
+    if (!parent) {
+        const std::string above = NSStringPathAdditions::stringByDeletingLastPathComponent(path);
+        if (above.empty() || above == path || depth > 64 || !makeFoldersSafely(above, depth + 1)) return false;
+        parent = SWSafePath::openParent(path, name);
+        if (!parent) return false;
+    }
+    return mkdirat(parent.get(), name.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
 // The log's folder, made a real folder first when it is missing or when
 // something else (a link, a file) stands in its place.
 int openLogFolder(const std::string& folder) {
-    int fd = openFolderNoFollow(folder);
+    int fd = openFolderSafely(folder);
     if (fd >= 0) return fd;
+    std::string name;
+    SWFileDescriptor parent = SWSafePath::openParent(folder, name);
+    if (!parent) {
+        const std::string above = NSStringPathAdditions::stringByDeletingLastPathComponent(folder);
+        if (above.empty() || !makeFoldersSafely(above)) return -1;
+        parent = SWSafePath::openParent(folder, name);
+        if (!parent) return -1;
+    }
     struct stat st;
-    if (lstat(folder.c_str(), &st) == 0) {
+    if (fstatat(parent.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         // A real folder that cannot be opened is left alone.
         if (S_ISDIR(st.st_mode)) return -1;
-        NSFileManager::removeItemAtPath(folder);
+        unlinkat(parent.get(), name.c_str(), 0);
     }
-    NSFileManager::createDirectoryAtPath(folder, true);
-    return openFolderNoFollow(folder);
+    mkdirat(parent.get(), name.c_str(), 0755);
+    return openat(parent.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 // Appends to the log when it is a regular file with no other name; opening
@@ -184,7 +211,7 @@ bool SWFileLogger::close() {
 void SWFileLogger::clear() {
     std::lock_guard lock(mutex_);
     closeLocked();
-    Descriptor folder(openFolderNoFollow(folderPath()));
+    Descriptor folder(openFolderSafely(folderPath()));
     if (!folder.valid()) return;
     const std::string name = NSStringPathAdditions::lastPathComponent(path_);
     struct stat st;

@@ -8,7 +8,9 @@
 // anything else that is not a real folder, found where the folder belongs is
 // replaced by a real folder, and a link or other non-file found where the log
 // belongs is replaced by a fresh file. Every file operation goes through a
-// descriptor of the folder opened without following links.
+// descriptor of the folder opened without following links; on the way to
+// it only root's own links are followed, so a link the mobile user puts in
+// place of a folder above the log makes the log unusable, not misplaced.
 //
 // Safe to use from several threads: the open file is guarded by one mutex.
 

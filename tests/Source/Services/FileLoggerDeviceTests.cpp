@@ -187,6 +187,41 @@ TEST_F(FileLoggerFixture, ClearNeverDeletesThroughALinkedFolder) {
     EXPECT_EQ(SWTest::readFile(outside_ / "junk.txt"), "keep");
 }
 
+// The mobile user owns its home and may put a link in place of a folder
+// above the log ("Library" -> somewhere of root's): nothing of the log may
+// then be made, written, rewritten or deleted at the link's target. Root's
+// own links on the way (as "/tmp" and "/var" on the device) are followed.
+TEST_F(FileLoggerFixture, AFolderAboveTheLogThatIsTheMobileUsersLinkLeadsNowhere) {
+    const std::string home = dir_ / "mobile";
+    ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+    ASSERT_EQ(chown(home.c_str(), 501, 501), 0);
+    const std::string library = home + "/Library";
+    ASSERT_EQ(symlink(outside_.path().c_str(), library.c_str()), 0);
+    ASSERT_EQ(lchown(library.c_str(), 501, 501), 0);
+    ASSERT_TRUE(NSFileManager::createDirectoryAtPath(outside_ / "Sweepora", true));
+    SWTest::writeFile(outside_ / "Sweepora/junk.txt", "root's\n");
+    SWTest::writeFile(outside_ / "Other", "a file\n");
+
+    for (const char* name : {"Sweepora", "Other", "Missing"}) {
+        SCOPED_TRACE(name);
+        SWFileLogger logger(library + "/" + name + "/junk.txt");
+        EXPECT_FALSE(logger.open());
+        logger.log("entry\n");
+        logger.log("summary", 0);
+        logger.clear();
+    }
+    EXPECT_EQ(SWTest::readFile(outside_ / "Sweepora/junk.txt"), "root's\n");
+    EXPECT_EQ(SWTest::readFile(outside_ / "Other"), "a file\n");
+    EXPECT_FALSE(exists(outside_ / "Missing"));
+    EXPECT_EQ(NSFileManager::contentsOfDirectoryAtPath(outside_ / "Sweepora")->size(), 1u);
+
+    // The same link made by root is the system's own and is followed.
+    ASSERT_EQ(lchown(library.c_str(), 0, 0), 0);
+    SWFileLogger logger(library + "/Missing/junk.txt");
+    logger.log("entry\n");
+    EXPECT_EQ(SWTest::readFile(outside_ / "Missing/junk.txt"), "entry\n");
+}
+
 TEST_F(FileLoggerFixture, LogAtLineInsertsByLineIndex) {
     struct Case {
         std::string before;
