@@ -8,7 +8,7 @@ namespace DeviceAssets {
 
 namespace {
 
-// One transparent-blue pixel: enough for a file to be a real PNG image.
+// One blue pixel: enough for a file to be a real PNG image.
 const std::string kPixelPNG(
     "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x06\x00"
     "\x00\x00\x1f\x15\xc4\x89\x00\x00\x00\x0d\x49\x44\x41\x54\x78\x9c\x63\x50\x48\x38\xf0\x1f\x00\x04\x24\x02\x40"
@@ -19,26 +19,6 @@ std::string upper(std::string text) {
     for (char& c : text)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return text;
-}
-
-// What a language's localization folders are called: its code, and for a
-// few languages the old English name too.
-std::vector<std::string> lprojNames(const std::string& code) {
-    static const std::vector<std::pair<std::string, std::string>> oldNames = {{"en", "English"}, {"fr", "French"},
-                                                                              {"de", "German"},  {"ja", "Japanese"},
-                                                                              {"es", "Spanish"}, {"it", "Italian"}};
-    std::vector<std::string> names{code};
-    for (const auto& [c, name] : oldNames)
-        if (c == code) names.push_back(name);
-    return names;
-}
-
-// The region the system pairs with a language for its voices.
-std::string regionFor(const std::string& code) {
-    if (code == "en") return "US";
-    if (code == "ja") return "JP";
-    if (code == "zh") return "CN";
-    return upper(code);
 }
 
 }  // namespace
@@ -86,45 +66,6 @@ std::vector<std::string> imageNames(const std::string& stem, const std::string& 
         }
     }
     return names;
-}
-
-bool installDefaultAssets(const DeviceImage& image, const std::vector<std::string>& languageCodes,
-                          const std::vector<std::string>& appBundles, std::string& error) {
-    const std::vector<std::string> systemFolders = {
-        "/System/Library/Frameworks/UIKit.framework",
-        "/System/Library/Frameworks/Foundation.framework",
-        "/System/Library/CoreServices/SpringBoard.app",
-        "/System/Library/Carrier Bundles/iPhone/Default.bundle",
-    };
-    for (const auto& code : languageCodes) {
-        for (const auto& name : lprojNames(code)) {
-            for (const auto& folder : systemFolders) {
-                if (addLocalization(image, folder, name).empty()) {
-                    error = fmt::format("cannot write {}/{}.lproj", folder, name);
-                    return false;
-                }
-            }
-        }
-        addKeyboard(image, code);
-        addVoices(image, code, regionFor(code));
-    }
-    for (const auto& bundle : appBundles) {
-        std::vector<std::string> files = imageNames(bundle + "/Icon", "png", false);
-        for (const auto& name : imageNames(bundle + "/Background", "jpg", true)) files.push_back(name);
-        files.insert(files.end(),
-                     {bundle + "/Default-568h@2x.png", bundle + "/Default-Portrait~ipad.png",
-                      bundle + "/Default-Landscape@2x~ipad.png", bundle + "/Icon-72.png", bundle + "/iTunesArtwork"});
-        std::string holder = bundle.substr(0, bundle.rfind('/'));
-        files.push_back(holder + "/iTunesArtwork");
-        for (const auto& file : files) {
-            if (!addImage(image, file)) {
-                error = "cannot write " + file;
-                return false;
-            }
-        }
-        for (const auto& code : languageCodes) addLocalization(image, bundle, code);
-    }
-    return true;
 }
 
 }  // namespace DeviceAssets

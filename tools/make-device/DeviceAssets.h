@@ -4,8 +4,7 @@
 // ("<name>.lproj"), keyboards with their linguistic data, spoken and
 // recognition voices, and application images for the screen scales
 // ("icon.png", "icon@2x.png", "icon@3x~iphone.png"), the iPad, the 4-inch
-// screen and the store. Tests make small fixtures with the single helpers;
-// installDefaultAssets fills a populated image.
+// screen and the store, for the tests of the asset removals.
 
 #include <string>
 #include <vector>
@@ -44,14 +43,5 @@ bool addImage(const DeviceImage& image, const std::string& path);
 // The file names of one image in every form an application may carry:
 // plain, "@2x", "@3x", each also with "~iphone" and "~ipad" where asked.
 std::vector<std::string> imageNames(const std::string& stem, const std::string& extension, bool withDevices);
-
-// A realistic set for a populated image: localizations of the languages in
-// the system's frameworks, its home screen and a carrier bundle; keyboards
-// and voices of the languages; and in each given application bundle the
-// languages' localizations, images of every scale, iPad and 4-inch images
-// and the store artwork (the folder holding the bundle gets one too).
-// Answers false (with a reason) when a file cannot be written.
-bool installDefaultAssets(const DeviceImage& image, const std::vector<std::string>& languageCodes,
-                          const std::vector<std::string>& appBundles, std::string& error);
 
 }  // namespace DeviceAssets
