@@ -25,6 +25,10 @@ struct StepCase {
     RunMode mode;
 };
 
+void PrintTo(const StepCase& c, std::ostream* os) {
+    *os << c.step << " (variant " << c.variant << ", " << runModeName(c.mode) << ")";
+}
+
 std::string caseName(const ::testing::TestParamInfo<StepCase>& info) {
     std::string name = info.param.step;
     if (info.param.step == "ATTACHMENTS") name += "_Mode" + std::to_string(info.param.variant);
@@ -119,8 +123,15 @@ TEST_P(CleanupStepGolden, TakesWhatItsRulesNameAndNothingElse) {
     core.cleanStep(c.step, settings);
     Snapshot after = snapshot();
     Expectation expected = expectationFor(device.items(), c.step, c.variant, c.mode);
-    ASSERT_FALSE(expected.units.empty() && expected.unlogged.empty() && c.step != "DEPENDENCIES")
-        << "the populated device has nothing for this step";
+    bool planted = false;
+    for (const auto& item : device.items()) {
+        for (const auto& tag : item.tags) planted = planted || tag.rfind(c.step, 0) == 0;
+    }
+    // Older systems lack some places (battery logs before iOS 8).
+    if (planted) {
+        ASSERT_FALSE(expected.units.empty() && expected.unlogged.empty() && c.step != "DEPENDENCIES")
+            << "the populated device has nothing for this step";
+    }
 
     EXPECT_EQ(core.stepCount(), 1u);
     std::string title = kTitles.at(c.step);
@@ -176,7 +187,9 @@ TEST_P(CleanupStepGolden, TakesWhatItsRulesNameAndNothingElse) {
                                                  << "expected but not logged:\n"
                                                  << listed(minus(expectedLogged, loggedSet));
             EXPECT_EQ(logged.size(), loggedSet.size()) << "a removed item was logged twice";
-            EXPECT_EQ(core.fileCount(), logged.size());
+            // The device tools' call log, when a tool ran earlier, is
+            // counted with the rest.
+            EXPECT_EQ(core.fileCount(), loggedPaths(true).size());
             break;
         }
         case RunMode::TestRun: {

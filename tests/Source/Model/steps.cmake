@@ -4,5 +4,14 @@ add_library(sw_steps_test_support STATIC Source/Model/StepTestSupport.cpp)
 target_include_directories(sw_steps_test_support PUBLIC Source/Model)
 target_link_libraries(sw_steps_test_support PUBLIC sw_test_support)
 
-sw_add_device_test(CleanupStepsGoldenTests SOURCES Source/Model/CleanupStepsGoldenTests.cpp)
-target_link_libraries(CleanupStepsGoldenTests PRIVATE sw_steps_test_support)
+# On today's system, before iOS 10 (where the cache step also takes the
+# search index) and before iOS 6 (the older attachment table, applications
+# in their shared folders).
+foreach(ios 13.0 9.3 5.1)
+  string(REPLACE "." "_" suffix ${ios})
+  sw_add_device_test(CleanupStepsGoldenTests_${suffix} IOS ${ios} SOURCES Source/Model/CleanupStepsGoldenTests.cpp)
+  target_link_libraries(CleanupStepsGoldenTests_${suffix} PRIVATE sw_steps_test_support)
+endforeach()
+
+sw_add_device_test(CleanupStepsTests SOURCES Source/Model/CleanupStepsTests.cpp)
+target_link_libraries(CleanupStepsTests PRIVATE sw_steps_test_support)

@@ -1,0 +1,332 @@
+// The cleanup steps' rules that a populated device alone does not show: an
+// unreadable messages database, references that name no folder, file types
+// and entries that would reach too far, containers that are no containers,
+// the package tools' calls and output, and the applications stopped before
+// their folders are cleaned.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "App/SWBuilder.h"
+#include "Categories/NSUserDefaults+SWPreferences.h"
+#include "DeviceImage.h"
+#include "DeviceTools.h"
+#include "Foundation/NSFileManager.h"
+#include "Model/SWApp.h"
+#include "Model/SWCore+Steps.h"
+#include "Model/SWCore.h"
+#include "NamedProcess.h"
+#include "StepTestSupport.h"
+#include "TestSupport.h"
+
+using namespace StepTest;
+
+namespace {
+
+const std::string kSMS = "/private/var/mobile/Library/SMS";
+const std::string kDatabase = kSMS + "/sms.db";
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// The settings of the standard defaults with file types of the test's own,
+// which the stored settings would never accept.
+class FileTypeSettings : public SWCleanupSettings {
+public:
+    explicit FileTypeSettings(std::vector<std::string> types) : types_(std::move(types)) {}
+    bool testMode() const override { return false; }
+    void setTestMode(bool) override {}
+    std::vector<std::string> allCleanupSteps() const override { return base().allCleanupSteps(); }
+    std::vector<std::string> enabledCleanupSteps() const override { return {"FILETYPECLEANUP"}; }
+    bool isCleanupStepEnabled(const std::string& key) const override { return key == "FILETYPECLEANUP"; }
+    void setCleanupStep(const std::string&, bool) override {}
+    void resetCleanupStep(const std::string&) override {}
+    void resetCleanupSteps() override {}
+    uint64_t messageAttachmentsMode() const override { return 0; }
+    void setMessageAttachmentsMode(uint64_t) override {}
+    PlistValue::Dictionary cleanupSteps() const override { return base().cleanupSteps(); }
+    void setCleanupSteps(const std::optional<PlistValue::Dictionary>&) override {}
+    std::optional<std::vector<SWCustomFile>> customFiles() const override { return std::nullopt; }
+    void setCustomFiles(const std::optional<std::vector<SWCustomFile>>&) override {}
+    std::vector<std::string> fileTypes() const override { return types_; }
+    void setFileTypes(const std::optional<PlistValue::Array>&) override {}
+
+private:
+    static SWPreferences::Settings& base() { return SWPreferences::standardSettings(); }
+    std::vector<std::string> types_;
+};
+
+class CleanupSteps : public ::testing::Test {
+protected:
+    // The device is populated before the builder makes its application
+    // list and the defaults are read.
+    CleanupSteps()
+        : settings((PopulatedDevice::shared(), SWPreferences::standardSettings())), core(SWBuilder::shared().core()) {}
+
+    void SetUp() override {
+        auto differences = PopulatedDevice::shared().reset();
+        ASSERT_TRUE(differences.empty()) << differences.front();
+        settings.setTestMode(false);
+        settings.setMessageAttachmentsMode(1);
+        settings.setCleanupStep("APPLICATIONS", true);
+        core.setAnalyze(false);
+        clearDeviceToolCalls(DeviceImage("/"));
+    }
+    void TearDown() override { (void)!chdir("/"); }
+
+    void run(const std::string& step, bool analyze = false) {
+        core.setAnalyze(analyze);
+        core.cleanStep(step, settings);
+    }
+
+    static std::set<std::string> below(const Snapshot& snapshot, const std::string& root) {
+        std::set<std::string> out;
+        for (const auto& [path, state] : snapshot) {
+            if (path.rfind(root + "/", 0) == 0) out.insert(path);
+        }
+        return out;
+    }
+
+    SWPreferences::Settings& settings;
+    SWCore& core;
+};
+
+// ---- message attachments ------------------------------------------------------------------
+
+void execute(const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(kDatabase.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+TEST_F(CleanupSteps, AnUnreadableMessagesDatabaseDeletesNoAttachment) {
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+    };
+    const Case cases[] = {
+        {"missing", [] { unlink(kDatabase.c_str()); }},
+        {"not a database", [] { SWTest::writeFile(kDatabase, std::string(4096, 'x')); }},
+        {"empty file", [] { SWTest::writeFile(kDatabase, ""); }},
+        {"no attachment table", [] { execute("DROP TABLE attachment;"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(PopulatedDevice::shared().reset().empty());
+        c.spoil();
+        Snapshot before = snapshot();
+        run("ATTACHMENTS");
+        Snapshot after = snapshot();
+        EXPECT_NE(logText().find(kSWMessagesDatabaseErrorMessage), std::string::npos);
+        EXPECT_EQ(core.fileCount(), 0u);
+        EXPECT_EQ(below(before, kSMS), below(after, kSMS));
+        EXPECT_EQ(exists(kDatabase), std::string(c.name) != "missing") << "the database was created";
+    }
+}
+
+TEST_F(CleanupSteps, ReadingTheMessagesDatabaseLeavesItAsItWas) {
+    struct stat before;
+    ASSERT_EQ(stat(kDatabase.c_str(), &before), 0);
+    std::string bytes = SWTest::readFile(kDatabase);
+    run("ATTACHMENTS");
+    struct stat after;
+    ASSERT_EQ(stat(kDatabase.c_str(), &after), 0);
+    EXPECT_EQ(SWTest::readFile(kDatabase), bytes);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) EXPECT_FALSE(exists(kDatabase + suffix)) << suffix;
+    EXPECT_GT(core.fileCount(), 0u);
+}
+
+// A file name without a folder refers to no attachment folder: it must not
+// keep the first entry the walk happens to meet (and everything below it).
+TEST_F(CleanupSteps, AReferenceWithoutAFolderProtectsNothing) {
+    execute("DELETE FROM attachment; INSERT INTO attachment (guid, filename) VALUES ('g1', 'IMG_0001.jpeg'),"
+            " ('g2', '~/IMG_0002.jpeg');");
+    run("ATTACHMENTS");
+    Snapshot after = snapshot();
+    for (const auto& path : below(after, kSMS + "/Attachments")) {
+        EXPECT_FALSE(S_ISREG(after.at(path).mode)) << "kept without a reference: " << path;
+    }
+    for (const auto& path : below(after, kSMS + "/Parts")) {
+        EXPECT_FALSE(S_ISREG(after.at(path).mode)) << "kept without a reference: " << path;
+    }
+}
+
+// Many messages and many attachments of names of many lengths: each
+// referenced folder keeps its files, every other file goes.
+TEST_F(CleanupSteps, EachReferencedFolderKeepsItsAttachmentsAmongMany) {
+    std::string sql = "BEGIN;";
+    std::set<std::string> kept, gone;
+    for (int i = 0; i < 600; ++i) {
+        std::string folder = "Attachments/" + std::to_string(i % 37) + "/" + std::string(1 + i % 13, 'f') + "-" +
+                             std::to_string(i);
+        std::string file = kSMS + "/" + folder + "/IMG_" + std::to_string(i) + ".jpeg";
+        NSFileManager::createDirectoryAtPath(kSMS + "/" + folder, true);
+        SWTest::writeFile(file, "x");
+        if (i % 3) {
+            const char* prefix = i % 2 ? "~/" : "/private/var/mobile/";
+            sql += "INSERT INTO attachment (guid, filename) VALUES ('many" + std::to_string(i) + "', '" + prefix +
+                   "Library/SMS/" + folder + "/IMG_" + std::to_string(i) + ".jpeg');";
+            kept.insert(file);
+        } else {
+            gone.insert(file);
+        }
+    }
+    execute(sql + "COMMIT;");
+    run("ATTACHMENTS");
+    for (const auto& file : kept) EXPECT_TRUE(exists(file)) << file;
+    for (const auto& file : gone) EXPECT_FALSE(exists(file)) << file;
+}
+
+// ---- file types ------------------------------------------------------------------------
+
+TEST_F(CleanupSteps, FileTypesAreTakenLiterally) {
+    const std::string d = "/private/var/mobile/Documents/Types";
+    ASSERT_TRUE(NSFileManager::createDirectoryAtPath(d, true));
+    for (const char* name : {"x.a.b", "x.aXb", "y.c+", "y.cc", "z.(t)", "z.t"}) SWTest::writeFile(d + "/" + name, "1");
+    FileTypeSettings types({"a.b", "c+", "(t)"});
+    core.setAnalyze(false);
+    core.cleanStep("FILETYPECLEANUP", types);
+    for (const char* name : {"x.a.b", "y.c+", "z.(t)"}) EXPECT_FALSE(exists(d + "/" + name)) << name;
+    for (const char* name : {"x.aXb", "y.cc", "z.t"}) EXPECT_TRUE(exists(d + "/" + name)) << name;
+    EXPECT_EQ(core.fileCount(), 3u);
+}
+
+TEST_F(CleanupSteps, NoFileTypesSkipsTheStep) {
+    FileTypeSettings none({});
+    core.cleanStep("FILETYPECLEANUP", none);
+    EXPECT_NE(logText().find("No filetypes specified. Skipping..."), std::string::npos);
+    EXPECT_EQ(core.fileCount(), 0u);
+}
+
+// ---- custom entries ------------------------------------------------------------------------
+
+TEST_F(CleanupSteps, CustomEntriesThatReachTooFarAreSkippedWithALine) {
+    run("CUSTOMFILES", true);
+    std::string log = logText();
+    for (const char* path : {"relative/notes.txt", "/var/mobile/../../private/etc", "/", "/var/mobile/Documents/.."}) {
+        EXPECT_NE(log.find(std::string("Skipping the custom entry \"") + path + "\""), std::string::npos) << path;
+    }
+    EXPECT_EQ(log.find("Skipping the custom entry \"   \""), std::string::npos) << "a blank entry is no entry";
+    EXPECT_GT(core.fileCount(), 0u) << "the sound entries still ran";
+}
+
+// ---- applications ----------------------------------------------------------------------------
+
+TEST_F(CleanupSteps, ContainersThatAreNoContainersAreNeverCleaned) {
+    const auto& chrome = PopulatedDevice::shared().apps().at("com.google.chrome.ios");
+    ASSERT_TRUE(chrome.dataContainer);
+    PlistValue::Dictionary info{
+        {kSWAppInfoIdentifierKey, "com.example.broken"},
+        {kSWAppInfoExecutableKey, "Broken"},
+        {kSWAppInfoPathKey, "/Applications/Broken.app"},
+        {kSWAppInfoContainerKey, *chrome.dataContainer},
+        {kSWAppInfoGroupDataContainersKey, PlistValue::Dictionary{{"group.root", "/"}, {"group.relative", "tmp"}}},
+        {kSWAppInfoPluginDataContainersKey, PlistValue::Dictionary{{"plugin.root", "/"}, {"plugin.up", "/var/.."}}},
+    };
+    auto app = SWApp::initWithType(SWAppTypeUser, info);
+    ASSERT_TRUE(app);
+    Snapshot before = snapshot();
+    core.setAnalyze(false);
+    core.run([&] { SWCoreSteps::cleanApp(core, *app); }, nullptr);
+    Snapshot after = snapshot();
+    // Only the data container was cleaned: "/Library/Caches", "/tmp" and
+    // the rest of the device are as they were.
+    std::string container = canonical(*chrome.dataContainer);
+    for (const auto& [path, state] : before) {
+        if (path.rfind(container + "/", 0) == 0) continue;
+        auto it = after.find(path);
+        EXPECT_TRUE(it != after.end() && it->second.sameAs(state)) << path;
+    }
+    EXPECT_GT(core.fileCount(), 0u);
+}
+
+TEST_F(CleanupSteps, ApplicationsAreStoppedOnlyWhenTheirFilesGo) {
+    {
+        SWTest::NamedProcess chrome("Chrome");
+        SWTest::NamedProcess cydia("MobileCydia");
+        run("APPLICATIONS", true);
+        EXPECT_TRUE(chrome.running()) << "an analysis stopped an application";
+        EXPECT_TRUE(cydia.running());
+    }
+    ASSERT_TRUE(PopulatedDevice::shared().reset().empty());
+    SWTest::NamedProcess chrome("Chrome");
+    SWTest::NamedProcess cydia("MobileCydia");
+    SWTest::NamedProcess other("Notes");
+    run("APPLICATIONS");
+    EXPECT_EQ(chrome.endingSignal(), SIGKILL);
+    EXPECT_EQ(cydia.endingSignal(), SIGKILL);
+    EXPECT_TRUE(other.running());
+}
+
+// ---- package leftovers -----------------------------------------------------------------------
+
+std::vector<DeviceToolCall> packageCalls() {
+    std::vector<DeviceToolCall> calls;
+    for (auto& call : readDeviceToolCalls(DeviceImage("/"))) {
+        if (!call.empty() && (call[0] == "apt-get" || call[0] == "dpkg")) calls.push_back(call);
+    }
+    return calls;
+}
+
+TEST_F(CleanupSteps, PackageToolsAreAskedAsTheModeAllows) {
+    for (bool analyze : {true, false}) {
+        SCOPED_TRACE(analyze);
+        settings.setTestMode(!analyze);
+        clearDeviceToolCalls(DeviceImage("/"));
+        run("DEPENDENCIES", analyze);
+        EXPECT_EQ(packageCalls(), (std::vector<DeviceToolCall>{{"apt-get", "-s", "autoremove"}}));
+        EXPECT_NE(SWTest::readFile("/private/var/lib/dpkg/status").find("config-files"), std::string::npos);
+    }
+    settings.setTestMode(false);
+    clearDeviceToolCalls(DeviceImage("/"));
+    run("DEPENDENCIES");
+    EXPECT_EQ(packageCalls(), (std::vector<DeviceToolCall>{{"apt-get", "-y", "autoremove"},
+                                                           {"apt-get", "-y", "clean"},
+                                                           {"dpkg", "-l"},
+                                                           {"dpkg", "-P", "com.example.oldtweak"},
+                                                           {"dpkg", "-P", "com.example.removed-theme"},
+                                                           {"dpkg", "--clear-avail"},
+                                                           {"dpkg", "--forget-old-unavail"}}));
+    std::string status = SWTest::readFile("/private/var/lib/dpkg/status");
+    EXPECT_EQ(status.find("config-files"), std::string::npos);
+    EXPECT_NE(status.find("Package: mobilesubstrate"), std::string::npos);
+    std::string log = logText();
+    EXPECT_NE(log.find("Purging uninstalled packages"), std::string::npos);
+    EXPECT_NE(log.find("0 upgraded, 0 newly installed"), std::string::npos) << "apt-get's output is logged";
+    EXPECT_EQ(core.fileCount(), 0u);
+}
+
+// The package names come from the package tool's listing: only the second
+// field of an "rc" line is purged, and never a field that would read as an
+// option.
+TEST_F(CleanupSteps, OnlyPackageNamesOfLeftoversReachThePurge) {
+    const std::string tool = "/bin/dpkg";
+    const std::string original = SWTest::readFile(tool);
+    const std::string calls = "/private/var/db/device-tools/listing-dpkg.calls";
+    SWTest::writeFile(tool,
+                      "#!/bin/sh\n"
+                      "printf '%s|' \"$@\" >> " + calls + "\nprintf '\\n' >> " + calls + "\n"
+                      "if [ \"$1\" = -l ]; then\n"
+                      "  printf 'Desired=Unknown/Install/Remove/Purge/Hold\\n'\n"
+                      "  printf 'rc  foo   1.0   a description with words\\r\\n'\n"
+                      "  printf 'ii  bar   2.0   installed\\n'\n"
+                      "  printf 'rc\\tbaz\\t3.0\\ttabs\\n'\n"
+                      "  printf 'rc  -evil 1.0  not a package name\\n'\n"
+                      "  printf 'rc\\n'\n"
+                      "fi\n");
+    chmod(tool.c_str(), 0755);
+    run("DEPENDENCIES");
+    SWTest::writeFile(tool, original);
+    chmod(tool.c_str(), 0755);
+    EXPECT_EQ(SWTest::readFile(calls), "-l|\n-P|foo|\n-P|baz|\n--clear-avail|\n--forget-old-unavail|\n");
+    unlink(calls.c_str());
+}
+
+}  // namespace
