@@ -3,7 +3,8 @@
 // benchmarks/core-bench.sh):
 //   analysis: core-bench-run analyze   vs  du -s   (same tree, warm caches)
 //   deletion: core-bench-run delete    vs  rm -rf  (each on a fresh copy)
-// and reports the ratios and the peak memory of each process.
+// and reports the ratios of the best times and the peak memory of each
+// process.
 //
 // Trees: FILES files, 1000 to a folder, 32 folders to a group; every 256th
 // file holds up to 200 bytes, the others are empty. Freeing data blocks
@@ -108,10 +109,8 @@ void generate(const std::string& root, long files) {
 
 void removeTree(const std::string& path) { runTimed({"/usr/bin/rm", "-rf", "--one-file-system", path}); }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+// The best of the runs: the machine's other work only ever adds time.
+double best(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
 
 double mib(long kib) { return static_cast<double>(kib) / 1024.0; }
 
@@ -151,7 +150,7 @@ int main(int argc, char** argv) {
         removeTree(tree);
 
         // Each deletion gets a freshly generated tree; the order alternates.
-        int deletions = files >= 1000000 ? 2 : 3;
+        int deletions = 3;
         std::vector<double> rm, coreDeletion;
         long coreDeletionPeak = 0, rmPeak = 0;
         for (int r = 0; r < 2 * deletions; ++r) {
@@ -173,7 +172,7 @@ int main(int argc, char** argv) {
             }
         }
 
-        double duT = median(du), coreA = median(coreAnalysis), rmT = median(rm), coreD = median(coreDeletion);
+        double duT = best(du), coreA = best(coreAnalysis), rmT = best(rm), coreD = best(coreDeletion);
         std::printf("%-9ld | %6.2fs / %6.2fs (%4.2fx)        | %6.2fs / %6.2fs (%4.2fx)        | "
                     "%.1f MiB, %.1f MiB (%.1f MiB, %.1f MiB)\n",
                     files, duT, coreA, coreA / duT, rmT, coreD, coreD / rmT, mib(coreAnalysisPeak),
