@@ -7,10 +7,41 @@
 #include "Foundation/NSFoundationVersion.h"
 #include "Foundation/NSStringCompare.h"
 #include "Model/SWAppList+SWAppListLoad.h"
+#include "Model/SWSafePath.h"
 
 namespace {
 
 bool hasApplePrefix(const std::string& identifier) { return identifier.rfind("com.apple", 0) == 0; }
+
+// Whether a path of a record leads to a folder of its own. The mobile user
+// owns the container folders and the old installation cache, so a record may
+// name a link planted in place of a bundle, a container or a whole container
+// folder, and root would then clean wherever it points. Only root's own
+// links on the way ("/var") are followed; the folder itself is never a link.
+bool leadsToOwnFolder(const PlistValue& path) {
+    return path.isString() && SWSafePath::openDirectory(path.stringValue()).valid();
+}
+
+// The record without the containers that lead elsewhere (they count as
+// missing); nullopt when its bundle does.
+std::optional<PlistValue::Dictionary> withOwnFolders(const PlistValue::Dictionary& info) {
+    auto path = info.find(kSWAppInfoPathKey);
+    if (path == info.end() || !leadsToOwnFolder(path->second)) return std::nullopt;
+    PlistValue::Dictionary result = info;
+    for (const char* key : {kSWAppInfoContainerKey, kSWAppInfoBundleContainerKey}) {
+        auto it = result.find(key);
+        if (it != result.end() && it->second.isString() && !leadsToOwnFolder(it->second)) result.erase(it);
+    }
+    for (const char* key : {kSWAppInfoGroupDataContainersKey, kSWAppInfoPluginDataContainersKey}) {
+        auto it = result.find(key);
+        if (it == result.end() || !it->second.isDictionary()) continue;
+        auto& containers = it->second.dictionaryValue();
+        for (auto entry = containers.begin(); entry != containers.end();) {
+            entry = entry->second.isString() && !leadsToOwnFolder(entry->second) ? containers.erase(entry) : std::next(entry);
+        }
+    }
+    return result;
+}
 
 // Fills apps with the records whose bundle holds its executable.
 void addApps(const SWAppInfoDictionary& records, SWAppType type, std::map<std::string, std::shared_ptr<SWApp>>& apps) {
@@ -23,7 +54,9 @@ void addApps(const SWAppInfoDictionary& records, SWAppType type, std::map<std::s
         std::string executablePath =
             NSStringPathAdditions::stringByAppendingPathComponent(path->second.stringValue(), executable->second.stringValue());
         if (!NSFileManager::fileExistsAtPath(executablePath)) continue;
-        if (auto app = SWApp::initWithType(type, info)) apps[key] = std::move(app);
+        auto checked = withOwnFolders(info);
+        if (!checked) continue;
+        if (auto app = SWApp::initWithType(type, *checked)) apps[key] = std::move(app);
     }
 }
 

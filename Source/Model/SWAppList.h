@@ -29,6 +29,9 @@ class SWAppList : public SWUserDefaultsSync {
 public:
     // Loads the applications and starts the background icon check. The
     // exclusion masks arrive when the list is registered with the defaults.
+    // A bundle or container is taken only when it is a folder of its own,
+    // reached through no symbolic link but root's; a bundle that is not
+    // leaves its application out, a container that is not counts as missing.
     SWAppList();
     SWAppList(const SWAppList&) = delete;
     SWAppList& operator=(const SWAppList&) = delete;

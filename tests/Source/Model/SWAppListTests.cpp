@@ -115,6 +115,13 @@ protected:
             record["CFBundleIdentifier"] = "com.example.climb";
             record["Container"] = std::string(kDeviceLegacyApplicationsFolder) + "/../../..";
             user["com.example.climb"] = record;
+            // The cache is the mobile user's: a record may name the link
+            // planted in place of a container.
+            std::string linked = std::string(kDeviceLegacyApplicationsFolder) + "/0BAD0000-0000-4000-8000-000000000001";
+            user["com.example.linked"] = PlistValue::Dictionary{{"CFBundleIdentifier", "com.example.linked"},
+                                                                {"CFBundleExecutable", "Linked"},
+                                                                {"Path", linked + "/Linked.app"},
+                                                                {"Container", linked}};
             ASSERT_TRUE(cache->writeFile(kSWInstallationCachePath, PlistValue::Format::Binary));
         }
 
@@ -361,6 +368,35 @@ TEST_F(SWAppListOnDevice, ExclusionMasksSurviveASynchronisation) {
     list->removeAllExcludedApps();
     ASSERT_TRUE(defaults.synchronize());
     EXPECT_FALSE(stored());
+}
+
+TEST_F(SWAppListOnDevice, ContainerFoldersBehindTheMobileUsersLinksAreNotFollowed) {
+    // The folder of the user applications' data, replaced by a link to where
+    // its containers now lie: when the mobile user made that link, root
+    // would clean wherever it points, so no data container is taken through
+    // it (and user applications without one are left out); root's own links
+    // (as "/var") are followed.
+    const std::string folder = legacyLayout() ? kDeviceLegacyApplicationsFolder : kMCMAppDataFolder;
+    const std::string moved = folder + ".moved";
+    ASSERT_EQ(::rename(folder.c_str(), moved.c_str()), 0);
+    ASSERT_TRUE(kDevice.makeLink(folder, moved));
+
+    Ids users;
+    for (const auto& [identifier, entry] : list_->userApps()) users.push_back(identifier);
+    for (uid_t owner : {uid_t{501}, uid_t{0}}) {
+        SCOPED_TRACE(owner);
+        ASSERT_TRUE(kDevice.chown(folder, owner, owner));
+        SWAppList list;
+        Ids listed;
+        for (const auto& [identifier, entry] : list.userApps()) listed.push_back(identifier);
+        EXPECT_EQ(listed, owner == 0 ? users : Ids{});
+        auto safari = list.appWithIdentifier("com.apple.mobilesafari");
+        ASSERT_TRUE(safari);
+        if (!legacyLayout()) EXPECT_EQ(safari->dataContainer().has_value(), owner == 0);
+    }
+
+    ASSERT_EQ(::unlink(folder.c_str()), 0);
+    ASSERT_EQ(::rename(moved.c_str(), folder.c_str()), 0);
 }
 
 TEST_F(SWAppListOnDevice, MasksChangeWhileARunReadsThem) {
