@@ -91,9 +91,11 @@ bool SWApp::hasValidIcon() const {
     if (state != SWAppIconStateUnknown) return state == SWAppIconStateValid;
 
     // The placeholder's PNG data, made once per process; an icon with the
-    // same data is the system's stand-in for a missing one.
-    static const std::optional<std::string> placeholderPNG =
-        UIImagePNGRepresentation(UIImageAppIcons::placeholderAppIcon());
+    // same data is the system's stand-in for a missing one. Never destroyed:
+    // the background check may still be comparing against it while a
+    // command-line run exits.
+    static const std::optional<std::string>& placeholderPNG =
+        *new std::optional<std::string>(UIImagePNGRepresentation(UIImageAppIcons::placeholderAppIcon()));
     auto icon = UIImageAppIcons::appIconForBundleIdentifier(identifier_);
     auto iconPNG = icon ? UIImagePNGRepresentation(icon) : std::nullopt;
     if (!iconPNG || (placeholderPNG && *iconPNG == *placeholderPNG)) {
