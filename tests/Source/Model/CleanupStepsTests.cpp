@@ -114,6 +114,22 @@ TEST_F(CleanupSteps, AnUnreadableMessagesDatabaseDeletesNoAttachment) {
         {"not a database", [] { SWTest::writeFile(kDatabase, std::string(4096, 'x')); }},
         {"empty file", [] { SWTest::writeFile(kDatabase, ""); }},
         {"no attachment table", [] { execute("DROP TABLE attachment;"); }},
+        // Readable at first, broken further on: the rows not read may name
+        // any of the attachments.
+        {"broken further on",
+         [] {
+             std::string sql = "BEGIN;";
+             for (int i = 0; i < 3000; ++i)
+                 sql += "INSERT INTO attachment (guid, filename) VALUES ('cut" + std::to_string(i) +
+                        "', '~/Library/SMS/Attachments/zz/" + std::string(80, 'p') + std::to_string(i) + "/x.jpg');";
+             execute(sql + "COMMIT;");
+             struct stat st;
+             ASSERT_EQ(stat(kDatabase.c_str(), &st), 0);
+             std::string bytes = SWTest::readFile(kDatabase);
+             size_t page = (st.st_size / 4096 / 2) * 4096;
+             bytes.replace(page, 4096, std::string(4096, '\xff'));
+             SWTest::writeFile(kDatabase, bytes);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
