@@ -62,7 +62,12 @@ void SWArgvParser::parseArgumentVector(char* argv[], int argc) {
         cleanWithAction(cleanAction(argc > 2 ? argv[2] : nullptr));
         std::exit(0);
     }
-    static const char* const known[] = {"-printsettings", "-cli", "-respring", "-restore-togglable-items"};
+    if (std::strcmp(option, "-respring") == 0) {
+        UIDeviceActions::rebuildUICacheAndRespring();
+        // The home screen going down may well have ended this process too.
+        std::exit(0);
+    }
+    static const char* const known[] = {"-printsettings", "-cli", "-restore-togglable-items"};
     for (const char* name : known) {
         if (std::strcmp(option, name) == 0) {
             // The options are filled in as the services they use are built.
