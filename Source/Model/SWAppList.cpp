@@ -271,7 +271,8 @@ void SWAppList::loadDefaults() {
         // synchronisation like the masks of removed applications.
         if (value.isInteger()) {
             setExclusionMask(static_cast<uint64_t>(value.integerValue()), identifier);
-        } else if (value.isReal() && value.realValue() >= 0) {
+        } else if (value.isReal() && value.realValue() >= 0 && value.realValue() < 0x1p64) {
+            // Beyond the range of a mask (or infinite) no value is meant.
             setExclusionMask(static_cast<uint64_t>(value.realValue()), identifier);
         }
     }

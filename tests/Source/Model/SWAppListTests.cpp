@@ -341,13 +341,16 @@ TEST_F(SWAppListOnDevice, ExclusionMasksSurviveASynchronisation) {
                                               {"com.apple.calculator", 6},
                                               {"com.example.uninstalled", 2},
                                               {"com.example.Beta", 0},
-                                              {"com.example.blank", "not a number"}},
+                                              {"com.example.blank", "not a number"},
+                                              {"com.example.uncached", 4.0},
+                                              {"com.example.twin", 1e300}},
                        kSWExcludedAppsDefaultsKey);
     ASSERT_TRUE(defaults.synchronize());
 
     auto list = std::make_shared<SWAppList>();
     NSUserDefaults_SWUserDefaultsSync::registerObject(defaults, list);
-    const std::map<std::string, uint64_t> kept = {{"com.apple.calculator", 6}, {"com.example.alpha", 1}};
+    const std::map<std::string, uint64_t> kept = {
+        {"com.apple.calculator", 6}, {"com.example.alpha", 1}, {"com.example.uncached", 4}};
     EXPECT_EQ(list->allExcludedApps(), kept);
 
     auto stored = [] {
@@ -357,13 +360,14 @@ TEST_F(SWAppListOnDevice, ExclusionMasksSurviveASynchronisation) {
     };
     list->toggleExclusionMask(SWAppExclusionMaskImageTools, "com.example.alpha");
     ASSERT_TRUE(defaults.synchronize());
-    EXPECT_EQ(stored(), PlistValue(PlistValue::Dictionary{{"com.apple.calculator", 6}, {"com.example.alpha", 3}}));
+    EXPECT_EQ(stored(), PlistValue(PlistValue::Dictionary{
+                            {"com.apple.calculator", 6}, {"com.example.alpha", 3}, {"com.example.uncached", 4}}));
 
     // A new process finds them again.
     auto again = std::make_shared<SWAppList>();
     again->loadDefaults();
-    EXPECT_EQ(again->allExcludedApps(), (std::map<std::string, uint64_t>{{"com.apple.calculator", 6},
-                                                                         {"com.example.alpha", 3}}));
+    EXPECT_EQ(again->allExcludedApps(), (std::map<std::string, uint64_t>{
+                                            {"com.apple.calculator", 6}, {"com.example.alpha", 3}, {"com.example.uncached", 4}}));
 
     list->removeAllExcludedApps();
     ASSERT_TRUE(defaults.synchronize());
