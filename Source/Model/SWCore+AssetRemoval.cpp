@@ -16,6 +16,7 @@
 #include "Foundation/NSString.h"
 #include "Model/SWApp.h"
 #include "Model/SWAppList.h"
+#include "Model/SWCore+Steps.h"
 #include "Model/SWCore.h"
 #include "Model/SWFind.h"
 #include "Services/SWDeviceInformation.h"
@@ -34,17 +35,6 @@ std::string joined(const Paths& pieces) {
         text += piece;
     }
     return text;
-}
-
-// A name taken literally inside a regular expression.
-std::string escapedForRegex(const std::string& name) {
-    static const std::string special = "\\.[]()*+?{}|^$";
-    std::string escaped;
-    for (char c : name) {
-        if (special.find(c) != std::string::npos) escaped += '\\';
-        escaped += c;
-    }
-    return escaped;
 }
 
 std::string asciiLower(std::string text) {
@@ -175,7 +165,7 @@ void SWCore::removeLanguagesWithSettings(SWLanguagesSettings& settings) {
                 for (const auto& path :
                      appList()->pathsForExcludedAppsWithExclusionMask(SWAppExclusionMaskLanguageTools, kAllAppTypes)) {
                     std::string name = NSStringPathAdditions::lastPathComponent(path);
-                    if (!name.empty() && name != "/") names.insert(escapedForRegex(name));
+                    if (!name.empty() && name != "/") names.insert(SWCoreSteps::escapedRegexLiteral(name));
                 }
                 if (!names.empty())
                     exclusions.push_back(fmt::format("^.*/({})$", joined(Paths(names.begin(), names.end()))));
