@@ -145,6 +145,18 @@ TEST_F(CleanupSteps, AnUnreadableMessagesDatabaseDeletesNoAttachment) {
     }
 }
 
+TEST_F(CleanupSteps, AttachmentsModeZeroIsNoStepAtAll) {
+    PlistValue::Dictionary steps = settings.cleanupSteps();
+    for (auto& [key, value] : steps) value = false;
+    settings.setCleanupSteps(steps);
+    settings.setMessageAttachmentsMode(0);
+    Snapshot before = snapshot();
+    core.cleanWithSettings(settings);
+    EXPECT_EQ(below(snapshot(), kSMS), below(before, kSMS));
+    EXPECT_EQ(core.stepCount(), 0u);
+    settings.resetCleanupSteps();
+}
+
 TEST_F(CleanupSteps, ReadingTheMessagesDatabaseLeavesItAsItWas) {
     struct stat before;
     ASSERT_EQ(stat(kDatabase.c_str(), &before), 0);
