@@ -39,14 +39,16 @@ std::shared_ptr<UIImage> appIconForBundleIdentifier(const std::string& bundleIde
 }
 
 std::shared_ptr<UIImage> placeholderAppIcon() {
-    static const std::shared_ptr<UIImage> placeholder = [] {
+    // Never destroyed: a background icon check may still ask for it while the
+    // process runs its static destructors on exit.
+    static const auto* placeholder = new std::shared_ptr<UIImage>([] {
         if (auto icon = appIconForBundleIdentifier("com.apple.WebSheet")) return icon;
         // The corners of a small system icon: rounder from iOS 7.
         CGFloat radius = NSFoundationVersionNumber() < kSWFoundationVersion_iOS_7_0 ? 4.53125 : 6.525;
         return UIImageTools::resize(UIImage::imageNamed("PlaceholderIcon"), CGSizeMake(29, 29), radius, 0.5,
                                     UIColor::colorWithWhite(0, 0.2));
-    }();
-    return placeholder;
+    }());
+    return *placeholder;
 }
 
 }  // namespace UIImageAppIcons
