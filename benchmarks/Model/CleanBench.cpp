@@ -22,56 +22,18 @@
 
 #include "DeviceImage.h"
 #include "DevicePopulate.h"
-
-extern char** environ;
+#include "TimedProcess.h"
 
 namespace {
 
 const char* kRunner = "/opt/sweepora/build/benchmarks/clean-bench-run";
 const char* kOutput = "/private/var/root/clean-bench.out";
 
-struct Result {
-    double seconds = 0;
-    long peakKiB = 0;
-    std::string output;
-};
-
-double now() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
-Result runTimed(std::vector<std::string> argv) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, kOutput, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    Result result;
-    pid_t pid;
-    double start = now();
-    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
-        std::fprintf(stderr, "cannot start %s\n", args[0]);
-        std::exit(1);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    result.seconds = now() - start;
-    posix_spawn_file_actions_destroy(&actions);
-    result.peakKiB = usage.ru_maxrss;
-    if (FILE* f = std::fopen(kOutput, "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, f)) result.output = buffer;  // the last line
-        std::fclose(f);
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s failed\n", args[0]);
-        std::exit(1);
-    }
+// The last line the program wrote: its summary.
+TimedRun run(const std::vector<std::string>& argv) {
+    TimedRun result = runTimed(argv, kOutput);
     while (!result.output.empty() && result.output.back() == '\n') result.output.pop_back();
+    result.output = result.output.substr(result.output.rfind('\n') + 1);
     return result;
 }
 
@@ -107,15 +69,15 @@ int main(int argc, char** argv) {
         long analysisPeak = 0, deletionPeak = 0;
         std::string analysisResult, deletionResult;
         for (int round = 0; round < 3; ++round) {
-            du.push_back(runTimed({"/usr/bin/du", "-s", "/private", "/Library", "/System", "/Applications"}).seconds);
-            Result a = runTimed({kRunner, "analyze"});
+            du.push_back(run({"/usr/bin/du", "-s", "/private", "/Library", "/System", "/Applications"}).seconds);
+            TimedRun a = run({kRunner, "analyze"});
             analysis.push_back(a.seconds);
             analysisPeak = std::max(analysisPeak, a.peakKiB);
             analysisResult = a.output;
         }
         for (int round = 0; round < 3; ++round) {
             if (round > 0) populate(bulk);
-            Result d = runTimed({kRunner, "delete"});
+            TimedRun d = run({kRunner, "delete"});
             deletion.push_back(d.seconds);
             deletionPeak = std::max(deletionPeak, d.peakKiB);
             deletionResult = d.output;

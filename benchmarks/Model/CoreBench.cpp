@@ -26,59 +26,14 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "TimedProcess.h"
 
 namespace {
 
 const char* kWork = "/private/var/mobile/core-bench";
 const char* kRunner = "/opt/sweepora/build/benchmarks/core-bench-run";
 
-struct Result {
-    double seconds = 0;
-    long peakKiB = 0;
-    int status = -1;
-    std::string output;
-};
-
-double now() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
-Result runTimed(const std::vector<std::string>& argv) {
-    std::string outPath = std::string(kWork) + "/.out";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    Result result;
-    pid_t pid;
-    double start = now();
-    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
-        std::fprintf(stderr, "cannot start %s\n", args[0]);
-        std::exit(1);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    result.seconds = now() - start;
-    posix_spawn_file_actions_destroy(&actions);
-    result.peakKiB = usage.ru_maxrss;
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (FILE* f = std::fopen(outPath.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, f)) result.output += buffer;
-        std::fclose(f);
-    }
-    if (result.status != 0) {
-        std::fprintf(stderr, "%s failed with status %d\n", args[0], result.status);
-        std::exit(1);
-    }
-    return result;
-}
+TimedRun run(const std::vector<std::string>& argv) { return runTimed(argv, std::string(kWork) + "/.out"); }
 
 void generate(const std::string& root, long files) {
     mkdir(root.c_str(), 0755);
@@ -107,7 +62,7 @@ void generate(const std::string& root, long files) {
     close(rootFd);
 }
 
-void removeTree(const std::string& path) { runTimed({"/usr/bin/rm", "-rf", "--one-file-system", path}); }
+void removeTree(const std::string& path) { run({"/usr/bin/rm", "-rf", "--one-file-system", path}); }
 
 // The best of the runs: the machine's other work only ever adds time.
 double best(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
@@ -134,13 +89,13 @@ int main(int argc, char** argv) {
         std::string tree = std::string(kWork) + "/tree";
 
         generate(tree, files);
-        runTimed({"/usr/bin/du", "-s", tree});  // warm the caches for both
+        run({"/usr/bin/du", "-s", tree});  // warm the caches for both
         std::vector<double> du, coreAnalysis;
         long coreAnalysisPeak = 0, duPeak = 0;
         std::string counted;
         for (int r = 0; r < repeats; ++r) {
-            Result a = runTimed({"/usr/bin/du", "-s", tree});
-            Result b = runTimed({kRunner, "analyze", tree});
+            TimedRun a = run({"/usr/bin/du", "-s", tree});
+            TimedRun b = run({kRunner, "analyze", tree});
             du.push_back(a.seconds);
             coreAnalysis.push_back(b.seconds);
             duPeak = std::max(duPeak, a.peakKiB);
@@ -157,11 +112,11 @@ int main(int argc, char** argv) {
             bool coreTurn = (r % 2 == 0) == (r / 2 % 2 == 0);
             generate(tree, files);
             if (coreTurn) {
-                Result c = runTimed({kRunner, "delete", tree});
+                TimedRun c = run({kRunner, "delete", tree});
                 coreDeletion.push_back(c.seconds);
                 coreDeletionPeak = std::max(coreDeletionPeak, c.peakKiB);
             } else {
-                Result c = runTimed({"/usr/bin/rm", "-rf", tree});
+                TimedRun c = run({"/usr/bin/rm", "-rf", tree});
                 rm.push_back(c.seconds);
                 rmPeak = std::max(rmPeak, c.peakKiB);
             }
