@@ -223,12 +223,26 @@ void SWCore::delItem(Mode mode, SWDirectoryEntry& entry) {
 // or left (folders, after their contents) and counted only once gone.
 class SWCore::ItemWalker : public SWDirectoryVisitor {
 public:
-    ItemWalker(SWCore& core, bool remove, bool log) : core_(core), remove_(remove), log_(log) {}
+    ItemWalker(SWCore& core, bool remove, bool log, bool keepFiles = false)
+        : core_(core), remove_(remove), log_(log), keepFiles_(keepFiles) {}
+
+    // Removes the folder at the entry, contents first, each counted once
+    // gone. With keepFiles only folders go: a file met on the way stays, and
+    // so do the folders that hold it.
+    static void removeFolder(SWCore& core, SWDirectoryEntry& entry, bool keepFiles) {
+        SWFileDescriptor fd = SWSafePath::openChildDirectory(entry.dirFd(), entry.name());
+        if (!fd) return;
+        std::string path(entry.path());
+        ItemWalker walker(core, true, true, keepFiles);
+        SWWalkDirectory(fd.get(), path, walker);
+        fd.reset();
+        if (unlinkat(entry.dirFd(), entry.name(), AT_REMOVEDIR) == 0) core.countAndLog(path);
+    }
 
     bool enter(SWDirectoryEntry& entry) override {
         if (remove_) {
             if (entry.isDirectory()) return true;
-            if (unlinkat(entry.dirFd(), entry.name(), 0) == 0) core_.countAndLog(entry.path());
+            if (!keepFiles_ && unlinkat(entry.dirFd(), entry.name(), 0) == 0) core_.countAndLog(entry.path());
             return false;
         }
         const struct stat* st = entry.attributes();
@@ -248,6 +262,7 @@ private:
     SWCore& core_;
     bool remove_;
     bool log_;
+    bool keepFiles_;
     uint64_t bytes_ = 0;
 };
 
@@ -258,17 +273,13 @@ void SWCore::delrItem(Mode mode, SWDirectoryEntry& entry) {
         return;
     }
     if (type != S_IFDIR) return;
+    if (mode == Mode::Deletion) {
+        ItemWalker::removeFolder(*this, entry, false);
+        return;
+    }
     SWFileDescriptor fd = SWSafePath::openChildDirectory(entry.dirFd(), entry.name());
     if (!fd) return;
     std::string path(entry.path());
-    if (mode == Mode::Deletion) {
-        // Contents first, each counted once removed; the folder itself last.
-        ItemWalker walker(*this, true, true);
-        SWWalkDirectory(fd.get(), path, walker);
-        fd.reset();
-        if (unlinkat(entry.dirFd(), entry.name(), AT_REMOVEDIR) == 0) countAndLog(path);
-        return;
-    }
     // A test run moves the whole folder in one rename and then walks the
     // moved folder through the descriptor opened before, so what is counted
     // is exactly what was moved.
@@ -534,7 +545,17 @@ void SWCore::delEmptyDirs(const std::string& folder) {
     Mode m = mode();
     SWFileDescriptor fd = SWSafePath::openDirectory(folder);
     if (!fd) return;
-    EmptyFolderWalker walker([&](SWDirectoryEntry& entry) { delrItem(m, entry); });
+    EmptyFolderWalker walker([&](SWDirectoryEntry& entry) {
+        if (m != Mode::Deletion) {
+            delrItem(m, entry);
+            return;
+        }
+        // A folder is found empty well before it is removed (its parent's
+        // fate decides), and the messages app may file a new attachment in
+        // it meanwhile: only folders are removed, so such a file stays with
+        // the folders that hold it.
+        if (entry.isDirectory()) ItemWalker::removeFolder(*this, entry, true);
+    });
     SWWalkDirectory(fd.get(), folder, walker);
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "CoreTestSupport.h"
 #include "Model/SWCore.h"
@@ -137,6 +139,32 @@ TEST_P(CoreSafety, AFolderSwappedAfterItWasListedKeepsItsDescriptor) {
     core.delFilesInFolderRecursive(root + "/G");
     ASSERT_FALSE(core.trap);
     expectOutsideUntouched();
+}
+
+// A folder is found empty before it is removed; the messages app may file an
+// attachment in it meanwhile. That file is never removed (nor counted): its
+// folders stay in a deletion, and a test run has it in the backup.
+TEST_P(CoreSafety, AFileArrivingInAFolderFoundEmptyIsNeverRemoved) {
+    const int kFolders = 2100;
+    for (int s = 0; s < kFolders; ++s) folder(root + "/X/s" + std::to_string(s));
+    std::vector<std::string> arrived;
+    core.trap = [&] {
+        for (const std::string& x : {root + "/X", root + "/X.SweeporaBackup"}) {
+            for (int s = 0; s < kFolders; ++s) {
+                std::string sub = x + "/s" + std::to_string(s);
+                if (!exists(sub)) continue;
+                file(sub + "/new", "attachment");
+                arrived.push_back(sub + "/new");
+            }
+        }
+    };
+    core.delEmptyDirs(root);
+    ASSERT_FALSE(core.trap) << "the removal never reached the trap";
+    ASSERT_FALSE(arrived.empty());
+    for (const auto& path : arrived) EXPECT_TRUE(exists(path)) << path;
+    auto entries = logEntries();
+    EXPECT_EQ(entries.size(), core.fileCount());
+    for (const auto& entry : entries) EXPECT_FALSE(exists(entry)) << entry << " was counted but is still there";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, CoreSafety, ::testing::Values(false, true),
