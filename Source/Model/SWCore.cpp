@@ -527,6 +527,8 @@ private:
         Level& level = levels_[depth - 1];
         if (!level.onlyFolders) return;
         level.onlyFolders = false;
+        // A folder out of the walk's reach (moved meanwhile) keeps its own.
+        if (dirFd < 0) level.waiting.clear();
         for (auto& waiting : level.waiting) {
             SWDirectoryEntry entry(dirFd, waiting.name.c_str(), DT_DIR, waiting.path, depth);
             action_(entry);

@@ -242,11 +242,14 @@ private:
             ::close(child.fd);
             --openFolders_;
         }
+        // Every folder entered is left once. One given up part-way (moved or
+        // replaced while closed) was not walked whole, nor was one whose
+        // folder is given up; the latter comes with no descriptor (-1), as
+        // nothing can be done with it any more.
         Frame& parent = frames_[parentIndex];
-        if (parent.lost) return;
         path_.resize(child.pathLength);
-        SWDirectoryEntry entry(parent.fd, child.name.c_str(), child.type, path_, parentIndex + 1);
-        visitor_.leave(entry, true);
+        SWDirectoryEntry entry(parent.lost ? -1 : parent.fd, child.name.c_str(), child.type, path_, parentIndex + 1);
+        visitor_.leave(entry, !child.lost && !parent.lost);
     }
 
     SWDirectoryVisitor& visitor_;

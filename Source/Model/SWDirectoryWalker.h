@@ -77,9 +77,12 @@ public:
     // Every entry, parents before their contents. Answer true to walk into
     // the entry when it is a folder.
     virtual bool enter(SWDirectoryEntry& entry) = 0;
-    // A folder that enter() asked to walk, after its contents (listed is
-    // false when it could not be opened or read). The entry's dirFd is its
-    // parent's, ready for unlinkat(..., AT_REMOVEDIR).
+    // A folder that enter() asked to walk, after its contents; once for
+    // every such folder. listed is false when it could not be opened or
+    // read, or was not walked whole because it (or its parent) was moved or
+    // replaced while the walk was deeper. The entry's dirFd is its
+    // parent's, ready for unlinkat(..., AT_REMOVEDIR); -1 when the parent
+    // itself is out of reach.
     virtual void leave(SWDirectoryEntry& entry, bool listed) {}
 };
 

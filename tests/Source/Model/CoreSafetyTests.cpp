@@ -1,15 +1,20 @@
 // Links planted in, and folders swapped for links while the core walks,
 // folders it cleans: nothing outside the trees it was given may change.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CoreTestSupport.h"
 #include "Model/SWCore.h"
+#include "Model/SWDirectoryWalker.h"
 #include "Services/SWLogger.h"
 #include "TestSupport.h"
 
@@ -165,6 +170,60 @@ TEST_P(CoreSafety, AFileArrivingInAFolderFoundEmptyIsNeverRemoved) {
     auto entries = logEntries();
     EXPECT_EQ(entries.size(), core.fileCount());
     for (const auto& entry : entries) EXPECT_FALSE(exists(entry)) << entry << " was counted but is still there";
+}
+
+// Records what the walk reports; runs a trap when it meets the name.
+class RecordingVisitor : public SWDirectoryVisitor {
+public:
+    std::string trapName;
+    std::function<void()> trap;
+    std::multiset<std::string> entered;
+    std::map<std::string, std::vector<bool>> left;  // path -> the listed flag of each leave
+
+    bool enter(SWDirectoryEntry& entry) override {
+        if (trap && trapName == entry.name()) std::exchange(trap, nullptr)();
+        if (entry.isDirectory()) entered.emplace(entry.path());
+        return true;
+    }
+    void leave(SWDirectoryEntry& entry, bool listed) override { left[std::string(entry.path())].push_back(listed); }
+};
+
+// Deeper than the walk keeps folders open, the shallow ones are closed and
+// reopened on the way back. One that was moved and replaced meanwhile cannot
+// be: it and what lay below it are reported as not walked whole, each folder
+// once, so no visitor takes the replacement (holding a file) for the folder
+// it walked.
+TEST(CoreWalk, AFolderReplacedWhileClosedIsLeftOnceAndNotAsWalked) {
+    ASSERT_TRUE(SWTest::insideDevice());
+    SWTest::TemporaryDirectory tmp;
+    std::string root = tmp / "walk", holding = tmp / "holding";
+    folder(holding);
+    std::string deep = root + "/X";
+    for (int i = 0; i < 80; ++i) deep += "/c";
+    file(deep + "/f", "1");
+    RecordingVisitor visitor;
+    visitor.trapName = "f";
+    visitor.trap = [&] {
+        // X goes elsewhere, its subtree elsewhere again, and a new X holding
+        // a file takes its place.
+        ASSERT_EQ(std::rename((root + "/X").c_str(), (holding + "/X").c_str()), 0);
+        ASSERT_EQ(std::rename((holding + "/X/c").c_str(), (holding + "/c").c_str()), 0);
+        file(root + "/X/keep", "1");
+    };
+    int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    SWWalkDirectory(fd, root, visitor);
+    close(fd);
+    ASSERT_FALSE(visitor.trap) << "the walk never reached the trap";
+
+    std::multiset<std::string> left;
+    for (const auto& [path, flags] : visitor.left) {
+        for (size_t i = 0; i < flags.size(); ++i) left.insert(path);
+    }
+    EXPECT_EQ(left, visitor.entered) << "every folder entered is left exactly once";
+    EXPECT_EQ(visitor.left[root + "/X"], std::vector<bool>{false});
+    EXPECT_EQ(visitor.left[root + "/X/c"], std::vector<bool>{false});
+    EXPECT_EQ(visitor.left[deep], std::vector<bool>{true}) << "what was reachable was walked whole";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, CoreSafety, ::testing::Values(false, true),
