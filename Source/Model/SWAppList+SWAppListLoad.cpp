@@ -73,6 +73,47 @@ std::optional<std::string> stringIn(const PlistValue::Dictionary& record, const 
     return it->second.stringValue();
 }
 
+// The installation cache lies in the mobile user's folder, so whatever it says
+// may have been written by the mobile user, and what it names is cleaned as
+// root. A user application's folder can only be one of the application
+// folders, with its bundle inside it; a system application's bundle lies in
+// the system applications folder and its data is the mobile user's home.
+// Records that say otherwise would let the mobile user choose where root
+// cleans: a user record is left out, a system record loses its container.
+std::string withPrivatePrefix(const std::string& path) { return path.rfind("/var/", 0) == 0 ? "/private" + path : path; }
+
+bool isLegacyApplicationFolder(const std::string& path) {
+    std::string folder = withPrivatePrefix(path);
+    std::string name = NSStringPathAdditions::lastPathComponent(folder);
+    return NSStringPathAdditions::stringByDeletingLastPathComponent(folder) == kSWLegacyUserApplicationsPath &&
+           !name.empty() && name != "." && name != "..";
+}
+
+bool isInside(const std::string& path, const std::string& folder) {
+    return withPrivatePrefix(NSStringPathAdditions::stringByDeletingLastPathComponent(path)) == withPrivatePrefix(folder);
+}
+
+void keepPlausibleCacheRecords(SWAppInfoDictionary& user, SWAppInfoDictionary& system) {
+    for (auto it = user.begin(); it != user.end();) {
+        auto path = stringIn(it->second, kSWAppInfoPathKey);
+        auto container = stringIn(it->second, kSWAppInfoContainerKey);
+        std::string folder = container ? *container : (path ? NSStringPathAdditions::stringByDeletingLastPathComponent(*path) : "");
+        bool plausible = path && isLegacyApplicationFolder(folder) && isInside(*path, folder);
+        it = plausible ? std::next(it) : user.erase(it);
+    }
+    for (auto it = system.begin(); it != system.end();) {
+        auto path = stringIn(it->second, kSWAppInfoPathKey);
+        if (!path || !isInside(*path, kSWSystemApplicationsPath)) {
+            it = system.erase(it);
+            continue;
+        }
+        auto container = stringIn(it->second, kSWAppInfoContainerKey);
+        if (container && *container != "/private/var/mobile" && *container != "/var/mobile")
+            it->second.erase(kSWAppInfoContainerKey);
+        ++it;
+    }
+}
+
 }  // namespace
 
 namespace SWAppListLoad {
@@ -99,6 +140,7 @@ void storageLoadSystemAppInfo(std::optional<SWAppInfoDictionary>& systemAppInfo,
     if (auto cache = PlistValue::readFile(kSWInstallationCachePath)) {
         user = recordsOf(*cache, "User");
         system = recordsOf(*cache, "System");
+        keepPlausibleCacheRecords(user, system);
     }
 
     std::set<std::string> known;

@@ -122,6 +122,15 @@ protected:
                                                                 {"CFBundleExecutable", "Linked"},
                                                                 {"Path", linked + "/Linked.app"},
                                                                 {"Container", linked}};
+            // A record the mobile user wrote to have root clean its own
+            // folder: a real bundle with a container outside the
+            // application folders, and a system record naming root's home.
+            auto& system = cache->dictionaryValue()["System"].dictionaryValue();
+            auto forged = system.at("com.apple.mobilesafari").dictionaryValue();
+            forged["CFBundleIdentifier"] = "com.example.forged";
+            forged["Container"] = "/private/var/root";
+            user["com.example.forged"] = forged;
+            system.at("com.apple.calculator").dictionaryValue()["Container"] = "/private/var/root";
             ASSERT_TRUE(cache->writeFile(kSWInstallationCachePath, PlistValue::Format::Binary));
         }
 
@@ -182,6 +191,9 @@ TEST_F(SWAppListOnDevice, ListsInstalledApplicationsOnly) {
     EXPECT_EQ(systems, (Ids{"com.apple.WebSheet", "com.apple.calculator", "com.apple.mobilesafari",
                             "com.example.hidden", "com.example.tool", "com.example.twin"}));
     EXPECT_EQ(SWAppId::Sweepora(), kSWBundleIdentifier);
+    for (const auto& [identifier, entry] : list_->systemApps()) {
+        EXPECT_NE(entry->dataContainer(), std::optional<std::string>("/private/var/root")) << identifier;
+    }
 }
 
 TEST_F(SWAppListOnDevice, ApplicationsCarryTheirContainers) {
