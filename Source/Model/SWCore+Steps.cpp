@@ -1,5 +1,7 @@
 #include "Model/SWCore+Steps.h"
 
+#include "Foundation/NSRegularExpression.h"
+
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -153,16 +155,7 @@ SWLogger& compound() { return SWLogger::compound(); }
 
 namespace SWCoreSteps {
 
-std::string escapedRegexLiteral(const std::string& text) {
-    static const std::string special = "\\^$.|?*+()[]{}";
-    std::string escaped;
-    escaped.reserve(text.size() * 2);
-    for (char c : text) {
-        if (special.find(c) != std::string::npos) escaped += '\\';
-        escaped += c;
-    }
-    return escaped;
-}
+std::string escapedRegexLiteral(const std::string& text) { return NSRegularExpression::escapedPatternForString(text); }
 
 // ---- the tables ------------------------------------------------------------------------
 

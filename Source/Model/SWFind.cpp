@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "Foundation/NSRegularExpression.h"
 #include "Services/SWTask.h"
 
 namespace {
@@ -11,20 +12,10 @@ namespace {
 std::mutex gDialectMutex;
 std::optional<bool> gDialectForTesting;
 
-// Escapes a text as a regular-expression library escapes a literal: a
-// backslash before each character with a meaning there. The tool's name
-// test reads a backslash as "take the next character literally", so the
-// text then matches only itself.
-std::string escapedLiteral(const std::string& text) {
-    static const std::string special = "\\*?+[(){}^$|./";
-    std::string escaped;
-    escaped.reserve(text.size() * 2);
-    for (char c : text) {
-        if (special.find(c) != std::string::npos) escaped += '\\';
-        escaped += c;
-    }
-    return escaped;
-}
+// Name texts are escaped as a regular-expression library escapes a literal;
+// the tool's name test reads a backslash as "take the next character
+// literally", so the text then matches only itself.
+std::string escapedLiteral(const std::string& text) { return NSRegularExpression::escapedPatternForString(text); }
 
 // The tool reads an argument that begins with "-" (or is one of its
 // operators) as the start of its expression, not as a start path: a stored

@@ -111,7 +111,9 @@ TEST_F(FileSystemQueries, ExistenceWithAndWithoutFollowingLinks) {
         SCOPED_TRACE(testing::Message() << c.name << (c.traverse ? " following" : " not following"));
         bool isDirectory = !c.isDirectory;  // must be overwritten where it exists or is reported absent
         EXPECT_EQ(fileExistsAtPath(dir / c.name, &isDirectory, c.traverse), c.exists);
-        if (c.exists || !c.traverse) EXPECT_EQ(isDirectory, c.isDirectory);
+        if (c.exists || !c.traverse) {
+            EXPECT_EQ(isDirectory, c.isDirectory);
+        }
         EXPECT_EQ(fileExistsAtPath(dir / c.name, nullptr, c.traverse), c.exists);
     }
     bool untouched = true;

@@ -22,7 +22,6 @@ std::shared_ptr<UIImage> solid(int width, int height, RGBA colour, CGFloat scale
 }
 
 size_t pixelWidth(const std::shared_ptr<UIImage>& image) { return CGImageGetWidth(image->CGImage()); }
-size_t pixelHeight(const std::shared_ptr<UIImage>& image) { return CGImageGetHeight(image->CGImage()); }
 
 // Checks that a call raises the platform's exception with that reason.
 template <class Call>

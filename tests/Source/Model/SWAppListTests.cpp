@@ -408,7 +408,9 @@ TEST_F(SWAppListOnDevice, ContainerFoldersBehindTheMobileUsersLinksAreNotFollowe
         EXPECT_EQ(listed, owner == 0 ? users : Ids{});
         auto safari = list.appWithIdentifier("com.apple.mobilesafari");
         ASSERT_TRUE(safari);
-        if (!legacyLayout()) EXPECT_EQ(safari->dataContainer().has_value(), owner == 0);
+        if (!legacyLayout()) {
+            EXPECT_EQ(safari->dataContainer().has_value(), owner == 0);
+        }
     }
 
     ASSERT_EQ(::unlink(folder.c_str()), 0);
