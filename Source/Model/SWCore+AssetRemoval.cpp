@@ -142,8 +142,11 @@ Paths SWCore::languageRegexComponentsShort(bool shortForm, SWLanguagesSettings& 
             if (shortForm) {
                 if (length == 2) components.push_back(word);
             } else {
-                // A code also covers its regional variants ("fr-CA", "fr_FR").
-                components.push_back(length < 4 ? word + "([-_].+)?" : word);
+                // A code also covers its regional variants ("fr-CA", "fr_FR"),
+                // within the folder's own name: a variant running on past a
+                // "/" would take every localization (English's too) inside a
+                // folder that merely begins with "fr-" or "it_".
+                components.push_back(length < 4 ? word + "([-_][^/]+)?" : word);
             }
         }
     }

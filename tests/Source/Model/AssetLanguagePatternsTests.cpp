@@ -51,12 +51,12 @@ TEST(AssetLanguagePatterns, LongAndShortFormsInTheListsOrder) {
         Strings longForm;
         Strings shortForm;
     } cases[] = {
-        {{"French"}, {"French", "fr([-_].+)?", "fr_FR"}, {"fr"}},
-        {{"German", "French"}, {"French", "fr([-_].+)?", "fr_FR", "German", "de([-_].+)?", "de_CH"}, {"fr", "de"}},
-        {{"Norwegian"}, {"Norwegian", "nb([-_].+)?", "no([-_].+)?"}, {"nb", "no"}},
+        {{"French"}, {"French", "fr([-_][^/]+)?", "fr_FR"}, {"fr"}},
+        {{"German", "French"}, {"French", "fr([-_][^/]+)?", "fr_FR", "German", "de([-_][^/]+)?", "de_CH"}, {"fr", "de"}},
+        {{"Norwegian"}, {"Norwegian", "nb([-_][^/]+)?", "no([-_][^/]+)?"}, {"nb", "no"}},
         // Three letters still take variants; longer codes are taken as they are.
-        {{"Filipino"}, {"Filipino", "fil([-_].+)?"}, {}},
-        {{"Chinese"}, {"Chinese", "zh([-_].+)?", "zh-Hans", "zh_TW"}, {"zh"}},
+        {{"Filipino"}, {"Filipino", "fil([-_][^/]+)?"}, {}},
+        {{"Chinese"}, {"Chinese", "zh([-_][^/]+)?", "zh-Hans", "zh_TW"}, {"zh"}},
         // Not in the list, nothing chosen, or only what is protected.
         {{"Klingon"}, {}, {}},
         {{}, {}, {}},
@@ -74,7 +74,7 @@ TEST(AssetLanguagePatterns, AProtectedLanguageStaysEvenWhenStillChosen) {
     // The system's language (German here) may have been chosen before it
     // became the system's: the stored choice does not make it removable.
     FixedLanguages settings(kLines, {"German", "Spanish", "English"}, {"English", "German"});
-    EXPECT_EQ(core.languageRegexComponentsShort(false, settings), (Strings{"Spanish", "es([-_].+)?"}));
+    EXPECT_EQ(core.languageRegexComponentsShort(false, settings), (Strings{"Spanish", "es([-_][^/]+)?"}));
     EXPECT_EQ(core.languageRegexComponentsShort(true, settings), Strings{"es"});
 }
 

@@ -167,7 +167,10 @@ TEST_F(AssetRemoval, LanguagesOfTheChosenLanguagesOnly) {
                            bundles()["com.example.reader"],
                            bundles()["com.apple.Maps"],
                            bundles()["com.example.keeper"],
-                           "/System/Library/Carrier Bundles/iPhone/Default.bundle"};
+                           "/System/Library/Carrier Bundles/iPhone/Default.bundle",
+                           // Named like a variant of a chosen language: only
+                           // its own localizations of that language go.
+                           "/Library/Application Support/it-Reader", "/Library/fr_Tools"};
     const Paths removedNames = {"fr", "French", "fr_CA", "fr-FR", "it", "Italian", "ja", "Japanese"};
     const Paths keptNames = {"en",      "English", "de",  "German",  "de_CH",  "es",
                              "Spanish", "es-MX",   "fra", "Frenchy", "zh-Hans"};
