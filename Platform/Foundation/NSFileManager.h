@@ -5,6 +5,7 @@
 // Changing operations never act through a symbolic link they are handed:
 // removal removes the link, not what it points to.
 
+#include <cstddef>
 #include <string>
 #include <optional>
 #include <vector>
@@ -18,6 +19,10 @@ namespace NSFileManager {
 // The whole content of a regular file (following links, as reading does on
 // the device); nullopt when it is missing or unreadable.
 std::optional<std::string> contentsAtPath(const std::string& path);
+// The same for files others can write: opened without blocking (a FIFO or a
+// device at the path never holds the reader), and nullopt when the file is
+// larger than maxBytes.
+std::optional<std::string> contentsAtPath(const std::string& path, size_t maxBytes);
 
 // Writes bytes to a temporary file in the target's folder and renames it
 // over the target, so readers see the old or the new content, never a part.

@@ -1,5 +1,6 @@
 #pragma once
-// The text form of string tables (the old text property-list form):
+// The text form of string tables (the old text property-list form; the
+// lexical part is PlistTextScanner, shared with PlistTextForm):
 //
 //     /* comment */  // comment
 //     "KEY" = "text with \"escapes\"\n and \U00e9";

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "Foundation/NSFileManager.h"
+#include "Foundation/PlistTextForm.h"
 
 namespace {
 
@@ -149,19 +150,45 @@ std::optional<std::string> PlistValue::stringForKey(const std::string& key) cons
     return value->stringValue();
 }
 
-std::optional<PlistValue> PlistValue::parse(const std::string& bytes) {
-    if (bytes.empty() || bytes.size() > UINT32_MAX) return std::nullopt;
-    plist_t root = nullptr;
-    if (plist_is_binary(bytes.data(), static_cast<uint32_t>(bytes.size()))) {
+namespace {
+
+// Whether the bytes start like an XML document (after a UTF-8 byte-order
+// mark and white space). Anything else that is not binary is the text form,
+// whose only value that starts with "<" is data ("<0fbd>").
+bool looksLikeXML(const std::string& bytes) {
+    size_t i = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n')) ++i;
+    return bytes.compare(i, 5, "<?xml") == 0 || bytes.compare(i, 2, "<!") == 0 || bytes.compare(i, 6, "<plist") == 0;
+}
+
+}  // namespace
+
+std::optional<PlistValue> PlistValue::parse(const std::string& bytes, std::string* error) {
+    std::string reason;
+    std::optional<PlistValue> value;
+    if (bytes.empty()) {
+        reason = "empty";
+    } else if (bytes.size() > UINT32_MAX) {
+        reason = "too large";
+    } else if (plist_is_binary(bytes.data(), static_cast<uint32_t>(bytes.size()))) {
+        plist_t root = nullptr;
         plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+        PlistHandle handle(root);
+        value = fromNode(root, 0);
+        if (!value) reason = "damaged binary property list";
+    } else if (looksLikeXML(bytes)) {
+        // The XML reader does not know the byte-order mark.
+        size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+        plist_t root = nullptr;
+        plist_from_xml(bytes.data() + start, static_cast<uint32_t>(bytes.size() - start), &root);
+        PlistHandle handle(root);
+        value = fromNode(root, 0);
+        if (!value) reason = "damaged XML property list";
     } else {
-        // The XML reader wants to see the document's start; anything else
-        // (the old text form, garbage) is not a property list for us.
-        if (bytes.find("<plist") == std::string::npos && bytes.find("<?xml") == std::string::npos) return std::nullopt;
-        plist_from_xml(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+        value = PlistTextForm::parse(bytes, reason);
     }
-    PlistHandle handle(root);
-    return fromNode(root, 0);
+    if (!value && error) *error = std::move(reason);
+    return value;
 }
 
 std::string PlistValue::serialize(Format format) const {
@@ -178,10 +205,13 @@ std::string PlistValue::serialize(Format format) const {
     return result;
 }
 
-std::optional<PlistValue> PlistValue::readFile(const std::string& path) {
-    auto bytes = NSFileManager::contentsAtPath(path);
-    if (!bytes) return std::nullopt;
-    return parse(*bytes);
+std::optional<PlistValue> PlistValue::readFile(const std::string& path, std::string* error) {
+    auto bytes = NSFileManager::contentsAtPath(path, kMaximumFileBytes);
+    if (!bytes) {
+        if (error) *error = "missing, unreadable, not a file or too large";
+        return std::nullopt;
+    }
+    return parse(*bytes, error);
 }
 
 bool PlistValue::writeFile(const std::string& path, Format format) const {

@@ -1,8 +1,10 @@
 #pragma once
 // Property-list values: what NSDictionary, NSArray, NSString, NSNumber,
 // NSData and NSDate hold when they come from or go to a property list.
-// Reading accepts the XML and the binary form; writing chooses either.
+// Reading accepts all three forms through one reader: XML, binary and the
+// old text form (PlistTextForm.h); writing chooses XML or binary.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -70,12 +72,17 @@ public:
     bool operator==(const PlistValue& other) const { return storage_ == other.storage_; }
 
     // Parsing and serialising. Parsing answers nullopt for anything that is
-    // not a complete property list (empty, truncated, malformed).
-    static std::optional<PlistValue> parse(const std::string& bytes);
+    // not a complete property list (empty, truncated, malformed), with the
+    // reason in error when one is given. The form is told by the bytes: the
+    // binary signature, an XML start ("<?xml", "<!", "<plist"), else text.
+    static std::optional<PlistValue> parse(const std::string& bytes, std::string* error = nullptr);
     std::string serialize(Format format) const;
 
-    // Reads a file (nullopt when it is missing, unreadable or malformed).
-    static std::optional<PlistValue> readFile(const std::string& path);
+    // Reads a file (nullopt when it is missing, unreadable, larger than
+    // kMaximumFileBytes or malformed, with the reason in error when given).
+    // The file is opened without blocking and must be a regular file.
+    static std::optional<PlistValue> readFile(const std::string& path, std::string* error = nullptr);
+    static constexpr size_t kMaximumFileBytes = size_t{64} << 20;
     // Writes atomically: a temporary file beside the target, renamed into place.
     bool writeFile(const std::string& path, Format format) const;
 
