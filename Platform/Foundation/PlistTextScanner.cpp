@@ -167,12 +167,21 @@ std::optional<std::string> PlistTextScanner::quoted() {
         char c = text_[pos_++];
         if (c == '"') return out;
         if (c == '\n') ++line_;
+        // Texts end at NUL wherever they are stored or written again.
+        if (c == '\0') {
+            reason_ = "NUL character in a string";
+            return std::nullopt;
+        }
         if (c != '\\') {
             out.push_back(c);
             continue;
         }
         if (atEnd()) continue;  // reported as unterminated above
         char e = text_[pos_++];
+        if (e == '\0') {
+            reason_ = "NUL character in a string";
+            return std::nullopt;
+        }
         switch (e) {
             case 'n': out.push_back('\n'); break;
             case 't': out.push_back('\t'); break;
@@ -205,6 +214,10 @@ std::optional<std::string> PlistTextScanner::quoted() {
                     reason_ = "unpaired surrogate escape";
                     return std::nullopt;
                 }
+                if (code == 0) {
+                    reason_ = "NUL character in a string";
+                    return std::nullopt;
+                }
                 appendCodePoint(out, code);
                 break;
             }
@@ -218,6 +231,10 @@ std::optional<std::string> PlistTextScanner::quoted() {
                     // 8-bit encoding; nothing we read uses them.
                     if (value > 127) {
                         reason_ = "octal escape outside ASCII";
+                        return std::nullopt;
+                    }
+                    if (value == 0) {
+                        reason_ = "NUL character in a string";
                         return std::nullopt;
                     }
                     out.push_back(static_cast<char>(value));

@@ -69,6 +69,10 @@ TEST(PlistTextForm, RejectsADamagedListWhole) {
         {"\"\\UD83D\"", "line 1: unpaired surrogate escape"},
         {"{ a = \xC3\xA9; }", "line 1: unexpected character U+00E9"},
         {std::string("{ a = b;\0 }", 11), "line 1: unexpected character U+0000"},
+        {std::string("\"a\0b\"", 5), "line 1: NUL character in a string"},
+        {"\"a\\000b\"", "line 1: NUL character in a string"},
+        {std::string("\"a\\\0b\"", 6), "line 1: NUL character in a string"},
+        {"\"a\\U0000b\"", "line 1: NUL character in a string"},
         {"{ a = \xC3; }", "text is not UTF-8"},
         {"\xFF\xFE{", "truncated UTF-16 text"},
     };
