@@ -2,13 +2,17 @@
 // the root of a device sandbox.
 //
 //   make-device [--ios VERSION] [--model IDENTIFIER] [--language CODE]
-//               [--locale LOCALE] [--apps default|COUNT]... [--populate] [--replace] IMAGE
+//               [--locale LOCALE] [--apps default|COUNT]... [--populate]
+//               [--tweaks] [--addons COUNT] [--bundles COUNT] [--replace] IMAGE
 //
 // --apps default installs a small realistic set of applications; --apps COUNT
 // installs COUNT generated user applications (both may be given). --populate
 // fills the device with what months of use leave behind, for every cleanup
 // step to find, beside plenty that no step may touch (DevicePopulate.h); it
-// installs the default applications itself.
+// installs the default applications itself. --tweaks installs a small
+// realistic set of add-ons and preference bundles (DeviceTweaks.h);
+// --addons and --bundles generate that many add-ons (over the three add-on
+// folders) and preference-bundle entries.
 
 #include <sys/stat.h>
 
@@ -20,13 +24,15 @@
 #include "DeviceApps.h"
 #include "DeviceImage.h"
 #include "DevicePopulate.h"
+#include "DeviceTweaks.h"
 #include "Foundation/NSFileManager.h"
 
 namespace {
 
 int usage() {
     std::fputs("usage: make-device [--ios VERSION] [--model IDENTIFIER] [--language CODE] [--locale LOCALE] "
-               "[--apps default|COUNT]... [--populate] [--replace] IMAGE\n",
+               "[--apps default|COUNT]... [--populate] [--tweaks] [--addons COUNT] [--bundles COUNT] [--replace] "
+               "IMAGE\n",
                stderr);
     return 2;
 }
@@ -39,11 +45,20 @@ int main(int argc, char* argv[]) {
     bool populate = false;
     std::string image;
     std::vector<std::string> appSets;
+    bool tweaks = false;
+    size_t addons = 0, bundles = 0;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](std::string& out) {
             if (i + 1 >= argc) return false;
             out = argv[++i];
+            return true;
+        };
+        auto count = [&](size_t& out) {
+            std::string text;
+            if (!value(text) || text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+                return false;
+            out = std::stoul(text);
             return true;
         };
         if (arg == "--ios") {
@@ -63,6 +78,12 @@ int main(int argc, char* argv[]) {
             appSets.push_back(set);
         } else if (arg == "--populate") {
             populate = true;
+        } else if (arg == "--tweaks") {
+            tweaks = true;
+        } else if (arg == "--addons") {
+            if (!count(addons)) return usage();
+        } else if (arg == "--bundles") {
+            if (!count(bundles)) return usage();
         } else if (arg == "--replace") {
             replace = true;
         } else if (arg == "-h" || arg == "--help") {
@@ -108,6 +129,11 @@ int main(int argc, char* argv[]) {
         }
     }
     if (populate && !DevicePopulate(device, options.iosVersion).populate(error)) {
+        std::fprintf(stderr, "make-device: %s\n", error.c_str());
+        return 1;
+    }
+    if ((tweaks && !DeviceTweaks::installDefault(device, error)) ||
+        ((addons > 0 || bundles > 0) && !DeviceTweaks::installGenerated(device, addons, bundles, error))) {
         std::fprintf(stderr, "make-device: %s\n", error.c_str());
         return 1;
     }

@@ -1,0 +1,97 @@
+// make-device's tweaks: add-ons and preference-bundle entries as the
+// system finds them, read back inside a device made with --tweaks.
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "DeviceImage.h"
+#include "DeviceTweaks.h"
+#include "Foundation/NSFileManager.h"
+#include "Foundation/PlistTextForm.h"
+#include "TestSupport.h"
+
+namespace {
+
+using namespace DeviceTweaks;
+
+std::string entryPath(const std::string& name) { return std::string(kPreferenceLoaderFolder) + "/" + name; }
+
+std::optional<std::string> labelOf(const std::string& path, std::string* error = nullptr) {
+    auto list = PlistValue::readFile(path, error);
+    if (!list) return std::nullopt;
+    const PlistValue* entry = list->objectForKey("entry");
+    return entry ? entry->stringForKey("label") : std::nullopt;
+}
+
+TEST(DeviceTweaks, TheTextFormReadsBackAsTexts) {
+    PreferenceEntry entry{.name = "x", .label = "A \"quoted\"\nlabel", .bundle = "Prefs", .icon = "icon.png",
+                          .versions = PlistValue::Array{"675.00", 1140.1}};
+    std::string error;
+    auto parsed = PlistTextForm::parse(textForm(entryPlist(entry)), error);
+    ASSERT_TRUE(parsed) << error;
+    const PlistValue* fields = parsed->objectForKey("entry");
+    ASSERT_TRUE(fields);
+    EXPECT_EQ(fields->stringForKey("label"), "A \"quoted\"\nlabel");
+    EXPECT_EQ(fields->stringForKey("isController"), "1");  // the form has no numbers
+    const PlistValue* filter = parsed->objectForKey("pl_filter");
+    ASSERT_TRUE(filter && filter->objectForKey("CoreFoundationVersion"));
+    EXPECT_EQ(*filter->objectForKey("CoreFoundationVersion"), (PlistValue::Array{"675.00", "1140.1"}));
+}
+
+TEST(DeviceTweaks, AddonFoldersOneLinkedOneUnderUsrLib) {
+    struct stat st;
+    ASSERT_EQ(lstat(kTweakInjectFolder, &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    char resolved[PATH_MAX];
+    ASSERT_TRUE(realpath(kTweakInjectFolder, resolved));
+    EXPECT_STREQ(resolved, kSubstrateAddonFolder);
+
+    for (const char* file : {"ExampleTweak.dylib", "ExampleTweak.plist", "BinaryTweak.disabled", "TwinTweak.dylib",
+                             "TwinTweak.disabled", "PreferenceLoader.dylib", "NoFilterTweak.dylib"}) {
+        EXPECT_EQ(lstat((std::string(kSubstrateAddonFolder) + "/" + file).c_str(), &st), 0) << file;
+    }
+    EXPECT_NE(lstat((std::string(kSubstrateAddonFolder) + "/NoFilterTweak.plist").c_str(), &st), 0);
+    EXPECT_TRUE(PlistValue::readFile(std::string(kSubstrateAddonFolder) + "/ClassicTweak.plist"));  // text form
+
+    // The image's own folder under usr/lib is a real, writable folder.
+    std::string inject = std::string(kUsrLibTweakInjectFolder) + "/InjectTweak";
+    ASSERT_EQ(lstat(kUsrLibTweakInjectFolder, &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    ASSERT_EQ(::rename((inject + ".dylib").c_str(), (inject + ".disabled").c_str()), 0);
+    ASSERT_EQ(::rename((inject + ".disabled").c_str(), (inject + ".dylib").c_str()), 0);
+}
+
+TEST(DeviceTweaks, PreferenceEntriesInTheThreeForms) {
+    struct Case {
+        const char* file;
+        std::optional<std::string> label;
+    };
+    const std::vector<Case> cases = {
+        {"ExampleTweak.plist", "Example Tweak"},      // XML
+        {"ClassicTweak.plist", "Classic Tweak"},      // text
+        {"BinaryTweak.disabled", "Binary Tweak"},     // binary
+        {"Nested/NestedTweak.plist", "Nested Tweak"}, // text, in a folder
+        {"TwinTweak.plist", "Twin Tweak"},
+        {"TwinTweak.disabled", "Twin Tweak (old)"},
+        {"NoLabel.plist", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(labelOf(entryPath(c.file)), c.label);
+    }
+    EXPECT_EQ(NSFileManager::contentsAtPath(entryPath("ClassicTweak.plist"))->substr(0, 1), "{");
+    std::string error;
+    EXPECT_EQ(labelOf(entryPath("Damaged.plist"), &error), std::nullopt);
+    EXPECT_EQ(error, "line 4: missing ';'");
+
+    for (const char* icon : {"/Library/PreferenceBundles/ExampleTweakPrefs.bundle/icon@3x.png",
+                             "/Library/PreferenceBundles/BinaryPrefs.bundle/Custom.png",
+                             "/System/Library/PreferenceBundles/SharedPrefs.bundle/Shared@2x.png",
+                             "/Library/PreferenceLoader/Preferences/Nested/NestedIcon.png"}) {
+        EXPECT_TRUE(NSFileManager::fileExistsAtPath(icon)) << icon;
+    }
+}
+
+}  // namespace
