@@ -65,7 +65,9 @@ CGImageRef decodePNG(std::string_view data) {
             const auto* p = reinterpret_cast<const unsigned char*>(data.data()) + at;
             return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
         };
-        if (be32(16) > kSWMaximumImageDimension || be32(20) > kSWMaximumImageDimension) return nullptr;
+        if (be32(16) > kSWMaximumImageDimension || be32(20) > kSWMaximumImageDimension ||
+            uint64_t{be32(16)} * be32(20) > kSWMaximumImagePixels)
+            return nullptr;
     }
     ByteReader reader{data};
     return SWCGImageCreateWithSurface(cairo_image_surface_create_from_png_stream(readBytes, &reader));
@@ -110,7 +112,8 @@ cairo_surface_t* decodeJPEGSurface(const unsigned char* bytes, unsigned long len
     jpeg_save_markers(&info, JPEG_APP0 + 14, 0xffff);  // tells inverted Adobe CMYK apart
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) longjmp(error.jump, 1);
     if (info.image_width == 0 || info.image_height == 0 || info.image_width > kSWMaximumImageDimension ||
-        info.image_height > kSWMaximumImageDimension)
+        info.image_height > kSWMaximumImageDimension ||
+        uint64_t{info.image_width} * info.image_height > kSWMaximumImagePixels)
         longjmp(error.jump, 1);
 
     bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;

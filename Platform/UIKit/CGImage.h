@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,13 @@ using CGImageRef = std::shared_ptr<CGImage>;
 
 // Cairo cannot make surfaces wider or higher than this.
 inline constexpr int kSWMaximumImageDimension = 32767;
+// Decoding refuses images of more pixels than this (160 MB of pixels),
+// whatever their sides: icons, wallpapers and photos of the devices stay far
+// below it, and a file anyone could have written cannot make us allocate
+// gigabytes by its header alone.
+inline constexpr uint64_t kSWMaximumImagePixels = 40'000'000;
+// Image files larger than this are not read.
+inline constexpr size_t kSWMaximumImageFileBytes = size_t{32} << 20;
 
 // Wraps a finished surface; nullptr when it is missing, failed or not an
 // image surface of a usable format. Takes over the reference in every case.

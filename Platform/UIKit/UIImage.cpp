@@ -65,7 +65,7 @@ std::shared_ptr<UIImage> UIImage::imageWithData(std::string_view data, CGFloat s
 }
 
 std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& path) {
-    auto data = NSFileManager::contentsAtPath(path);
+    auto data = NSFileManager::contentsAtPath(path, kSWMaximumImageFileBytes);
     if (!data) return nullptr;
     return imageWithData(*data, scaleFromFileName(path));
 }
@@ -89,7 +89,8 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name, const std:
     for (int scale : scales) {
         for (const char* suffix : {idiom, ""}) {
             std::string file = base + (scale > 1 ? "@" + std::to_string(scale) + "x" : "") + suffix + "." + extension;
-            auto data = NSFileManager::contentsAtPath(NSStringPathAdditions::stringByAppendingPathComponent(bundlePath, file));
+            auto data = NSFileManager::contentsAtPath(NSStringPathAdditions::stringByAppendingPathComponent(bundlePath, file),
+                                                      kSWMaximumImageFileBytes);
             if (!data) continue;
             if (auto image = imageWithData(*data, scale)) return image;
         }

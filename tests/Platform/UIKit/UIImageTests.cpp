@@ -1,5 +1,7 @@
 // Decoding, naming, drawing and reading the headers of images.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Device/DeviceHardware.h"
 #include "Foundation/NSFoundationVersion.h"
@@ -65,6 +67,8 @@ TEST(UIImageDecoding, DataThatIsNoWholeImageGivesNil) {
         // A PNG header claiming a size cairo cannot hold is refused before
         // anything is allocated.
         {"huge PNG", png.substr(0, 16) + std::string("\x00\x01\x00\x00\x00\x01\x00\x00", 8) + png.substr(24)},
+        // Sides cairo could hold, but more pixels than are ever decoded.
+        {"PNG of too many pixels", png.substr(0, 16) + std::string("\x00\x00\x27\x10\x00\x00\x27\x10", 8) + png.substr(24)},
     };
     for (const auto& [name, data] : cases) {
         SCOPED_TRACE(name);
@@ -88,6 +92,12 @@ TEST(UIImageFiles, TheFileNameGivesTheScale) {
     }
     EXPECT_FALSE(UIImage::imageWithContentsOfFile(dir / "missing.png"));
     EXPECT_FALSE(UIImage::imageWithContentsOfFile(dir.path()));
+    // Neither a file larger than images are nor a FIFO holds the reader.
+    SWTest::writeFile(dir / "Large.png", makePNG(12, 6, kRed));
+    ASSERT_EQ(::truncate((dir / "Large.png").c_str(), kSWMaximumImageFileBytes + 1), 0);
+    EXPECT_FALSE(UIImage::imageWithContentsOfFile(dir / "Large.png"));
+    ASSERT_EQ(::mkfifo((dir / "Fifo.png").c_str(), 0644), 0);
+    EXPECT_FALSE(UIImage::imageWithContentsOfFile(dir / "Fifo.png"));
 }
 
 TEST(UIImageFiles, NamedImagesPreferTheScreensScaleAndIdiom) {
