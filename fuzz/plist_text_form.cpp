@@ -9,8 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include <unicode/utf8.h>
-
+#include "Foundation/NSString.h"
 #include "Foundation/NSStringsFile.h"
 #include "Foundation/PlistTextForm.h"
 #include "Foundation/PropertyList.h"
@@ -26,21 +25,15 @@ void check(bool condition, const char* what) {
     if (!condition) fail(what);
 }
 
-bool isValidUTF8(const std::string& text) {
-    const auto* data = reinterpret_cast<const uint8_t*>(text.data());
-    int32_t length = static_cast<int32_t>(text.size());
-    for (int32_t i = 0; i < length;) {
-        UChar32 c;
-        U8_NEXT(data, i, length, c);
-        if (c <= 0) return false;  // NUL included: the form refuses it
-    }
-    return true;
+// Valid UTF-8 without NUL, which the form refuses.
+bool isValidText(const std::string& text) {
+    return NSString::isValidUTF8(text) && text.find('\0') == std::string::npos;
 }
 
 void checkValue(const PlistValue& value, int depth) {
     switch (value.type()) {
         case PlistValue::Type::String:
-            check(isValidUTF8(value.stringValue()), "a text is valid UTF-8 without NUL");
+            check(isValidText(value.stringValue()), "a text is valid UTF-8 without NUL");
             break;
         case PlistValue::Type::Data:
             break;
@@ -51,7 +44,7 @@ void checkValue(const PlistValue& value, int depth) {
         case PlistValue::Type::Dictionary:
             check(depth < PlistTextForm::kMaximumDepth, "nesting stays within the limit");
             for (const auto& [key, item] : value.dictionaryValue()) {
-                check(isValidUTF8(key), "a key is valid UTF-8 without NUL");
+                check(isValidText(key), "a key is valid UTF-8 without NUL");
                 checkValue(item, depth + 1);
             }
             break;
@@ -81,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     std::string tableError;
     if (auto table = NSStringsFile::parse(input, tableError)) {
         for (const auto& [key, text] : *table) {
-            check(isValidUTF8(key) && isValidUTF8(text), "a table holds valid UTF-8 without NUL");
+            check(isValidText(key) && isValidText(text), "a table holds valid UTF-8 without NUL");
         }
     } else {
         check(!tableError.empty(), "a refused table has a reason");
