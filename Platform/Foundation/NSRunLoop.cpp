@@ -9,6 +9,25 @@
 
 bool NSThread::isMainThread() { return gettid() == getpid(); }
 
+namespace {
+
+struct InterfaceStep {
+    std::function<bool()> step;
+    std::function<double()> pollInterval;
+};
+
+// Set once, on the main thread, before the main loop runs with it.
+InterfaceStep& interfaceStep() {
+    static auto* step = new InterfaceStep();
+    return *step;
+}
+
+}  // namespace
+
+void NSRunLoop::setInterfaceStep(std::function<bool()> step, std::function<double()> pollInterval) {
+    interfaceStep() = {std::move(step), std::move(pollInterval)};
+}
+
 struct NSRunLoopThreadHolder {
     std::unique_ptr<NSRunLoop> loop{new NSRunLoop(false)};
 };
@@ -47,6 +66,11 @@ void NSRunLoop::signal(Wake& wake) {
 
 void NSRunLoop::wakeUp() { signal(*wake_); }
 
+// One pass of a run loop:
+//   1. the blocks waiting on the main queue (main loop only);
+//   2. the timers that are due, earliest first;
+//   3. the interface (main loop only): input from the display host, the
+//      animations that ended, layout and display.
 bool NSRunLoop::runPass() {
     bool handled = isMain_ && SWDispatchDrainMainQueue();
 
@@ -74,6 +98,7 @@ bool NSRunLoop::runPass() {
         timer->block_(*timer);
         if (!timer->repeats_) timer->invalidate();
     }
+    if (isMain_ && interfaceStep().step && interfaceStep().step()) handled = true;
     return handled;
 }
 
@@ -86,6 +111,12 @@ void NSRunLoop::waitForWork(int64_t deadline) {
     }
     for (const auto& timer : timers_)
         if (timer->isValid()) deadline = std::min(deadline, timer->fireNanoseconds_.load());
+    if (isMain_ && interfaceStep().pollInterval) {
+        // The display host's input arrives without waking the loop: look
+        // again after the interval.
+        double interval = interfaceStep().pollInterval();
+        if (interval >= 0) deadline = std::min(deadline, clock->nanoseconds() + SWNanosecondsFromInterval(interval));
+    }
     if (deadline <= clock->nanoseconds()) return;
     clock->waitUntil(wake_->cv, lock, deadline);
     wake_->requested = false;

@@ -56,6 +56,14 @@ public:
     // Makes a waiting pass look for work again (new blocks on the queue).
     void wakeUp();
 
+    // The interface's step, run by every pass of the main run loop after
+    // the blocks and the timers (UIKit installs it: input, animations,
+    // layout, display). It answers whether it did anything that may have
+    // queued more work. pollInterval answers how long, in seconds of real
+    // time, a waiting pass may wait before the step must look for input
+    // again; negative for no limit.
+    static void setInterfaceStep(std::function<bool()> step, std::function<double()> pollInterval);
+
     ~NSRunLoop();
     NSRunLoop(const NSRunLoop&) = delete;
     NSRunLoop& operator=(const NSRunLoop&) = delete;

@@ -8,8 +8,35 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "UIKit/CGGeometry.h"
 
 class UIApplicationDelegate;
+class UIWindow;
+class SWDisplayHost;
+
+enum UIStatusBarStyle : int {
+    UIStatusBarStyleDefault = 0,
+    UIStatusBarStyleLightContent = 1,
+    UIStatusBarStyleBlackOpaque = 2,
+    UIStatusBarStyleDarkContent = 3,
+};
+
+// Posted around a rotation of the interface; the user information holds the
+// new orientation under UIApplicationStatusBarOrientationUserInfoKey (will)
+// or the old one (did).
+inline constexpr const char* UIApplicationWillChangeStatusBarOrientationNotification =
+    "UIApplicationWillChangeStatusBarOrientationNotification";
+inline constexpr const char* UIApplicationDidChangeStatusBarOrientationNotification =
+    "UIApplicationDidChangeStatusBarOrientationNotification";
+inline constexpr const char* UIApplicationStatusBarOrientationUserInfoKey = "UIApplicationStatusBarOrientationUserInfoKey";
+inline constexpr const char* UIApplicationDidReceiveMemoryWarningNotification =
+    "UIApplicationDidReceiveMemoryWarningNotification";
+inline constexpr const char* UIApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
+inline constexpr const char* UIDeviceOrientationDidChangeNotification = "UIDeviceOrientationDidChangeNotification";
 
 // Background tasks: identifiers the application object hands out; the
 // invalid one is never handed out and ending it does nothing.
@@ -76,6 +103,59 @@ public:
     void setSuspendHandler(std::function<void()> handler);
     void setTerminateWithSuccessHandler(std::function<void()> handler);
 
+    // ---- windows, status bar, rotation, URLs (UIApplicationWindows.cpp).
+    // Main thread only.
+
+    // The windows alive, back to front: by level, then in the order made.
+    // Not owned: a window registers itself while it lives.
+    std::vector<UIWindow*> windows() const;
+    UIWindow* keyWindow() const { return keyWindow_; }
+    void setKeyWindow(UIWindow* window);
+    void registerWindow(UIWindow* window);
+    void unregisterWindow(UIWindow* window);
+
+    UIStatusBarStyle statusBarStyle() const { return statusBarStyle_; }
+    void setStatusBarStyle(UIStatusBarStyle style, bool animated = false) { statusBarStyle_ = style; }
+    bool isStatusBarHidden() const { return statusBarHidden_; }
+    void setStatusBarHidden(bool hidden) { statusBarHidden_ = hidden; }
+    // 20 points along the top of the screen; zero while hidden.
+    CGRect statusBarFrame() const;
+    double statusBarOrientationAnimationDuration() const { return 0.4; }
+    bool isNetworkActivityIndicatorVisible() const { return networkActivityIndicatorVisible_; }
+    void setNetworkActivityIndicatorVisible(bool visible) { networkActivityIndicatorVisible_ = visible; }
+
+    // Turns the simulated device: tells observers before and after, and
+    // from iOS 8 gives every window that filled the screen the new screen
+    // bounds (their subviews follow through autoresizing). Below iOS 8 the
+    // screen and the windows stay upright; the view controllers turn their
+    // views.
+    void rotateToInterfaceOrientation(UIInterfaceOrientation orientation);
+
+    // A memory warning, as the system sends it: the delegate is told, then
+    // the notification posted.
+    void simulateMemoryWarning();
+
+    // Opening other applications by URL: a URL opens when its scheme is in
+    // the table of installed schemes; each URL opened is recorded.
+    bool canOpenURL(const std::string& url) const;
+    bool openURL(const std::string& url);
+    const std::vector<std::string>& openedURLs() const { return openedURLs_; }
+    void setInstalledURLSchemes(std::set<std::string> schemes) { installedURLSchemes_ = std::move(schemes); }
+    const std::set<std::string>& installedURLSchemes() const { return installedURLSchemes_; }
+
+    // ---- the interface's step of each main run-loop pass
+    // (UIApplicationWindows.cpp): input from the display host, animations
+    // that ended, layout and display. Answers whether it did anything that
+    // may have queued more work.
+    bool runInterfacePass();
+    // Where the screen goes: nullptr (the default) draws nothing unless
+    // asked (headless). Not owned; the host clears itself when it goes.
+    SWDisplayHost* displayHost() const { return displayHost_; }
+    void setDisplayHost(SWDisplayHost* host);
+    // Makes the main run loop run the step above; done by the first layer
+    // or window made.
+    static void installInterfaceStep();
+
 private:
     UIApplication() = default;
     std::function<void()> handlerCopy(const std::function<void()>& handler) const;
@@ -89,4 +169,14 @@ private:
     std::function<void()> terminateHandler_;
 
     std::atomic<UIInterfaceOrientation> statusBarOrientation_{UIInterfaceOrientationPortrait};
+
+    std::vector<UIWindow*> windowList_;
+    UIWindow* keyWindow_ = nullptr;
+    UIStatusBarStyle statusBarStyle_ = UIStatusBarStyleDefault;
+    bool statusBarHidden_ = false;
+    bool networkActivityIndicatorVisible_ = false;
+    std::set<std::string> installedURLSchemes_{"http", "https", "mailto", "tel", "sms"};
+    std::vector<std::string> openedURLs_;
+    SWDisplayHost* displayHost_ = nullptr;
+    unsigned long lastPresentedGeneration_ = ~0ul;
 };

@@ -12,4 +12,7 @@ public:
     // the home screen or the device goes down; a delegate that has nothing
     // to save leaves it empty.
     virtual void prepareToClose() {}
+
+    // The system is short of memory: let go of what can be made again.
+    virtual void applicationDidReceiveMemoryWarning() {}
 };

@@ -36,36 +36,22 @@ UIBezierPath UIBezierPath::bezierPathWithRoundedRect(CGRect rect, CGFloat corner
     return path;
 }
 
-void UIBezierPath::moveToPoint(CGPoint point) { elements_.push_back({Element::Move, point}); }
+void UIBezierPath::moveToPoint(CGPoint point) { path_.moveToPoint(point); }
 
-void UIBezierPath::addLineToPoint(CGPoint point) { elements_.push_back({Element::Line, point}); }
+void UIBezierPath::addLineToPoint(CGPoint point) { path_.addLineToPoint(point); }
+
+void UIBezierPath::addCurveToPoint(CGPoint point, CGPoint controlPoint1, CGPoint controlPoint2) {
+    path_.addCurveToPoint(point, controlPoint1, controlPoint2);
+}
 
 void UIBezierPath::addArcWithCenter(CGPoint center, CGFloat radius, CGFloat startAngle, CGFloat endAngle,
                                     bool clockwise) {
-    elements_.push_back({Element::Arc, center, radius, startAngle, endAngle, clockwise});
+    path_.addArc(center, radius, startAngle, endAngle, clockwise);
 }
 
-void UIBezierPath::closePath() { elements_.push_back({Element::Close, {}}); }
+void UIBezierPath::closePath() { path_.closeSubpath(); }
 
-void UIBezierPath::addToCurrentPath() const {
-    cairo_t* cr = UIGraphicsGetCurrentContext()->cairo();
-    cairo_new_path(cr);
-    for (const auto& element : elements_) {
-        switch (element.kind) {
-            case Element::Move: cairo_move_to(cr, element.point.x, element.point.y); break;
-            case Element::Line: cairo_line_to(cr, element.point.x, element.point.y); break;
-            case Element::Arc:
-                if (element.clockwise) {
-                    cairo_arc(cr, element.point.x, element.point.y, element.radius, element.startAngle, element.endAngle);
-                } else {
-                    cairo_arc_negative(cr, element.point.x, element.point.y, element.radius, element.startAngle,
-                                       element.endAngle);
-                }
-                break;
-            case Element::Close: cairo_close_path(cr); break;
-        }
-    }
-}
+void UIBezierPath::addToCurrentPath() const { path_.addToCairo(UIGraphicsGetCurrentContext()->cairo()); }
 
 void UIBezierPath::fill() const {
     CGContextRef context = UIGraphicsGetCurrentContext();

@@ -1,9 +1,10 @@
 #pragma once
 // Paths in points for filling, stroking and clipping the current context.
 
-#include <vector>
+#include <memory>
 
 #include "UIKit/CGGeometry.h"
+#include "UIKit/CGPath.h"
 
 class UIBezierPath {
 public:
@@ -18,7 +19,11 @@ public:
     void addLineToPoint(CGPoint point);
     // A circular arc around the centre, angles in radians.
     void addArcWithCenter(CGPoint center, CGFloat radius, CGFloat startAngle, CGFloat endAngle, bool clockwise);
+    void addCurveToPoint(CGPoint point, CGPoint controlPoint1, CGPoint controlPoint2);
     void closePath();
+
+    // The path as a shape layer takes it.
+    CGPathRef CGPath() const { return std::make_shared<::CGPath>(path_); }
 
     CGFloat lineWidth() const { return lineWidth_; }
     void setLineWidth(CGFloat lineWidth) { lineWidth_ = lineWidth; }
@@ -30,14 +35,8 @@ public:
     void addClip() const;
 
 private:
-    struct Element {
-        enum Kind { Move, Line, Arc, Close } kind;
-        CGPoint point;  // the end point, or the arc's centre
-        CGFloat radius = 0, startAngle = 0, endAngle = 0;
-        bool clockwise = false;
-    };
     void addToCurrentPath() const;
 
-    std::vector<Element> elements_;
+    ::CGPath path_;
     CGFloat lineWidth_ = 1;
 };

@@ -9,8 +9,14 @@
 namespace {
 
 // Null entries stand for contexts that could not be made, so that every
-// begin still has its end.
-thread_local std::vector<std::unique_ptr<CGContext>> tContexts;
+// begin still has its end. Image contexts are owned by their entry; pushed
+// contexts belong to whoever pushed them.
+struct Entry {
+    std::unique_ptr<CGContext> owned;
+    CGContext* context = nullptr;
+    bool pushed = false;
+};
+thread_local std::vector<Entry> tContexts;
 
 // Pixels for a length in points; a hair above a whole number is rounding
 // noise and does not add a pixel.
@@ -26,14 +32,14 @@ void UIGraphicsBeginImageContextWithOptions(CGSize size, bool opaque, CGFloat sc
     if (!(scale > 0) || !std::isfinite(scale)) scale = UIScreen::mainScreen().scale();
     long width = pixelsFor(size.width, scale), height = pixelsFor(size.height, scale);
     if (width <= 0 || height <= 0 || width > kSWMaximumImageDimension || height > kSWMaximumImageDimension) {
-        tContexts.push_back(nullptr);
+        tContexts.push_back({});
         return;
     }
     cairo_surface_t* surface = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32,
                                                           static_cast<int>(width), static_cast<int>(height));
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
-        tContexts.push_back(nullptr);
+        tContexts.push_back({});
         return;
     }
     if (opaque) {
@@ -43,13 +49,21 @@ void UIGraphicsBeginImageContextWithOptions(CGSize size, bool opaque, CGFloat sc
         cairo_paint(cr);
         cairo_destroy(cr);
     }
-    tContexts.push_back(std::make_unique<CGContext>(surface, scale));
+    auto context = std::make_unique<CGContext>(surface, scale);
+    CGContext* raw = context.get();
+    tContexts.push_back({std::move(context), raw});
     cairo_surface_destroy(surface);
 }
 
 void UIGraphicsBeginImageContext(CGSize size) { UIGraphicsBeginImageContextWithOptions(size, false, 1); }
 
-CGContextRef UIGraphicsGetCurrentContext() { return tContexts.empty() ? nullptr : tContexts.back().get(); }
+CGContextRef UIGraphicsGetCurrentContext() { return tContexts.empty() ? nullptr : tContexts.back().context; }
+
+void UIGraphicsPushContext(CGContextRef context) { tContexts.push_back({nullptr, context, true}); }
+
+void UIGraphicsPopContext() {
+    if (!tContexts.empty() && tContexts.back().pushed) tContexts.pop_back();
+}
 
 std::shared_ptr<UIImage> UIGraphicsGetImageFromCurrentImageContext() {
     CGContextRef context = UIGraphicsGetCurrentContext();
@@ -68,7 +82,7 @@ std::shared_ptr<UIImage> UIGraphicsGetImageFromCurrentImageContext() {
 }
 
 void UIGraphicsEndImageContext() {
-    if (!tContexts.empty()) tContexts.pop_back();
+    if (!tContexts.empty() && !tContexts.back().pushed) tContexts.pop_back();
 }
 
 // UIKit fills by copying: the colour replaces what was there, alpha included.

@@ -20,6 +20,10 @@ void UIGraphicsBeginImageContext(CGSize size);
 CGContextRef UIGraphicsGetCurrentContext();
 // What the top image context holds now, at its scale; nullptr without one.
 std::shared_ptr<UIImage> UIGraphicsGetImageFromCurrentImageContext();
+// Makes a context that someone else owns (a view's drawing) the current one
+// until the matching pop; a pop never removes an image context.
+void UIGraphicsPushContext(CGContextRef context);
+void UIGraphicsPopContext();
 void UIGraphicsEndImageContext();
 
 // Fills the rectangle with the current fill colour, replacing what was there

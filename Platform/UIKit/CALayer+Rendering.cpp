@@ -1,0 +1,134 @@
+// Drawing a layer tree through cairo, as it is shown at one moment: each
+// layer with its running animations applied, its background, its content
+// (the delegate's or a shape), its sublayers and its border, faded by its
+// opacity and with its shadow beneath.
+
+#include <cmath>
+
+#include "UIKit/CALayer.h"
+#include "UIKit/UIBezierPath.h"
+#include "UIKit/UIGraphics.h"
+
+struct SWLayerRenderer {
+    static void roundedRect(cairo_t* cr, CGRect r, CGFloat radius) {
+        UIBezierPath::bezierPathWithRoundedRect(r, radius).CGPath()->addToCairo(cr);
+    }
+
+    // Everything the layer draws, in its frame space (the bounds' top-left
+    // corner at the origin).
+    static void drawBody(const CALayer& shown, const CALayer& model, CGContext& context, CFTimeInterval now) {
+        cairo_t* cr = context.cairo();
+        CGSize size = shown.bounds_.size;
+        CGRect area = CGRectMake(0, 0, size.width, size.height);
+        if (shown.backgroundColor_ && shown.backgroundColor_->alpha() > 0) {
+            const UIColor& c = *shown.backgroundColor_;
+            roundedRect(cr, area, shown.cornerRadius_);
+            cairo_set_source_rgba(cr, c.red(), c.green(), c.blue(), c.alpha());
+            cairo_fill(cr);
+        }
+        cairo_save(cr);
+        if (shown.masksToBounds_) {
+            roundedRect(cr, area, shown.cornerRadius_);
+            cairo_clip(cr);
+        }
+        cairo_translate(cr, -shown.bounds_.origin.x, -shown.bounds_.origin.y);
+        // The content: the delegate draws with the shown layer's values
+        // read from the view (the model), as UIKit views draw.
+        cairo_save(cr);
+        cairo_rectangle(cr, shown.bounds_.origin.x, shown.bounds_.origin.y, size.width, size.height);
+        cairo_clip(cr);
+        // A presentation copy keeps its model's delegate, which draws from the
+        // view's own values, as UIKit views draw.
+        UIGraphicsPushContext(&context);
+        CGContextSaveGState(&context);
+        const_cast<CALayer&>(shown).drawInContext(&context);
+        CGContextRestoreGState(&context);
+        UIGraphicsPopContext();
+        cairo_restore(cr);
+        model.needsDisplay_ = false;
+        // Layout or drawing may change the list: draw a snapshot.
+        auto children = model.sublayers_;
+        for (const auto& child : children) drawTree(*child, context, now, true);
+        cairo_restore(cr);
+        if (shown.borderWidth_ > 0 && shown.borderColor_ && shown.borderColor_->alpha() > 0) {
+            const UIColor& c = *shown.borderColor_;
+            CGFloat w = shown.borderWidth_;
+            roundedRect(cr, CGRectInset(area, w / 2, w / 2), std::max(0.0, shown.cornerRadius_ - w / 2));
+            cairo_set_line_width(cr, w);
+            cairo_set_source_rgba(cr, c.red(), c.green(), c.blue(), c.alpha());
+            cairo_stroke(cr);
+        }
+    }
+
+    static void drawShadow(const CALayer& shown, cairo_t* cr, cairo_pattern_t* body) {
+        const UIColor& c = *shown.shadowColor_;
+        double alpha = c.alpha() * shown.shadowOpacity_ * shown.opacity_;
+        double r = shown.shadowRadius_;
+        // A soft edge from a small grid of offset copies: close enough to a
+        // blur for the system's few shadows, and cheap.
+        const int steps = r > 0 ? 3 : 1;
+        const double weight = alpha / (steps * steps);
+        cairo_save(cr);
+        cairo_set_source_rgba(cr, c.red(), c.green(), c.blue(), weight);
+        for (int i = 0; i < steps; ++i)
+            for (int j = 0; j < steps; ++j) {
+                double dx = steps > 1 ? (i - 1) * r / 2 : 0, dy = steps > 1 ? (j - 1) * r / 2 : 0;
+                cairo_save(cr);
+                cairo_translate(cr, shown.shadowOffset_.width + dx, shown.shadowOffset_.height + dy);
+                cairo_mask(cr, body);
+                cairo_restore(cr);
+            }
+        cairo_restore(cr);
+    }
+
+    static void drawTree(const CALayer& model, CGContext& context, CFTimeInterval now, bool applyGeometry,
+                         bool ignoreOwnVisibility = false) {
+        model.committed_ = true;
+        std::shared_ptr<CALayer> holder;
+        const CALayer* presented = model.presentation(holder, now);
+        if (ignoreOwnVisibility) {
+            if (!holder) holder = model.makeCopy();
+            holder->hidden_ = false;
+            holder->opacity_ = 1;
+            presented = holder.get();
+        }
+        const CALayer& shown = *presented;
+        if (shown.hidden_ || shown.opacity_ <= 0) return;
+        cairo_t* cr = context.cairo();
+        cairo_save(cr);
+        if (applyGeometry) {
+            cairo_translate(cr, shown.position_.x, shown.position_.y);
+            if (!CATransform3DIsIdentity(shown.transform_)) {
+                CGAffineTransform t = shown.affineTransform();
+                cairo_matrix_t m;
+                cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+                cairo_transform(cr, &m);
+            }
+            cairo_translate(cr, -shown.anchorPoint_.x * shown.bounds_.size.width,
+                            -shown.anchorPoint_.y * shown.bounds_.size.height);
+        }
+        bool shadow = shown.shadowOpacity_ > 0 && shown.shadowColor_ && shown.shadowColor_->alpha() > 0;
+        if (!shadow && shown.opacity_ >= 1) {
+            drawBody(shown, model, context, now);
+        } else {
+            cairo_push_group(cr);
+            drawBody(shown, model, context, now);
+            cairo_pattern_t* body = cairo_pop_group(cr);
+            if (shadow) drawShadow(shown, cr, body);
+            cairo_set_source(cr, body);
+            cairo_paint_with_alpha(cr, shown.opacity_);
+            cairo_pattern_destroy(body);
+        }
+        cairo_restore(cr);
+    }
+};
+
+void CALayer::renderInContext(CGContextRef context, bool ignoreOwnVisibility) const {
+    if (!context) return;
+    SWLayerRenderer::drawTree(*this, *context, CACurrentMediaTime(), false, ignoreOwnVisibility);
+}
+
+void CALayer::renderPlacedInContext(CGContextRef context) const {
+    if (!context) return;
+    SWLayerRenderer::drawTree(*this, *context, CACurrentMediaTime(), true);
+}

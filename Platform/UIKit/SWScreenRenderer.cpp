@@ -1,0 +1,33 @@
+#include "UIKit/SWScreenRenderer.h"
+
+#include <cmath>
+
+#include "UIKit/CGContext.h"
+#include "UIKit/UIApplication.h"
+#include "UIKit/UIScreen.h"
+#include "UIKit/UIWindow.h"
+
+namespace SWScreenRenderer {
+
+cairo_surface_t* renderScreen() {
+    CGRect screen = UIScreen::mainScreen().bounds();
+    CGFloat scale = UIScreen::mainScreen().scale();
+    int width = static_cast<int>(std::ceil(screen.size.width * scale - 1e-6));
+    int height = static_cast<int>(std::ceil(screen.size.height * scale - 1e-6));
+    if (width <= 0 || height <= 0) return nullptr;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    {
+        CGContext context(surface, scale);
+        cairo_set_source_rgb(context.cairo(), 0, 0, 0);
+        cairo_paint(context.cairo());
+        for (UIWindow* window : UIApplication::sharedApplication().windows()) {
+            auto keep = window->sharedView();
+            window->layoutIfNeeded();
+            window->layer()->renderPlacedInContext(&context);
+        }
+    }
+    cairo_surface_flush(surface);
+    return surface;
+}
+
+}  // namespace SWScreenRenderer

@@ -1,0 +1,76 @@
+#pragma once
+// Appearance proxies: values set once for every view of a class (and of its
+// subclasses), optionally only for views inside views of given classes.
+// A view takes them each time it enters a window, so views made later get
+// them and existing views get new values when they are added to their
+// window again.
+//
+//   UIAppearanceProxy<UILabel>::appearance().set(&UILabel::setTextColor, red);
+//   UIAppearanceProxy<UITextField>::appearanceWhenContainedInInstancesOfClasses(
+//       {UIViewClass::of<SWTableViewCell>()}).set(&UITextField::setTextColor, grey);
+//
+// Containers list the innermost first: {A, B} means inside an A that is
+// itself inside a B. Of the proxies that reach a view, those with fewer
+// containers are applied first and, among equals, those set earlier, so a
+// contained proxy wins over a plain one. Setting the same setter on the
+// same proxy again replaces its value. Main thread only.
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+class UIView;
+
+// A view class at run time: its name and a test of whether a view is one.
+class UIViewClass {
+public:
+    template <class V>
+    static UIViewClass of() {
+        return UIViewClass(typeid(V), [](const UIView& view) { return dynamic_cast<const V*>(&view) != nullptr; });
+    }
+    bool isKindOf(const UIView& view) const { return test_(view); }
+    std::type_index type() const { return type_; }
+    bool operator==(const UIViewClass& other) const { return type_ == other.type_; }
+
+private:
+    UIViewClass(std::type_index type, bool (*test)(const UIView&)) : type_(type), test_(test) {}
+    std::type_index type_;
+    bool (*test_)(const UIView&);
+};
+
+class UIAppearanceRegistry {
+public:
+    // Stores a setter for the class's views in the containers.
+    static void record(const UIViewClass& viewClass, const std::vector<UIViewClass>& containers, std::string key,
+                       std::function<void(UIView&)> setter);
+    // Applies every proxy that reaches the view.
+    static void applyTo(UIView& view);
+    // Forgets every proxy (tests).
+    static void resetForTesting();
+};
+
+template <class V>
+class UIAppearanceProxy {
+public:
+    static UIAppearanceProxy appearance() { return UIAppearanceProxy({}); }
+    static UIAppearanceProxy appearanceWhenContainedInInstancesOfClasses(std::vector<UIViewClass> containers) {
+        return UIAppearanceProxy(std::move(containers));
+    }
+
+    // Every view of the class (in the containers) that enters a window from
+    // now on gets setter called with the value.
+    template <class Owner, class Arg, class Value>
+    void set(void (Owner::*setter)(Arg), Value value) {
+        static_assert(std::is_base_of_v<Owner, V>, "the setter must belong to the class or a superclass");
+        std::string key(sizeof(setter), '\0');
+        std::memcpy(key.data(), &setter, sizeof(setter));
+        UIAppearanceRegistry::record(UIViewClass::of<V>(), containers_, std::move(key),
+                                     [setter, value](UIView& view) { (static_cast<V&>(view).*setter)(value); });
+    }
+
+private:
+    explicit UIAppearanceProxy(std::vector<UIViewClass> containers) : containers_(std::move(containers)) {}
+    std::vector<UIViewClass> containers_;
+};

@@ -1,0 +1,139 @@
+// The application's windows, status bar, rotation, URLs and memory
+// warnings, and the interface's step of the main run loop.
+#include <algorithm>
+
+#include "Foundation/NSFoundationVersion.h"
+#include "Foundation/NSNotificationCenter.h"
+#include "Foundation/NSRunLoop.h"
+#include "UIKit/CALayer.h"
+#include "UIKit/SWDisplayHost.h"
+#include "UIKit/SWScreenRenderer.h"
+#include "UIKit/UIApplication.h"
+#include "UIKit/UIApplicationDelegate.h"
+#include "UIKit/UIScreen.h"
+#include "UIKit/UIWindow.h"
+
+std::vector<UIWindow*> UIApplication::windows() const {
+    std::vector<UIWindow*> list = windowList_;
+    std::stable_sort(list.begin(), list.end(), [](UIWindow* a, UIWindow* b) { return a->windowLevel() < b->windowLevel(); });
+    return list;
+}
+
+void UIApplication::registerWindow(UIWindow* window) {
+    installInterfaceStep();
+    windowList_.push_back(window);
+}
+
+void UIApplication::unregisterWindow(UIWindow* window) {
+    std::erase(windowList_, window);
+    if (keyWindow_ == window) keyWindow_ = nullptr;
+}
+
+void UIApplication::setKeyWindow(UIWindow* window) {
+    if (window == keyWindow_) return;
+    UIWindow* old = keyWindow_;
+    keyWindow_ = window;
+    if (old) old->resignKeyWindow();
+    if (window) window->becomeKeyWindow();
+}
+
+CGRect UIApplication::statusBarFrame() const {
+    if (statusBarHidden_) return CGRectZero;
+    return CGRectMake(0, 0, UIScreen::mainScreen().bounds().size.width, 20);
+}
+
+void UIApplication::rotateToInterfaceOrientation(UIInterfaceOrientation orientation) {
+    UIInterfaceOrientation old = statusBarOrientation();
+    if (orientation == old) return;
+    auto& center = NSNotificationCenter::defaultCenter();
+    center.postNotificationName(UIApplicationWillChangeStatusBarOrientationNotification, this,
+                                {{UIApplicationStatusBarOrientationUserInfoKey, static_cast<int>(orientation)}});
+    CGRect before = UIScreen::mainScreen().bounds();
+    setStatusBarOrientation(orientation);
+    CGRect after = UIScreen::mainScreen().bounds();
+    if (before != after) {
+        for (UIWindow* window : windows())
+            if (window->frame() == before) window->setFrame(after);
+    }
+    center.postNotificationName(UIDeviceOrientationDidChangeNotification, this);
+    center.postNotificationName(UIApplicationDidChangeStatusBarOrientationNotification, this,
+                                {{UIApplicationStatusBarOrientationUserInfoKey, static_cast<int>(old)}});
+}
+
+void UIApplication::simulateMemoryWarning() {
+    if (auto* d = delegate()) d->applicationDidReceiveMemoryWarning();
+    NSNotificationCenter::defaultCenter().postNotificationName(UIApplicationDidReceiveMemoryWarningNotification, this);
+}
+
+namespace {
+
+std::string schemeOf(const std::string& url) {
+    auto colon = url.find(':');
+    if (colon == std::string::npos || colon == 0) return {};
+    std::string scheme = url.substr(0, colon);
+    for (char& c : scheme) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return {};
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return scheme;
+}
+
+}  // namespace
+
+bool UIApplication::canOpenURL(const std::string& url) const {
+    std::string scheme = schemeOf(url);
+    return !scheme.empty() && installedURLSchemes_.count(scheme) > 0;
+}
+
+bool UIApplication::openURL(const std::string& url) {
+    if (!canOpenURL(url)) return false;
+    openedURLs_.push_back(url);
+    return true;
+}
+
+void UIApplication::setDisplayHost(SWDisplayHost* host) {
+    installInterfaceStep();
+    displayHost_ = host;
+    lastPresentedGeneration_ = ~0ul;
+}
+
+void UIApplication::installInterfaceStep() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    NSRunLoop::setInterfaceStep([] { return UIApplication::sharedApplication().runInterfacePass(); },
+                                [] {
+                                    SWDisplayHost* host = UIApplication::sharedApplication().displayHost();
+                                    return host ? host->pollInterval() : -1.0;
+                                });
+}
+
+// The interface's part of a main run-loop pass, in the order the device
+// runs it:
+//   1. input: the display host hands over what the user did (touches reach
+//      windows, text reaches the first responder);
+//   2. animations: those that have run their course on the clock are
+//      removed, and their completions queued or run;
+//   3. commit: layers made since the last pass get a presentation state;
+//   4. layout: every window lays out what asked for it, top down;
+//   5. display: a host that shows frames gets the screen drawn again when
+//      anything changed or an animation is running.
+bool UIApplication::runInterfacePass() {
+    bool handled = false;
+    if (displayHost_ && displayHost_->pollInput()) handled = true;
+    if (CALayer::finishAnimations(CACurrentMediaTime())) handled = true;
+    CALayer::commitNewLayers();
+    for (UIWindow* window : windows()) window->layoutIfNeeded();
+    if (displayHost_ && displayHost_->showsFrames()) {
+        unsigned long generation = CALayer::displayGeneration();
+        if (generation != lastPresentedGeneration_ || CALayer::anyAnimationRunning()) {
+            lastPresentedGeneration_ = generation;
+            cairo_surface_t* screen = SWScreenRenderer::renderScreen();
+            if (screen) {
+                displayHost_->present(screen);
+                cairo_surface_destroy(screen);
+            }
+        }
+    }
+    return handled;
+}

@@ -1,0 +1,253 @@
+// The view tree, geometry and flags.
+#include "UIKit/UIView.h"
+
+#include <algorithm>
+
+#include "UIKit/UIAppearance.h"
+#include "UIKit/UIGestureRecognizer.h"
+#include "UIKit/UIWindow.h"
+
+UIView::UIView(CGRect frame, std::shared_ptr<CALayer> layer) : layer_(layer ? std::move(layer) : CALayer::layer()) {
+    layer_->setDelegate(this);
+    layer_->setFrame(frame);
+}
+
+UIView::~UIView() {
+    layer_->setDelegate(nullptr);
+    for (auto& subview : subviews_) subview->superview_ = nullptr;
+    for (auto& recognizer : gestureRecognizers_) recognizer->setViewInternal(nullptr);
+}
+
+// ---- the tree
+
+UIWindow* UIView::window() const {
+    for (const UIView* v = this; v; v = v->superview_)
+        if (auto* w = dynamic_cast<UIWindow*>(const_cast<UIView*>(v))) return w;
+    return nullptr;
+}
+
+bool UIView::isDescendantOfView(const UIView* view) const {
+    for (const UIView* v = this; v; v = v->superview_)
+        if (v == view) return true;
+    return false;
+}
+
+void UIView::detachSubview(UIView* view) {
+    std::erase_if(subviews_, [view](const auto& v) { return v.get() == view; });
+}
+
+void UIView::moveToWindow(UIWindow* oldWindow, UIWindow* newWindow) {
+    if (oldWindow == newWindow) return;
+    willMoveToWindow(newWindow);
+    // A first responder that leaves its window stops being first.
+    if (isFirstResponder() && !newWindow) resignFirstResponder();
+    auto children = subviews_;
+    for (const auto& child : children) child->moveToWindow(oldWindow, newWindow);
+    if (newWindow) UIAppearanceRegistry::applyTo(*this);
+    didMoveToWindow();
+}
+
+void UIView::insertSubviewAt(std::shared_ptr<UIView> view, size_t index) {
+    if (!view || view.get() == this || isDescendantOfView(view.get())) return;
+    auto self = sharedView();
+    UIWindow* oldWindow = view->window();
+    UIWindow* newWindow = window();
+    if (view->superview_ != this) view->willMoveToSuperview(this);
+    if (view->superview_ == this) {
+        auto it = std::find(subviews_.begin(), subviews_.end(), view);
+        if (static_cast<size_t>(it - subviews_.begin()) < index) --index;
+        subviews_.erase(it);
+    } else if (view->superview_) {
+        view->superview_->willRemoveSubview(view.get());
+        view->superview_->detachSubview(view.get());
+        view->superview_->setNeedsLayout();
+    }
+    bool moved = view->superview_ != this;
+    index = std::min(index, subviews_.size());
+    subviews_.insert(subviews_.begin() + static_cast<long>(index), view);
+    view->superview_ = this;
+    // The layer goes just below the layer of the view above it, so that
+    // sublayers of this view's own keep their place.
+    if (index + 1 < subviews_.size()) {
+        layer_->insertSublayerBelow(view->layer_, subviews_[index + 1]->layer_.get());
+    } else if (index > 0) {
+        layer_->insertSublayerAbove(view->layer_, subviews_[index - 1]->layer_.get());
+    } else {
+        layer_->addSublayer(view->layer_);
+    }
+    view->moveToWindow(oldWindow, newWindow);
+    if (moved) {
+        view->didMoveToSuperview();
+        didAddSubview(view.get());
+        if (!view->tintColor_) view->propagateTintChange();
+    }
+    setNeedsLayout();
+}
+
+void UIView::addSubview(const std::shared_ptr<UIView>& view) { insertSubviewAt(view, SIZE_MAX); }
+
+void UIView::insertSubview(const std::shared_ptr<UIView>& view, size_t index) { insertSubviewAt(view, index); }
+
+void UIView::insertSubviewBelow(const std::shared_ptr<UIView>& view, const UIView* sibling) {
+    auto it = std::find_if(subviews_.begin(), subviews_.end(), [sibling](const auto& v) { return v.get() == sibling; });
+    if (it == subviews_.end()) return addSubview(view);
+    insertSubviewAt(view, static_cast<size_t>(it - subviews_.begin()));
+}
+
+void UIView::insertSubviewAbove(const std::shared_ptr<UIView>& view, const UIView* sibling) {
+    auto it = std::find_if(subviews_.begin(), subviews_.end(), [sibling](const auto& v) { return v.get() == sibling; });
+    if (it == subviews_.end()) return addSubview(view);
+    insertSubviewAt(view, static_cast<size_t>(it - subviews_.begin()) + 1);
+}
+
+void UIView::bringSubviewToFront(const UIView* view) {
+    auto it = std::find_if(subviews_.begin(), subviews_.end(), [view](const auto& v) { return v.get() == view; });
+    if (it != subviews_.end()) insertSubviewAt(*it, SIZE_MAX);
+}
+
+void UIView::sendSubviewToBack(const UIView* view) {
+    auto it = std::find_if(subviews_.begin(), subviews_.end(), [view](const auto& v) { return v.get() == view; });
+    if (it != subviews_.end()) insertSubviewAt(*it, 0);
+}
+
+void UIView::exchangeSubviewAtIndex(size_t index1, size_t index2) {
+    if (index1 >= subviews_.size() || index2 >= subviews_.size() || index1 == index2) return;
+    std::swap(subviews_[index1], subviews_[index2]);
+    layer_->exchangeSublayers(subviews_[index1]->layer(), subviews_[index2]->layer());
+}
+
+void UIView::removeFromSuperview() {
+    UIView* parent = superview_;
+    if (!parent) return;
+    auto self = sharedView();  // the superview may hold the only reference
+    UIWindow* oldWindow = window();
+    willMoveToSuperview(nullptr);
+    parent->willRemoveSubview(this);
+    parent->detachSubview(this);
+    superview_ = nullptr;
+    layer_->removeFromSuperlayer();
+    moveToWindow(oldWindow, nullptr);
+    didMoveToSuperview();
+    if (!tintColor_) propagateTintChange();
+    parent->setNeedsLayout();
+}
+
+UIView* UIView::viewWithTag(long tag) {
+    if (tag_ == tag) return this;
+    for (const auto& child : subviews_)
+        if (UIView* found = child->viewWithTag(tag)) return found;
+    return nullptr;
+}
+
+// ---- geometry
+
+void UIView::setFrame(CGRect frame) {
+    frame = CGRectStandardize(frame);
+    CGSize oldSize = bounds().size;
+    CALayer& l = *layer_;
+    CGPoint position{frame.origin.x + l.anchorPoint().x * frame.size.width,
+                     frame.origin.y + l.anchorPoint().y * frame.size.height};
+    CGRect bounds{l.bounds().origin, frame.size};
+    if (isInAnimationBlock()) {
+        if (position != l.position()) animateChange("position", l.position());
+        if (bounds != l.bounds()) animateChange("bounds", l.bounds());
+    }
+    l.setPosition(position);
+    l.setBounds(bounds);
+    boundsSizeChanged(oldSize);
+}
+
+void UIView::setBounds(CGRect bounds) {
+    CGSize oldSize = this->bounds().size;
+    if (isInAnimationBlock() && bounds != layer_->bounds()) animateChange("bounds", layer_->bounds());
+    layer_->setBounds(bounds);
+    boundsSizeChanged(oldSize);
+}
+
+void UIView::boundsSizeChanged(CGSize oldSize) {
+    CGSize newSize = bounds().size;
+    if (newSize == oldSize) return;
+    setNeedsLayout();
+    setNeedsDisplay();
+    if (autoresizesSubviews_) resizeSubviewsWithOldSize(oldSize);
+}
+
+void UIView::setCenter(CGPoint center) {
+    if (isInAnimationBlock() && center != layer_->position()) animateChange("position", layer_->position());
+    layer_->setPosition(center);
+}
+
+void UIView::setTransform(const CGAffineTransform& transform) {
+    if (isInAnimationBlock() && transform != layer_->affineTransform())
+        animateChange("transform", layer_->transform());
+    layer_->setAffineTransform(transform);
+}
+
+// ---- flags and look
+
+void UIView::setAlpha(CGFloat alpha) {
+    if (isInAnimationBlock() && static_cast<float>(alpha) != layer_->opacity())
+        animateChange("opacity", static_cast<double>(layer_->opacity()));
+    layer_->setOpacity(static_cast<float>(alpha));
+}
+
+void UIView::setHidden(bool hidden) { layer_->setHidden(hidden); }
+
+void UIView::setBackgroundColor(std::optional<UIColor> color) {
+    if (isInAnimationBlock() && color != layer_->backgroundColor()) {
+        const auto& old = layer_->backgroundColor();
+        // Nil moves as clear, so that a fade from nothing is a fade.
+        animateChange("backgroundColor", old ? CAAnimationValue(*old) : CAAnimationValue(UIColor::clearColor()));
+        if (!color) color = UIColor::clearColor();
+    }
+    layer_->setBackgroundColor(color);
+}
+
+void UIView::setContentMode(UIViewContentMode mode) {
+    contentMode_ = mode;
+    setNeedsDisplay();
+}
+
+UIColor UIView::tintColor() const {
+    for (const UIView* v = this; v; v = v->superview_)
+        if (v->tintColor_) return *v->tintColor_;
+    return UIColor(0, 122.0 / 255, 1, 1);
+}
+
+void UIView::setTintColor(std::optional<UIColor> color) {
+    if (color == tintColor_) return;
+    tintColor_ = color;
+    propagateTintChange();
+}
+
+void UIView::propagateTintChange() {
+    tintColorDidChange();
+    setNeedsDisplay();
+    for (const auto& child : subviews_)
+        if (!child->tintColor_) child->propagateTintChange();
+}
+
+// ---- gesture recognizers
+
+void UIView::addGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& recognizer) {
+    if (!recognizer) return;
+    if (UIView* old = recognizer->view()) old->removeGestureRecognizer(recognizer.get());
+    gestureRecognizers_.push_back(recognizer);
+    recognizer->setViewInternal(this);
+}
+
+void UIView::removeGestureRecognizer(const UIGestureRecognizer* recognizer) {
+    auto it = std::find_if(gestureRecognizers_.begin(), gestureRecognizers_.end(),
+                           [recognizer](const auto& r) { return r.get() == recognizer; });
+    if (it == gestureRecognizers_.end()) return;
+    auto keep = *it;
+    gestureRecognizers_.erase(it);
+    keep->setViewInternal(nullptr);
+}
+
+// ---- responder chain
+
+UIResponder* UIView::nextResponder() const {
+    if (viewController_) return viewController_;
+    return superview_;
+}
