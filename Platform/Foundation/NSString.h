@@ -4,6 +4,7 @@
 // invalid UTF-8 byte counts as one unit (it reads as U+FFFD) and is kept
 // unchanged by every operation that copies text.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,11 @@
 
 #include "Foundation/NSCharacterSet.h"
 #include "Foundation/NSRange.h"
+
+// Text encodings, by the platform's numbers.
+using NSStringEncoding = uint64_t;
+inline constexpr NSStringEncoding NSUTF8StringEncoding = 4;
+inline constexpr NSStringEncoding NSISOLatin1StringEncoding = 5;
 
 namespace NSString {
 

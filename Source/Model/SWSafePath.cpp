@@ -1,12 +1,15 @@
 #include "Model/SWSafePath.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <deque>
 #include <vector>
+
+#include "Foundation/NSFileManager.h"
 
 void SWFileDescriptor::reset(int fd) {
     if (fd_ >= 0) ::close(fd_);
@@ -115,4 +118,98 @@ SWFileDescriptor SWSafePath::openDirectoryTrustingRootLinks(const std::string& p
 
 SWFileDescriptor SWSafePath::openChildDirectory(int dirFd, const char* name) {
     return SWFileDescriptor(openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+bool SWSafePath::createDirectories(const std::string& path) {
+    // Iterative over the missing ancestors, deepest known first.
+    std::vector<std::string> missing;
+    std::string current = path;
+    for (;;) {
+        if (openDirectoryTrustingRootLinks(current)) break;
+        std::string name;
+        SWFileDescriptor parent = openParent(current, name);
+        missing.push_back(current);
+        if (parent) break;
+        std::string above = NSStringPathAdditions::stringByDeletingLastPathComponent(current);
+        if (above.empty() || above == current || missing.size() > 64) return false;
+        current = std::move(above);
+    }
+    while (!missing.empty()) {
+        std::string name;
+        SWFileDescriptor parent = openParent(missing.back(), name);
+        if (!parent || (mkdirat(parent.get(), name.c_str(), 0755) != 0 && errno != EEXIST)) return false;
+        missing.pop_back();
+    }
+    return true;
+}
+
+SWFileDescriptor SWSafePath::openOrReplaceDirectory(const std::string& path, SWFinalLink finalLink) {
+    auto open = [&] {
+        return finalLink == SWFinalLink::Never ? openDirectory(path) : openDirectoryTrustingRootLinks(path);
+    };
+    if (SWFileDescriptor fd = open()) return fd;
+    std::string name;
+    SWFileDescriptor parent = openParent(path, name);
+    if (!parent) {
+        const std::string above = NSStringPathAdditions::stringByDeletingLastPathComponent(path);
+        if (above.empty() || above == path || !createDirectories(above)) return {};
+        parent = openParent(path, name);
+        if (!parent) return {};
+    }
+    struct stat st;
+    if (fstatat(parent.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        // A real folder that cannot be opened is left alone.
+        if (S_ISDIR(st.st_mode)) return {};
+        unlinkat(parent.get(), name.c_str(), 0);
+    }
+    mkdirat(parent.get(), name.c_str(), 0755);
+    int flags = finalLink == SWFinalLink::Never ? O_RDONLY : O_PATH;
+    return SWFileDescriptor(openat(parent.get(), name.c_str(), flags | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+namespace {
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool SWSafePath::replaceFileAtomically(int folderFd, const std::string& name, std::string_view bytes,
+                                       const SWFileReplacement& attributes) {
+    std::string temporary;
+    int raw = -1;
+    for (unsigned attempt = 0; attempt < 64 && raw < 0; ++attempt) {
+        // O_EXCL makes any name safe; the random part only avoids clashes.
+        unsigned long long random = 0;
+        (void)!getrandom(&random, sizeof random, GRND_NONBLOCK);
+        temporary = "." + name + "." + std::to_string(random + attempt);
+        raw = openat(folderFd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                     attributes.mode);
+        if (raw < 0 && errno != EEXIST) return false;
+    }
+    if (raw < 0) return false;
+    SWFileDescriptor fd(raw);
+    bool ok = writeAll(fd.get(), bytes);
+    if (ok && (attributes.owner || attributes.group))
+        ok = fchown(fd.get(), attributes.owner.value_or(static_cast<uid_t>(-1)),
+                    attributes.group.value_or(static_cast<gid_t>(-1))) == 0;
+    // After the owner: changing it may clear the set-id bits.
+    ok = ok && fchmod(fd.get(), attributes.mode) == 0;
+    if (ok && attributes.modificationDate) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, *attributes.modificationDate};
+        ok = futimens(fd.get(), times) == 0;
+    }
+    ok = ::close(fd.release()) == 0 && ok;
+    ok = ok && renameat(folderFd, temporary.c_str(), folderFd, name.c_str()) == 0;
+    if (!ok) unlinkat(folderFd, temporary.c_str(), 0);
+    return ok;
 }

@@ -14,7 +14,13 @@
 // descriptor of the folder that holds it and its name, and then uses the
 // *at() calls (fstatat, unlinkat, renameat, openat with O_NOFOLLOW).
 
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <time.h>
+
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 // A file descriptor with a single owner.
@@ -45,6 +51,20 @@ private:
     int fd_ = -1;
 };
 
+// Whether a link in place of a path's last component may stand for it.
+enum class SWFinalLink {
+    Never,      // the item itself: a link there is not the folder asked for
+    RootOwned,  // a link root owns is followed, as on the way there
+};
+
+// What a file written in place of another gets.
+struct SWFileReplacement {
+    mode_t mode = 0644;
+    std::optional<uid_t> owner;  // the writer's when empty
+    std::optional<gid_t> group;
+    std::optional<struct timespec> modificationDate;  // now when empty
+};
+
 class SWSafePath {
 public:
     // The folder that holds the path's last component, opened with O_PATH,
@@ -64,4 +84,24 @@ public:
 
     // A folder entry opened for listing, never through a link.
     static SWFileDescriptor openChildDirectory(int dirFd, const char* name);
+
+    // Makes the folder at the path and any folder missing above it, each one
+    // inside a folder reached through no link but root's. A root's link at
+    // the end counts as the folder.
+    static bool createDirectories(const std::string& path);
+
+    // The folder at the path, made first when it is missing (with missing
+    // folders above it). Whatever else stands in its place (a file, a FIFO,
+    // a link that may not be followed) is removed and a new folder made; a
+    // real folder is never removed, and one that cannot be opened answers an
+    // invalid descriptor. Opened for listing with Never, with O_PATH with
+    // RootOwned.
+    static SWFileDescriptor openOrReplaceDirectory(const std::string& path, SWFinalLink finalLink);
+
+    // Writes the bytes to a temporary file in the folder and renames it over
+    // name, so readers see the old or the new file, never a part, and a link
+    // at name is replaced rather than written through. The temporary file
+    // is removed when anything fails.
+    static bool replaceFileAtomically(int folderFd, const std::string& name, std::string_view bytes,
+                                      const SWFileReplacement& attributes);
 };

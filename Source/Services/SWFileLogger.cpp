@@ -1,7 +1,6 @@
 #include "Services/SWFileLogger.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,42 +50,10 @@ private:
 // anywhere with a link in place of one of them.
 int openFolderSafely(const std::string& folder) { return SWSafePath::openDirectory(folder).release(); }
 
-// Makes the folder at path and whatever folders are missing above it, each
-// one inside a folder reached as openFolderSafely reaches it.
-bool makeFoldersSafely(const std::string& path, int depth = 0) {
-    if (SWSafePath::openDirectoryTrustingRootLinks(path)) return true;
-    std::string name;
-    SWFileDescriptor parent = SWSafePath::openParent(path, name);
-    if (!parent) {
-        const std::string above = NSStringPathAdditions::stringByDeletingLastPathComponent(path);
-        if (above.empty() || above == path || depth > 64 || !makeFoldersSafely(above, depth + 1)) return false;
-        parent = SWSafePath::openParent(path, name);
-        if (!parent) return false;
-    }
-    return mkdirat(parent.get(), name.c_str(), 0755) == 0 || errno == EEXIST;
-}
-
 // The log's folder, made a real folder first when it is missing or when
 // something else (a link, a file) stands in its place.
 int openLogFolder(const std::string& folder) {
-    int fd = openFolderSafely(folder);
-    if (fd >= 0) return fd;
-    std::string name;
-    SWFileDescriptor parent = SWSafePath::openParent(folder, name);
-    if (!parent) {
-        const std::string above = NSStringPathAdditions::stringByDeletingLastPathComponent(folder);
-        if (above.empty() || !makeFoldersSafely(above)) return -1;
-        parent = SWSafePath::openParent(folder, name);
-        if (!parent) return -1;
-    }
-    struct stat st;
-    if (fstatat(parent.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        // A real folder that cannot be opened is left alone.
-        if (S_ISDIR(st.st_mode)) return -1;
-        unlinkat(parent.get(), name.c_str(), 0);
-    }
-    mkdirat(parent.get(), name.c_str(), 0755);
-    return openat(parent.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return SWSafePath::openOrReplaceDirectory(folder, SWFinalLink::Never).release();
 }
 
 // Appends to the log when it is a regular file with no other name; opening
@@ -143,23 +110,9 @@ ReadResult readLog(int folder, const char* name, std::string& contents) {
 // reader sees the old or the new log, never a part, and a link planted at
 // the log is replaced instead of written through.
 bool replaceAtomically(int folder, const std::string& name, std::string_view bytes) {
-    std::string temporary;
-    int raw = -1;
-    for (unsigned attempt = 0; attempt < 64 && raw < 0; ++attempt) {
-        // O_EXCL makes any name safe; the random part only avoids clashes.
-        unsigned long long random = 0;
-        (void)!getrandom(&random, sizeof random, GRND_NONBLOCK);
-        temporary = "." + name + "." + std::to_string(random + attempt);
-        raw = openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                     kFileMode);
-        if (raw < 0 && errno != EEXIST) return false;
-    }
-    if (raw < 0) return false;
-    bool ok = writeAll(raw, bytes) && fchmod(raw, kFileMode) == 0;
-    ok = ::close(raw) == 0 && ok;
-    ok = ok && renameat(folder, temporary.c_str(), folder, name.c_str()) == 0;
-    if (!ok) unlinkat(folder, temporary.c_str(), 0);
-    return ok;
+    SWFileReplacement replacement;
+    replacement.mode = kFileMode;
+    return SWSafePath::replaceFileAtomically(folder, name, bytes, replacement);
 }
 
 }  // namespace

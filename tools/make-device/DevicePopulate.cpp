@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "DeviceImage.h"
+#include "DevicePackages.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSFileTypeNames.h"
 #include "Foundation/NSFoundationVersion.h"
@@ -595,42 +596,25 @@ void plantBattery(Planter& p) {
 }
 
 void plantPackages(Planter& p) {
-    struct Package {
-        const char* name;
-        const char* version;
-        bool removed;  // only its configuration files are left ("rc")
-        const char* description;
-    };
-    const Package packages[] = {
-        {"mobilesubstrate", "0.9.7113", false, "powerful code insertion platform"},
-        {"preferenceloader", "2.2.4", false, "load preferences from tweaks"},
-        {"com.saurik.cydia", "1.1.36", false, "graphical iPhone front-end for APT"},
-        {"com.example.statusbarclock", "1.4", false, "seconds in the status bar clock"},
-        {"com.example.oldtweak", "1.0", true, "a tweak that was removed"},
-        {"com.example.removed-theme", "2.3.1", true, "a theme that was removed"},
-    };
-    std::string status;
-    for (const auto& package : packages) {
-        status += fmt::format(
-            "Package: {}\nStatus: {}\nPriority: optional\nSection: Tweaks\nInstalled-Size: 128\n"
-            "Maintainer: Example Developer <dev@example.com>\nArchitecture: {}\nVersion: {}\n",
-            package.name, package.removed ? "deinstall ok config-files" : "install ok installed",
-            // The device's own architecture; leftovers are recorded as
-            // architecture-independent so that the package tool lists them
-            // by their bare names on any host.
-            package.removed ? "all" : "iphoneos-arm", package.version);
-        if (package.removed) status += fmt::format("Conffiles:\n /etc/{}.conf 0123456789abcdef0123456789abcdef\n", package.name);
-        status += fmt::format("Description: {}\n\n", package.description);
-        const std::string info = std::string("/private/var/lib/dpkg/info/") + package.name;
-        if (package.removed) {
-            p.file(info + ".list", {Tag::Purged});
-            p.file(info + ".postrm", {Tag::Purged});
-        } else {
-            p.file(info + ".list", {Tag::Keep});
-            p.file(info + ".md5sums", {Tag::Keep});
+    if (!p.ok()) return;
+    DevicePackages packages(p.image());
+    std::string error;
+    const auto specs = DevicePackages::defaultPackages();
+    if (!packages.reset(error) || !packages.install(specs, error) ||
+        !packages.addDiversions(DevicePackages::defaultDiversions(), error)) {
+        p.fail(error);
+        return;
+    }
+    for (const auto& spec : specs) {
+        const std::string info = std::string("/private/var/lib/dpkg/info/") + spec.identifier;
+        if (spec.status.ends_with(" config-files")) {
+            p.record(info + ".list", {Tag::Purged});
+            p.record(info + ".postrm", {Tag::Purged});
+        } else if (!spec.status.ends_with(" not-installed")) {
+            p.record(info + ".list", {Tag::Keep});
+            for (const auto& path : spec.files) p.record(path, {Tag::Keep});
         }
     }
-    if (!p.image().writeFile("/private/var/lib/dpkg/status", status)) p.fail("cannot write the package status");
 }
 
 // ---- logs, caches, temporary files --------------------------------------------------------
