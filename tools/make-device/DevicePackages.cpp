@@ -190,7 +190,7 @@ std::vector<DevicePackageSpec> DevicePackages::defaultPackages() {
         p.section = "System";
         p.depends = "com.example.widgetkit:any (>= 2.0) | com.example.widgetkit-legacy";
         p.description = "keeps battery statistics";
-        p.files = {"/Library/LaunchDaemons/com.example.batteryd.plist", "/usr/local/libexec/batteryd"};
+        p.files = {"/Library/LaunchDaemons/com.example.batteryd.plist", "/Library/BatteryDaemon/batteryd"};
     }
     {
         // Two packages that depend on each other.

@@ -145,19 +145,22 @@ void SWPackageList::refreshPackagesLocked() {
         packages_.reset();
         return;
     }
-    packages_ = packagesFromQueryOutput(*output);
+    packages_ = std::make_shared<const SWPackageDictionary>(packagesFromQueryOutput(*output));
 }
 
-SWPackageDictionary SWPackageList::privatePackages() {
+SWPackageList::Snapshot SWPackageList::snapshot() {
+    static const auto* empty = new Snapshot(std::make_shared<const SWPackageDictionary>());
     std::lock_guard lock(mutex_);
     if (!packages_) refreshPackagesLocked();
-    return packages_ ? *packages_ : SWPackageDictionary{};
+    return packages_ ? packages_ : *empty;
 }
 
+SWPackageDictionary SWPackageList::privatePackages() { return *snapshot(); }
+
 std::shared_ptr<SWPackage> SWPackageList::packageWithIdentifier(const std::string& identifier) {
-    SWPackageDictionary packages = privatePackages();
-    auto found = packages.find(identifier);
-    return found == packages.end() ? nullptr : found->second;
+    Snapshot packages = snapshot();
+    auto found = packages->find(identifier);
+    return found == packages->end() ? nullptr : found->second;
 }
 
 namespace {
@@ -174,7 +177,7 @@ SWPackageArray knownPackages(const SWPackageDictionary& packages, const std::vec
 }  // namespace
 
 SWPackageArray SWPackageList::packagesWithIdentifiers(const std::vector<std::string>& identifiers) {
-    return knownPackages(privatePackages(), identifiers);
+    return knownPackages(*snapshot(), identifiers);
 }
 
 // ---- owners of files ------------------------------------------------------------------
@@ -247,7 +250,7 @@ std::optional<SWPackageOwners> SWPackageList::packagesForFilesAtPaths(const std:
     if (!launchPath || paths.empty()) return std::nullopt;
     // One look at the catalogue for the whole answer: an unread catalogue
     // is asked for once here, not once per owner.
-    const SWPackageDictionary packages = privatePackages();
+    const Snapshot packages = snapshot();
     SWPackageOwners owners;
     for (auto& run : searchRuns(paths, searchArgumentBudget())) {
         run.insert(run.begin(), "-S");
@@ -261,7 +264,7 @@ std::optional<SWPackageOwners> SWPackageList::packagesForFilesAtPaths(const std:
         if (!output) continue;
         for (const auto& [path, identifiers] : ownersFromSearchOutput(*output)) {
             SWPackageArray& found = owners[path];
-            for (auto& package : knownPackages(packages, identifiers))
+            for (auto& package : knownPackages(*packages, identifiers))
                 if (std::find(found.begin(), found.end(), package) == found.end()) found.push_back(std::move(package));
         }
     }

@@ -70,8 +70,12 @@ public:
     static size_t searchArgumentBudget();
 
 private:
+    using Snapshot = std::shared_ptr<const SWPackageDictionary>;
+    // The catalogue as it is now, read first when it is not yet; never
+    // nullptr. A snapshot stays valid while a refresh replaces the catalogue.
+    Snapshot snapshot();
     void refreshPackagesLocked();
 
     std::mutex mutex_;  // guards packages_
-    std::optional<SWPackageDictionary> packages_;
+    Snapshot packages_;  // nullptr while unread
 };
