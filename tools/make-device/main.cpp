@@ -3,16 +3,19 @@
 //
 //   make-device [--ios VERSION] [--model IDENTIFIER] [--language CODE]
 //               [--locale LOCALE] [--apps default|COUNT]... [--populate]
-//               [--tweaks] [--addons COUNT] [--bundles COUNT] [--replace] IMAGE
+//               [--tweaks] [--addons COUNT] [--bundles COUNT] [--packages COUNT]
+//               [--replace] IMAGE
 //
 // --apps default installs a small realistic set of applications; --apps COUNT
 // installs COUNT generated user applications (both may be given). --populate
 // fills the device with what months of use leave behind, for every cleanup
 // step to find, beside plenty that no step may touch (DevicePopulate.h); it
-// installs the default applications itself. --tweaks installs a small
-// realistic set of add-ons and preference bundles (DeviceTweaks.h);
-// --addons and --bundles generate that many add-ons (over the three add-on
-// folders) and preference-bundle entries.
+// installs the default applications itself, and a realistic package
+// database (DevicePackages.h). --tweaks installs a small realistic set of
+// add-ons and preference bundles (DeviceTweaks.h); --addons and --bundles
+// generate that many add-ons (over the three add-on folders) and
+// preference-bundle entries. --packages COUNT adds COUNT generated packages
+// with their files to the package database, for measurements.
 
 #include <sys/stat.h>
 
@@ -23,6 +26,7 @@
 
 #include "DeviceApps.h"
 #include "DeviceImage.h"
+#include "DevicePackages.h"
 #include "DevicePopulate.h"
 #include "DeviceTweaks.h"
 #include "Foundation/NSFileManager.h"
@@ -31,8 +35,8 @@ namespace {
 
 int usage() {
     std::fputs("usage: make-device [--ios VERSION] [--model IDENTIFIER] [--language CODE] [--locale LOCALE] "
-               "[--apps default|COUNT]... [--populate] [--tweaks] [--addons COUNT] [--bundles COUNT] [--replace] "
-               "IMAGE\n",
+               "[--apps default|COUNT]... [--populate] [--tweaks] [--addons COUNT] [--bundles COUNT] "
+               "[--packages COUNT] [--replace] IMAGE\n",
                stderr);
     return 2;
 }
@@ -46,7 +50,7 @@ int main(int argc, char* argv[]) {
     std::string image;
     std::vector<std::string> appSets;
     bool tweaks = false;
-    size_t addons = 0, bundles = 0;
+    size_t addons = 0, bundles = 0, packages = 0;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](std::string& out) {
@@ -76,6 +80,8 @@ int main(int argc, char* argv[]) {
                                      set.size() > 6))
                 return usage();
             appSets.push_back(set);
+        } else if (arg == "--packages") {
+            if (!count(packages)) return usage();
         } else if (arg == "--populate") {
             populate = true;
         } else if (arg == "--tweaks") {
@@ -133,7 +139,8 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     if ((tweaks && !DeviceTweaks::installDefault(device, error)) ||
-        ((addons > 0 || bundles > 0) && !DeviceTweaks::installGenerated(device, addons, bundles, error))) {
+        ((addons > 0 || bundles > 0) && !DeviceTweaks::installGenerated(device, addons, bundles, error)) ||
+        (packages > 0 && !DevicePackages(device).install(DevicePackages::generatedPackages(packages), error))) {
         std::fprintf(stderr, "make-device: %s\n", error.c_str());
         return 1;
     }
