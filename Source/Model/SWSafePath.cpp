@@ -167,9 +167,7 @@ SWFileDescriptor SWSafePath::openOrReplaceDirectory(const std::string& path, SWF
     return SWFileDescriptor(openat(parent.get(), name.c_str(), flags | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
-namespace {
-
-bool writeAll(int fd, std::string_view bytes) {
+bool SWSafePath::writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0) {
@@ -180,8 +178,6 @@ bool writeAll(int fd, std::string_view bytes) {
     }
     return true;
 }
-
-}  // namespace
 
 bool SWSafePath::replaceFileAtomically(int folderFd, const std::string& name, std::string_view bytes,
                                        const SWFileReplacement& attributes) {

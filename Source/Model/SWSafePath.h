@@ -98,6 +98,10 @@ public:
     // RootOwned.
     static SWFileDescriptor openOrReplaceDirectory(const std::string& path, SWFinalLink finalLink);
 
+    // Writes all the bytes to the descriptor, resuming after interruptions
+    // and short writes.
+    static bool writeAll(int fd, std::string_view bytes);
+
     // Writes the bytes to a temporary file in the folder and renames it over
     // name, so readers see the old or the new file, never a part, and a link
     // at name is replaced rather than written through. The temporary file

@@ -16,18 +16,6 @@ namespace {
 
 constexpr mode_t kFileMode = 0644;  // others may read the log while it is written
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
 class Descriptor {
 public:
     explicit Descriptor(int fd = -1) : fd_(fd) {}
@@ -147,7 +135,7 @@ bool SWFileLogger::closeLocked() {
 
 void SWFileLogger::appendLocked(std::string_view bytes) {
     bool opened = openLocked();
-    if (fd_ >= 0) writeAll(fd_, bytes);
+    if (fd_ >= 0) SWSafePath::writeAll(fd_, bytes);
     if (opened) closeLocked();
 }
 
