@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <set>
+#include <thread>
 
 #include "DeviceImage.h"
 #include "DevicePackages.h"
@@ -237,6 +238,18 @@ TEST_F(PackageListTest, AFailedQueryAnswersEmptyAndIsAskedAgainOncePerAccess) {
         EXPECT_EQ(list.allPackages().size(), 11u) << "a failed refresh changes nothing";
         EXPECT_EQ(failing.calls(), 1u);
     }
+}
+
+TEST_F(PackageListTest, TwoThreadsStartOneQuery) {
+    StandIn slow("dpkg-query", "sleep 0.3\nexec /usr/bin/dpkg-query \"$@\"\n");
+    SWPackageList list;
+    size_t first = 0, second = 0;
+    std::thread other([&] { first = list.allPackages().size(); });
+    second = list.packagesWithIdentifiers({"mobilesubstrate", "preferenceloader"}).size();
+    other.join();
+    EXPECT_EQ(first, 11u);
+    EXPECT_EQ(second, 2u);
+    EXPECT_EQ(slow.calls(), 1u);
 }
 
 TEST_F(PackageListTest, MissingTools) {
