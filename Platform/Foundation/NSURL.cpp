@@ -82,6 +82,25 @@ std::optional<NSURL> NSURL::URLWithString(std::string_view text) {
     return url;
 }
 
+std::optional<NSURL> NSURL::fileURLWithPath(std::string_view path, bool isDirectory) {
+    if (path.empty() || path[0] != '/') return std::nullopt;
+    std::string text = "file://";
+    for (char c : path) {
+        // What a path may hold as it is: RFC 3986's unreserved characters,
+        // the sub-delimiters, ":", "@" and "/".
+        auto u = static_cast<unsigned char>(c);
+        bool plain = u < 0x80 && (std::isalnum(u) || std::string_view("-._~!$&'()*+,;=:@/").find(c) != std::string_view::npos);
+        if (plain) {
+            text.push_back(c);
+        } else {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            text += {'%', kHex[u >> 4], kHex[u & 15]};
+        }
+    }
+    if (isDirectory && text.back() != '/') text.push_back('/');
+    return URLWithString(text);
+}
+
 std::optional<std::string> NSURL::host() const {
     if (!authority_) return std::nullopt;
     std::string_view host = *authority_;

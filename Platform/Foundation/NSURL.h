@@ -10,6 +10,10 @@
 class NSURL {
 public:
     static std::optional<NSURL> URLWithString(std::string_view text);
+    // The "file:" URL of an absolute path, its characters percent-escaped
+    // where a URL cannot hold them as they are; a folder's ends with "/".
+    // nullopt for a path that is not absolute.
+    static std::optional<NSURL> fileURLWithPath(std::string_view path, bool isDirectory);
 
     const std::string& absoluteString() const { return absoluteString_; }
     // The parts as written; nullopt when the URL has no such part.

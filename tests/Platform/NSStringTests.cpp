@@ -103,6 +103,18 @@ TEST(NSURL, PartsOfValidURLs) {
     EXPECT_FALSE(NSURL::URLWithString("relative/path")->scheme());
 }
 
+TEST(NSURL, FileURLsOfPaths) {
+    auto icon = NSURL::fileURLWithPath("/Library/Prefs/My Tweak#1/ic%on?.png", false);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->absoluteString(), "file:///Library/Prefs/My%20Tweak%231/ic%25on%3F.png");
+    EXPECT_EQ(icon->scheme(), "file");
+    EXPECT_EQ(icon->path(), "/Library/Prefs/My Tweak#1/ic%on?.png");
+    EXPECT_FALSE(icon->query());
+    EXPECT_EQ(NSURL::fileURLWithPath("/var/Grüße", true)->absoluteString(), "file:///var/Gr%C3%BC%C3%9Fe/");
+    EXPECT_EQ(NSURL::fileURLWithPath("/", true)->absoluteString(), "file:///");
+    EXPECT_FALSE(NSURL::fileURLWithPath("relative/icon.png", false));
+}
+
 TEST(NSURL, TextsThatAreNoURL) {
     for (const char* text : {"", "has space", "caf\u00e9://x", "a://x/%zz", "a://x/%2", "a://x#b#c", "1a://x",
                              "a b://x", "x://h/\"q\""}) {
