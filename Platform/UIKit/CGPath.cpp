@@ -95,7 +95,7 @@ CGPath CGPath::transformed(const CGAffineTransform& t) const {
                 if (data.header.type == CAIRO_PATH_MOVE_TO || data.header.type == CAIRO_PATH_LINE_TO) {
                     CGPoint p = CGPointApplyAffineTransform({flat->data[i + 1].point.x, flat->data[i + 1].point.y}, t);
                     bool continues = !result.elements_.empty() && result.elements_.back().kind != Element::Close;
-                    result.elements_.push_back({first && !continues ? Element::Move : Element::Line, p});
+                    result.elements_.push_back({first && !continues ? Element::Move : Element::Line, p, {}, {}});
                     first = false;
                 }
             }

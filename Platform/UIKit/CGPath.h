@@ -23,15 +23,15 @@ public:
         bool operator==(const Element&) const = default;
     };
 
-    void moveToPoint(CGPoint point) { elements_.push_back({Element::Move, point}); }
-    void addLineToPoint(CGPoint point) { elements_.push_back({Element::Line, point}); }
+    void moveToPoint(CGPoint point) { elements_.push_back({Element::Move, point, {}, {}}); }
+    void addLineToPoint(CGPoint point) { elements_.push_back({Element::Line, point, {}, {}}); }
     void addCurveToPoint(CGPoint point, CGPoint control1, CGPoint control2) {
         elements_.push_back({Element::Curve, point, control1, control2});
     }
     void addArc(CGPoint center, CGFloat radius, CGFloat startAngle, CGFloat endAngle, bool clockwise) {
         elements_.push_back({Element::Arc, center, {}, {}, radius, startAngle, endAngle, clockwise});
     }
-    void closeSubpath() { elements_.push_back({Element::Close, {}}); }
+    void closeSubpath() { elements_.push_back({Element::Close, {}, {}, {}}); }
     void addRect(CGRect rect);
     void addEllipseInRect(CGRect rect);
 

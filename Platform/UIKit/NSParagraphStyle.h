@@ -1,5 +1,6 @@
 #pragma once
-// How text that does not fit its width is broken or cut.
+// How text that does not fit its width is broken or cut, and how lines sit
+// across their width.
 
 enum NSLineBreakMode : int {
     NSLineBreakByWordWrapping = 0,
@@ -8,4 +9,12 @@ enum NSLineBreakMode : int {
     NSLineBreakByTruncatingHead = 3,
     NSLineBreakByTruncatingTail = 4,
     NSLineBreakByTruncatingMiddle = 5,
+};
+
+enum NSTextAlignment : int {
+    NSTextAlignmentLeft = 0,
+    NSTextAlignmentCenter = 1,
+    NSTextAlignmentRight = 2,
+    NSTextAlignmentJustified = 3,
+    NSTextAlignmentNatural = 4,
 };

@@ -8,6 +8,7 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 #include "Foundation/NSString.h"
+#include "UIKit/UIGraphics.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ TextSystem& textSystem() {
         FcConfig* config = FcConfigCreate();
         FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(kSWPinnedFontPath));
         FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(kSWPinnedBoldFontPath));
+        FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(kSWPinnedLightFontPath));
         s->fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
         pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(s->fontMap), config);
         FcConfigDestroy(config);
@@ -75,7 +77,9 @@ struct Layout {
 void prepare(PangoLayout* layout, std::string_view text, const UIFont& font) {
     PangoFontDescription* description = pango_font_description_new();
     pango_font_description_set_family(description, kSWPinnedFontFamily);
-    pango_font_description_set_weight(description, font.isBold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_weight(description, font.isBold()    ? PANGO_WEIGHT_BOLD
+                                                   : font.isLight() ? PANGO_WEIGHT_ULTRALIGHT
+                                                                    : PANGO_WEIGHT_NORMAL);
     pango_font_description_set_absolute_size(description, font.pointSize() * PANGO_SCALE);
     pango_layout_set_font_description(layout, description);
     pango_font_description_free(description);
@@ -104,6 +108,34 @@ CGSize measureLines(PangoLayout* layout, CGFloat maxHeight, int maxLines) {
     } while (pango_layout_iter_next_line(iter));
     pango_layout_iter_free(iter);
     return {width, height};
+}
+
+// Lays the text out as labels do (see SWTextStyle).
+void configure(PangoLayout* layout, CGFloat width, const NSStringDrawing::SWTextStyle& style) {
+    const bool unlimited = !limited(width);
+    if (!unlimited) pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
+    switch (style.alignment) {
+        case NSTextAlignmentCenter: pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER); break;
+        case NSTextAlignmentRight: pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT); break;
+        case NSTextAlignmentJustified: pango_layout_set_justify(layout, TRUE); break;
+        default: pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT); break;
+    }
+    pango_layout_set_wrap(layout, style.lineBreakMode == NSLineBreakByCharWrapping ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+    switch (style.lineBreakMode) {
+        case NSLineBreakByTruncatingHead:
+        case NSLineBreakByTruncatingTail:
+        case NSLineBreakByTruncatingMiddle:
+            // The ellipsis goes on the last line shown; with no line limit
+            // nothing is cut.
+            if (style.numberOfLines > 0 && !unlimited) {
+                pango_layout_set_ellipsize(layout, style.lineBreakMode == NSLineBreakByTruncatingHead ? PANGO_ELLIPSIZE_START
+                                                   : style.lineBreakMode == NSLineBreakByTruncatingTail ? PANGO_ELLIPSIZE_END
+                                                                                                         : PANGO_ELLIPSIZE_MIDDLE);
+                pango_layout_set_height(layout, -style.numberOfLines);
+            }
+            break;
+        default: break;
+    }
 }
 
 }  // namespace
@@ -163,3 +195,188 @@ CGRect boundingRectWithSize(std::string_view text, CGSize size, unsigned options
 }
 
 }  // namespace NSStringDrawing
+
+namespace NSStringDrawing {
+
+SWFontMetrics fontMetrics(const UIFont& font) {
+    TextSystem& system = textSystem();
+    std::lock_guard lock(system.mutex);
+    Layout layout(system.context);
+    prepare(layout.layout, "", font);
+    PangoLayoutIter* iter = pango_layout_get_iter(layout.layout);
+    int y0 = 0, y1 = 0;
+    pango_layout_iter_get_line_yrange(iter, &y0, &y1);
+    int baseline = pango_layout_iter_get_baseline(iter);
+    pango_layout_iter_free(iter);
+    SWFontMetrics metrics;
+    metrics.ascent = static_cast<CGFloat>(baseline - y0) / PANGO_SCALE;
+    metrics.descent = static_cast<CGFloat>(y1 - baseline) / PANGO_SCALE;
+    metrics.lineHeight = static_cast<CGFloat>(y1 - y0) / PANGO_SCALE;
+    return metrics;
+}
+
+CGSize sizeOfText(std::string_view text, CGFloat width, const SWTextStyle& style) {
+    TextSystem& system = textSystem();
+    std::lock_guard lock(system.mutex);
+    Layout layout(system.context);
+    prepare(layout.layout, text, style.font);
+    configure(layout.layout, width, style);
+    CGSize size = measureLines(layout.layout, 0, style.numberOfLines > 0 ? style.numberOfLines : INT32_MAX);
+    if (limited(width)) size.width = std::min(size.width, width);
+    return size;
+}
+
+void drawText(std::string_view text, CGRect rect, const SWTextStyle& style, const UIColor& color) {
+    CGContextRef context = UIGraphicsGetCurrentContext();
+    if (!context || text.empty()) return;
+    TextSystem& system = textSystem();
+    std::lock_guard lock(system.mutex);
+    Layout layout(system.context);
+    prepare(layout.layout, text, style.font);
+    configure(layout.layout, rect.size.width, style);
+    cairo_t* cr = context->cairo();
+    cairo_save(cr);
+    // Lines past the limit are not drawn: clip below the last one shown.
+    CGSize shown = measureLines(layout.layout, 0, style.numberOfLines > 0 ? style.numberOfLines : INT32_MAX);
+    cairo_rectangle(cr, rect.origin.x - 4, rect.origin.y, std::max(rect.size.width, shown.width) + 8, shown.height);
+    cairo_clip(cr);
+    // Unlimited width: alignment against the rectangle is done by moving
+    // the one block.
+    double x = rect.origin.x;
+    if (!limited(rect.size.width)) {
+        // nothing to align against
+    }
+    cairo_move_to(cr, x, rect.origin.y);
+    cairo_set_source_rgba(cr, color.red(), color.green(), color.blue(), color.alpha() * context->state().alpha);
+    pango_cairo_show_layout(cr, layout.layout);
+    cairo_restore(cr);
+}
+
+}  // namespace NSStringDrawing
+
+// ---- laid-out blocks
+
+struct SWTextLayout::Impl {
+    explicit Impl(PangoContext* context) : layout(context) {}
+    Layout layout;
+    // Byte offset of each UTF-16 position (one more entry for the end).
+    std::vector<size_t> bytes;
+};
+
+SWTextLayout::SWTextLayout(std::string text, CGFloat width, NSStringDrawing::SWTextStyle style) {
+    TextSystem& system = textSystem();
+    std::lock_guard lock(system.mutex);
+    text_ = wellFormed(text);
+    impl_ = std::make_unique<Impl>(system.context);
+    NSString::enumerateCharacters(text_, [&](size_t start, size_t, int32_t c) {
+        impl_->bytes.push_back(start);
+        if (c > 0xFFFF) impl_->bytes.push_back(start);  // the second unit of a pair
+        return true;
+    });
+    impl_->bytes.push_back(text_.size());
+    length_ = impl_->bytes.size() - 1;
+    prepare(impl_->layout.layout, text_, style.font);
+    style.numberOfLines = 0;
+    configure(impl_->layout.layout, width, style);
+}
+
+SWTextLayout::~SWTextLayout() = default;
+
+size_t SWTextLayout::byteIndex(size_t position) const { return impl_->bytes[std::min(position, length_)]; }
+
+size_t SWTextLayout::position(size_t byteIndex) const {
+    auto it = std::lower_bound(impl_->bytes.begin(), impl_->bytes.end(), byteIndex);
+    return static_cast<size_t>(it - impl_->bytes.begin());
+}
+
+CGSize SWTextLayout::size() const {
+    TextSystem& system = textSystem();
+    std::lock_guard lock(system.mutex);
+    PangoRectangle logical;
+    pango_layout_get_extents(impl_->layout.layout, nullptr, &logical);
+    return {static_cast<CGFloat>(logical.width + logical.x) / PANGO_SCALE, static_cast<CGFloat>(logical.height) / PANGO_SCALE};
+}
+
+namespace {
+CGRect rectOf(const PangoRectangle& r) {
+    return CGRectMake(static_cast<CGFloat>(r.x) / PANGO_SCALE, static_cast<CGFloat>(r.y) / PANGO_SCALE,
+                      static_cast<CGFloat>(r.width) / PANGO_SCALE, static_cast<CGFloat>(r.height) / PANGO_SCALE);
+}
+}  // namespace
+
+CGRect SWTextLayout::caretRect(size_t position) const {
+    TextSystem& system = textSystem();
+    std::lock_guard lock(system.mutex);
+    PangoRectangle strong;
+    pango_layout_get_cursor_pos(impl_->layout.layout, static_cast<int>(byteIndex(position)), &strong, nullptr);
+    CGRect r = rectOf(strong);
+    r.size.width = 2;
+    return r;
+}
+
+std::vector<CGRect> SWTextLayout::selectionRects(NSRange range) const {
+    std::vector<CGRect> rects;
+    if (range.length == 0) return rects;
+    TextSystem& system = textSystem();
+    std::lock_guard lock(system.mutex);
+    int start = static_cast<int>(byteIndex(range.location));
+    int end = static_cast<int>(byteIndex(range.location + range.length));
+    PangoLayoutIter* iter = pango_layout_get_iter(impl_->layout.layout);
+    do {
+        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+        int lineStart = line->start_index, lineEnd = line->start_index + line->length;
+        if (lineEnd < start || lineStart > end || (lineEnd == start && line->length > 0)) continue;
+        int from = std::max(start, lineStart), to = std::min(end, lineEnd);
+        if (from >= to && !(line->length == 0 && from == to)) continue;
+        int* ranges = nullptr;
+        int count = 0;
+        pango_layout_line_get_x_ranges(line, from, to, &ranges, &count);
+        int y0 = 0, y1 = 0;
+        pango_layout_iter_get_line_yrange(iter, &y0, &y1);
+        for (int i = 0; i < count; ++i)
+            rects.push_back(CGRectMake(static_cast<CGFloat>(ranges[2 * i]) / PANGO_SCALE, static_cast<CGFloat>(y0) / PANGO_SCALE,
+                                       static_cast<CGFloat>(ranges[2 * i + 1] - ranges[2 * i]) / PANGO_SCALE,
+                                       static_cast<CGFloat>(y1 - y0) / PANGO_SCALE));
+        g_free(ranges);
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+    return rects;
+}
+
+size_t SWTextLayout::positionAtPoint(CGPoint point) const {
+    TextSystem& system = textSystem();
+    std::lock_guard lock(system.mutex);
+    int index = 0, trailing = 0;
+    pango_layout_xy_to_index(impl_->layout.layout, static_cast<int>(point.x * PANGO_SCALE),
+                             static_cast<int>(point.y * PANGO_SCALE), &index, &trailing);
+    size_t p = position(static_cast<size_t>(index));
+    // Past the middle of a character: the position after it.
+    for (int i = 0; i < trailing && p < length_; ++i) ++p;
+    return p;
+}
+
+NSRange SWTextLayout::characterRangeAtPoint(CGPoint point) const {
+    TextSystem& system = textSystem();
+    std::lock_guard lock(system.mutex);
+    int index = 0, trailing = 0;
+    pango_layout_xy_to_index(impl_->layout.layout, static_cast<int>(point.x * PANGO_SCALE),
+                             static_cast<int>(point.y * PANGO_SCALE), &index, &trailing);
+    size_t p = position(static_cast<size_t>(index));
+    if (p >= length_) return NSMakeRange(length_, 0);
+    size_t next = p + 1;
+    while (next < length_ && impl_->bytes[next] == impl_->bytes[p]) ++next;
+    return NSMakeRange(p, next - p);
+}
+
+void SWTextLayout::draw(CGPoint origin, const UIColor& color) const {
+    CGContextRef context = UIGraphicsGetCurrentContext();
+    if (!context) return;
+    TextSystem& system = textSystem();
+    std::lock_guard lock(system.mutex);
+    cairo_t* cr = context->cairo();
+    cairo_save(cr);
+    cairo_move_to(cr, origin.x, origin.y);
+    cairo_set_source_rgba(cr, color.red(), color.green(), color.blue(), color.alpha() * context->state().alpha);
+    pango_cairo_show_layout(cr, impl_->layout.layout);
+    cairo_restore(cr);
+}

@@ -3,10 +3,15 @@
 // (one point is one pixel), with unhinted metrics so sizes keep their
 // fractions as on the device.
 
+#include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "Foundation/NSRange.h"
 #include "UIKit/CGGeometry.h"
 #include "UIKit/NSParagraphStyle.h"
+#include "UIKit/UIColor.h"
 #include "UIKit/UIFont.h"
 
 enum NSStringDrawingOptions : unsigned {
@@ -28,4 +33,62 @@ CGSize sizeWithFont(std::string_view text, const UIFont& font);
 CGRect boundingRectWithSize(std::string_view text, CGSize size, unsigned options, const UIFont& font,
                             NSLineBreakMode lineBreakMode);
 
+// The face's metrics at the font's size: ascent and descent (positive) and
+// the height of one line.
+struct SWFontMetrics {
+    CGFloat ascent = 0;
+    CGFloat descent = 0;
+    CGFloat lineHeight = 0;
+};
+SWFontMetrics fontMetrics(const UIFont& font);
+
+// Text laid out as labels lay it out: in lines no wider than width (0 or
+// less: unlimited), broken as the mode says, at most numberOfLines lines (0:
+// any); the truncating modes cut the last line shown with an ellipsis.
+struct SWTextStyle {
+    UIFont font = UIFont::systemFontOfSize(17);
+    NSLineBreakMode lineBreakMode = NSLineBreakByWordWrapping;
+    NSTextAlignment alignment = NSTextAlignmentLeft;
+    int numberOfLines = 0;
+};
+CGSize sizeOfText(std::string_view text, CGFloat width, const SWTextStyle& style);
+// Draws the text so laid out from the rectangle's top-left corner, aligned
+// across the rectangle's width, in the colour, into the current context
+// (nothing without one).
+void drawText(std::string_view text, CGRect rect, const SWTextStyle& style, const UIColor& color);
+
 }  // namespace NSStringDrawing
+
+// A laid-out block of text that answers where its characters are, for text
+// views: positions and ranges count UTF-16 units, points are relative to
+// the block's top-left corner. Not thread-safe; one per text view.
+class SWTextLayout {
+public:
+    SWTextLayout(std::string text, CGFloat width, NSStringDrawing::SWTextStyle style);
+    ~SWTextLayout();
+    SWTextLayout(const SWTextLayout&) = delete;
+    SWTextLayout& operator=(const SWTextLayout&) = delete;
+
+    const std::string& text() const { return text_; }
+    // In UTF-16 units.
+    size_t length() const { return length_; }
+    CGSize size() const;
+    // The rectangle of the caret before the character at the position.
+    CGRect caretRect(size_t position) const;
+    // One rectangle per line the range touches, in order.
+    std::vector<CGRect> selectionRects(NSRange range) const;
+    // The position nearest to the point.
+    size_t positionAtPoint(CGPoint point) const;
+    // The range of the character under the point (length 0 past the end).
+    NSRange characterRangeAtPoint(CGPoint point) const;
+    // Draws the block with its top-left corner at the point.
+    void draw(CGPoint origin, const UIColor& color) const;
+
+private:
+    size_t byteIndex(size_t position) const;
+    size_t position(size_t byteIndex) const;
+    struct Impl;
+    std::string text_;
+    size_t length_ = 0;
+    std::unique_ptr<Impl> impl_;
+};

@@ -7,6 +7,7 @@
 #include "Foundation/NSRunLoop.h"
 #include "UIKit/CALayer.h"
 #include "UIKit/SWDisplayHost.h"
+#include "UIKit/SWKeyboardHost.h"
 #include "UIKit/SWScreenRenderer.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIApplicationDelegate.h"
@@ -101,6 +102,7 @@ void UIApplication::installInterfaceStep() {
     static bool installed = false;
     if (installed) return;
     installed = true;
+    SWKeyboardHost::install();
     NSRunLoop::setInterfaceStep([] { return UIApplication::sharedApplication().runInterfacePass(); },
                                 [] {
                                     SWDisplayHost* host = UIApplication::sharedApplication().displayHost();

@@ -18,7 +18,7 @@ unsigned UIControl::allControlEvents() const {
 }
 
 void UIControl::sendActionsForControlEvents(unsigned controlEvents, UIEvent* event) {
-    auto self = sharedView();
+    auto self = retainSelf();
     std::erase_if(actions_, [](const auto& a) { return a->removed; });
     auto actions = actions_;
     for (const auto& entry : actions)
@@ -63,7 +63,7 @@ bool UIControl::isInsideForTracking(CGPoint point) const {
 }
 
 void UIControl::touchesBegan(const std::set<UITouch*>& touches, UIEvent* event) {
-    auto self = sharedView();
+    auto self = retainSelf();
     UITouch& touch = **touches.begin();
     touchInside_ = true;
     tracking_ = beginTrackingWithTouch(touch, event);
@@ -73,7 +73,7 @@ void UIControl::touchesBegan(const std::set<UITouch*>& touches, UIEvent* event) 
 }
 
 void UIControl::touchesMoved(const std::set<UITouch*>& touches, UIEvent* event) {
-    auto self = sharedView();
+    auto self = retainSelf();
     UITouch& touch = **touches.begin();
     bool inside = isInsideForTracking(touch.locationInView(this));
     bool wasInside = touchInside_;
@@ -86,7 +86,7 @@ void UIControl::touchesMoved(const std::set<UITouch*>& touches, UIEvent* event) 
 }
 
 void UIControl::touchesEnded(const std::set<UITouch*>& touches, UIEvent* event) {
-    auto self = sharedView();
+    auto self = retainSelf();
     UITouch& touch = **touches.begin();
     bool inside = isInsideForTracking(touch.locationInView(this));
     touchInside_ = inside;
@@ -98,7 +98,7 @@ void UIControl::touchesEnded(const std::set<UITouch*>& touches, UIEvent* event) 
 }
 
 void UIControl::touchesCancelled(const std::set<UITouch*>& touches, UIEvent* event) {
-    auto self = sharedView();
+    auto self = retainSelf();
     if (tracking_) cancelTrackingWithEvent(event);
     tracking_ = false;
     touchInside_ = false;

@@ -1,7 +1,12 @@
 #pragma once
-// Fonts. Every font is the one pinned face, DejaVu Sans (regular or bold),
-// at its point size, so that text measures the same on every machine; text
-// is laid out by pango (see NSStringDrawing.h).
+// Fonts. Every font is one of the pinned faces, DejaVu Sans (extra light,
+// regular or bold), at its point size, so that text measures the same on
+// every machine; text is laid out by pango (see NSStringDrawing.h). Names
+// and weights of the platform's fonts map onto the three faces: light and
+// thin weights (and names ending in "-Light", "-Thin", "-UltraLight") take
+// the extra light face, semibold and heavier (and "-Bold" names) the bold.
+
+#include <string>
 
 #include "UIKit/CGGeometry.h"
 
@@ -10,20 +15,50 @@
 inline constexpr const char* kSWPinnedFontFamily = "DejaVu Sans";
 inline constexpr const char* kSWPinnedFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 inline constexpr const char* kSWPinnedBoldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+inline constexpr const char* kSWPinnedLightFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-ExtraLight.ttf";
+
+using UIFontWeight = CGFloat;
+inline constexpr UIFontWeight UIFontWeightUltraLight = -0.8;
+inline constexpr UIFontWeight UIFontWeightThin = -0.6;
+inline constexpr UIFontWeight UIFontWeightLight = -0.4;
+inline constexpr UIFontWeight UIFontWeightRegular = 0;
+inline constexpr UIFontWeight UIFontWeightMedium = 0.23;
+inline constexpr UIFontWeight UIFontWeightSemibold = 0.3;
+inline constexpr UIFontWeight UIFontWeightBold = 0.4;
 
 class UIFont {
 public:
-    static UIFont systemFontOfSize(CGFloat fontSize) { return UIFont(fontSize, false); }
-    static UIFont boldSystemFontOfSize(CGFloat fontSize) { return UIFont(fontSize, true); }
+    static UIFont systemFontOfSize(CGFloat fontSize) { return UIFont(fontSize, UIFontWeightRegular, ".SFUIText"); }
+    static UIFont boldSystemFontOfSize(CGFloat fontSize) { return UIFont(fontSize, UIFontWeightBold, ".SFUIText-Bold"); }
+    static UIFont systemFontOfSize(CGFloat fontSize, UIFontWeight weight);
+    // Any font name: its weight is read from its name.
+    static UIFont fontWithName(const std::string& name, CGFloat fontSize);
+    // The platform's standard sizes.
+    static CGFloat systemFontSize() { return 14; }
+    static CGFloat smallSystemFontSize() { return 12; }
+    static CGFloat labelFontSize() { return 17; }
+    static CGFloat buttonFontSize() { return 18; }
+
+    UIFont fontWithSize(CGFloat fontSize) const { return UIFont(fontSize, weight_, name_); }
 
     CGFloat pointSize() const { return pointSize_; }
-    bool isBold() const { return bold_; }
+    const std::string& fontName() const { return name_; }
+    UIFontWeight weight() const { return weight_; }
+    bool isBold() const { return weight_ >= UIFontWeightSemibold; }
+    bool isLight() const { return weight_ <= UIFontWeightLight; }
+    // The height of one line, and the parts above and below the baseline
+    // (the descender is negative), from the face's metrics.
+    CGFloat lineHeight() const;
+    CGFloat ascender() const;
+    CGFloat descender() const;
 
     bool operator==(const UIFont&) const = default;
 
 private:
-    UIFont(CGFloat pointSize, bool bold) : pointSize_(pointSize), bold_(bold) {}
+    UIFont(CGFloat pointSize, UIFontWeight weight, std::string name)
+        : pointSize_(pointSize), weight_(weight), name_(std::move(name)) {}
 
     CGFloat pointSize_;
-    bool bold_;
+    UIFontWeight weight_;
+    std::string name_;
 };

@@ -52,6 +52,9 @@ public:
 
 protected:
     UIResponder() = default;
+    // A strong reference that keeps the object alive through a call that
+    // runs outside code; empty while the object is still being made.
+    std::shared_ptr<UIResponder> retainSelf() { return weak_from_this().lock(); }
     // Whether the responder may become first now (a view: only in a window).
     virtual bool canBecomeFirstResponderNow() const { return true; }
 };

@@ -6,6 +6,6 @@ void UIView::setNeedsDisplay() { layer_->setNeedsDisplay(); }
 void UIView::drawLayerInContext(CALayer& layer, CGContextRef context) {
     // drawRect may change the tree (a label that sizes itself); keep the
     // view alive through it.
-    auto self = sharedView();
+    auto self = retainSelf();
     drawRect(layer.bounds());
 }

@@ -9,7 +9,7 @@ void UIView::setNeedsLayout() { layer_->setNeedsLayout(); }
 void UIView::layoutIfNeeded() { layer_->layoutIfNeeded(); }
 
 void UIView::layoutSublayersOfLayer(CALayer& layer) {
-    auto self = sharedView();
+    auto self = retainSelf();
     layoutSubviews();
 }
 

@@ -49,7 +49,7 @@ void UIView::moveToWindow(UIWindow* oldWindow, UIWindow* newWindow) {
 
 void UIView::insertSubviewAt(std::shared_ptr<UIView> view, size_t index) {
     if (!view || view.get() == this || isDescendantOfView(view.get())) return;
-    auto self = sharedView();
+    auto self = retainSelf();
     UIWindow* oldWindow = view->window();
     UIWindow* newWindow = window();
     if (view->superview_ != this) view->willMoveToSuperview(this);
@@ -119,7 +119,7 @@ void UIView::exchangeSubviewAtIndex(size_t index1, size_t index2) {
 void UIView::removeFromSuperview() {
     UIView* parent = superview_;
     if (!parent) return;
-    auto self = sharedView();  // the superview may hold the only reference
+    auto self = retainSelf();  // the superview may hold the only reference
     UIWindow* oldWindow = window();
     willMoveToSuperview(nullptr);
     parent->willRemoveSubview(this);

@@ -18,7 +18,7 @@ constexpr CGFloat kMultipleTapDistance = 10;
 }  // namespace
 
 void UIWindow::injectTouch(int finger, UITouchPhase phase, CGPoint point) {
-    auto self = sharedView();
+    auto self = retainSelf();
     CFTimeInterval now = CACurrentMediaTime();
     if (phase == UITouchPhaseBegan) {
         if (touches_.count(finger)) injectTouch(finger, UITouchPhaseCancelled, point);

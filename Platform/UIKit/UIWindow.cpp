@@ -43,7 +43,7 @@ void UIWindow::setRootViewController(std::shared_ptr<UIViewController> controlle
 }
 
 std::shared_ptr<UIImage> UIWindow::snapshotImage() {
-    auto self = sharedView();
+    auto self = retainSelf();
     layoutIfNeeded();
     CGFloat scale = UIScreen::mainScreen().scale();
     CGSize size = bounds().size;

@@ -1,3 +1,5 @@
 sw_add_test(PlatformUIViewTests Platform/UIKit/UIViewTests.cpp)
 sw_add_test(PlatformCALayerTests Platform/UIKit/CALayerTests.cpp)
 sw_add_test(PlatformUIEventTests Platform/UIKit/UIEventTests.cpp)
+sw_add_test(PlatformUIControlsTests Platform/UIKit/UIControlsTests.cpp)
+sw_add_test(PlatformUIDisplayHostTests Platform/UIKit/UIDisplayHostTests.cpp)

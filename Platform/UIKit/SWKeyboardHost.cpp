@@ -1,0 +1,218 @@
+#include "UIKit/SWKeyboardHost.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Foundation/NSNotificationCenter.h"
+#include "UIKit/NSStringDrawing.h"
+#include "UIKit/UIApplication.h"
+#include "UIKit/UIBezierPath.h"
+#include "UIKit/UIKeyInput.h"
+#include "UIKit/UIScreen.h"
+#include "UIKit/UITouch.h"
+#include "UIKit/UIWindow.h"
+
+CGRect SWKeyboardFrameFromUserInfo(const PlistValue::Dictionary& userInfo, const char* key) {
+    auto it = userInfo.find(key);
+    if (it == userInfo.end() || !it->second.isArray() || it->second.arrayValue().size() != 4) return CGRectZero;
+    const auto& a = it->second.arrayValue();
+    auto number = [](const PlistValue& v) { return v.isReal() ? v.realValue() : v.isInteger() ? static_cast<double>(v.integerValue()) : 0.0; };
+    return CGRectMake(number(a[0]), number(a[1]), number(a[2]), number(a[3]));
+}
+
+namespace {
+
+constexpr double kSlideDuration = 0.25;
+constexpr int kKeyboardCurve = 7;
+
+PlistValue rectValue(CGRect r) {
+    return PlistValue(PlistValue::Array{r.origin.x, r.origin.y, r.size.width, r.size.height});
+}
+
+// The drawn keys: three rows of letters and a space bar; a tap types the
+// letter into the first responder.
+class SWKeyboardView : public UIView {
+public:
+    SWKeyboardView() : UIView(CGRectMake(0, 0, 320, kSWKeyboardHeight)) {
+        setBackgroundColor(UIColor(209 / 255.0, 213 / 255.0, 219 / 255.0, 1));
+        setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+    }
+
+    void drawRect(CGRect) override {
+        NSStringDrawing::SWTextStyle style;
+        style.font = UIFont::systemFontOfSize(20);
+        style.alignment = NSTextAlignmentCenter;
+        style.numberOfLines = 1;
+        for (const auto& key : keys()) {
+            UIColor(0.53, 0.54, 0.56, 1).setFill();
+            UIBezierPath::bezierPathWithRoundedRect(CGRectOffset(key.rect, 0, 1), 5).fill();
+            UIColor::whiteColor().setFill();
+            UIBezierPath::bezierPathWithRoundedRect(key.rect, 5).fill();
+            std::string label = key.text == " " ? "space" : key.text;
+            if (label.size() > 1) style.font = UIFont::systemFontOfSize(15);
+            CGFloat h = style.font.lineHeight();
+            NSStringDrawing::drawText(label, CGRectMake(key.rect.origin.x, CGRectGetMidY(key.rect) - h / 2, key.rect.size.width, h),
+                                      style, UIColor::blackColor());
+            style.font = UIFont::systemFontOfSize(20);
+        }
+    }
+
+    void touchesEnded(const std::set<UITouch*>& touches, UIEvent*) override {
+        CGPoint p = (*touches.begin())->locationInView(this);
+        for (const auto& key : keys()) {
+            if (!CGRectContainsPoint(key.rect, p)) continue;
+            auto responder = UIResponder::currentFirstResponder();
+            if (auto* input = dynamic_cast<UIKeyInput*>(responder.get())) {
+                std::string text = key.text;
+                if (text.size() == 1 && text != " ") text[0] = static_cast<char>(std::tolower(text[0]));
+                input->insertText(text);
+            }
+            return;
+        }
+    }
+
+private:
+    struct Key {
+        std::string text;
+        CGRect rect;
+    };
+    std::vector<Key> keys() const {
+        static const char* rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+        std::vector<Key> list;
+        CGFloat w = bounds().size.width;
+        CGFloat keyWidth = (w - 6) / 10 - 6, keyHeight = 42, gap = 6;
+        for (int r = 0; r < 3; ++r) {
+            std::string row = rows[r];
+            CGFloat total = row.size() * (keyWidth + gap) - gap;
+            CGFloat x = (w - total) / 2;
+            for (char c : row) {
+                list.push_back({std::string(1, c), CGRectMake(x, 10 + r * (keyHeight + 12), keyWidth, keyHeight)});
+                x += keyWidth + gap;
+            }
+        }
+        list.push_back({" ", CGRectMake(w * 0.25, 10 + 3 * (keyHeight + 12), w * 0.5, keyHeight)});
+        return list;
+    }
+};
+
+// A window over the whole screen that takes touches only on the keyboard.
+class SWKeyboardWindow : public UIWindow {
+public:
+    using UIWindow::UIWindow;
+    UIView* hitTest(CGPoint point, UIEvent* event) override {
+        UIView* hit = UIWindow::hitTest(point, event);
+        return hit == this ? nullptr : hit;
+    }
+};
+
+struct Keyboard {
+    std::shared_ptr<SWKeyboardWindow> window;
+    std::shared_ptr<UIView> container;
+    std::shared_ptr<UIView> keys;
+    bool visible = false;
+    CGRect frame{};
+    NSObserverToken rotation;
+};
+
+Keyboard& keyboard() {
+    static auto* k = new Keyboard();
+    return *k;
+}
+
+void post(const char* name, CGRect begin, CGRect end) {
+    NSNotificationCenter::defaultCenter().postNotificationName(
+        name, &UIApplication::sharedApplication(),
+        {{UIKeyboardFrameBeginUserInfoKey, rectValue(begin)},
+         {UIKeyboardFrameEndUserInfoKey, rectValue(end)},
+         {UIKeyboardAnimationDurationUserInfoKey, kSlideDuration},
+         {UIKeyboardAnimationCurveUserInfoKey, kKeyboardCurve}});
+}
+
+void show(UIResponder& responder) {
+    Keyboard& k = keyboard();
+    CGRect screen = UIScreen::mainScreen().bounds();
+    if (!k.window) {
+        k.window = std::make_shared<SWKeyboardWindow>(screen);
+        k.window->setWindowLevel(10000000);
+        k.container = std::make_shared<UIView>();
+        k.window->addSubview(k.container);
+        k.keys = std::make_shared<SWKeyboardView>();
+    }
+    k.window->setFrame(screen);
+    for (auto& v : std::vector<std::shared_ptr<UIView>>(k.container->subviews())) v->removeFromSuperview();
+    std::shared_ptr<UIView> input = responder.inputView();
+    if (!input) input = k.keys;
+    std::shared_ptr<UIView> accessory = responder.inputAccessoryView();
+    CGFloat inputHeight = input->frame().size.height > 0 ? input->frame().size.height : kSWKeyboardHeight;
+    CGFloat accessoryHeight = accessory ? accessory->frame().size.height : 0;
+    CGFloat height = inputHeight + accessoryHeight;
+    CGRect end = CGRectMake(0, screen.size.height - height, screen.size.width, height);
+    CGRect begin = k.visible ? k.frame : CGRectMake(0, screen.size.height, screen.size.width, height);
+    UIView::performWithoutAnimation([&] {
+        k.container->setFrame(begin);
+        if (accessory) {
+            accessory->setFrame(CGRectMake(0, 0, screen.size.width, accessoryHeight));
+            k.container->addSubview(accessory);
+        }
+        input->setFrame(CGRectMake(0, accessoryHeight, screen.size.width, inputHeight));
+        k.container->addSubview(input);
+        k.window->setHidden(false);
+    });
+    k.visible = true;
+    k.frame = end;
+    post(UIKeyboardWillShowNotification, begin, end);
+    UIView::animateWithDuration(kSlideDuration, 0, 0, [&] { k.container->setFrame(end); },
+                                [begin, end](bool) {
+                                    if (keyboard().visible) post(UIKeyboardDidShowNotification, begin, end);
+                                });
+}
+
+void hide() {
+    Keyboard& k = keyboard();
+    if (!k.visible) return;
+    CGRect begin = k.frame;
+    CGRect end = CGRectOffset(begin, 0, begin.size.height);
+    k.visible = false;
+    k.frame = CGRectZero;
+    post(UIKeyboardWillHideNotification, begin, end);
+    UIView::animateWithDuration(kSlideDuration, 0, 0, [&] { k.container->setFrame(end); },
+                                [begin, end](bool) {
+                                    Keyboard& k = keyboard();
+                                    if (k.visible) return;  // shown again meanwhile
+                                    k.window->setHidden(true);
+                                    for (auto& v : std::vector<std::shared_ptr<UIView>>(k.container->subviews()))
+                                        v->removeFromSuperview();
+                                    post(UIKeyboardDidHideNotification, begin, end);
+                                });
+}
+
+void firstResponderChanged(UIResponder*, UIResponder* current) {
+    if (current && (current->isTextInput() || current->inputView())) {
+        show(*current);
+    } else {
+        hide();
+    }
+}
+
+}  // namespace
+
+namespace SWKeyboardHost {
+
+void install() {
+    UIResponder::setFirstResponderListener(firstResponderChanged);
+    // A turn while the keyboard is up shows it again at the new width.
+    keyboard().rotation = NSNotificationCenter::defaultCenter().addObserverForName(
+        UIApplicationDidChangeStatusBarOrientationNotification, nullptr, [](const NSNotification&) {
+            auto responder = UIResponder::currentFirstResponder();
+            if (keyboard().visible && responder) show(*responder);
+        });
+}
+
+bool isVisible() { return keyboard().visible; }
+
+CGRect keyboardFrame() { return keyboard().frame; }
+
+UIWindow* keyboardWindow() { return keyboard().visible ? keyboard().window.get() : nullptr; }
+
+}  // namespace SWKeyboardHost

@@ -1,0 +1,44 @@
+#pragma once
+// The simulated keyboard. When a responder that takes text (or brings its
+// own input view) becomes first responder, the keyboard slides in from the
+// bottom of the screen in a window of its own above every other: the
+// responder's input view in place of the keys (else a drawn keyboard 216
+// points high), with its accessory view above. The platform's will-show,
+// did-show, will-hide and did-hide notifications are posted with the
+// keyboard's frames in screen coordinates. Main thread only.
+
+#include <memory>
+
+#include "Foundation/PropertyList.h"
+#include "UIKit/CGGeometry.h"
+
+class UIWindow;
+
+inline constexpr const char* UIKeyboardWillShowNotification = "UIKeyboardWillShowNotification";
+inline constexpr const char* UIKeyboardDidShowNotification = "UIKeyboardDidShowNotification";
+inline constexpr const char* UIKeyboardWillHideNotification = "UIKeyboardWillHideNotification";
+inline constexpr const char* UIKeyboardDidHideNotification = "UIKeyboardDidHideNotification";
+// User information: the frames as arrays of x, y, width and height; the
+// duration in seconds; the curve (7, the keyboard's own).
+inline constexpr const char* UIKeyboardFrameBeginUserInfoKey = "UIKeyboardFrameBeginUserInfoKey";
+inline constexpr const char* UIKeyboardFrameEndUserInfoKey = "UIKeyboardFrameEndUserInfoKey";
+inline constexpr const char* UIKeyboardAnimationDurationUserInfoKey = "UIKeyboardAnimationDurationUserInfoKey";
+inline constexpr const char* UIKeyboardAnimationCurveUserInfoKey = "UIKeyboardAnimationCurveUserInfoKey";
+
+inline constexpr double kSWKeyboardHeight = 216;
+
+// A frame from a keyboard notification's user information; zero when absent.
+CGRect SWKeyboardFrameFromUserInfo(const PlistValue::Dictionary& userInfo, const char* key);
+
+namespace SWKeyboardHost {
+
+// Starts following the first responder (done when the run-loop step is
+// installed).
+void install();
+// Whether the keyboard is up, and where (screen coordinates).
+bool isVisible();
+CGRect keyboardFrame();
+// The keyboard's window while it is up, else nullptr.
+UIWindow* keyboardWindow();
+
+}  // namespace SWKeyboardHost

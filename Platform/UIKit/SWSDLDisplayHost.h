@@ -1,0 +1,51 @@
+#pragma once
+// The interactive display host: an SDL2 window showing the screen. The left
+// mouse button is a finger (down, drag, up), the wheel scrolls what is under
+// the pointer, typed text goes to the first responder (Backspace deletes,
+// Return returns), F5 turns the device, and closing the window stops the
+// main run loop. SDL's video driver is SDL's choice (SDL_VIDEODRIVER:
+// "offscreen" in tests). The window shows the screen at half its pixel
+// size (one pixel per point at scale 2), so mouse positions are points.
+//
+// SDL is included by SWSDLDisplayHost.cpp alone.
+
+#include <memory>
+#include <string>
+
+#include "UIKit/SWDisplayHost.h"
+#include "UIKit/UIImage.h"
+
+class SWSDLDisplayHost : public SWDisplayHost {
+public:
+    // Opens the window; isOpen() tells whether that worked (error() why not).
+    explicit SWSDLDisplayHost(const std::string& title);
+    ~SWSDLDisplayHost() override;
+    SWSDLDisplayHost(const SWSDLDisplayHost&) = delete;
+    SWSDLDisplayHost& operator=(const SWSDLDisplayHost&) = delete;
+
+    bool isOpen() const { return window_ != nullptr; }
+    const std::string& error() const { return error_; }
+    // Whether the user closed the window.
+    bool closeRequested() const { return closeRequested_; }
+
+    bool pollInput() override;
+    bool showsFrames() const override { return isOpen(); }
+    void present(cairo_surface_t* screen) override;
+    double pollInterval() const override { return 1.0 / 60; }
+
+    // The last frame shown, read back from the window's renderer.
+    std::shared_ptr<UIImage> lastFrame() const;
+    // Queues a mouse event as SDL would report it (points in the window);
+    // for tests of the host itself.
+    void pushMouseButton(bool down, double x, double y);
+    void pushMouseMotion(double x, double y, bool buttonDown);
+    void pushWheel(double x, double y, int clicks);
+    void pushText(const std::string& text);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    void* window_ = nullptr;
+    std::string error_;
+    bool closeRequested_ = false;
+};

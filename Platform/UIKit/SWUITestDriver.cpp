@@ -1,0 +1,142 @@
+#include "UIKit/SWUITestDriver.h"
+
+#include <cxxabi.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include <fmt/format.h>
+
+#include "Foundation/NSRunLoop.h"
+#include "Foundation/SWClock.h"
+#include "UIKit/SWScreenInput.h"
+#include "UIKit/SWScreenRenderer.h"
+#include "UIKit/UIWindow.h"
+
+namespace {
+
+bool isShown(const UIView& view) { return !view.isHidden() && view.alpha() > 0.01; }
+
+UIView* search(UIView& view, const std::string& text) {
+    if (!isShown(view)) return nullptr;
+    if (view.accessibilityLabel() == text) return &view;
+    const auto& children = view.subviews();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (UIView* found = search(**it, text)) return found;
+    return nullptr;
+}
+
+CGPoint screenCentre(const UIView& view) {
+    CGRect b = view.bounds();
+    CGPoint inWindow = view.convertPointToView({CGRectGetMidX(b), CGRectGetMidY(b)}, nullptr);
+    UIWindow* window = view.window();
+    if (!window) return inWindow;
+    return {inWindow.x + window->frame().origin.x - window->bounds().origin.x,
+            inWindow.y + window->frame().origin.y - window->bounds().origin.y};
+}
+
+std::string className(const UIView& view) {
+    const char* mangled = typeid(view).name();
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : mangled;
+    std::free(demangled);
+    // Classes of anonymous namespaces and nested classes read by their last name.
+    auto colon = name.rfind("::");
+    return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+
+void describe(const UIView& view, int depth, std::string& out) {
+    if (!isShown(view)) return;
+    CGRect f = view.frame();
+    out += fmt::format("{:{}}{} ({:g}, {:g}, {:g}, {:g})", "", depth * 2, className(view), f.origin.x, f.origin.y, f.size.width,
+                       f.size.height);
+    std::string label = view.accessibilityLabel();
+    if (!label.empty()) out += fmt::format(" \"{}\"", label);
+    out += '\n';
+    for (const auto& child : view.subviews()) describe(*child, depth + 1, out);
+}
+
+}  // namespace
+
+namespace SWUITestDriver {
+
+UIView* findView(const std::string& text) {
+    auto windows = UIApplication::sharedApplication().windows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if (UIView* found = search(**it, text)) return found;
+    return nullptr;
+}
+
+bool tap(UIView* view) {
+    if (!view || !view->window()) return false;
+    auto keep = view->sharedView();
+    CGPoint p = screenCentre(*view);
+    SWScreenInput::touch(0, UITouchPhaseBegan, p);
+    SWScreenInput::touch(0, UITouchPhaseEnded, p);
+    pump();
+    return true;
+}
+
+bool tap(const std::string& text) { return tap(findView(text)); }
+
+void drag(UIView* view, CGPoint distance) {
+    if (!view || !view->window()) return;
+    auto keep = view->sharedView();
+    CGPoint start = screenCentre(*view);
+    const int steps = 8;
+    SWScreenInput::touch(0, UITouchPhaseBegan, start);
+    for (int i = 1; i <= steps; ++i)
+        SWScreenInput::touch(0, UITouchPhaseMoved, {start.x + distance.x * i / steps, start.y + distance.y * i / steps});
+    SWScreenInput::touch(0, UITouchPhaseEnded, {start.x + distance.x, start.y + distance.y});
+    pump();
+}
+
+void scroll(UIView* view, CGPoint distance) {
+    if (!view || !view->window()) return;
+    SWScreenInput::wheel(screenCentre(*view), distance);
+    pump();
+}
+
+void typeText(const std::string& text) {
+    SWScreenInput::typeText(text);
+    pump();
+}
+
+void deleteBackward() {
+    SWScreenInput::deleteBackward();
+    pump();
+}
+
+void rotate(UIInterfaceOrientation orientation) {
+    UIApplication::sharedApplication().rotateToInterfaceOrientation(orientation);
+    pump();
+}
+
+void advance(double seconds) {
+    if (auto* manual = dynamic_cast<SWManualClock*>(SWClock::current().get())) manual->advance(seconds);
+    pump();
+}
+
+void pump() {
+    while (NSRunLoop::mainRunLoop().runMode(NSDefaultRunLoopMode, 0)) {
+    }
+}
+
+std::string describeViewTree() {
+    std::string out;
+    for (UIWindow* window : UIApplication::sharedApplication().windows()) describe(*window, 0, out);
+    return out;
+}
+
+bool screenshot(const std::string& path) {
+    cairo_surface_t* screen = SWScreenRenderer::renderScreen();
+    if (!screen) return false;
+    bool ok = cairo_surface_write_to_png(screen, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(screen);
+    return ok;
+}
+
+}  // namespace SWUITestDriver

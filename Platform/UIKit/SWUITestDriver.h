@@ -1,0 +1,47 @@
+#pragma once
+// Driving the interface as a user would, for tests and tools: find a view by
+// its text or accessibility label, tap it, type into the first responder,
+// scroll, turn the device, let time pass, read the view tree and take a
+// screenshot. Everything goes through the same screen input as the SDL
+// window (SWScreenInput.h) and then runs the main run loop's passes that
+// are due, never waiting. Main thread only.
+
+#include <string>
+
+#include "UIKit/CGGeometry.h"
+#include "UIKit/UIApplication.h"
+
+class UIView;
+class UIWindow;
+
+namespace SWUITestDriver {
+
+// The first visible view (front window first, then depth first, top
+// subview first) whose accessibility label (a label's or button's text, a
+// field's text or placeholder) is the text; nullptr when none.
+UIView* findView(const std::string& text);
+// Taps the view's centre (or the view found by its text); false when
+// there is none or nothing under its centre takes touches.
+bool tap(UIView* view);
+bool tap(const std::string& text);
+// Drags from the view's centre by the distance, in steps.
+void drag(UIView* view, CGPoint distance);
+// Scrolls the scroll view (or whatever is under the point) by the
+// distance, as the wheel does.
+void scroll(UIView* view, CGPoint distance);
+// Types text (a "\n" is return) into the first responder; deletes back.
+void typeText(const std::string& text);
+void deleteBackward();
+void rotate(UIInterfaceOrientation orientation);
+// Moves the manual clock (which a test installed) and runs what fell due.
+void advance(double seconds);
+// Runs every pass of the main run loop that has work, without waiting.
+void pump();
+// The visible view tree of every window, one view a line, indented:
+// class, frame, and label text when there is one.
+std::string describeViewTree();
+// The screen (every visible window) as a PNG file; false when it could not
+// be written.
+bool screenshot(const std::string& path);
+
+}  // namespace SWUITestDriver

@@ -1,0 +1,194 @@
+#include "UIKit/UIButton.h"
+
+#include <cmath>
+
+#include "UIKit/UIBezierPath.h"
+#include "UIKit/UIGraphics.h"
+#include "UIKit/NSStringDrawing.h"
+
+namespace {
+constexpr CGFloat kGlyphSide = 22;
+}
+
+UIButton::UIButton(UIButtonType type, CGRect frame) : UIControl(frame), type_(type) {
+    setOpaque(false);
+    titleLabel_ = std::make_shared<UILabel>();
+    titleLabel_->setFont(UIFont::systemFontOfSize(15));
+    titleLabel_->setTextAlignment(NSTextAlignmentCenter);
+    imageView_ = std::make_shared<UIImageView>();
+    imageView_->setContentMode(UIViewContentModeCenter);
+    addSubview(imageView_);
+    addSubview(titleLabel_);
+    refresh();
+}
+
+std::shared_ptr<UIButton> UIButton::buttonWithType(UIButtonType type) {
+    auto button = std::make_shared<UIButton>(type, CGRectZero);
+    if (button->isGlyphType()) button->setFrame({0, 0, kGlyphSide, kGlyphSide});
+    return button;
+}
+
+template <class T>
+T UIButton::forState(const std::map<unsigned, T>& values, unsigned state, T fallback) {
+    // The exact state, then highlighted or disabled alone, then normal.
+    for (unsigned s : {state, state & UIControlStateHighlighted, state & UIControlStateDisabled,
+                       state & UIControlStateSelected, static_cast<unsigned>(UIControlStateNormal)}) {
+        auto it = values.find(s);
+        if (it != values.end()) return it->second;
+    }
+    return fallback;
+}
+
+void UIButton::setTitle(const std::string& title, unsigned state) {
+    titles_[state] = title;
+    refresh();
+}
+
+std::string UIButton::titleForState(unsigned state) const { return forState<std::string>(titles_, state, ""); }
+
+void UIButton::setTitleColor(const UIColor& color, unsigned state) {
+    titleColors_.insert_or_assign(state, color);
+    refresh();
+}
+
+UIColor UIButton::titleColorForState(unsigned state) const {
+    UIColor fallback = type_ == UIButtonTypeCustom ? UIColor::whiteColor() : tintColor();
+    if (type_ != UIButtonTypeCustom && (state & UIControlStateDisabled) && !titleColors_.count(state))
+        fallback = UIColor(0.5, 0.5, 0.5, 1);
+    return forState<UIColor>(titleColors_, state, fallback);
+}
+
+void UIButton::setImage(std::shared_ptr<UIImage> image, unsigned state) {
+    images_[state] = std::move(image);
+    refresh();
+}
+
+std::shared_ptr<UIImage> UIButton::imageForState(unsigned state) const {
+    return forState<std::shared_ptr<UIImage>>(images_, state, nullptr);
+}
+
+void UIButton::setBackgroundImage(std::shared_ptr<UIImage> image, unsigned state) {
+    backgroundImages_[state] = std::move(image);
+    refresh();
+}
+
+std::shared_ptr<UIImage> UIButton::backgroundImageForState(unsigned state) const {
+    return forState<std::shared_ptr<UIImage>>(backgroundImages_, state, nullptr);
+}
+
+void UIButton::setContentEdgeInsets(UIEdgeInsets insets) {
+    contentEdgeInsets_ = insets;
+    setNeedsLayout();
+}
+
+void UIButton::setHighlighted(bool highlighted) {
+    UIControl::setHighlighted(highlighted);
+    refresh();
+}
+
+void UIButton::setEnabled(bool enabled) {
+    UIControl::setEnabled(enabled);
+    refresh();
+}
+
+void UIButton::setSelected(bool selected) {
+    UIControl::setSelected(selected);
+    refresh();
+}
+
+void UIButton::tintColorDidChange() { refresh(); }
+
+void UIButton::refresh() {
+    unsigned s = state();
+    titleLabel_->setText(currentTitle());
+    UIColor colour = titleColorForState(s);
+    // The system button fades its title while pressed.
+    if (type_ != UIButtonTypeCustom && (s & UIControlStateHighlighted) && !titleColors_.count(UIControlStateHighlighted))
+        colour = colour.colorWithAlphaComponent(colour.alpha() * 0.2);
+    titleLabel_->setTextColor(colour);
+    imageView_->setImage(currentImage());
+    imageView_->setAlpha(adjustsImageWhenHighlighted_ && (s & UIControlStateHighlighted) && !images_.count(UIControlStateHighlighted) ? 0.5 : 1);
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
+CGSize UIButton::sizeThatFits(CGSize) const {
+    if (isGlyphType()) return {kGlyphSide, kGlyphSide};
+    CGSize title = titleLabel_->text().empty() ? CGSizeZero : titleLabel_->sizeThatFits(CGSizeZero);
+    CGSize image = imageView_->image() ? imageView_->image()->size() : CGSizeZero;
+    CGSize size{title.width + image.width, std::max(title.height, image.height)};
+    if (auto background = backgroundImageForState(state())) {
+        size.width = std::max(size.width, background->size().width);
+        size.height = std::max(size.height, background->size().height);
+    }
+    const UIEdgeInsets& i = contentEdgeInsets_;
+    size.width += i.left + i.right;
+    size.height += i.top + i.bottom;
+    // A system button with a title is at least 30 points high.
+    if (type_ == UIButtonTypeSystem && title.height > 0) size.height = std::max(size.height, 30.0);
+    return size;
+}
+
+void UIButton::layoutSubviews() {
+    CGRect content = UIEdgeInsetsInsetRect(bounds(), contentEdgeInsets_);
+    CGSize title = titleLabel_->text().empty() ? CGSizeZero : titleLabel_->sizeThatFits(CGSizeZero);
+    CGSize image = imageView_->image() ? imageView_->image()->size() : CGSizeZero;
+    title.width = std::min(title.width, std::max(0.0, content.size.width - image.width));
+    CGFloat total = title.width + image.width;
+    CGFloat x;
+    switch (contentHorizontalAlignment()) {
+        case UIControlContentHorizontalAlignmentLeft: x = content.origin.x; break;
+        case UIControlContentHorizontalAlignmentRight: x = CGRectGetMaxX(content) - total; break;
+        default: x = content.origin.x + (content.size.width - total) / 2; break;
+    }
+    auto vertical = [&](CGFloat h) {
+        switch (contentVerticalAlignment()) {
+            case UIControlContentVerticalAlignmentTop: return content.origin.y;
+            case UIControlContentVerticalAlignmentBottom: return CGRectGetMaxY(content) - h;
+            default: return content.origin.y + (content.size.height - h) / 2;
+        }
+    };
+    imageView_->setFrame(CGRectMake(std::round(x), std::round(vertical(image.height)), image.width, image.height));
+    titleLabel_->setFrame(CGRectMake(std::round(x + image.width), std::round(vertical(title.height)), title.width, title.height));
+}
+
+void UIButton::drawRect(CGRect) {
+    if (auto background = backgroundImageForState(state())) background->drawInRect(bounds());
+    if (!isGlyphType()) return;
+    // The glyph: a circle of the tint with an "i" or a "+" (the disclosure
+    // type shows the info glyph, as from iOS 7).
+    UIColor tint = isEnabled() ? tintColor() : UIColor(0.5, 0.5, 0.5, 1);
+    if (isHighlighted()) tint = tint.colorWithAlphaComponent(0.2);
+    CGRect b = bounds();
+    CGFloat side = std::min({b.size.width, b.size.height, kGlyphSide});
+    CGPoint c{CGRectGetMidX(b), CGRectGetMidY(b)};
+    CGFloat r = side / 2 - 1;
+    tint.set();
+    UIBezierPath circle;
+    circle.addArcWithCenter(c, r, 0, 2 * M_PI, true);
+    circle.setLineWidth(1);
+    circle.stroke();
+    if (type_ == UIButtonTypeContactAdd) {
+        UIBezierPath plus;
+        plus.moveToPoint({c.x - r * 0.5, c.y});
+        plus.addLineToPoint({c.x + r * 0.5, c.y});
+        plus.moveToPoint({c.x, c.y - r * 0.5});
+        plus.addLineToPoint({c.x, c.y + r * 0.5});
+        plus.setLineWidth(1.5);
+        plus.stroke();
+    } else {
+        UIBezierPath dot;
+        dot.addArcWithCenter({c.x, c.y - r * 0.45}, 1.2, 0, 2 * M_PI, true);
+        dot.fill();
+        UIBezierPath stem;
+        stem.moveToPoint({c.x, c.y - r * 0.15});
+        stem.addLineToPoint({c.x, c.y + r * 0.55});
+        stem.setLineWidth(1.6);
+        stem.stroke();
+    }
+}
+
+std::string UIButton::accessibilityLabel() const {
+    std::string own = UIView::accessibilityLabel();
+    return own.empty() ? currentTitle() : own;
+}

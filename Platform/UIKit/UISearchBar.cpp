@@ -1,0 +1,135 @@
+#include "UIKit/UISearchBar.h"
+
+#include <cmath>
+
+#include "UIKit/UIBezierPath.h"
+#include "UIKit/UIGraphics.h"
+
+// The bar behind the field: grey (or the bar tint), a hairline below.
+class UISearchBar::Background : public UIView {
+public:
+    explicit Background(UISearchBar& bar) : UIView(CGRectZero), bar_(bar) {
+        setUserInteractionEnabled(false);
+        setOpaque(false);
+        setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    }
+    void drawRect(CGRect) override {
+        if (bar_.searchBarStyle_ == UISearchBarStyleMinimal) return;
+        if (bar_.barTintColor_ && bar_.barTintColor_->alpha() == 0) return;
+        UIColor fill = bar_.barTintColor_.value_or(bar_.barStyle_ == UIBarStyleBlack ? UIColor(0.09, 1)
+                                                                                       : UIColor(201 / 255.0, 201 / 255.0, 206 / 255.0, 1));
+        fill.setFill();
+        UIRectFillUsingBlendMode(bounds(), kCGBlendModeNormal);
+        UIColor(0, 0.2).setFill();
+        UIRectFillUsingBlendMode(CGRectMake(0, bounds().size.height - 0.5, bounds().size.width, 0.5), kCGBlendModeNormal);
+    }
+
+private:
+    UISearchBar& bar_;  // the bar holds this view
+};
+
+// The rounded field with its magnifier.
+class UISearchBar::Field : public UITextField {
+public:
+    Field() : UITextField(CGRectZero) {
+        setClearButtonMode(UITextFieldViewModeWhileEditing);
+        setFont(UIFont::systemFontOfSize(14));
+        setReturnKeyType(UIReturnKeySearch);
+    }
+    CGRect textRectForBounds(CGRect b) const override {
+        CGRect r = UITextField::textRectForBounds(b);
+        r.origin.x += 26;
+        r.size.width -= 26;
+        return r;
+    }
+    void drawRect(CGRect rect) override {
+        CGRect b = bounds();
+        UIColor(0.9, 1).setFill();
+        UIBezierPath::bezierPathWithRoundedRect(b, 5).fill();
+        UIColor(0.56, 1).setStroke();
+        UIBezierPath glass;
+        glass.setLineWidth(1.3);
+        CGPoint c{12, CGRectGetMidY(b) - 1.5};
+        glass.addArcWithCenter(c, 5, 0, 2 * M_PI, true);
+        glass.moveToPoint({c.x + 3.6, c.y + 3.6});
+        glass.addLineToPoint({c.x + 7.5, c.y + 7.5});
+        glass.stroke();
+        UITextField::drawRect(rect);
+    }
+};
+
+UISearchBar::UISearchBar(CGRect frame) : UIView(CGRect{frame.origin, {frame.size.width, frame.size.height > 0 ? frame.size.height : 44}}) {
+    setOpaque(false);
+    background_ = std::make_shared<Background>(*this);
+    background_->setFrame(bounds());
+    addSubview(background_);
+    field_ = std::make_shared<Field>();
+    field_->setPlaceholder("Search");
+    field_->setDelegate(this);
+    addSubview(field_);
+    changeToken_ = field_->addTarget(UIControlEventEditingChanged, [this](UIControl&, UIEvent*) {
+        auto self = retainSelf();
+        if (delegate_) delegate_->textDidChange(*this, field_->text());
+    });
+    cancel_ = UIButton::buttonWithType(UIButtonTypeSystem);
+    cancel_->setTitle("Cancel", UIControlStateNormal);
+    cancel_->setHidden(true);
+    cancelToken_ = cancel_->addTarget(UIControlEventTouchUpInside, [this](UIControl&, UIEvent*) {
+        auto self = retainSelf();
+        if (delegate_) delegate_->searchBarCancelButtonClicked(*this);
+    });
+    addSubview(cancel_);
+}
+
+void UISearchBar::setSearchBarStyle(UISearchBarStyle style) {
+    searchBarStyle_ = style;
+    background_->setNeedsDisplay();
+}
+
+void UISearchBar::setBarStyle(UIBarStyle style) {
+    barStyle_ = style;
+    background_->setNeedsDisplay();
+}
+
+void UISearchBar::setBarTintColor(std::optional<UIColor> color) {
+    barTintColor_ = color;
+    background_->setNeedsDisplay();
+}
+
+void UISearchBar::setShowsCancelButton(bool shows) {
+    showsCancelButton_ = shows;
+    cancel_->setHidden(!shows);
+    setNeedsLayout();
+}
+
+void UISearchBar::layoutSubviews() {
+    CGRect b = bounds();
+    if (background_->superview() == this) background_->setFrame(b);
+    CGFloat right = 8;
+    if (showsCancelButton_) {
+        CGSize size = cancel_->sizeThatFits(CGSizeZero);
+        cancel_->setFrame(CGRectMake(b.size.width - size.width - 8, std::round((b.size.height - size.height) / 2), size.width, size.height));
+        right += size.width + 8;
+    }
+    field_->setFrame(CGRectMake(8, std::round((b.size.height - 28) / 2), std::max(0.0, b.size.width - 8 - right), 28));
+}
+
+bool UISearchBar::textFieldShouldBeginEditing(UITextField&) { return !delegate_ || delegate_->searchBarShouldBeginEditing(*this); }
+
+void UISearchBar::textFieldDidBeginEditing(UITextField&) {
+    if (delegate_) delegate_->searchBarTextDidBeginEditing(*this);
+}
+
+void UISearchBar::textFieldDidEndEditing(UITextField&) {
+    if (delegate_) delegate_->searchBarTextDidEndEditing(*this);
+}
+
+bool UISearchBar::textFieldShouldReturn(UITextField&) {
+    if (delegate_) delegate_->searchBarSearchButtonClicked(*this);
+    return true;
+}
+
+std::string UISearchBar::accessibilityLabel() const {
+    std::string own = UIView::accessibilityLabel();
+    return own.empty() ? field_->accessibilityLabel() : own;
+}

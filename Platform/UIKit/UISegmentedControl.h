@@ -1,0 +1,56 @@
+#pragma once
+// Segmented controls: a row of titled segments of which one is selected.
+// A tap on a segment selects it and sends value changed. Drawn as the
+// platform draws it from iOS 7: a rounded outline in the tint, the selected
+// segment filled with it.
+
+#include <string>
+#include <vector>
+
+#include "UIKit/UIControl.h"
+#include "UIKit/UIFont.h"
+
+inline constexpr long UISegmentedControlNoSegment = -1;
+
+class UISegmentedControl : public UIControl {
+public:
+    explicit UISegmentedControl(std::vector<std::string> items);
+    explicit UISegmentedControl(CGRect frame = CGRectZero) : UIControl(frame) { setOpaque(false); }
+
+    size_t numberOfSegments() const { return segments_.size(); }
+    long selectedSegmentIndex() const { return selected_; }
+    // Out of range: no segment.
+    void setSelectedSegmentIndex(long index);
+    std::string titleForSegmentAtIndex(size_t index) const;
+    void setTitle(const std::string& title, size_t index);
+    void insertSegmentWithTitle(const std::string& title, size_t index, bool animated);
+    void removeSegmentAtIndex(size_t index, bool animated);
+    void removeAllSegments();
+    void setEnabled(bool enabled, size_t segment);
+    bool isEnabledForSegmentAtIndex(size_t index) const;
+    // A momentary control does not keep its selection after the tap.
+    bool isMomentary() const { return momentary_; }
+    void setMomentary(bool momentary) { momentary_ = momentary; }
+    // 7 was the bar style of older systems; kept for callers that set it.
+    int segmentedControlStyle() const { return style_; }
+    void setSegmentedControlStyle(int style) { style_ = style; }
+
+    CGSize sizeThatFits(CGSize size) const override;
+    void drawRect(CGRect rect) override;
+    void tintColorDidChange() override { setNeedsDisplay(); }
+    void endTrackingWithTouch(UITouch* touch, UIEvent* event) override;
+    std::string accessibilityLabel() const override;
+    // The segment under a point in the control's coordinates, or -1.
+    long segmentAtPoint(CGPoint point) const;
+
+private:
+    struct Segment {
+        std::string title;
+        bool enabled = true;
+    };
+    std::vector<Segment> segments_;
+    long selected_ = UISegmentedControlNoSegment;
+    bool momentary_ = false;
+    int style_ = 0;
+    UIFont font_ = UIFont::systemFontOfSize(13);
+};

@@ -1,0 +1,42 @@
+#pragma once
+// Toolbars: a bar of bar-button items laid out from left to right, the
+// flexible spaces sharing what is left over. The bar draws the platform's
+// light (or black) translucent background with a hairline along its top,
+// unless given a tint or made clear.
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "UIKit/UIBarButtonItem.h"
+#include "UIKit/UIView.h"
+
+enum UIBarStyle : int {
+    UIBarStyleDefault = 0,
+    UIBarStyleBlack = 1,
+};
+
+class UIToolbar : public UIView {
+public:
+    explicit UIToolbar(CGRect frame = CGRectZero);
+
+    const std::vector<std::shared_ptr<UIBarButtonItem>>& items() const { return items_; }
+    void setItems(std::vector<std::shared_ptr<UIBarButtonItem>> items, bool animated = false);
+    UIBarStyle barStyle() const { return barStyle_; }
+    void setBarStyle(UIBarStyle style);
+    const std::optional<UIColor>& barTintColor() const { return barTintColor_; }
+    void setBarTintColor(std::optional<UIColor> color);
+    bool isTranslucent() const { return translucent_; }
+    void setTranslucent(bool translucent);
+
+    CGSize sizeThatFits(CGSize size) const override;
+    void layoutSubviews() override;
+    void drawRect(CGRect rect) override;
+
+private:
+    std::vector<std::shared_ptr<UIBarButtonItem>> items_;
+    std::vector<std::shared_ptr<UIView>> itemViews_;
+    UIBarStyle barStyle_ = UIBarStyleDefault;
+    std::optional<UIColor> barTintColor_;
+    bool translucent_ = true;
+};

@@ -1,0 +1,82 @@
+// Drawing a window of 20 labelled rows at 375 x 667 points, scale 2 (an
+// iPhone 6 screen), as the display host draws each frame: layout, then the
+// layer tree through cairo into the screen's image. Reports the time per
+// frame, the screen image's size and what the window (views, layers and
+// the last frame) added to the process's memory. Runs on the host.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Device/DeviceHardware.h"
+#include "Foundation/NSFoundationVersion.h"
+#include "UIKit/SWScreenRenderer.h"
+#include "UIKit/UILabel.h"
+#include "UIKit/UIWindow.h"
+
+namespace {
+
+// Resident memory of the process in bytes.
+double residentBytes() {
+    long pages = 0, resident = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm) return 0;
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// A list screen: 20 rows of 44 points under a 64-point bar, each with a
+// title, a detail text on the right and a separator.
+std::shared_ptr<UIWindow> makeWindow() {
+    auto window = std::make_shared<UIWindow>();
+    window->setBackgroundColor(UIColor(243 / 255.0, 243 / 255.0, 248 / 255.0, 1));
+    for (int i = 0; i < 20; ++i) {
+        auto row = std::make_shared<UIView>(CGRectMake(0, 64 + 44 * i, 375, 44));
+        row->setBackgroundColor(UIColor(250 / 255.0, 250 / 255.0, 1, 1));
+        row->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+        auto title = std::make_shared<UILabel>(CGRectMake(15, 0, 250, 43.5));
+        title->setText("Cleanup step " + std::to_string(i + 1));
+        auto detail = std::make_shared<UILabel>(CGRectMake(265, 0, 95, 43.5));
+        detail->setText(std::to_string((i + 1) * 37) + " MB");
+        detail->setTextAlignment(NSTextAlignmentRight);
+        detail->setTextColor(UIColor(0.56, 1));
+        auto separator = std::make_shared<UIView>(CGRectMake(15, 43.5, 360, 0.5));
+        separator->setBackgroundColor(UIColor(0.78, 1));
+        row->addSubview(title);
+        row->addSubview(detail);
+        row->addSubview(separator);
+        window->addSubview(row);
+    }
+    window->makeKeyAndVisible();
+    return window;
+}
+
+void BM_RenderWindowOf20Rows(benchmark::State& state) {
+    SWSetDeviceHardwareForTesting(SWDeviceHardwareInfo{"iPhone7,2", 375, 667, 2});
+    SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_8_0);
+    double before = residentBytes();
+    auto window = makeWindow();
+    cairo_surface_t* first = SWScreenRenderer::renderScreen();
+    double after = residentBytes();
+    double frameBytes = cairo_image_surface_get_stride(first) * static_cast<double>(cairo_image_surface_get_height(first));
+    cairo_surface_destroy(first);
+    for (auto _ : state) {
+        cairo_surface_t* frame = SWScreenRenderer::renderScreen();
+        benchmark::DoNotOptimize(frame);
+        cairo_surface_destroy(frame);
+    }
+    state.counters["frame_bytes"] = frameBytes;
+    state.counters["window_resident_bytes"] = after - before;
+    window.reset();
+    SWSetDeviceHardwareForTesting(std::nullopt);
+}
+BENCHMARK(BM_RenderWindowOf20Rows)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,20 @@
+#pragma once
+// The gallery's pages: each a screen-sized view showing controls of the
+// view layer in their states, with captions.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "UIKit/UIView.h"
+
+struct GalleryPage {
+    std::string name;  // the PNG file's name, without ".png"
+    // Builds the page into a screen-sized view; prepare runs once the page
+    // is in its window (making a field first responder, say).
+    std::function<std::shared_ptr<UIView>()> build;
+    std::function<void(UIView& page)> prepare;
+};
+
+const std::vector<GalleryPage>& galleryPages();

@@ -1,0 +1,95 @@
+// ui-gallery: draws every control of the view layer in its states.
+//
+//   ui-gallery OUTDIR     writes one PNG file per page into OUTDIR
+//   ui-gallery --window   shows the pages in an SDL window (scroll with the
+//                         wheel, tap with the mouse, F5 turns the device)
+//
+// It pretends to run on an iPhone 6 with iOS 8 (375 x 667 points, scale 2),
+// outside any device image: it reads and writes nothing but OUTDIR.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Device/DeviceHardware.h"
+#include "Foundation/NSFoundationVersion.h"
+#include "Foundation/NSRunLoop.h"
+#include "Foundation/SWClock.h"
+#include "GalleryPages.h"
+#include "UIKit/SWSDLDisplayHost.h"
+#include "UIKit/SWUITestDriver.h"
+#include "UIKit/UIApplication.h"
+#include "UIKit/UIResponder.h"
+#include "UIKit/UIScrollView.h"
+#include "UIKit/UIWindow.h"
+
+namespace {
+
+int writePages(const std::string& folder) {
+    struct stat st {};
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        std::fprintf(stderr, "ui-gallery: %s is not a folder\n", folder.c_str());
+        return 1;
+    }
+    // Animations (the keyboard sliding in) are stepped through at once.
+    SWScopedManualClock clock;
+    for (const auto& page : galleryPages()) {
+        auto window = std::make_shared<UIWindow>();
+        auto view = page.build();
+        window->addSubview(view);
+        window->makeKeyAndVisible();
+        if (page.prepare) page.prepare(*view);
+        // Long enough for the keyboard to slide in, short enough to catch
+        // the scroll indicators before they fade.
+        SWUITestDriver::advance(0.3);
+        std::string path = folder + "/" + page.name + ".png";
+        if (!SWUITestDriver::screenshot(path)) {
+            std::fprintf(stderr, "ui-gallery: cannot write %s\n", path.c_str());
+            return 1;
+        }
+        std::printf("%s\n", path.c_str());
+        if (auto responder = UIResponder::currentFirstResponder()) responder->resignFirstResponder();
+        SWUITestDriver::advance(1);
+    }
+    return 0;
+}
+
+int showWindow() {
+    SWSDLDisplayHost host("Sweepora UI gallery");
+    if (!host.isOpen()) {
+        std::fprintf(stderr, "ui-gallery: cannot open a window: %s\n", host.error().c_str());
+        return 1;
+    }
+    UIApplication::sharedApplication().setDisplayHost(&host);
+    auto window = std::make_shared<UIWindow>();
+    auto scroll = std::make_shared<UIScrollView>(window->bounds());
+    scroll->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    const auto& pages = galleryPages();
+    CGFloat y = 0;
+    for (const auto& page : pages) {
+        auto view = page.build();
+        view->setFrame({0, y, 375, 667});
+        scroll->addSubview(view);
+        y += 667;
+    }
+    scroll->setContentSize({375, y});
+    window->addSubview(scroll);
+    window->makeKeyAndVisible();
+    NSRunLoop::mainRunLoop().run();
+    UIApplication::sharedApplication().setDisplayHost(nullptr);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2 || std::strcmp(argv[1], "--help") == 0) {
+        std::fprintf(stderr, "usage: ui-gallery OUTDIR | ui-gallery --window\n");
+        return 2;
+    }
+    SWSetDeviceHardwareForTesting(SWDeviceHardwareInfo{"iPhone7,2", 375, 667, 2});
+    SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_8_0);
+    if (std::strcmp(argv[1], "--window") == 0) return showWindow();
+    return writePages(argv[1]);
+}
