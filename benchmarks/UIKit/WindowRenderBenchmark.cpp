@@ -1,11 +1,11 @@
 // Drawing a window of 20 labelled rows at 375 x 667 points, scale 2 (an
 // iPhone 6 screen), as the display host draws each frame: layout, then the
 // layer tree through cairo into the screen's image. Reports the time per
-// frame, the screen image's size and what the window (views, layers and
-// the last frame) added to the process's memory. Runs on the host.
+// frame, the screen image's size, and the heap the window takes: its views
+// and layers, and with one frame drawn. Runs on the host.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <memory>
@@ -20,15 +20,8 @@
 
 namespace {
 
-// Resident memory of the process in bytes.
-double residentBytes() {
-    long pages = 0, resident = 0;
-    FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (!statm) return 0;
-    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(statm);
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
-}
+// Heap bytes in use.
+double heapBytes() { return static_cast<double>(mallinfo2().uordblks); }
 
 // A list screen: 20 rows of 44 points under a 64-point bar, each with a
 // title, a detail text on the right and a separator.
@@ -59,11 +52,18 @@ std::shared_ptr<UIWindow> makeWindow() {
 void BM_RenderWindowOf20Rows(benchmark::State& state) {
     SWSetDeviceHardwareForTesting(SWDeviceHardwareInfo{"iPhone7,2", 375, 667, 2});
     SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_8_0);
-    double before = residentBytes();
+    // The text system's one-time set-up (fonts, caches) is not the window's.
+    {
+        auto warm = makeWindow();
+        cairo_surface_destroy(SWScreenRenderer::renderScreen());
+    }
+    double before = heapBytes();
     auto window = makeWindow();
+    window->layoutIfNeeded();
+    double tree = heapBytes() - before;
     cairo_surface_t* first = SWScreenRenderer::renderScreen();
-    double after = residentBytes();
     double frameBytes = cairo_image_surface_get_stride(first) * static_cast<double>(cairo_image_surface_get_height(first));
+    double afterFrame = heapBytes() - before;
     cairo_surface_destroy(first);
     for (auto _ : state) {
         cairo_surface_t* frame = SWScreenRenderer::renderScreen();
@@ -71,7 +71,8 @@ void BM_RenderWindowOf20Rows(benchmark::State& state) {
         cairo_surface_destroy(frame);
     }
     state.counters["frame_bytes"] = frameBytes;
-    state.counters["window_resident_bytes"] = after - before;
+    state.counters["tree_heap_bytes"] = tree;
+    state.counters["tree_and_frame_heap_bytes"] = afterFrame;
     window.reset();
     SWSetDeviceHardwareForTesting(std::nullopt);
 }
