@@ -24,6 +24,32 @@ NSUInteger length(std::string_view text) {
     return units;
 }
 
+size_t byteOffsetOfPosition(std::string_view text, NSUInteger position) {
+    NSUInteger units = 0;
+    size_t offset = text.size();
+    enumerateCharacters(text, [&](size_t start, size_t, int32_t c) {
+        NSUInteger next = units + utf16Units(c);
+        if (next > position) {
+            offset = start;
+            return false;
+        }
+        units = next;
+        return true;
+    });
+    return offset;
+}
+
+NSUInteger positionOfCharacterBefore(std::string_view text, NSUInteger position) {
+    NSUInteger units = 0, before = 0;
+    enumerateCharacters(text, [&](size_t, size_t, int32_t c) {
+        if (units >= position) return false;
+        before = units;
+        units += utf16Units(c);
+        return true;
+    });
+    return before;
+}
+
 bool isValidUTF8(std::string_view text) {
     bool valid = true;
     enumerateCharacters(text, [&](size_t, size_t, int32_t c) {

@@ -46,6 +46,15 @@ inline bool isMember(int32_t character, const NSCharacterSet& set) {
 // The length in UTF-16 units.
 NSUInteger length(std::string_view text);
 
+// The byte offset where the character at a UTF-16 position begins (inside
+// a surrogate pair: where the pair's character begins; at or past the end:
+// the text's size).
+size_t byteOffsetOfPosition(std::string_view text, NSUInteger position);
+
+// The UTF-16 position where the character before the position begins (0 at
+// the start), so that deleting backwards takes both units of a pair.
+NSUInteger positionOfCharacterBefore(std::string_view text, NSUInteger position);
+
 // Whether the bytes are well-formed UTF-8 (canBeConvertedToEncoding: UTF-8).
 bool isValidUTF8(std::string_view text);
 

@@ -343,25 +343,24 @@ std::vector<CGRect> SWTextLayout::selectionRects(NSRange range) const {
     return rects;
 }
 
-size_t SWTextLayout::positionAtPoint(CGPoint point) const {
+std::pair<size_t, int> SWTextLayout::indexAtPoint(CGPoint point) const {
     TextSystem& system = textSystem();
     std::lock_guard lock(system.mutex);
     int index = 0, trailing = 0;
     pango_layout_xy_to_index(impl_->layout.layout, static_cast<int>(point.x * PANGO_SCALE),
                              static_cast<int>(point.y * PANGO_SCALE), &index, &trailing);
-    size_t p = position(static_cast<size_t>(index));
+    return {position(static_cast<size_t>(index)), trailing};
+}
+
+size_t SWTextLayout::positionAtPoint(CGPoint point) const {
+    auto [p, trailing] = indexAtPoint(point);
     // Past the middle of a character: the position after it.
     for (int i = 0; i < trailing && p < length_; ++i) ++p;
     return p;
 }
 
 NSRange SWTextLayout::characterRangeAtPoint(CGPoint point) const {
-    TextSystem& system = textSystem();
-    std::lock_guard lock(system.mutex);
-    int index = 0, trailing = 0;
-    pango_layout_xy_to_index(impl_->layout.layout, static_cast<int>(point.x * PANGO_SCALE),
-                             static_cast<int>(point.y * PANGO_SCALE), &index, &trailing);
-    size_t p = position(static_cast<size_t>(index));
+    size_t p = indexAtPoint(point).first;
     if (p >= length_) return NSMakeRange(length_, 0);
     size_t next = p + 1;
     while (next < length_ && impl_->bytes[next] == impl_->bytes[p]) ++next;

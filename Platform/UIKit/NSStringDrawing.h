@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Foundation/NSRange.h"
@@ -85,6 +86,9 @@ public:
     void draw(CGPoint origin, const UIColor& color) const;
 
 private:
+    // The position of the character under the point, and whether the point
+    // lies past its middle (1) or not (0).
+    std::pair<size_t, int> indexAtPoint(CGPoint point) const;
     size_t byteIndex(size_t position) const;
     size_t position(size_t byteIndex) const;
     struct Impl;

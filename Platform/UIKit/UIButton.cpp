@@ -24,7 +24,7 @@ UIButton::UIButton(UIButtonType type, CGRect frame) : UIControl(frame), type_(ty
 
 std::shared_ptr<UIButton> UIButton::buttonWithType(UIButtonType type) {
     auto button = std::make_shared<UIButton>(type, CGRectZero);
-    if (button->isGlyphType()) button->setFrame({0, 0, kGlyphSide, kGlyphSide});
+    if (button->isGlyphType()) button->setFrame(CGRectMake(0, 0, kGlyphSide, kGlyphSide));
     return button;
 }
 

@@ -16,7 +16,7 @@ constexpr CGFloat kCorner = 4;
 UISegmentedControl::UISegmentedControl(std::vector<std::string> items) : UIControl(CGRectZero) {
     setOpaque(false);
     for (auto& item : items) segments_.push_back({std::move(item), true});
-    UIView::setFrame({0, 0, sizeThatFits(CGSizeZero).width, kHeight});
+    UIView::setFrame(CGRectMake(0, 0, sizeThatFits(CGSizeZero).width, kHeight));
 }
 
 void UISegmentedControl::setSelectedSegmentIndex(long index) {

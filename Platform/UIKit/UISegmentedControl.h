@@ -26,6 +26,7 @@ public:
     void insertSegmentWithTitle(const std::string& title, size_t index, bool animated);
     void removeSegmentAtIndex(size_t index, bool animated);
     void removeAllSegments();
+    using UIControl::setEnabled;
     void setEnabled(bool enabled, size_t segment);
     bool isEnabledForSegmentAtIndex(size_t index) const;
     // A momentary control does not keep its selection after the tap.

@@ -10,20 +10,6 @@
 
 namespace {
 constexpr CGFloat kClearSide = 19;
-
-// The byte offset of a UTF-16 position in UTF-8 text.
-size_t byteOffset(const std::string& text, size_t position) {
-    size_t units = 0, offset = text.size();
-    NSString::enumerateCharacters(text, [&](size_t start, size_t, int32_t c) {
-        if (units >= position) {
-            offset = start;
-            return false;
-        }
-        units += c > 0xFFFF ? 2 : 1;
-        return true;
-    });
-    return offset;
-}
 }  // namespace
 
 UITextField::UITextField(CGRect frame) : UIControl(frame) {
@@ -137,7 +123,8 @@ bool UITextField::resignFirstResponder() {
 bool UITextField::replace(NSRange range, const std::string& replacement) {
     auto self = retainSelf();
     if (delegate_ && !delegate_->shouldChangeCharactersInRange(*this, range, replacement)) return false;
-    size_t from = byteOffset(text_, range.location), to = byteOffset(text_, range.location + range.length);
+    size_t from = NSString::byteOffsetOfPosition(text_, range.location);
+    size_t to = NSString::byteOffsetOfPosition(text_, range.location + range.length);
     setText(text_.substr(0, from) + replacement + text_.substr(to));
     sendActionsForControlEvents(UIControlEventEditingChanged);
     NSNotificationCenter::defaultCenter().postNotificationName(UITextFieldTextDidChangeNotification, this);
@@ -156,13 +143,7 @@ void UITextField::insertText(const std::string& text) {
 void UITextField::deleteBackward() {
     size_t length = NSString::length(text_);
     if (length == 0) return;
-    // The last character, both units of a pair.
-    size_t last = 0, units = 0;
-    NSString::enumerateCharacters(text_, [&](size_t, size_t, int32_t c) {
-        last = units;
-        units += c > 0xFFFF ? 2 : 1;
-        return true;
-    });
+    size_t last = NSString::positionOfCharacterBefore(text_, length);
     replace(NSMakeRange(last, length - last), "");
 }
 

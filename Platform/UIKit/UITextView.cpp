@@ -10,18 +10,6 @@
 namespace {
 constexpr CGFloat kPadding = 5;
 
-size_t byteOffset(const std::string& text, size_t position) {
-    size_t units = 0, offset = text.size();
-    NSString::enumerateCharacters(text, [&](size_t start, size_t, int32_t c) {
-        if (units >= position) {
-            offset = start;
-            return false;
-        }
-        units += c > 0xFFFF ? 2 : 1;
-        return true;
-    });
-    return offset;
-}
 }  // namespace
 
 void _UITextContainerView::drawRect(CGRect) { owner_.textLayout().draw({kPadding, 0}, owner_.textColor()); }
@@ -175,7 +163,8 @@ bool UITextView::resignFirstResponder() {
 
 void UITextView::replaceRange(NSRange range, const std::string& replacement) {
     auto self = retainSelf();
-    size_t from = byteOffset(text_, range.location), to = byteOffset(text_, range.location + range.length);
+    size_t from = NSString::byteOffsetOfPosition(text_, range.location);
+    size_t to = NSString::byteOffsetOfPosition(text_, range.location + range.length);
     text_ = text_.substr(0, from) + replacement + text_.substr(to);
     selectedRange_ = NSMakeRange(range.location + NSString::length(replacement), 0);
     textChanged();
@@ -193,14 +182,7 @@ void UITextView::deleteBackward() {
     NSRange range = selectedRange_;
     if (range.length == 0) {
         if (range.location == 0) return;
-        // The whole character before the caret, both units of a pair.
-        size_t units = 0, start = 0;
-        NSString::enumerateCharacters(text_, [&](size_t, size_t, int32_t c) {
-            if (units >= range.location) return false;
-            start = units;
-            units += c > 0xFFFF ? 2 : 1;
-            return true;
-        });
+        NSUInteger start = NSString::positionOfCharacterBefore(text_, range.location);
         range = NSMakeRange(start, range.location - start);
     }
     replaceRange(range, "");

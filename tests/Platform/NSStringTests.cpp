@@ -136,3 +136,18 @@ TEST(NSNumberFormatter, StylesAndDigits) {
 }
 
 }  // namespace
+
+TEST(NSStringPositions, ByteOffsetsAndCharactersBeforeCountUTF16Units) {
+    const std::string text = "a\xC3\xA9\xF0\x9F\x98\x80z";  // a, é, an emoji (two units), z
+    struct Case {
+        NSUInteger position;
+        size_t byteOffset;
+        NSUInteger before;
+    };
+    const Case cases[] = {{0, 0, 0}, {1, 1, 0}, {2, 3, 1}, {3, 3, 2}, {4, 7, 2}, {5, 8, 4}, {9, 8, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.position);
+        EXPECT_EQ(NSString::byteOffsetOfPosition(text, c.position), c.byteOffset);
+        EXPECT_EQ(NSString::positionOfCharacterBefore(text, c.position), c.before);
+    }
+}

@@ -10,6 +10,7 @@
 #include "UIKit/UIActivityIndicatorView.h"
 #include "UIKit/UIButton.h"
 #include "UIKit/UIGraphics.h"
+#include "UIKit/UIImageView.h"
 #include "UIKit/UILabel.h"
 #include "UIKit/UIPickerView.h"
 #include "UIKit/UIProgressView.h"
@@ -99,6 +100,28 @@ TEST_F(UIControlsTest, LabelsMeasureWrapAlignAndShrink) {
     shrinking->setMinimumScaleFactor(0.2);
     EXPECT_GT(shrinking->sizeThatFits(CGSizeZero).width, 60);
     EXPECT_EQ(shrinking->accessibilityLabel(), "A long line of text");
+}
+
+TEST_F(UIControlsTest, ImageViewsPlaceTheirImageByContentMode) {
+    // A 20 x 10 point image, red, at scale 2.
+    auto image = UIImage::imageWithData(SWTest::makePNG(40, 20, RGBA{255, 0, 0, 255}), 2);
+    ASSERT_TRUE(image);
+    auto view = std::make_shared<UIImageView>(image);
+    EXPECT_EQ(view->frame().size, CGSizeMake(20, 10));
+    EXPECT_FALSE(view->isUserInteractionEnabled());
+    view->setFrame({0, 0, 100, 100});
+    view->setContentMode(UIViewContentModeScaleAspectFit);
+    window->addSubview(view);
+    // Fitted: 100 x 50 across the middle.
+    EXPECT_EQ(windowPixel(*window, 50, 30), (RGBA{255, 0, 0, 255}));
+    EXPECT_EQ(windowPixel(*window, 50, 10), kWhite);
+    view->setContentMode(UIViewContentModeTopLeft);
+    EXPECT_EQ(windowPixel(*window, 15, 5), (RGBA{255, 0, 0, 255}));
+    EXPECT_EQ(windowPixel(*window, 30, 5), kWhite);
+    EXPECT_EQ(UIImageView::placeImage({20, 10}, {0, 0, 100, 100}, UIViewContentModeScaleAspectFill),
+              CGRectMake(-50, 0, 200, 100));
+    view->setImage(nullptr);
+    EXPECT_EQ(windowPixel(*window, 15, 5), kWhite);
 }
 
 TEST_F(UIControlsTest, ButtonsSendTheirEventsAndDrawTheirTitleAndGlyph) {
@@ -400,6 +423,11 @@ TEST_F(UIControlsTest, TextViewsAnswerTextGeometry) {
     view->scrollRangeToVisible(NSMakeRange(text.find("line 30"), 7));
     EXPECT_GT(view->contentOffset().y, 300);
     EXPECT_TRUE(dynamic_cast<_UITextContainerView*>(view->textContainerView()));
+    // The visible lines are drawn where the geometry says.
+    CGRect visible = view->firstRectForRange(NSMakeRange(text.find("line 30"), 7));
+    CGFloat y = visible.origin.y - view->contentOffset().y;
+    EXPECT_TRUE(hasInk({6, y, 40, visible.size.height}));
+    EXPECT_FALSE(hasInk({80, y, 100, visible.size.height}));
 }
 
 TEST_F(UIControlsTest, SearchBarsAndVisualEffects) {
