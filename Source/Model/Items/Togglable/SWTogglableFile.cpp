@@ -54,8 +54,9 @@ bool SWTogglableFile::discardChanges() {
     return enabledState_.exchange(current) != current;
 }
 
-bool SWTogglableFile::applyChanges() {
-    const bool wanted = enabledState();
+bool SWTogglableFile::applyChanges() { return moveToState(enabledState()); }
+
+bool SWTogglableFile::moveToState(bool wanted) {
     if (currentEnabledState() == wanted) return false;
     std::optional<std::string> source = currentPath();
     if (!source) return false;
@@ -73,12 +74,18 @@ bool SWTogglableFile::applyChanges() {
     std::string sourceName;
     SWFileDescriptor sourceFolder = SWSafePath::openParent(*source, sourceName);
     if (!sourceFolder) return false;
-    struct stat st;
-    if (fstatat(sourceFolder.get(), sourceName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode))
+    struct stat sourceStat, targetStat;
+    if (fstatat(sourceFolder.get(), sourceName.c_str(), &sourceStat, AT_SYMLINK_NOFOLLOW) != 0 ||
+        S_ISDIR(sourceStat.st_mode))
         return false;
     // A file or link at the target is replaced by the rename itself; a
     // folder there is never taken away.
-    if (fstatat(targetFolder.get(), targetName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
-        return false;
+    const bool targetExists = fstatat(targetFolder.get(), targetName.c_str(), &targetStat, AT_SYMLINK_NOFOLLOW) == 0;
+    if (targetExists && S_ISDIR(targetStat.st_mode)) return false;
+    // Two names of one file (hard links): a rename between them does
+    // nothing and succeeds, so the source name is taken away instead and
+    // the file stays under the target's name alone.
+    if (targetExists && sourceStat.st_dev == targetStat.st_dev && sourceStat.st_ino == targetStat.st_ino)
+        return unlinkat(sourceFolder.get(), sourceName.c_str(), 0) == 0;
     return renameat(sourceFolder.get(), sourceName.c_str(), targetFolder.get(), targetName.c_str()) == 0;
 }

@@ -7,7 +7,8 @@
 // symbolic link counts whatever it points to, and is moved as a link. The
 // move goes through the cleaning core's safe primitives (SWSafePath.h): both
 // folders are reached through no link but root's, the item itself is never
-// followed, and the file is renamed over the target in one step. A folder
+// followed, and the file is renamed over the target in one step (when the
+// two paths are hard links to one file, the source's name is removed). A folder
 // at the target is never removed: applying then answers false and leaves
 // both places as they were.
 //
@@ -82,6 +83,11 @@ public:
     // way, so a failed move can be applied again or discarded.
     bool applyChanges() override;
     bool discardChanges() override;
+
+protected:
+    // Moves the file to the path of the given state, as applyChanges does
+    // for the wanted state.
+    bool moveToState(bool wanted);
 
 private:
     static std::optional<std::pair<std::string, std::string>> pathsWithExtensions(

@@ -11,9 +11,12 @@ void SWTogglablePkgFile::setPackage(std::shared_ptr<SWPackage> package) {
 }
 
 bool SWTogglablePkgFile::applyChanges() {
-    if (!SWTogglableFile::applyChanges()) return false;
+    // The list follows the state the file was moved to, not a second look
+    // at the disk, which another name of the file could mislead.
+    const bool wanted = enabledState();
+    if (!moveToState(wanted)) return false;
     if (auto owner = package()) {
-        if (currentEnabledState()) {
+        if (wanted) {
             owner->removeFilePath(disabledPath());
         } else {
             owner->addFilePath(disabledPath());

@@ -12,7 +12,7 @@
 
 namespace {
 
-enum class Item { None, File, Folder, DanglingLink, FolderLink };
+enum class Item { None, File, Folder, DanglingLink, FolderLink, Twin };
 
 const char* describe(Item item) {
     switch (item) {
@@ -21,17 +21,19 @@ const char* describe(Item item) {
         case Item::Folder: return "folder";
         case Item::DanglingLink: return "dangling link";
         case Item::FolderLink: return "link to a folder";
+        case Item::Twin: return "hard link to the other path";
     }
     return "?";
 }
 
-void make(const std::string& path, Item item, const std::string& contents) {
+void make(const std::string& path, Item item, const std::string& contents, const std::string& other) {
     switch (item) {
         case Item::None: break;
         case Item::File: SWTest::writeFile(path, contents); break;
         case Item::Folder: ASSERT_EQ(mkdir(path.c_str(), 0755), 0); break;
         case Item::DanglingLink: ASSERT_EQ(symlink("/nowhere/at/all", path.c_str()), 0); break;
         case Item::FolderLink: ASSERT_EQ(symlink("/private/var/tmp", path.c_str()), 0); break;
+        case Item::Twin: ASSERT_EQ(link(other.c_str(), path.c_str()), 0); break;
     }
 }
 
@@ -75,13 +77,15 @@ TEST(TogglableFileTest, LayoutsStatesAndApplying) {
         {Item::DanglingLink, Item::None, true, true, true, true, "none", "link to /nowhere/at/all"},
         {Item::FolderLink, Item::None, true, true, true, true, "none", "link to /private/var/tmp"},
         {Item::None, Item::FolderLink, true, false, false, true, "link to /private/var/tmp", "none"},
+        // One file under both names: only the target's name is left.
+        {Item::File, Item::Twin, true, true, true, true, "none", "file E"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("enabled: ") + describe(c.enabled) + ", disabled: " + describe(c.disabled));
         SWTest::TemporaryDirectory dir;
         const std::string enabled = dir / "Tweak.dylib", disabled = dir / "Tweak.disabled";
-        make(enabled, c.enabled, "E");
-        make(disabled, c.disabled, "D");
+        make(enabled, c.enabled, "E", disabled);
+        make(disabled, c.disabled, "D", enabled);
         auto item = SWTogglableFile::initWithIdentifier(NSStringPathAdditions::lastPathComponent(enabled), enabled, disabled);
         ASSERT_EQ(item != nullptr, c.made);
         if (!item) continue;
@@ -218,6 +222,17 @@ TEST(TogglablePkgFileTest, ThePackagesListFollowsTheSwitch) {
     item->setEnabledState(true);
     EXPECT_FALSE(item->applyChanges());
     EXPECT_EQ(SWTest::readFile(list), "/.\n" + enabled + "\n" + latin);
+
+    // Disabling a file whose two names are one file lists the disabled path.
+    rmdir(enabled.c_str());
+    ASSERT_EQ(link(disabled.c_str(), enabled.c_str()), 0);
+    auto twin = SWTogglableFile::initWithIdentifier<SWTogglablePkgFile>("Clock", enabled, disabled);
+    ASSERT_NE(twin, nullptr);
+    twin->setPackage(std::make_shared<SWPackage>("com.example.clock"));
+    twin->setEnabledState(false);
+    EXPECT_TRUE(twin->applyChanges());
+    EXPECT_EQ(seen(enabled), "none");
+    EXPECT_EQ(SWTest::readFile(list), "/.\n" + enabled + "\n" + latin + disabled + "\n");
     unlink(list.c_str());
 }
 
