@@ -246,9 +246,21 @@ std::optional<std::string> joinedList(const std::vector<std::string>& paths) {
     return bytes;
 }
 
-// Replaces the list with the paths, keeping what the package manager and
-// the people reading its folder rely on: mode, owner, modification date.
-// A list that already reads so is not written.
+// Replaces the list's bytes, keeping what the package manager and the
+// people reading its folder rely on: mode, owner, modification date. A list
+// that already reads so is not written.
+bool writeListBytes(ListFile& list, const std::string& bytes, const std::string& path, std::optional<NSError>* error) {
+    if (bytes == list.bytes) return true;
+    SWFileReplacement replacement{.mode = static_cast<mode_t>(list.attributes.st_mode & 07777),
+                                  .owner = list.attributes.st_uid,
+                                  .group = list.attributes.st_gid,
+                                  .modificationDate = list.attributes.st_mtim};
+    if (SWSafePath::replaceFileAtomically(list.folder.get(), list.name, bytes, replacement)) return true;
+    NSErrorAssign(error, NSError::errorWithPOSIXCode(errno ? errno : EIO, path));
+    return false;
+}
+
+// Replaces the list with the paths.
 bool writeList(ListFile& list, const std::vector<std::string>& paths, const std::string& path,
                std::optional<NSError>* error) {
     std::optional<std::string> bytes = joinedList(paths);
@@ -256,14 +268,7 @@ bool writeList(ListFile& list, const std::vector<std::string>& paths, const std:
         NSErrorAssign(error, NSError::errorWithPOSIXCode(EINVAL, path));
         return false;
     }
-    if (*bytes == list.bytes) return true;
-    SWFileReplacement replacement{.mode = static_cast<mode_t>(list.attributes.st_mode & 07777),
-                                  .owner = list.attributes.st_uid,
-                                  .group = list.attributes.st_gid,
-                                  .modificationDate = list.attributes.st_mtim};
-    if (SWSafePath::replaceFileAtomically(list.folder.get(), list.name, *bytes, replacement)) return true;
-    NSErrorAssign(error, NSError::errorWithPOSIXCode(errno ? errno : EIO, path));
-    return false;
+    return writeListBytes(list, *bytes, path, error);
 }
 
 }  // namespace
@@ -292,27 +297,44 @@ bool SWPackage::writeFileList(const std::vector<std::string>& paths, NSStringEnc
     return writeList(list, paths, *listFilePath_, error);
 }
 
+// One path is added or taken out; every other line of the list, whatever
+// it holds (a carriage return, white space, an empty line), is kept byte
+// for byte, since it is another file of the package.
 bool SWPackage::addFilePath(const std::string& path) const {
     if (!listFilePath_) return false;
+    const std::string added = NSString::stringByTrimmingCharactersInSet(path, NSCharacterSet::newlineCharacterSet());
+    if (added.empty() || added.find('\n') != std::string::npos) return false;
     std::lock_guard lock(listEditMutex());
     ListFile list;
     if (readListFile(*listFilePath_, list) != 0) return false;
     std::vector<std::string> paths = splitLines(list.bytes);
-    if (paths.empty() || std::find(paths.begin(), paths.end(), path) != paths.end()) return false;
-    paths.push_back(path);
-    return writeList(list, paths, *listFilePath_, nullptr);
+    if (paths.empty() || std::find(paths.begin(), paths.end(), added) != paths.end()) return false;
+    std::string bytes = list.bytes;
+    if (bytes.back() != '\n') bytes += '\n';
+    bytes += added;
+    bytes += '\n';
+    return writeListBytes(list, bytes, *listFilePath_, nullptr);
 }
 
 bool SWPackage::removeFilePath(const std::string& path) const {
-    if (!listFilePath_) return false;
+    if (!listFilePath_ || path.empty()) return false;
     std::lock_guard lock(listEditMutex());
     ListFile list;
     if (readListFile(*listFilePath_, list) != 0) return false;
-    std::vector<std::string> paths = splitLines(list.bytes);
-    auto found = std::find(paths.begin(), paths.end(), path);
-    if (found == paths.end()) return false;
-    paths.erase(found);
-    return writeList(list, paths, *listFilePath_, nullptr);
+    // The first line that is the path, with its line break.
+    size_t start = 0;
+    for (;;) {
+        size_t end = list.bytes.find('\n', start);
+        const size_t length = (end == std::string::npos ? list.bytes.size() : end) - start;
+        if (list.bytes.compare(start, length, path) == 0) {
+            std::string bytes = list.bytes;
+            bytes.erase(start, end == std::string::npos ? std::string::npos : length + 1);
+            if (bytes.find_first_not_of(" \t\r\n") == std::string::npos) return false;  // no path would be left
+            return writeListBytes(list, bytes, *listFilePath_, nullptr);
+        }
+        if (end == std::string::npos) return false;
+        start = end + 1;
+    }
 }
 
 std::string SWPackage::description() const {

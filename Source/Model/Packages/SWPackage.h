@@ -90,8 +90,9 @@ public:
     bool writeFileList(const std::vector<std::string>& paths, NSStringEncoding encoding,
                        std::optional<NSError>* error) const;
     // true when the list was written: addFilePath when the list is readable,
-    // not empty and lacks the path; removeFilePath when it holds the path
-    // (its first occurrence goes).
+    // not empty and lacks the path (trimmed of line breaks); removeFilePath
+    // when it holds the path (its first occurrence goes) and another is
+    // left. Every other line is kept byte for byte.
     bool addFilePath(const std::string& path) const;
     bool removeFilePath(const std::string& path) const;
 

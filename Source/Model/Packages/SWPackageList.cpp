@@ -134,6 +134,7 @@ void SWPackageList::refreshPackages() {
 // Runs under the mutex, so that two threads finding the catalogue unread
 // start one query between them.
 void SWPackageList::refreshPackagesLocked() {
+    asked_ = true;
     auto launchPath = SWTask::launchPathForExecutable("dpkg-query");
     if (!launchPath) return;
     SWTask task(*launchPath, packageQueryArguments());
@@ -148,17 +149,17 @@ void SWPackageList::refreshPackagesLocked() {
     packages_ = std::make_shared<const SWPackageDictionary>(packagesFromQueryOutput(*output));
 }
 
-SWPackageList::Snapshot SWPackageList::snapshot() {
+SWPackageList::Snapshot SWPackageList::snapshot(Access access) {
     static const auto* empty = new Snapshot(std::make_shared<const SWPackageDictionary>());
     std::lock_guard lock(mutex_);
-    if (!packages_) refreshPackagesLocked();
+    if (!packages_ && (access == Access::Catalogue || !asked_)) refreshPackagesLocked();
     return packages_ ? packages_ : *empty;
 }
 
-SWPackageDictionary SWPackageList::privatePackages() { return *snapshot(); }
+SWPackageDictionary SWPackageList::privatePackages() { return *snapshot(Access::Catalogue); }
 
 std::shared_ptr<SWPackage> SWPackageList::packageWithIdentifier(const std::string& identifier) {
-    Snapshot packages = snapshot();
+    Snapshot packages = snapshot(Access::Lookup);
     auto found = packages->find(identifier);
     return found == packages->end() ? nullptr : found->second;
 }
@@ -177,7 +178,7 @@ SWPackageArray knownPackages(const SWPackageDictionary& packages, const std::vec
 }  // namespace
 
 SWPackageArray SWPackageList::packagesWithIdentifiers(const std::vector<std::string>& identifiers) {
-    return knownPackages(*snapshot(), identifiers);
+    return knownPackages(*snapshot(Access::Lookup), identifiers);
 }
 
 // ---- owners of files ------------------------------------------------------------------
@@ -248,9 +249,9 @@ std::vector<std::pair<std::string, std::vector<std::string>>> SWPackageList::own
 std::optional<SWPackageOwners> SWPackageList::packagesForFilesAtPaths(const std::vector<std::string>& paths) {
     auto launchPath = SWTask::launchPathForExecutable("dpkg");
     if (!launchPath || paths.empty()) return std::nullopt;
-    // One look at the catalogue for the whole answer: an unread catalogue
-    // is asked for once here, not once per owner.
-    const Snapshot packages = snapshot();
+    // One look at the catalogue for the whole answer: a catalogue never
+    // asked for is asked for once here, not once per owner.
+    const Snapshot packages = snapshot(Access::Lookup);
     SWPackageOwners owners;
     for (auto& run : searchRuns(paths, searchArgumentBudget())) {
         run.insert(run.begin(), "-S");
@@ -258,10 +259,12 @@ std::optional<SWPackageOwners> SWPackageList::packagesForFilesAtPaths(const std:
         task.setStdOutAction(SWTaskStreamCapture);
         task.setStdErrAction(SWTaskStreamDiscard);
         // The tool fails when some path has no owner and still prints the
-        // others, so its status says nothing here.
-        if (!task.launchSync()) continue;
+        // others, so its status says nothing here. A run that could not be
+        // started or read leaves its paths unanswered, and a partial answer
+        // would show them as owned by nobody: no answer at all.
+        if (!task.launchSync()) return std::nullopt;
         std::optional<std::string> output = task.output();
-        if (!output) continue;
+        if (!output) return std::nullopt;
         for (const auto& [path, identifiers] : ownersFromSearchOutput(*output)) {
             SWPackageArray& found = owners[path];
             for (auto& package : knownPackages(*packages, identifiers))

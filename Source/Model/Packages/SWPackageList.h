@@ -5,8 +5,11 @@
 //
 // The packages are read on first access with one run of "dpkg-query" and
 // kept. A missing tool, a failed run or empty output leaves the catalogue
-// empty for that access and unread, so the next access asks again; one
-// access never starts more than one query. Owners are found with "dpkg -S",
+// empty for that access and unread. The next access of the whole catalogue
+// (privatePackages, allPackages, refreshPackages) asks again; lookups of
+// identifiers and owners ask only while the catalogue was never asked for,
+// so a failing tool costs no process per lookup. One access never starts
+// more than one query. Owners are found with "dpkg -S",
 // all paths of a request in as few runs as the system's argument-size limit
 // allows. One mutex guards the catalogue, so two threads may use the list.
 
@@ -42,7 +45,8 @@ public:
     SWPackageArray packagesWithIdentifiers(const std::vector<std::string>& identifiers);
 
     // Each path the package manager knows, with the packages that own it;
-    // nullopt when there is no "dpkg" or no path. A path is found only under
+    // nullopt when there is no "dpkg", no path, or a run of it could not be
+    // started or read. A path is found only under
     // the spelling the package manager recorded.
     std::optional<SWPackageOwners> packagesForFilesAtPaths(const std::vector<std::string>& paths);
     SWPackageArray packagesForFileAtPath(const std::string& path);
@@ -73,9 +77,13 @@ private:
     using Snapshot = std::shared_ptr<const SWPackageDictionary>;
     // The catalogue as it is now, read first when it is not yet; never
     // nullptr. A snapshot stays valid while a refresh replaces the catalogue.
-    Snapshot snapshot();
+    // A lookup asks for an unread catalogue only when it was never asked
+    // for; an access of the whole catalogue asks whenever it is unread.
+    enum class Access { Lookup, Catalogue };
+    Snapshot snapshot(Access access);
     void refreshPackagesLocked();
 
-    std::mutex mutex_;  // guards packages_
+    std::mutex mutex_;  // guards packages_ and asked_
     Snapshot packages_;  // nullptr while unread
+    bool asked_ = false;  // whether a query was ever started
 };

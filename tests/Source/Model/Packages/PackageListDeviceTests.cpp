@@ -211,26 +211,39 @@ TEST_F(PackageListTest, ManyPathsAreAskedInSeveralRunsAndMerged) {
     EXPECT_EQ(asked, paths.size());
 }
 
-TEST_F(PackageListTest, AFailedQueryAnswersEmptyAndIsAskedAgainOncePerAccess) {
+TEST_F(PackageListTest, AFailedQueryAnswersEmptyAndIsAskedAgainOncePerCatalogueAccess) {
     SWPackageList list;
     {
         StandIn failing("dpkg-query", "echo 'Package=mobilesubstrate'; exit 2\n");
         EXPECT_TRUE(list.allPackages().empty());
+        // Lookups after a failed query answer from the empty catalogue
+        // without a process each; owners are still read.
         EXPECT_EQ(list.packageWithIdentifier("mobilesubstrate"), nullptr);
-        // One owner query, however many owners it reads: one catalogue access.
+        EXPECT_TRUE(list.packagesWithIdentifiers({"mobilesubstrate", "preferenceloader"}).empty());
         auto owners = list.packagesForFilesAtPaths({kAddons + "StatusBarClock.dylib", kAddons + "QuietMode.plist"});
         ASSERT_TRUE(owners);
         EXPECT_EQ(owners->size(), 2u);
         EXPECT_TRUE(owners->begin()->second.empty());
+        EXPECT_EQ(failing.calls(), 1u);
+        EXPECT_TRUE(list.privatePackages().empty());
+        EXPECT_EQ(failing.calls(), 2u) << "the whole catalogue is asked for again";
+
+        // A list first used through lookups asks once for all of them.
+        SWPackageList looked;
+        EXPECT_EQ(looked.packageWithIdentifier("mobilesubstrate"), nullptr);
+        EXPECT_EQ(looked.packageWithIdentifier("preferenceloader"), nullptr);
         EXPECT_EQ(failing.calls(), 3u);
     }
     {
         StandIn empty("dpkg-query", "exit 0\n");
         EXPECT_TRUE(list.allPackages().empty());
         EXPECT_TRUE(list.allPackages().empty());
+        EXPECT_EQ(list.packageWithIdentifier("mobilesubstrate"), nullptr);
         EXPECT_EQ(empty.calls(), 2u);
     }
+    EXPECT_EQ(list.packageWithIdentifier("mobilesubstrate"), nullptr) << "a lookup does not ask again";
     EXPECT_EQ(list.allPackages().size(), 11u) << "read once the tool answers";
+    EXPECT_NE(list.packageWithIdentifier("mobilesubstrate"), nullptr);
     {
         StandIn failing("dpkg-query", "exit 2\n");
         EXPECT_EQ(list.allPackages().size(), 11u) << "a catalogue once read is kept";
@@ -250,6 +263,32 @@ TEST_F(PackageListTest, TwoThreadsStartOneQuery) {
     EXPECT_EQ(first, 11u);
     EXPECT_EQ(second, 2u);
     EXPECT_EQ(slow.calls(), 1u);
+}
+
+TEST_F(PackageListTest, AnOwnerRunThatCannotStartLeavesNoAnswer) {
+    // Two runs: the first replaces the tool with one that cannot be
+    // started, so the second fails; a half answer would show the paths of
+    // the second run as owned by nobody.
+    std::vector<std::string> paths;
+    const size_t budget = SWPackageList::searchArgumentBudget();
+    const std::string filler = "/Library/" + std::string(3000, 'f');
+    for (size_t used = 0; used <= budget; used += filler.size()) paths.push_back(filler + std::to_string(paths.size()));
+    paths.push_back(kAddons + "StatusBarClock.dylib");
+    ASSERT_EQ(rename("/bin/dpkg", "/bin/.dpkg.stand-in"), 0);
+    ASSERT_TRUE(kDevice.writeFile("/bin/dpkg",
+                                  "#!/bin/sh\n"
+                                  "printf '#!/nowhere/sh\\n' > /bin/.dpkg.next && chmod 755 /bin/.dpkg.next && "
+                                  "mv /bin/.dpkg.next /bin/dpkg\n"
+                                  "exec /bin/.dpkg.stand-in \"$@\"\n",
+                                  0755));
+    SWPackageList list;
+    EXPECT_EQ(list.packagesForFilesAtPaths(paths), std::nullopt);
+    EXPECT_EQ(SWTest::readFile("/bin/dpkg"), "#!/nowhere/sh\n") << "the first run was made";
+    EXPECT_EQ(list.packagesForFileAtPath(kAddons + "StatusBarClock.dylib"), SWPackageArray{});
+    ASSERT_EQ(rename("/bin/.dpkg.stand-in", "/bin/dpkg"), 0);
+    auto owners = list.packagesForFilesAtPaths(paths);
+    ASSERT_TRUE(owners);
+    EXPECT_EQ(identifiers(owners->at(kAddons + "StatusBarClock.dylib")), Ids{"com.example.statusbarclock"});
 }
 
 TEST_F(PackageListTest, MissingTools) {
@@ -322,6 +361,25 @@ TEST(PackageFileListTest, AddAndRemoveKeepTheFileAndItsDate) {
     // Nothing else is left beside the list.
     auto names = *NSFileManager::contentsOfDirectoryAtPath("/var/lib/dpkg/info");
     for (const auto& name : names) EXPECT_EQ(name.find("com.example.edit.list."), std::string::npos) << name;
+}
+
+TEST(PackageFileListTest, OtherLinesAreKeptByteForByte) {
+    // Other files of the package: a name ending in a carriage return, an
+    // empty line, trailing white space.
+    const std::string others = "/.\r\n/Library/a b.dylib\r\n\n/Library/c.plist \n/Library/d\n";
+    ListFixture list("com.example.raw", others);
+    SWPackage package("com.example.raw");
+    EXPECT_TRUE(package.addFilePath("/Library/a.disabled\r\n"));
+    EXPECT_EQ(list.bytes(), others + "/Library/a.disabled\n") << "only the path added is trimmed";
+    EXPECT_TRUE(package.removeFilePath("/Library/a.disabled"));
+    EXPECT_EQ(list.bytes(), others);
+    EXPECT_TRUE(package.removeFilePath("/Library/d"));
+    EXPECT_EQ(list.bytes(), "/.\r\n/Library/a b.dylib\r\n\n/Library/c.plist \n");
+    EXPECT_FALSE(package.removeFilePath("")) << "an empty line is no path";
+
+    ListFixture unterminated("com.example.unterminated", "/.\n/a");
+    EXPECT_TRUE(SWPackage("com.example.unterminated").addFilePath("/b"));
+    EXPECT_EQ(unterminated.bytes(), "/.\n/a\n/b\n");
 }
 
 TEST(PackageFileListTest, BytesThatAreNotUTF8AreKept) {
