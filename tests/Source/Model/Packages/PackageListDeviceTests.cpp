@@ -67,6 +67,15 @@ private:
     std::string path_, calls_;
 };
 
+// Unowned paths of more argument bytes than one owner run may carry.
+std::vector<std::string> moreThanOneRun() {
+    std::vector<std::string> paths;
+    const size_t budget = SWPackageList::searchArgumentBudget();
+    const std::string filler = "/Library/" + std::string(3000, 'f');
+    for (size_t used = 0; used <= budget; used += filler.size()) paths.push_back(filler + std::to_string(paths.size()));
+    return paths;
+}
+
 class PackageListTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -188,10 +197,7 @@ TEST_F(PackageListTest, OwnersOfFiles) {
 
 TEST_F(PackageListTest, ManyPathsAreAskedInSeveralRunsAndMerged) {
     // More argument bytes than one run may carry, then real paths.
-    std::vector<std::string> paths;
-    const size_t budget = SWPackageList::searchArgumentBudget();
-    const std::string filler = "/Library/" + std::string(3000, 'f');
-    for (size_t used = 0; used <= budget; used += filler.size()) paths.push_back(filler + std::to_string(paths.size()));
+    std::vector<std::string> paths = moreThanOneRun();
     paths.push_back(kAddons + "StatusBarClock.dylib");
     paths.push_back(kAddons + "Brackets[1].plist");
     clearDeviceToolCalls(kDevice);
@@ -269,10 +275,7 @@ TEST_F(PackageListTest, AnOwnerRunThatCannotStartLeavesNoAnswer) {
     // Two runs: the first replaces the tool with one that cannot be
     // started, so the second fails; a half answer would show the paths of
     // the second run as owned by nobody.
-    std::vector<std::string> paths;
-    const size_t budget = SWPackageList::searchArgumentBudget();
-    const std::string filler = "/Library/" + std::string(3000, 'f');
-    for (size_t used = 0; used <= budget; used += filler.size()) paths.push_back(filler + std::to_string(paths.size()));
+    std::vector<std::string> paths = moreThanOneRun();
     paths.push_back(kAddons + "StatusBarClock.dylib");
     ASSERT_EQ(rename("/bin/dpkg", "/bin/.dpkg.stand-in"), 0);
     ASSERT_TRUE(kDevice.writeFile("/bin/dpkg",
