@@ -1,13 +1,14 @@
 #include "Device/KernelProcessTable.h"
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 
-#include "Foundation/NSFileManager.h"
+#include "Foundation/SWFileRead.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ std::optional<pid_t> pidFromName(const char* name) {
 
 std::optional<std::string> SWKernelCommandNameOfProcess(pid_t pid) {
     std::string base = "/proc/" + std::to_string(pid);
-    auto comm = NSFileManager::contentsAtPath(base + "/comm");
+    auto comm = SWReadRegularFile(base + "/comm", SWFileKind::Text);
     if (!comm) return std::nullopt;
     // The kernel ends the name with one newline; the name itself may hold any
     // byte, a newline included.
@@ -41,7 +42,7 @@ std::optional<std::string> SWKernelCommandNameOfProcess(pid_t pid) {
 
     // The first argument names the program; a kernel that kept 16 bytes would
     // have kept one more of it.
-    auto cmdline = NSFileManager::contentsAtPath(base + "/cmdline");
+    auto cmdline = SWReadRegularFile(base + "/cmdline", SWFileKind::Text);
     if (cmdline) {
         std::string program(cmdline->c_str());
         std::string last = program.substr(program.rfind('/') == std::string::npos ? 0 : program.rfind('/') + 1);

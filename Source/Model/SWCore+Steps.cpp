@@ -2,16 +2,20 @@
 
 #include "Foundation/NSRegularExpression.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <mutex>
 #include <set>
 #include <unordered_map>
 
 #include "Categories/NSUserDefaults+SWPreferences.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSFoundationVersion.h"
+#include "Foundation/SWFileRead.h"
 #include "Model/SWApp.h"
 #include "Model/SWAppId.h"
 #include "Model/SWAppList.h"
@@ -151,6 +155,23 @@ std::vector<std::string> fields(const std::string& line) {
 
 SWLogger& compound() { return SWLogger::compound(); }
 
+// ---- the messages database -------------------------------------------------------------------
+
+int nonBlockingOpen(const char* path, int flags, int mode) {
+    return ::open(path, flags | O_NONBLOCK | O_NOCTTY, mode);
+}
+
+// Regular files ignore O_NONBLOCK; anything else opens at once instead of
+// waiting for a writer.
+void makeSQLiteOpensNonBlocking() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        sqlite3_initialize();
+        if (sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr); vfs && vfs->iVersion >= 3 && vfs->xSetSystemCall)
+            vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&nonBlockingOpen));
+    });
+}
+
 }  // namespace
 
 namespace SWCoreSteps {
@@ -205,6 +226,13 @@ std::map<std::string, SWCore::AppBlock> makeAppCustomBlocks(SWCore& core) {
 // ---- message attachments -------------------------------------------------------------------
 
 std::optional<std::vector<std::string>> attachmentPathsFromSMSDatabase() {
+    // The database lies in the mobile user's folder. SQLite opens it by name
+    // with a blocking open, so a FIFO in its place would hold the step for
+    // ever: it must be a regular file reached through no link but root's,
+    // and SQLite's own opens are made non-blocking for a file swapped in
+    // after this check.
+    makeSQLiteOpensNonBlocking();
+    if (!SWOpenRegularFile(kSWMessagesDatabasePath)) return nullopt;
     sqlite3* db = nullptr;
     // Read-only and never created: a missing database stays missing.
     if (sqlite3_open_v2(kSWMessagesDatabasePath, &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {

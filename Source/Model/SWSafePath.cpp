@@ -11,11 +11,6 @@
 
 #include "Foundation/NSFileManager.h"
 
-void SWFileDescriptor::reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-}
-
 namespace {
 
 // As the kernel allows: more links than this on one path is a loop.
