@@ -52,6 +52,14 @@ std::optional<std::string> SWKernelCommandNameOfProcess(pid_t pid) {
     return name;
 }
 
+std::optional<std::string> SWKernelExecutablePathOfProcess(pid_t pid) {
+    std::string link = "/proc/" + std::to_string(pid) + "/exe";
+    char buffer[4096];
+    ssize_t n = readlink(link.c_str(), buffer, sizeof buffer);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer || buffer[0] != '/') return std::nullopt;
+    return std::string(buffer, static_cast<size_t>(n));
+}
+
 void SWSetKernelProcessTableForTesting(std::optional<std::vector<SWKernelProcessRecord>> table) {
     std::lock_guard<std::mutex> guard(gTestTableMutex);
     gTestTable = std::move(table);
@@ -75,7 +83,9 @@ std::optional<std::vector<SWKernelProcessRecord>> SWCopyKernelProcessTable() {
     table.reserve(pids.size());
     for (pid_t pid : pids) {
         // A process that ended while the table was read is simply not in it.
-        if (auto name = SWKernelCommandNameOfProcess(pid)) table.push_back({pid, std::move(*name)});
+        auto name = SWKernelCommandNameOfProcess(pid);
+        if (!name) continue;
+        table.push_back({pid, std::move(*name), SWKernelExecutablePathOfProcess(pid).value_or("")});
     }
     return table;
 }

@@ -311,8 +311,13 @@ void cleanGenericDataContainer(SWCore& core) {
 void cleanApp(SWCore& core, const SWApp& app) {
     // The application could rewrite what is being removed: it goes first,
     // unless nothing is removed or someone at a terminal runs the cleaning.
-    if (!core.analyze() && !SWCore::isRunningFromTerminal() && !app.executableFileName().empty())
-        SWTaskManager::killTask(app.executableFileName());
+    // Its executable's name comes from files the mobile user can write (a
+    // forged bundle may call itself "lockdownd"), so only processes running
+    // the program in the application's own bundle are stopped.
+    if (!core.analyze() && !SWCore::isRunningFromTerminal() && !app.executableFileName().empty()) {
+        if (SWFileDescriptor bundle = SWSafePath::openDirectory(app.bundlePath()))
+            SWTaskManager::killTaskInFolder(app.executableFileName(), bundle.get());
+    }
 
     // A container path comes from the registry; one that is "/" or relative
     // would turn the container cleaning into a cleaning of the whole device.

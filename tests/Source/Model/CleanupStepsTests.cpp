@@ -276,20 +276,24 @@ TEST_F(CleanupSteps, ContainersThatAreNoContainersAreNeverCleaned) {
 }
 
 TEST_F(CleanupSteps, ApplicationsAreStoppedOnlyWhenTheirFilesGo) {
+    // An application is stopped only as the program of its own bundle.
+    const std::string chromeBundle = PopulatedDevice::shared().apps().at("com.google.chrome.ios").bundlePath;
     {
-        SWTest::NamedProcess chrome("Chrome");
+        SWTest::NamedProcess chrome("Chrome", chromeBundle);
         SWTest::NamedProcess cydia("MobileCydia");
         run("APPLICATIONS", true);
         EXPECT_TRUE(chrome.running()) << "an analysis stopped an application";
         EXPECT_TRUE(cydia.running());
     }
     ASSERT_TRUE(PopulatedDevice::shared().reset().empty());
-    SWTest::NamedProcess chrome("Chrome");
+    SWTest::NamedProcess chrome("Chrome", chromeBundle);
+    SWTest::NamedProcess elsewhere("Chrome");
     SWTest::NamedProcess cydia("MobileCydia");
     SWTest::NamedProcess other("Notes");
     run("APPLICATIONS");
     EXPECT_EQ(chrome.endingSignal(), SIGKILL);
     EXPECT_EQ(cydia.endingSignal(), SIGKILL);
+    EXPECT_TRUE(elsewhere.running()) << "a program of the application's name outside its bundle was stopped";
     EXPECT_TRUE(other.running());
 }
 
