@@ -22,3 +22,7 @@ foreach(ios 9.0 7.1)
   string(REPLACE "." "_" suffix ${ios})
   sw_add_device_test(ForgedApplicationTests_${suffix} IOS ${ios} SOURCES Source/Model/ForgedApplicationTests.cpp)
 endforeach()
+
+# Root's links in the mobile user's folders, where bundle containers lie
+# under the mobile user's home.
+sw_add_device_test(LinkTrustTests IOS 9.0 SOURCES Source/Model/LinkTrustTests.cpp)
