@@ -1,13 +1,14 @@
 #include "Device/KernelProcessTable.h"
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 
-#include "Foundation/NSFileManager.h"
+#include "Foundation/SWFileRead.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ std::optional<pid_t> pidFromName(const char* name) {
 
 std::optional<std::string> SWKernelCommandNameOfProcess(pid_t pid) {
     std::string base = "/proc/" + std::to_string(pid);
-    auto comm = NSFileManager::contentsAtPath(base + "/comm");
+    auto comm = SWReadRegularFile(base + "/comm", SWFileKind::Text);
     if (!comm) return std::nullopt;
     // The kernel ends the name with one newline; the name itself may hold any
     // byte, a newline included.
@@ -41,7 +42,7 @@ std::optional<std::string> SWKernelCommandNameOfProcess(pid_t pid) {
 
     // The first argument names the program; a kernel that kept 16 bytes would
     // have kept one more of it.
-    auto cmdline = NSFileManager::contentsAtPath(base + "/cmdline");
+    auto cmdline = SWReadRegularFile(base + "/cmdline", SWFileKind::Text);
     if (cmdline) {
         std::string program(cmdline->c_str());
         std::string last = program.substr(program.rfind('/') == std::string::npos ? 0 : program.rfind('/') + 1);
@@ -49,6 +50,14 @@ std::optional<std::string> SWKernelCommandNameOfProcess(pid_t pid) {
             return last.substr(0, kSWKernelCommandNameLength);
     }
     return name;
+}
+
+std::optional<std::string> SWKernelExecutablePathOfProcess(pid_t pid) {
+    std::string link = "/proc/" + std::to_string(pid) + "/exe";
+    char buffer[4096];
+    ssize_t n = readlink(link.c_str(), buffer, sizeof buffer);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer || buffer[0] != '/') return std::nullopt;
+    return std::string(buffer, static_cast<size_t>(n));
 }
 
 void SWSetKernelProcessTableForTesting(std::optional<std::vector<SWKernelProcessRecord>> table) {
@@ -74,7 +83,9 @@ std::optional<std::vector<SWKernelProcessRecord>> SWCopyKernelProcessTable() {
     table.reserve(pids.size());
     for (pid_t pid : pids) {
         // A process that ended while the table was read is simply not in it.
-        if (auto name = SWKernelCommandNameOfProcess(pid)) table.push_back({pid, std::move(*name)});
+        auto name = SWKernelCommandNameOfProcess(pid);
+        if (!name) continue;
+        table.push_back({pid, std::move(*name), SWKernelExecutablePathOfProcess(pid).value_or("")});
     }
     return table;
 }

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "Foundation/NSFileManager.h"
+#include "Foundation/SWFileRead.h"
 
 NSBundle& NSBundle::mainBundle() {
     static NSBundle* bundle = new NSBundle(kSWBundlePath);
@@ -55,7 +56,7 @@ std::optional<std::string> NSBundle::bundleIdentifier() const {
 }
 
 std::optional<NSStringsTable> NSBundle::stringsTableWithContentsOfFile(const std::string& path) {
-    auto bytes = NSFileManager::contentsAtPath(path);
+    auto bytes = SWReadRegularFile(path, SWFileKind::StringsTable);
     if (!bytes) return std::nullopt;
     std::string error;
     std::optional<NSStringsTable> table;

@@ -1,5 +1,7 @@
 #include "Foundation/NSFileManager.h"
 
+#include "Foundation/SWFileRead.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -61,46 +63,12 @@ bool removeAt(int parentFd, const char* name, int depth, int* firstError = nullp
 
 namespace NSFileManager {
 
-namespace {
-
-std::optional<std::string> readRegularFile(const std::string& path, int extraFlags, size_t maxBytes) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | extraFlags);
-    if (fd < 0) return std::nullopt;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxBytes) {
-        close(fd);
-        return std::nullopt;
-    }
-    std::string bytes;
-    bytes.reserve(static_cast<size_t>(st.st_size));
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        // The file may grow while it is read.
-        if (bytes.size() + static_cast<size_t>(n) > maxBytes) {
-            close(fd);
-            return std::nullopt;
-        }
-        bytes.append(buffer, static_cast<size_t>(n));
-    }
-    close(fd);
-    return bytes;
-}
-
-}  // namespace
-
 std::optional<std::string> contentsAtPath(const std::string& path) {
-    return readRegularFile(path, 0, SIZE_MAX);
+    return SWReadRegularFile(path, SWFileKind::Data);
 }
 
 std::optional<std::string> contentsAtPath(const std::string& path, size_t maxBytes) {
-    return readRegularFile(path, O_NONBLOCK | O_NOCTTY, maxBytes);
+    return SWReadRegularFile(path, maxBytes);
 }
 
 bool writeAtomically(const std::string& path, const std::string& bytes, mode_t mode) {

@@ -16,12 +16,12 @@
 
 namespace NSFileManager {
 
-// The whole content of a regular file (following links, as reading does on
-// the device); nullopt when it is missing or unreadable.
+// The whole content of a regular file, read as SWFileRead.h says (no
+// blocking open, only root's final links followed, at most 64 MiB);
+// nullopt when it is missing, unreadable or larger.
 std::optional<std::string> contentsAtPath(const std::string& path);
-// The same for files others can write: opened without blocking (a FIFO or a
-// device at the path never holds the reader), and nullopt when the file is
-// larger than maxBytes.
+// The same within a limit of the caller's: nullopt when the file is larger
+// than maxBytes.
 std::optional<std::string> contentsAtPath(const std::string& path, size_t maxBytes);
 
 // Writes bytes to a temporary file in the target's folder and renames it

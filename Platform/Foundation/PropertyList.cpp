@@ -12,6 +12,7 @@
 
 #include "Foundation/NSFileManager.h"
 #include "Foundation/PlistTextForm.h"
+#include "Foundation/SWFileRead.h"
 
 namespace {
 
@@ -206,7 +207,7 @@ std::string PlistValue::serialize(Format format) const {
 }
 
 std::optional<PlistValue> PlistValue::readFile(const std::string& path, std::string* error) {
-    auto bytes = NSFileManager::contentsAtPath(path, kMaximumFileBytes);
+    auto bytes = SWReadRegularFile(path, kMaximumFileBytes);
     if (!bytes) {
         if (error) *error = "missing, unreadable, not a file or too large";
         return std::nullopt;

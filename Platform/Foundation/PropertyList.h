@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include "Foundation/SWFileRead.h"
+
 class PlistValue {
 public:
     enum class Type { Boolean, Integer, Real, String, Data, Date, Array, Dictionary };
@@ -78,11 +80,12 @@ public:
     static std::optional<PlistValue> parse(const std::string& bytes, std::string* error = nullptr);
     std::string serialize(Format format) const;
 
-    // Reads a file (nullopt when it is missing, unreadable, larger than
-    // kMaximumFileBytes or malformed, with the reason in error when given).
-    // The file is opened without blocking and must be a regular file.
+    // Reads a file as SWFileRead.h says (nullopt when it is missing,
+    // unreadable, no regular file reached through no link but root's, larger
+    // than kMaximumFileBytes or malformed, with the reason in error when
+    // given). The file is opened without blocking.
     static std::optional<PlistValue> readFile(const std::string& path, std::string* error = nullptr);
-    static constexpr size_t kMaximumFileBytes = size_t{64} << 20;
+    static constexpr size_t kMaximumFileBytes = SWFileReadLimit(SWFileKind::PropertyList);
     // Writes atomically: a temporary file beside the target, renamed into place.
     bool writeFile(const std::string& path, Format format) const;
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "Foundation/SWFileRead.h"
 #include "UIKit/CGGeometry.h"
 
 class CGImage {
@@ -43,7 +44,7 @@ inline constexpr int kSWMaximumImageDimension = 32767;
 // gigabytes by its header alone.
 inline constexpr uint64_t kSWMaximumImagePixels = 40'000'000;
 // Image files larger than this are not read.
-inline constexpr size_t kSWMaximumImageFileBytes = size_t{32} << 20;
+inline constexpr size_t kSWMaximumImageFileBytes = SWFileReadLimit(SWFileKind::Image);
 
 // Wraps a finished surface; nullptr when it is missing, failed or not an
 // image surface of a usable format. Takes over the reference in every case.

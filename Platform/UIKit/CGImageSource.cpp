@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Foundation/SWFileRead.h"
+
 namespace {
 
 // Reads exactly length bytes at offset; false at the end of the file.
@@ -81,14 +83,9 @@ std::optional<PlistValue> jpegProperties(int fd) {
 CGImageSource::~CGImageSource() { ::close(descriptor_); }
 
 CGImageSourceRef CGImageSourceCreateWithURL(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    return std::make_unique<CGImageSource>(fd);
+    SWFileDescriptor fd = SWOpenRegularFile(path);
+    if (!fd) return nullptr;
+    return std::make_unique<CGImageSource>(fd.release());
 }
 
 std::optional<PlistValue> CGImageSourceCopyPropertiesAtIndex(const CGImageSourceRef& source, size_t index) {

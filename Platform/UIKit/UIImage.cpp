@@ -5,6 +5,7 @@
 
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSFileManager.h"
+#include "Foundation/SWFileRead.h"
 #include "UIKit/UIDevice.h"
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UIScreen.h"
@@ -65,7 +66,7 @@ std::shared_ptr<UIImage> UIImage::imageWithData(std::string_view data, CGFloat s
 }
 
 std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& path) {
-    auto data = NSFileManager::contentsAtPath(path, kSWMaximumImageFileBytes);
+    auto data = SWReadRegularFile(path, kSWMaximumImageFileBytes);
     if (!data) return nullptr;
     return imageWithData(*data, scaleFromFileName(path));
 }
@@ -89,8 +90,8 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name, const std:
     for (int scale : scales) {
         for (const char* suffix : {idiom, ""}) {
             std::string file = base + (scale > 1 ? "@" + std::to_string(scale) + "x" : "") + suffix + "." + extension;
-            auto data = NSFileManager::contentsAtPath(NSStringPathAdditions::stringByAppendingPathComponent(bundlePath, file),
-                                                      kSWMaximumImageFileBytes);
+            auto data = SWReadRegularFile(NSStringPathAdditions::stringByAppendingPathComponent(bundlePath, file),
+                                          kSWMaximumImageFileBytes);
             if (!data) continue;
             if (auto image = imageWithData(*data, scale)) return image;
         }

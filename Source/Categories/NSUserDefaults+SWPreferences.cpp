@@ -11,6 +11,7 @@
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "Foundation/NSObjectValue.h"
+#include "Foundation/SWFileRead.h"
 #include "Foundation/NSStringCompare.h"
 #include "Services/SWLocalizationManager.h"
 
@@ -300,7 +301,7 @@ std::optional<std::vector<std::string>> langFileLines() {
     if (kept) return kept;
     auto path = NSBundle::mainBundle().pathForResource("lang", "");
     if (!path) return std::nullopt;
-    auto text = NSFileManager::contentsAtPath(*path);
+    auto text = SWReadRegularFile(*path, SWFileKind::Text);
     if (!text || std::any_of(text->begin(), text->end(), [](char c) { return static_cast<unsigned char>(c) > 127; }))
         return std::nullopt;
     std::vector<std::string> lines;

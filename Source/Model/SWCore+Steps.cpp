@@ -2,16 +2,20 @@
 
 #include "Foundation/NSRegularExpression.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <mutex>
 #include <set>
 #include <unordered_map>
 
 #include "Categories/NSUserDefaults+SWPreferences.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSFoundationVersion.h"
+#include "Foundation/SWFileRead.h"
 #include "Model/SWApp.h"
 #include "Model/SWAppId.h"
 #include "Model/SWAppList.h"
@@ -42,28 +46,34 @@ std::string joined(const std::vector<std::string>& parts, const char* separator)
 
 // ---- message attachments ------------------------------------------------------------------
 
-// The referenced folders, each protecting one entry whose path ends with it.
-// Looked up by the path's endings of the lengths the references have, so a
-// folder of thousands of attachments costs a few lookups per entry, however
-// many messages there are.
+// The referenced folders, each protecting one entry whose path ends with it
+// (whole components). References and entries are compared as normalised
+// paths (see SWCoreSteps::normalisedAttachmentPath), so that equivalent
+// spellings of one folder protect it alike. Looked up by the path's endings
+// of the lengths the references have, so a folder of thousands of
+// attachments costs a few lookups per entry, however many messages there
+// are.
 class AttachmentReferences {
 public:
     explicit AttachmentReferences(const std::vector<std::string>& references) {
         for (const auto& reference : references) {
-            // The platform's suffix test never matches an empty text.
+            // A file name without a folder names no attachment folder.
             if (reference.empty()) continue;
             ++counts_[reference];
             lengths_.insert(reference.size());
         }
     }
 
-    // Whether a reference protects the path; that reference is used up.
-    bool take(std::string_view path) {
+    // Whether a reference protects the (normalised) path; that reference is
+    // used up when take is set.
+    bool matches(std::string_view path, bool take) {
         for (size_t length : lengths_) {
             if (length > path.size()) break;
+            // Only whole components: "a2/GUID" is no ending of "/xa2/GUID".
+            if (length < path.size() && path[path.size() - length - 1] != '/') continue;
             auto it = counts_.find(std::string(path.substr(path.size() - length)));
             if (it == counts_.end() || it->second == 0) continue;
-            --it->second;
+            if (take) --it->second;
             return true;
         }
         return false;
@@ -76,14 +86,27 @@ private:
 
 class AttachmentWalker : public SWDirectoryVisitor {
 public:
-    AttachmentWalker(AttachmentReferences& references, Paths& collected)
-        : references_(references), collected_(collected) {}
+    // The walk's root as its text and normalised. Below it the walk joins
+    // plain names, so an entry's normalised path is the normalised root's
+    // with the rest of the entry's path.
+    AttachmentWalker(AttachmentReferences& references, const std::string& root, std::string normalisedRoot,
+                     Paths& collected)
+        : references_(references),
+          rootLength_(root.size()),
+          normalisedRoot_(std::move(normalisedRoot)),
+          rootNamed_(references_.matches(normalisedRoot_, false)),
+          collected_(collected) {}
 
     bool enter(SWDirectoryEntry& entry) override {
         // A referenced entry is kept with everything below it.
-        if (references_.take(entry.path())) return false;
+        std::string_view rest = entry.path().substr(rootLength_);
+        if (normalisedRoot_.empty()) rest.remove_prefix(1);
+        normalised_.assign(normalisedRoot_).append(rest);
+        if (references_.matches(normalised_, true)) return false;
         if (entry.isRegularFile()) {
-            collected_.emplace_back(entry.path());
+            // A file whose own folder is named stays, also when that folder
+            // is the root, which is never an entry of its own.
+            if (!(rootNamed_ && entry.depth() == 1)) collected_.emplace_back(entry.path());
             return false;
         }
         return entry.isDirectory();
@@ -91,7 +114,11 @@ public:
 
 private:
     AttachmentReferences& references_;
+    size_t rootLength_;
+    std::string normalisedRoot_;
+    bool rootNamed_;
     Paths& collected_;
+    std::string normalised_;
 };
 
 // ---- logs ------------------------------------------------------------------------------
@@ -151,6 +178,23 @@ std::vector<std::string> fields(const std::string& line) {
 
 SWLogger& compound() { return SWLogger::compound(); }
 
+// ---- the messages database -------------------------------------------------------------------
+
+int nonBlockingOpen(const char* path, int flags, int mode) {
+    return ::open(path, flags | O_NONBLOCK | O_NOCTTY, mode);
+}
+
+// Regular files ignore O_NONBLOCK; anything else opens at once instead of
+// waiting for a writer.
+void makeSQLiteOpensNonBlocking() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        sqlite3_initialize();
+        if (sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr); vfs && vfs->iVersion >= 3 && vfs->xSetSystemCall)
+            vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&nonBlockingOpen));
+    });
+}
+
 }  // namespace
 
 namespace SWCoreSteps {
@@ -205,6 +249,13 @@ std::map<std::string, SWCore::AppBlock> makeAppCustomBlocks(SWCore& core) {
 // ---- message attachments -------------------------------------------------------------------
 
 std::optional<std::vector<std::string>> attachmentPathsFromSMSDatabase() {
+    // The database lies in the mobile user's folder. SQLite opens it by name
+    // with a blocking open, so a FIFO in its place would hold the step for
+    // ever: it must be a regular file reached through no link but root's,
+    // and SQLite's own opens are made non-blocking for a file swapped in
+    // after this check.
+    makeSQLiteOpensNonBlocking();
+    if (!SWOpenRegularFile(kSWMessagesDatabasePath)) return nullopt;
     sqlite3* db = nullptr;
     // Read-only and never created: a missing database stays missing.
     if (sqlite3_open_v2(kSWMessagesDatabasePath, &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
@@ -224,15 +275,12 @@ std::optional<std::vector<std::string>> attachmentPathsFromSMSDatabase() {
     while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
         const unsigned char* text = sqlite3_column_text(statement, 4);
         if (!text) continue;
-        std::string folder =
-            NSStringPathAdditions::stringByDeletingLastPathComponent(reinterpret_cast<const char*>(text));
-        for (const char* prefix : {"~/", "/var/mobile/", "/private/var/mobile/"}) {
-            if (folder.rfind(prefix, 0) == 0) {
-                folder.erase(0, std::char_traits<char>::length(prefix));
-                break;
-            }
-        }
-        paths.push_back(std::move(folder));
+        // The folder that holds the attachment, normalised; a name that
+        // climbs out of where it starts protects nothing.
+        auto file = normalisedAttachmentPath(reinterpret_cast<const char*>(text));
+        if (!file) continue;
+        size_t slash = file->rfind('/');
+        paths.push_back(slash == std::string::npos ? std::string() : file->substr(0, slash == 0 ? 1 : slash));
     }
     sqlite3_finalize(statement);
     sqlite3_close(db);
@@ -240,6 +288,57 @@ std::optional<std::vector<std::string>> attachmentPathsFromSMSDatabase() {
     // attachment still shown: nothing may be deleted on its word.
     if (step != SQLITE_DONE) return nullopt;
     return paths;
+}
+
+std::optional<std::string> normalisedAttachmentPath(std::string_view path) {
+    std::vector<std::string_view> parts;
+    bool absolute = !path.empty() && path.front() == '/';
+    if (path == "~" || path.starts_with("~/")) {
+        // The home folder, however spelt, is one place.
+        path.remove_prefix(1);
+        absolute = true;
+        parts = {"var", "mobile"};
+    }
+    size_t pos = 0;
+    while (pos <= path.size()) {
+        size_t slash = path.find('/', pos);
+        if (slash == std::string_view::npos) slash = path.size();
+        std::string_view part = path.substr(pos, slash - pos);
+        pos = slash + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            // Above the start of a relative name is nowhere known; above
+            // "/" is "/".
+            if (!parts.empty()) {
+                parts.pop_back();
+            } else if (!absolute) {
+                return std::nullopt;
+            }
+            continue;
+        }
+        parts.push_back(part);
+    }
+    size_t home = 0;
+    if (absolute) {
+        auto startsWith = [&](std::initializer_list<std::string_view> prefix) {
+            return parts.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), parts.begin());
+        };
+        if (startsWith({"private", "var", "mobile"})) {
+            home = 3;
+        } else if (startsWith({"var", "mobile"})) {
+            home = 2;
+        } else if (startsWith({"User"})) {
+            home = 1;
+        }
+    }
+    // Outside the home folder the path stays absolute, and an absolute path
+    // is no ending of a path in the home folder.
+    std::string result = absolute && home == 0 ? "/" : "";
+    for (size_t i = home; i < parts.size(); ++i) {
+        if (i > home) result += '/';
+        result += parts[i];
+    }
+    return result;
 }
 
 void cleanMessages(SWCore& core, uint64_t mode) {
@@ -259,7 +358,7 @@ void cleanMessages(SWCore& core, uint64_t mode) {
     for (const auto& folder : folders) {
         SWFileDescriptor fd = SWSafePath::openDirectory(folder);
         if (!fd) continue;
-        AttachmentWalker walker(index, collected);
+        AttachmentWalker walker(index, folder, normalisedAttachmentPath(folder).value_or(folder), collected);
         SWWalkDirectory(fd.get(), folder, walker);
     }
     core.del(collected);
@@ -283,8 +382,13 @@ void cleanGenericDataContainer(SWCore& core) {
 void cleanApp(SWCore& core, const SWApp& app) {
     // The application could rewrite what is being removed: it goes first,
     // unless nothing is removed or someone at a terminal runs the cleaning.
-    if (!core.analyze() && !SWCore::isRunningFromTerminal() && !app.executableFileName().empty())
-        SWTaskManager::killTask(app.executableFileName());
+    // Its executable's name comes from files the mobile user can write (a
+    // forged bundle may call itself "lockdownd"), so only processes running
+    // the program in the application's own bundle are stopped.
+    if (!core.analyze() && !SWCore::isRunningFromTerminal() && !app.executableFileName().empty()) {
+        if (SWFileDescriptor bundle = SWSafePath::openDirectory(app.bundlePath()))
+            SWTaskManager::killTaskInFolder(app.executableFileName(), bundle.get());
+    }
 
     // A container path comes from the registry; one that is "/" or relative
     // would turn the container cleaning into a cleaning of the whole device.

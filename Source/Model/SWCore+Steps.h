@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Model/SWCore.h"
@@ -91,11 +92,20 @@ void cleanFilzaCustom(SWCore& core);
 void cleanIFileCustom(SWCore& core);
 void cleanSafariCustom(SWCore& core);
 
-// The attachment folders that messages still refer to, relative to the
-// mobile user's home (or absolute when the database names another place);
-// nullopt when the database cannot be opened or read. The database is
-// opened read-only: reading it never creates or changes it.
+// The attachment folders that messages still refer to, normalised as below:
+// relative to the mobile user's home (or absolute when the database names
+// another place); an empty text for a file name without a folder. nullopt
+// when the database cannot be opened or read. The database is opened
+// read-only: reading it never creates or changes it.
 std::optional<std::vector<std::string>> attachmentPathsFromSMSDatabase();
+
+// A path as the attachments step compares it: empty and "." components
+// dropped, ".." taking back the component before it (never above "/"; a
+// relative path that climbs above its start gives nullopt), and the mobile
+// user's home ("~", "/var/mobile", "/private/var/mobile", "/User") as one
+// place: a path inside it comes back relative to it, any other absolute
+// path absolute.
+std::optional<std::string> normalisedAttachmentPath(std::string_view path);
 
 // A text with a backslash before every character that has a meaning in an
 // extended regular expression, so that it matches only itself.

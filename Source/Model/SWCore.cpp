@@ -121,15 +121,21 @@ bool removeItemAt(int dirFd, const char* name) {
     return unlinkat(dirFd, name, AT_REMOVEDIR) == 0;
 }
 
-// Moves the item to its backup name in the same folder, replacing whatever
-// is there. A rename replaces a file or an empty folder in one step; only an
-// item of another kind, or a folder with contents, is removed first.
-bool moveToBackup(int dirFd, const char* name) {
+enum class BackupMove { Moved, Taken, Failed };
+
+// Moves the item to its backup name in the same folder, never over anything:
+// what lies there already (the backup of an earlier test run, or whatever
+// the mobile user put there) is not the test run's to destroy.
+BackupMove moveToBackup(int dirFd, const char* name) {
     std::string backup = backupName(name);
-    if (renameat(dirFd, name, dirFd, backup.c_str()) == 0) return true;
-    if (errno != EEXIST && errno != ENOTEMPTY && errno != EISDIR && errno != ENOTDIR) return false;
-    removeItemAt(dirFd, backup.c_str());
-    return renameat(dirFd, name, dirFd, backup.c_str()) == 0;
+    if (renameat2(dirFd, name, dirFd, backup.c_str(), RENAME_NOREPLACE) == 0) return BackupMove::Moved;
+    if (errno == EEXIST) return BackupMove::Taken;
+    if (errno != EINVAL && errno != ENOSYS) return BackupMove::Failed;
+    // A file system without the exclusive rename: the check and the rename
+    // are two steps there.
+    struct stat st;
+    if (fstatat(dirFd, backup.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return BackupMove::Taken;
+    return renameat(dirFd, name, dirFd, backup.c_str()) == 0 ? BackupMove::Moved : BackupMove::Failed;
 }
 
 }  // namespace
@@ -213,9 +219,28 @@ void SWCore::delItem(Mode mode, SWDirectoryEntry& entry) {
     }
     const struct stat* st = entry.attributes();
     if (!st || !S_ISREG(st->st_mode)) return;
-    if (mode == Mode::TestRun && !isBackupName(entry.name()) && !moveToBackup(entry.dirFd(), entry.name())) return;
+    if (mode == Mode::TestRun && !backUp(entry)) return;
     countAndLog(entry.path());
     addFreedSpace(static_cast<uint64_t>(st->st_size));
+}
+
+bool SWCore::backUp(SWDirectoryEntry& entry) {
+    if (isBackupName(entry.name())) return true;
+    switch (moveToBackup(entry.dirFd(), entry.name())) {
+        case BackupMove::Moved:
+            return true;
+        case BackupMove::Taken:
+            // The item stays where it is, uncounted; the log says why.
+            logBuffer_.append("Skipping ");
+            appendLoggable(logBuffer_, entry.path());
+            logBuffer_.append(": its backup path ");
+            appendLoggable(logBuffer_, std::string(entry.path()).append(kBackupSuffix));
+            logBuffer_.append(" already exists\n\n");
+            return false;
+        case BackupMove::Failed:
+            return false;
+    }
+    return false;
 }
 
 // Walks a folder's contents, counting and logging every entry; sizes are
@@ -283,7 +308,7 @@ void SWCore::delrItem(Mode mode, SWDirectoryEntry& entry) {
     // A test run moves the whole folder in one rename and then walks the
     // moved folder through the descriptor opened before, so what is counted
     // is exactly what was moved.
-    if (mode == Mode::TestRun && !isBackupName(entry.name()) && !moveToBackup(entry.dirFd(), entry.name())) return;
+    if (mode == Mode::TestRun && !backUp(entry)) return;
     countAndLog(path);
     ItemWalker walker(*this, false, true);
     SWWalkDirectory(fd.get(), path, walker);
@@ -299,7 +324,7 @@ void SWCore::quickDelItem(Mode mode, SWDirectoryEntry& entry, bool sizeBelow) {
     if (!st) return;
     SWFileDescriptor fd;
     if (sizeBelow && S_ISDIR(st->st_mode)) fd = SWSafePath::openChildDirectory(entry.dirFd(), entry.name());
-    if (mode == Mode::TestRun && !isBackupName(entry.name()) && !moveToBackup(entry.dirFd(), entry.name())) return;
+    if (mode == Mode::TestRun && !backUp(entry)) return;
     uint64_t bytes = 0;
     if (!sizeBelow) {
         bytes = static_cast<uint64_t>(st->st_size);

@@ -161,6 +161,10 @@ private:
     void delrItem(Mode mode, SWDirectoryEntry& entry);
     void quickDelItem(Mode mode, SWDirectoryEntry& entry, bool sizeBelow);
     void restoreItem(const std::string& path);
+    // Test runs: moves the item to its backup path, or answers false when it
+    // stays (that path is taken, or the move failed). An item that is a
+    // backup already needs no move.
+    bool backUp(SWDirectoryEntry& entry);
 
     template <typename Action>
     void forEachPath(const Paths& paths, Action action);

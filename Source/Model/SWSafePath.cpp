@@ -11,11 +11,6 @@
 
 #include "Foundation/NSFileManager.h"
 
-void SWFileDescriptor::reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-}
-
 namespace {
 
 // As the kernel allows: more links than this on one path is a loop.
@@ -50,11 +45,16 @@ SWFileDescriptor openStart(bool absolute) {
     return SWFileDescriptor(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
 
-// Answers the link's target when the entry is a symbolic link owned by root.
+// Answers the link's target when the entry is a symbolic link that root owns
+// in a folder that root owns. A folder of another user's may hold a link of
+// root's that the user put there (a hard link to one, where the system lets
+// users hard-link files they do not own): owning the link is not enough.
 bool trustedLinkTarget(int dirFd, const std::string& name, std::string& target) {
     struct stat st;
     if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     if (!S_ISLNK(st.st_mode) || st.st_uid != 0) return false;
+    struct stat folder;
+    if (fstat(dirFd, &folder) != 0 || folder.st_uid != 0) return false;
     char buffer[4096];
     ssize_t n = readlinkat(dirFd, name.c_str(), buffer, sizeof buffer);
     if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer) return false;

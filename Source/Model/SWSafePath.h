@@ -8,8 +8,10 @@
 // into a removal of system files. So the core never hands a whole path to the
 // kernel: it opens the path one component at a time, relative to the folder
 // opened before, and follows a symbolic link on the way only when root owns
-// it (the system's own links such as "/var" -> "private/var" or "/tmp").
-// A link made by any other user ends the resolution. The item a primitive
+// it and the folder that holds it (the system's own links such as "/var" ->
+// "private/var" or "/tmp"). Any other link ends the resolution: one made by
+// another user, and one of root's in another user's folder, which that user
+// may have hard-linked there. The item a primitive
 // acts on (the last component) is never followed at all; the caller gets the
 // descriptor of the folder that holds it and its name, and then uses the
 // *at() calls (fstatat, unlinkat, renameat, openat with O_NOFOLLOW).
@@ -23,33 +25,7 @@
 #include <string_view>
 #include <utility>
 
-// A file descriptor with a single owner.
-class SWFileDescriptor {
-public:
-    SWFileDescriptor() = default;
-    explicit SWFileDescriptor(int fd) : fd_(fd) {}
-    ~SWFileDescriptor() { reset(); }
-    SWFileDescriptor(SWFileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    SWFileDescriptor& operator=(SWFileDescriptor&& other) noexcept {
-        if (this != &other) {
-            reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    SWFileDescriptor(const SWFileDescriptor&) = delete;
-    SWFileDescriptor& operator=(const SWFileDescriptor&) = delete;
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    explicit operator bool() const { return valid(); }
-    void reset(int fd = -1);
-    // Hands the descriptor over to the caller, who closes it.
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_ = -1;
-};
+#include "Foundation/SWFileDescriptor.h"
 
 // Whether a link in place of a path's last component may stand for it.
 enum class SWFinalLink {

@@ -1,8 +1,9 @@
 #pragma once
 // Lists the running processes by name and signals those whose names match.
 // Names are the kernel's short command names, compared case-sensitively.
-// The killer never signals an identifier of 0 or below (which would reach
-// whole process groups) nor its own process.
+// The killer never signals an identifier of 1 or below (0 and below would
+// reach whole process groups, 1 is the system's first process) nor its own
+// process.
 
 #include <sys/types.h>
 
@@ -29,8 +30,17 @@ public:
     // empty prefix).
     static void killTasksWithPrefix(int signal, const std::string& prefix);
 
+    // Signals every process of that name whose program lies directly in the
+    // folder open at folderFd, such as an application's executable in its
+    // bundle. A name is only a name when it is a plain file name (no "/",
+    // not "." or ".."): for anything else nothing is signalled. For names
+    // that come from files another user can write, where a process of the
+    // same name elsewhere (a system daemon) must never be reached.
+    static void killTaskInFolder(int signal, const std::string& task, int folderFd);
+
     // The same with SIGKILL.
     static void killTasks(std::initializer_list<std::string> tasks);
     static void killTask(const std::string& task);
     static void killTasksWithPrefix(const std::string& prefix);
+    static void killTaskInFolder(const std::string& task, int folderFd);
 };

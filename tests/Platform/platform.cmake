@@ -2,4 +2,5 @@ sw_add_test(PlatformFoundationTests
   Platform/NSFoundationVersionTests.cpp
   Platform/PropertyListTests.cpp
   Platform/PlistTextFormTests.cpp
-  Platform/NSFileManagerTests.cpp)
+  Platform/NSFileManagerTests.cpp
+  Platform/SWFileReadTests.cpp)

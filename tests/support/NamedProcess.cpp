@@ -24,9 +24,9 @@ NamedProcess::NamedProcess(const std::string& name, const std::string& folder) {
     }
     mkdir(folder.c_str(), 0755);
     std::string path = folder + "/" + name;
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) {
-        auto program = NSFileManager::contentsAtPath("/usr/bin/sleep");
+    // A file already there (an application's executable) is replaced.
+    auto program = NSFileManager::contentsAtPath("/usr/bin/sleep");
+    if (!program || NSFileManager::contentsAtPath(path) != program) {
         if (!program || !NSFileManager::writeAtomically(path, *program, 0755)) {
             ADD_FAILURE() << "cannot place " << path;
             return;

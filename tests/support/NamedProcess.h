@@ -13,7 +13,8 @@ namespace SWTest {
 
 class NamedProcess {
 public:
-    // Starts "<folder>/<name> 1000"; the folder is made when missing.
+    // Starts "<folder>/<name> 1000"; the folder is made when missing, and a
+    // file of that name in it that is no copy of sleep is replaced.
     NamedProcess(const std::string& name, const std::string& folder = "/tmp/sw-named");
     // Kills and reaps the process when it still runs.
     ~NamedProcess();

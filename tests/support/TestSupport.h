@@ -32,12 +32,16 @@ bool insideDevice();
 std::string sourceDir();
 
 // Runs a program (no shell), capturing standard output and standard error
-// separately. Answers the exit status, or 128 + signal.
+// separately. Answers the exit status, or 128 + signal. With a time limit
+// (seconds, 0 for none) a program still running then is killed and the
+// result says it timed out, so that a test of a hang fails instead of
+// hanging.
 struct ProcessResult {
     int status = -1;
     std::string out;
     std::string err;
+    bool timedOut = false;
 };
-ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& input = "");
+ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& input = "", int timeLimit = 0);
 
 }  // namespace SWTest

@@ -212,6 +212,68 @@ TEST_F(CleanupSteps, EachReferencedFolderKeepsItsAttachmentsAmongMany) {
     for (const auto& file : gone) EXPECT_FALSE(exists(file)) << file;
 }
 
+// The database may spell one folder in many ways; each spelling protects
+// what it names once normalised, and ".." never makes it name more.
+TEST_F(CleanupSteps, EquivalentSpellingsOfAReferenceKeepTheAttachment) {
+    const std::string a = kSMS + "/Attachments";
+    struct Case {
+        const char* reference;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"~/Library/SMS/Attachments/a2/02/G1//IMG_1.jpeg", a + "/a2/02/G1/IMG_1.jpeg"},
+        {"~/Library/SMS/Attachments/a2/02/G2/./IMG_2.jpeg", a + "/a2/02/G2/IMG_2.jpeg"},
+        {"Attachments//a2/02/G3/IMG_3.jpeg", a + "/a2/02/G3/IMG_3.jpeg"},
+        {"/User/Library/SMS/Attachments/a2/02/G4/IMG_4.jpeg", a + "/a2/02/G4/IMG_4.jpeg"},
+        {"/var/mobile/./Library/SMS/Attachments/a2/02/G5/IMG_5.jpeg", a + "/a2/02/G5/IMG_5.jpeg"},
+        {"/private/var/mobile//Library/SMS/Parts/3d/G6/6-1.jpg", kSMS + "/Parts/3d/G6/6-1.jpg"},
+        // A file directly in the attachments folder, whose own folder is named.
+        {"~/Library/SMS/Attachments/direct.jpeg", a + "/direct.jpeg"},
+        {"~/Library/SMS/Attachments/a2/02/G7/../G8/IMG_8.jpeg", a + "/a2/02/G8/IMG_8.jpeg"},
+    };
+    // Unreferenced: a neighbour, the folder a ".." passed through, and what
+    // a name climbing out of the home folder would cover.
+    const std::vector<std::string> gone = {a + "/a2/02/N/IMG_n.jpeg", a + "/a2/02/G7/IMG_7.jpeg",
+                                           a + "/b1/IMG_b.jpeg"};
+    std::string sql = "BEGIN; DELETE FROM attachment;";
+    int row = 0;
+    for (const auto& c : cases) {
+        sql += "INSERT INTO attachment (guid, filename) VALUES ('s" + std::to_string(row++) + "', '" + c.reference +
+               "');";
+    }
+    sql += "INSERT INTO attachment (guid, filename) VALUES ('out', '~/Library/SMS/Attachments/b1/../../../../../../x');";
+    execute(sql + "COMMIT;");
+    for (const auto& c : cases) {
+        NSFileManager::createDirectoryAtPath(NSStringPathAdditions::stringByDeletingLastPathComponent(c.kept), true);
+        SWTest::writeFile(c.kept, "kept");
+    }
+    for (const auto& path : gone) {
+        NSFileManager::createDirectoryAtPath(NSStringPathAdditions::stringByDeletingLastPathComponent(path), true);
+        SWTest::writeFile(path, "gone");
+    }
+    run("ATTACHMENTS");
+    for (const auto& c : cases) EXPECT_TRUE(exists(c.kept)) << c.reference;
+    for (const auto& path : gone) EXPECT_FALSE(exists(path)) << path;
+}
+
+TEST(AttachmentReferencePaths, AreNormalised) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"~/Library/SMS/x", "Library/SMS/x"},
+        {"~", ""},
+        {"/var/mobile/Library//SMS/./x/", "Library/SMS/x"},
+        {"/private/var/mobile/Library/SMS/x", "Library/SMS/x"},
+        {"/User/Library/SMS/x", "Library/SMS/x"},
+        {"/var/mobile/../mobile/Library", "Library"},
+        {"/var/mobile/..", "/var"},
+        {"/../../etc", "/etc"},
+        {"Attachments//a2/./b/../c", "Attachments/a2/c"},
+        {"Attachments/../../x", std::nullopt},
+        {"/private/var/mobile2/x", "/private/var/mobile2/x"},
+        {"", ""},
+    };
+    for (const auto& [path, expected] : cases) EXPECT_EQ(SWCoreSteps::normalisedAttachmentPath(path), expected) << path;
+}
+
 // ---- file types ------------------------------------------------------------------------
 
 TEST_F(CleanupSteps, FileTypesAreTakenLiterally) {
@@ -276,20 +338,24 @@ TEST_F(CleanupSteps, ContainersThatAreNoContainersAreNeverCleaned) {
 }
 
 TEST_F(CleanupSteps, ApplicationsAreStoppedOnlyWhenTheirFilesGo) {
+    // An application is stopped only as the program of its own bundle.
+    const std::string chromeBundle = PopulatedDevice::shared().apps().at("com.google.chrome.ios").bundlePath;
     {
-        SWTest::NamedProcess chrome("Chrome");
+        SWTest::NamedProcess chrome("Chrome", chromeBundle);
         SWTest::NamedProcess cydia("MobileCydia");
         run("APPLICATIONS", true);
         EXPECT_TRUE(chrome.running()) << "an analysis stopped an application";
         EXPECT_TRUE(cydia.running());
     }
     ASSERT_TRUE(PopulatedDevice::shared().reset().empty());
-    SWTest::NamedProcess chrome("Chrome");
+    SWTest::NamedProcess chrome("Chrome", chromeBundle);
+    SWTest::NamedProcess elsewhere("Chrome");
     SWTest::NamedProcess cydia("MobileCydia");
     SWTest::NamedProcess other("Notes");
     run("APPLICATIONS");
     EXPECT_EQ(chrome.endingSignal(), SIGKILL);
     EXPECT_EQ(cydia.endingSignal(), SIGKILL);
+    EXPECT_TRUE(elsewhere.running()) << "a program of the application's name outside its bundle was stopped";
     EXPECT_TRUE(other.running());
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "CoreTestSupport.h"
+#include "Foundation/NSFileManager.h"
 #include "Model/SWCore.h"
 #include "Services/SWLogger.h"
 #include "TestSupport.h"
@@ -83,6 +84,85 @@ TEST_F(CoreBackups, ATestRunFollowedByARestoreGivesBackTheSameTree) {
     core.restoreBackupFiles();
     EXPECT_EQ(core.fileCount(), 2u + 2u + 2u + 1u + 1u) << "one per backup";
     std::set<std::string> touched = {"A", "B", "C", "C/sub", "D", "E"};
+    EXPECT_EQ(withoutTimesOf(snapshot(root), touched), withoutTimesOf(original, touched));
+}
+
+TEST_F(CoreBackups, ATestRunNeverDestroysWhatLiesAtABackupPath) {
+    // Left by the mobile user, or by an earlier test run.
+    for (bool deleting : {false, true}) {
+        SCOPED_TRACE(deleting ? "deletion" : "test run");
+        folder(root);
+        file(root + "/Caches/BarRecents", "recents");
+        file(root + "/Caches/BarRecents.SweeporaBackup/photos/keep.jpg", "photo");
+        file(root + "/Caches/folder/inner", "inner");
+        file(root + "/Caches/folder.SweeporaBackup", "a file where the folder's backup goes");
+        file(root + "/Caches/other", "other");
+        TestModeSettings testMode(!deleting);
+        core.setAnalyze(false);
+        core.run(
+            [&] {
+                core.del({root + "/Caches/BarRecents"});
+                core.delr({root + "/Caches/folder"});
+                core.quickDel({root + "/Caches/other"});
+            },
+            &testMode);
+
+        EXPECT_EQ(SWTest::readFile(root + "/Caches/BarRecents.SweeporaBackup/photos/keep.jpg"), "photo");
+        EXPECT_EQ(SWTest::readFile(root + "/Caches/folder.SweeporaBackup"), "a file where the folder's backup goes");
+        if (deleting) {
+            EXPECT_EQ(names(root + "/Caches"),
+                      (std::set<std::string>{"BarRecents.SweeporaBackup", "BarRecents.SweeporaBackup/photos",
+                                             "BarRecents.SweeporaBackup/photos/keep.jpg", "folder.SweeporaBackup"}));
+        } else {
+            // The items whose backup paths are taken stay, uncounted, and the
+            // log says why in one line each.
+            EXPECT_EQ(SWTest::readFile(root + "/Caches/BarRecents"), "recents");
+            EXPECT_EQ(SWTest::readFile(root + "/Caches/folder/inner"), "inner");
+            EXPECT_TRUE(exists(root + "/Caches/other.SweeporaBackup"));
+            EXPECT_EQ(core.fileCount(), 1u);
+            std::vector<std::string> skipped;
+            for (const auto& line : lines(logText())) {
+                if (line.rfind("Skipping ", 0) == 0) skipped.push_back(line);
+            }
+            EXPECT_EQ(skipped, (std::vector<std::string>{
+                                   "Skipping " + root + "/Caches/BarRecents: its backup path " + root +
+                                       "/Caches/BarRecents.SweeporaBackup already exists",
+                                   "Skipping " + root + "/Caches/folder: its backup path " + root +
+                                       "/Caches/folder.SweeporaBackup already exists"}));
+            EXPECT_EQ(logEntrySet().count(root + "/Caches/BarRecents"), 0u);
+        }
+        NSFileManager::removeItemAtPath(root);
+    }
+}
+
+TEST_F(CoreBackups, TwoTestRunsAndARestoreGiveBackTheTreeOfBeforeTheFirst) {
+    file(root + "/A/file", "first");
+    file(root + "/A/sub/inner", "inner");
+    file(root + "/B/log", "first log");
+    int stamp = 1000000000;
+    for (const auto& [name, state] : snapshot(root)) setTimes(root + "/" + name, stamp++);
+    auto original = snapshot(root);
+
+    TestModeSettings testMode(true);
+    core.setAnalyze(false);
+    auto testRun = [&] {
+        core.run(
+            [&] {
+                core.delFolderContents(root + "/A", false);
+                core.delFilesInFolderRecursive(root + "/B");
+            },
+            &testMode);
+    };
+    testRun();
+    // The applications write again before the second run.
+    file(root + "/A/file", "second");
+    file(root + "/A/sub/newer", "second");
+    file(root + "/B/log", "second log");
+    testRun();
+    EXPECT_EQ(SWTest::readFile(root + "/A/sub.SweeporaBackup/inner"), "inner") << "the first run's backup is lost";
+
+    core.restoreBackupFiles();
+    std::set<std::string> touched = {"A", "B"};
     EXPECT_EQ(withoutTimesOf(snapshot(root), touched), withoutTimesOf(original, touched));
 }
 

@@ -228,20 +228,21 @@ TEST_F(CoreTestBase, TestRunCountsAnExistingBackupWithoutMovingItAgain) {
     EXPECT_EQ(names(root), (std::set<std::string>{"a.db.SweeporaBackup"}));
 }
 
-TEST_F(CoreTestBase, TestRunReplacesWhateverHoldsTheBackupPath) {
+TEST_F(CoreTestBase, TestRunNeverReplacesWhateverHoldsTheBackupPath) {
     file(at("f"), "new");
     file(at("f.SweeporaBackup/old/inside"), "old");  // a folder where the file's backup goes
     file(at("d/x"), "new");
     file(at("d.SweeporaBackup/y"), "old");           // a folder with contents
     file(at("g"), "new");
     file(at("g.SweeporaBackup"), "old");             // a file
+    auto before = names(root);
     setMode(core, Mode::TestRun);
     core.delr({at("f"), at("d"), at("g")});
-    EXPECT_EQ(core.fileCount(), 4u);
-    EXPECT_EQ(names(root), (std::set<std::string>{"f.SweeporaBackup", "d.SweeporaBackup", "d.SweeporaBackup/x",
-                                                  "g.SweeporaBackup"}));
-    EXPECT_EQ(SWTest::readFile(at("f.SweeporaBackup")), "new");
-    EXPECT_EQ(SWTest::readFile(at("g.SweeporaBackup")), "new");
+    EXPECT_EQ(core.fileCount(), 0u);
+    EXPECT_EQ(names(root), before);
+    EXPECT_EQ(SWTest::readFile(at("f.SweeporaBackup/old/inside")), "old");
+    EXPECT_EQ(SWTest::readFile(at("g.SweeporaBackup")), "old");
+    EXPECT_EQ(SWTest::readFile(at("g")), "new");
 }
 
 TEST_F(CoreTestBase, AnItemThatCannotBeRemovedOrMovedIsNeitherCountedNorLogged) {

@@ -107,6 +107,33 @@ TEST_P(CoreSafety, PlantedLinksToEtcAndElsewhereAreNotFollowed) {
     expectOutsideUntouched();
 }
 
+// A link of root's in a folder that another user owns may be that user's
+// hard link to one of root's: no primitive and no change of folder goes
+// through it. Root's links in root's folders ("/tmp") still lead on.
+TEST_P(CoreSafety, RootsLinksInAnotherUsersFolderAreNotFollowed) {
+    makeOutside(1, 4);
+    folder(root + "/Caches");
+    ASSERT_EQ(chown((root + "/Caches").c_str(), 501, 501), 0);
+    link(root + "/Caches/out", outside, 0);
+
+    core.del({root + "/Caches/out/n0"});
+    core.delr({root + "/Caches/out/d0", root + "/Caches/out/n1"});
+    core.quickDel({root + "/Caches/out/n2"});
+    core.quickDelLang({root + "/Caches/out/d0"});
+    core.delFolderContents(root + "/Caches/out/d0", false);
+    core.delFilesInFolderRecursive(root + "/Caches/out/d0");
+    core.delWithPattern(root + "/Caches/out/d0", std::string("n"), std::nullopt, std::nullopt, false);
+    core.delEmptyDirs(root + "/Caches/out/d0");
+    EXPECT_FALSE(core.changeDir(root + "/Caches/out"));
+    EXPECT_FALSE(core.changeDir(root + "/Caches/out/d0"));
+    expectOutsideUntouched();
+    EXPECT_EQ(core.fileCount(), 0u);
+
+    EXPECT_TRUE(core.changeDir("/tmp"));
+    EXPECT_TRUE(core.changeDir("/var/mobile"));
+    EXPECT_EQ(chdir("/"), 0);
+}
+
 TEST_P(CoreSafety, FoldersSwappedForLinksDuringAWalkLeadNowhere) {
     makeOutside(10, 300);
     for (int d = 0; d < 10; ++d) {

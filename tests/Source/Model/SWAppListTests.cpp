@@ -3,6 +3,7 @@
 // from iOS 8 on through the application registry.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "DeviceApps.h"
 #include "DeviceImage.h"
 #include "Foundation/NSBundle.h"
+#include "Foundation/NSFileManager.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "MobileContainerManager/MCMContainer.h"
 #include "MobileCoreServices/LSApplicationWorkspace.h"
@@ -388,30 +390,39 @@ TEST_F(SWAppListOnDevice, ExclusionMasksSurviveASynchronisation) {
 
 TEST_F(SWAppListOnDevice, ContainerFoldersBehindTheMobileUsersLinksAreNotFollowed) {
     // The folder of the user applications' data, replaced by a link to where
-    // its containers now lie: when the mobile user made that link, root
-    // would clean wherever it points, so no data container is taken through
-    // it (and user applications without one are left out); root's own links
-    // (as "/var") are followed.
+    // its containers now lie: when the mobile user made that link, or it lies
+    // in the mobile user's folder (a hard link to one of root's), root would
+    // clean wherever it points, so no data container is taken through it
+    // (and user applications without one are left out); root's own links in
+    // root's folders (as "/var") are followed.
     const std::string folder = legacyLayout() ? kDeviceLegacyApplicationsFolder : kMCMAppDataFolder;
     const std::string moved = folder + ".moved";
     ASSERT_EQ(::rename(folder.c_str(), moved.c_str()), 0);
     ASSERT_TRUE(kDevice.makeLink(folder, moved));
 
+    const std::string parent = NSStringPathAdditions::stringByDeletingLastPathComponent(folder);
+    struct stat parentStat;
+    ASSERT_EQ(::stat(parent.c_str(), &parentStat), 0);
+
     Ids users;
     for (const auto& [identifier, entry] : list_->userApps()) users.push_back(identifier);
-    for (uid_t owner : {uid_t{501}, uid_t{0}}) {
-        SCOPED_TRACE(owner);
+    const std::pair<uid_t, uid_t> owners[] = {{501, 501}, {0, 501}, {0, 0}};  // of the link, of its folder
+    for (const auto& [owner, parentOwner] : owners) {
+        SCOPED_TRACE(std::to_string(owner) + " in " + std::to_string(parentOwner));
         ASSERT_TRUE(kDevice.chown(folder, owner, owner));
+        ASSERT_EQ(::chown(parent.c_str(), parentOwner, parentOwner), 0);
+        const bool followed = owner == 0 && parentOwner == 0;
         SWAppList list;
         Ids listed;
         for (const auto& [identifier, entry] : list.userApps()) listed.push_back(identifier);
-        EXPECT_EQ(listed, owner == 0 ? users : Ids{});
+        EXPECT_EQ(listed, followed ? users : Ids{});
         auto safari = list.appWithIdentifier("com.apple.mobilesafari");
         ASSERT_TRUE(safari);
         if (!legacyLayout()) {
-            EXPECT_EQ(safari->dataContainer().has_value(), owner == 0);
+            EXPECT_EQ(safari->dataContainer().has_value(), followed);
         }
     }
+    ASSERT_EQ(::chown(parent.c_str(), parentStat.st_uid, parentStat.st_gid), 0);
 
     ASSERT_EQ(::unlink(folder.c_str()), 0);
     ASSERT_EQ(::rename(moved.c_str(), folder.c_str()), 0);

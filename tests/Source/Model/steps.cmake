@@ -15,3 +15,14 @@ endforeach()
 
 sw_add_device_test(CleanupStepsTests SOURCES Source/Model/CleanupStepsTests.cpp)
 target_link_libraries(CleanupStepsTests PRIVATE sw_steps_test_support)
+
+# A forged application named like a root daemon, in the installation cache
+# (7.1) and in a bundle container under the mobile user's home (9.0).
+foreach(ios 9.0 7.1)
+  string(REPLACE "." "_" suffix ${ios})
+  sw_add_device_test(ForgedApplicationTests_${suffix} IOS ${ios} SOURCES Source/Model/ForgedApplicationTests.cpp)
+endforeach()
+
+# Root's links in the mobile user's folders, where bundle containers lie
+# under the mobile user's home.
+sw_add_device_test(LinkTrustTests IOS 9.0 SOURCES Source/Model/LinkTrustTests.cpp)

@@ -190,7 +190,8 @@ TEST_F(FileLoggerFixture, ClearNeverDeletesThroughALinkedFolder) {
 // The mobile user owns its home and may put a link in place of a folder
 // above the log ("Library" -> somewhere of root's): nothing of the log may
 // then be made, written, rewritten or deleted at the link's target. Root's
-// own links on the way (as "/tmp" and "/var" on the device) are followed.
+// own links in root's folders (as "/tmp" and "/var" on the device) are
+// followed.
 TEST_F(FileLoggerFixture, AFolderAboveTheLogThatIsTheMobileUsersLinkLeadsNowhere) {
     const std::string home = dir_ / "mobile";
     ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
@@ -215,8 +216,17 @@ TEST_F(FileLoggerFixture, AFolderAboveTheLogThatIsTheMobileUsersLinkLeadsNowhere
     EXPECT_FALSE(exists(outside_ / "Missing"));
     EXPECT_EQ(NSFileManager::contentsOfDirectoryAtPath(outside_ / "Sweepora")->size(), 1u);
 
-    // The same link made by root is the system's own and is followed.
+    // The same link owned by root, but in the mobile user's folder, may be
+    // the user's hard link to one of root's: it leads nowhere either.
     ASSERT_EQ(lchown(library.c_str(), 0, 0), 0);
+    {
+        SWFileLogger logger(library + "/Missing/junk.txt");
+        EXPECT_FALSE(logger.open());
+        logger.log("entry\n");
+        EXPECT_FALSE(exists(outside_ / "Missing"));
+    }
+    // Root's link in root's folder is the system's own and is followed.
+    ASSERT_EQ(chown(home.c_str(), 0, 0), 0);
     SWFileLogger logger(library + "/Missing/junk.txt");
     logger.log("entry\n");
     EXPECT_EQ(SWTest::readFile(outside_ / "Missing/junk.txt"), "entry\n");

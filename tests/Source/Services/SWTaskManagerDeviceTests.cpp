@@ -181,7 +181,8 @@ TEST_F(ProcessKiller, NeverSignalsItselfNorIdentifiersBelowOne) {
     ASSERT_EQ(sigaction(SIGUSR1, &action, &previous), 0);
     Victim real(unique("swfake"));
     SWSetKernelProcessTableForTesting(std::vector<SWKernelProcessRecord>{
-        {-1, "victim"}, {0, "victim"}, {getpid(), "victim"}, {real.pid(), "victim"}});
+        {-1, "victim", ""}, {0, "victim", ""}, {1, "victim", ""}, {getpid(), "victim", ""},
+        {real.pid(), "victim", ""}});
     SWTaskManager::kill(SIGUSR1, {"victim"});
     SWTaskManager::killTasksWithPrefix(SIGUSR1, "vic");
     SWSetKernelProcessTableForTesting(std::nullopt);

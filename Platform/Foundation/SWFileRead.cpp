@@ -1,0 +1,114 @@
+#include "Foundation/SWFileRead.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+void SWFileDescriptor::reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+}
+
+namespace {
+
+constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// A link is read through only when root owns it and the folder holding it:
+// a folder that another user owns lets that user put any link there, even
+// one that root owns (hard-linked in where the system allows it).
+bool isTrustedLink(int dirFd, const char* name) {
+    struct stat link;
+    struct stat folder;
+    return fstatat(dirFd, name, &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode) && link.st_uid == 0 &&
+           fstat(dirFd, &folder) == 0 && folder.st_uid == 0;
+}
+
+SWFileDescriptor checkedRegular(int fd) {
+    SWFileDescriptor file(fd);
+    if (!file) return file;
+    struct stat st;
+    if (fstat(file.get(), &st) != 0) return {};
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return {};
+    }
+    return file;
+}
+
+}  // namespace
+
+SWFileDescriptor SWOpenRegularFileAt(int dirFd, const char* name) {
+    int fd = openat(dirFd, name, kReadFlags | O_NOFOLLOW);
+    if (fd < 0 && errno == ELOOP) {
+        if (!isTrustedLink(dirFd, name)) {
+            errno = ELOOP;
+            return {};
+        }
+        fd = openat(dirFd, name, kReadFlags);
+    }
+    return checkedRegular(fd);
+}
+
+SWFileDescriptor SWOpenRegularFile(const std::string& path) {
+    if (path.empty()) {
+        errno = ENOENT;
+        return {};
+    }
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty()) {
+        errno = EISDIR;
+        return {};
+    }
+    SWFileDescriptor dir(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!dir) return {};
+    return SWOpenRegularFileAt(dir.get(), name.c_str());
+}
+
+std::optional<std::string> SWReadOpenRegularFile(int fd, SWFileKind kind) {
+    return SWReadOpenRegularFile(fd, SWFileReadLimit(kind));
+}
+
+std::optional<std::string> SWReadOpenRegularFile(int fd, size_t limit) {
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    // The reported size only guides the reservation; the kernel's own files
+    // report 0, and a file may change while it is read.
+    if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > limit) return std::nullopt;
+    std::string bytes;
+    bytes.reserve(std::min(static_cast<size_t>(st.st_size), limit));
+    char buffer[65536];
+    off_t offset = 0;
+    for (;;) {
+        ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        if (bytes.size() + static_cast<size_t>(n) > limit) return std::nullopt;
+        bytes.append(buffer, static_cast<size_t>(n));
+        offset += n;
+    }
+    return bytes;
+}
+
+std::optional<std::string> SWReadRegularFileAt(int dirFd, const char* name, SWFileKind kind) {
+    SWFileDescriptor fd = SWOpenRegularFileAt(dirFd, name);
+    if (!fd) return std::nullopt;
+    return SWReadOpenRegularFile(fd.get(), kind);
+}
+
+std::optional<std::string> SWReadRegularFile(const std::string& path, SWFileKind kind) {
+    return SWReadRegularFile(path, SWFileReadLimit(kind));
+}
+
+std::optional<std::string> SWReadRegularFile(const std::string& path, size_t maxBytes) {
+    SWFileDescriptor fd = SWOpenRegularFile(path);
+    if (!fd) return std::nullopt;
+    return SWReadOpenRegularFile(fd.get(), maxBytes);
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The one way the system reads a file that someone other than root may have
+// placed: the mobile user's property lists and caches, bundles' Info.plists,
+// the container manager's metadata, icons, string tables, the messages
+// database. The program runs as root, so such a file must neither stall it
+// nor make it reserve whatever size the file claims:
+//
+// - the file is opened without blocking (a FIFO or a device in its place
+//   cannot hold the open) and without a controlling terminal;
+// - a final symbolic link is followed only when root owns both the link and
+//   the folder that holds it (the system's own links); any other link is
+//   not read through;
+// - after opening, the file must be a regular file;
+// - it is read only up to a limit that fits its kind: a larger file, or one
+//   that grows past the limit while it is read, is not read at all.
+//
+// Whatever fails any of these is unreadable, as a missing or damaged file is.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "Foundation/SWFileDescriptor.h"
+
+enum class SWFileKind {
+    PropertyList,  // preferences, Info.plists, metadata, the installation cache
+    StringsTable,  // localized string tables
+    Image,         // icons and other pictures
+    Text,          // short texts: resource lists, the kernel's process files
+    Data,          // anything else read whole
+};
+
+// The most bytes a file of the kind is read with.
+constexpr size_t SWFileReadLimit(SWFileKind kind) {
+    constexpr size_t kMiB = size_t{1} << 20;
+    switch (kind) {
+        case SWFileKind::PropertyList: return 64 * kMiB;
+        case SWFileKind::StringsTable: return 4 * kMiB;
+        case SWFileKind::Image: return 32 * kMiB;
+        case SWFileKind::Text: return 1 * kMiB;
+        case SWFileKind::Data: return 64 * kMiB;
+    }
+    return 1 * kMiB;
+}
+
+// The regular file at the path (or at name inside the folder open at dirFd),
+// opened for reading as above; an invalid descriptor otherwise (errno tells
+// why: ELOOP for an untrusted link, EINVAL for a file that is not regular).
+SWFileDescriptor SWOpenRegularFile(const std::string& path);
+SWFileDescriptor SWOpenRegularFileAt(int dirFd, const char* name);
+
+// The whole content of such a file, within the kind's limit; nullopt when it
+// cannot be opened as above or is larger than the limit.
+std::optional<std::string> SWReadRegularFile(const std::string& path, SWFileKind kind);
+// The same within a limit of the caller's (a kind's own constant).
+std::optional<std::string> SWReadRegularFile(const std::string& path, size_t maxBytes);
+std::optional<std::string> SWReadRegularFileAt(int dirFd, const char* name, SWFileKind kind);
+// The same for a descriptor from SWOpenRegularFile, read from its start.
+std::optional<std::string> SWReadOpenRegularFile(int fd, SWFileKind kind);
+std::optional<std::string> SWReadOpenRegularFile(int fd, size_t maxBytes);
