@@ -440,7 +440,7 @@ void cleanBatteryData(SWCore& core) {
     find->setRegex("^.*/Library/BatteryLife/Archives/.*$");
     find->setMtime("+7");
     find->setType(1);
-    core.quickDel(find->match());
+    find->matchInBatches([&](const Paths& found) { core.quickDel(found); });
 }
 
 void cleanDependencies(SWCore& core) {
@@ -604,7 +604,7 @@ void cleanFileTypes(SWCore& core, const SWCleanupSettings& settings) {
     find->setExcludeRegex(joined(exclusions, "|"));
     find->setRegex("^.*\\.(" + joined(extensions, "|") + ")$");
     find->setType(1);
-    core.quickDel(find->match());
+    find->matchInBatches([&](const Paths& found) { core.quickDel(found); });
 }
 
 void cleanCustomFiles(SWCore& core, const std::vector<SWCustomFile>& entries) {
@@ -641,7 +641,7 @@ void cleanCustomFile(SWCore& core, const SWCustomFile& entry) {
                                                  match->suffix().value_or("")));
             find->setPrune(true);
             if (onlyFiles) find->setType(1);
-            core.delr(find->match());
+            find->matchInBatches([&](const Paths& found) { core.delr(found); });
         } else {
             core.delWithPattern(path, match->prefix(), match->containing(), match->suffix(), onlyFiles);
         }
