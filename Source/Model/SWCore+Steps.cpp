@@ -18,6 +18,7 @@
 #include "Model/SWCustomFile.h"
 #include "Model/SWDirectoryWalker.h"
 #include "Model/SWFind.h"
+#include "Model/SWPathSpool.h"
 #include "Model/SWSafePath.h"
 #include "Services/SWConfig.h"
 #include "Services/SWLogger.h"
@@ -76,14 +77,14 @@ private:
 
 class AttachmentWalker : public SWDirectoryVisitor {
 public:
-    AttachmentWalker(AttachmentReferences& references, Paths& collected)
+    AttachmentWalker(AttachmentReferences& references, SWPathSpool& collected)
         : references_(references), collected_(collected) {}
 
     bool enter(SWDirectoryEntry& entry) override {
         // A referenced entry is kept with everything below it.
         if (references_.take(entry.path())) return false;
         if (entry.isRegularFile()) {
-            collected_.emplace_back(entry.path());
+            collected_.add(entry.path());
             return false;
         }
         return entry.isDirectory();
@@ -91,7 +92,7 @@ public:
 
 private:
     AttachmentReferences& references_;
-    Paths& collected_;
+    SWPathSpool& collected_;
 };
 
 // ---- logs ------------------------------------------------------------------------------
@@ -255,14 +256,15 @@ void cleanMessages(SWCore& core, uint64_t mode) {
         return;
     }
     AttachmentReferences index(*references);
-    Paths collected;
+    // Every unreferenced attachment, however many the messages left.
+    SWPathSpool collected;
     for (const auto& folder : folders) {
         SWFileDescriptor fd = SWSafePath::openDirectory(folder);
         if (!fd) continue;
         AttachmentWalker walker(index, collected);
         SWWalkDirectory(fd.get(), folder, walker);
     }
-    core.del(collected);
+    collected.forEachBatch([&](const Paths& files) { core.del(files); });
     for (const auto& folder : folders) core.delEmptyDirs(folder);
 }
 
