@@ -2,11 +2,12 @@
 # Times whole runs of the cleaning core against GNU "du -s" (analysis) and
 # "rm -rf" (deletion, each on a fresh copy) over generated trees of 100,000
 # and 1,000,000 files, inside a device sandbox, and reports the ratios and
-# the peak memory. Other sizes: benchmarks/core-bench.sh 50000 200000
+# the peak memory. Other sizes: benchmarks/core-bench.sh 50000 200000; a
+# row for 10,000,000 files as well: benchmarks/core-bench.sh --10m
 #
 # Builds a release build in build-bench. Needs about 1 GiB of free disk for
-# the largest tree; the trees are removed inside the sandbox as the run goes,
-# and the device image when it ends.
+# the largest default tree (some 3 GiB with --10m); the trees are removed
+# inside the sandbox as the run goes, and the device image when it ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${SWEEPORA_BENCH_BUILD:-build-bench}"

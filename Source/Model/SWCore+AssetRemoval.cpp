@@ -71,19 +71,26 @@ std::set<std::string> languagesToRemove(const SWLanguagesSettings& settings) {
     return result;
 }
 
-// One search with the device's find tool; nothing when the tool is missing.
-Paths search(const Paths& startPaths, uint64_t type, const std::string& regex, uint64_t minDepth = 0,
+// One search with the device's find tool, spooled; nothing when the tool is
+// missing.
+SWPathSpool search(const Paths& startPaths, uint64_t type, const std::string& regex, uint64_t minDepth = 0,
              uint64_t maxDepth = 0, bool caseInsensitive = false,
              const std::optional<std::string>& excludeRegex = std::nullopt) {
     auto find = SWFind::initWithPathArray(startPaths);
-    if (!find) return {};
+    if (!find) return SWPathSpool();
     find->setType(type);
     find->setRegex(regex);
     find->setMinDepth(minDepth);
     find->setMaxDepth(maxDepth);
     find->setCaseInsensitive(caseInsensitive);
     find->setExcludeRegex(excludeRegex);
-    return find->match();
+    return find->matchSpooled();
+}
+
+// Hands what a search found to a primitive, batch by batch.
+template <typename Primitive>
+void inBatches(SWPathSpool&& found, Primitive primitive) {
+    found.forEachBatch([&](const Paths& batch) { primitive(batch); });
 }
 
 // "@2x" for 2.
@@ -176,13 +183,14 @@ void SWCore::removeLanguagesWithSettings(SWLanguagesSettings& settings) {
             std::optional<std::string> exclude;
             if (!exclusions.empty()) exclude = joined(exclusions);
 
-            Paths found = search({"/"}, 2, fmt::format("^.*/({})\\.lproj$", joined(longForm)), 0, 0, false, exclude);
+            SWPathSpool found =
+                search({"/"}, 2, fmt::format("^.*/({})\\.lproj$", joined(longForm)), 0, 0, false, exclude);
+            SWPathSpool tokenizers;
             if (!shortForm.empty()) {
-                Paths tokenizers = search({"/usr/share/mecabra/", "/usr/share/tokenizer/"}, 2,
-                                          fmt::format("^.*/({})$", joined(shortForm)), 0, 1);
-                found.insert(found.end(), tokenizers.begin(), tokenizers.end());
+                tokenizers = search({"/usr/share/mecabra/", "/usr/share/tokenizer/"}, 2,
+                                    fmt::format("^.*/({})$", joined(shortForm)), 0, 1);
             }
-            quickDelLang(found);
+            for (auto* spool : {&found, &tokenizers}) spool->forEachBatch([&](const Paths& b) { quickDelLang(b); });
 
             // The program's own language tables of the removed languages.
             if (appList() && appList()->isAppExcluded(kSWBundleIdentifier, SWAppExclusionMaskLanguageTools)) return;
@@ -205,15 +213,15 @@ void SWCore::removeKeyboardsWithSettings(SWLanguagesSettings& settings) {
             Paths longForm = languageRegexComponentsShort(false, settings);
             if (longForm.empty()) return;
             Paths shortForm = languageRegexComponentsShort(true, settings);
-            Paths found = search({"/System/Library/TextInput/"}, 2,
-                                 fmt::format("^.*/TextInput_({})\\.bundle$", joined(longForm)), 0, 1);
+            SWPathSpool found = search({"/System/Library/TextInput/"}, 2,
+                                       fmt::format("^.*/TextInput_({})\\.bundle$", joined(longForm)), 0, 1);
+            SWPathSpool data;
             if (!shortForm.empty()) {
-                Paths data = search(
+                data = search(
                     {"/System/Library/LinguisticData/"}, 2,
                     fmt::format("^.*/({}|RequiredAssets_({})\\.bundle)$", joined(shortForm), joined(longForm)), 0, 1);
-                found.insert(found.end(), data.begin(), data.end());
             }
-            quickDelLang(found);
+            for (auto* spool : {&found, &data}) spool->forEachBatch([&](const Paths& b) { quickDelLang(b); });
         },
         &settings);
 }
@@ -224,12 +232,17 @@ void SWCore::removeVoiceControlLanguagesWithSettings(SWLanguagesSettings& settin
             Paths shortForm = languageRegexComponentsShort(true, settings);
             if (shortForm.empty()) return;
             const std::string codes = joined(shortForm);
-            quickDelLang(search({"/System/Library/PrivateFrameworks/VoiceServices.framework/TTSResources/"}, 2,
-                                fmt::format("^.*/({})-..$", codes), 0, 1));
-            quickDel(search({"/System/Library/PrivateFrameworks/VoiceServices.framework/RecognitionResources/Express/"},
-                            1, fmt::format("^.*/({})-..\\..*\\.bin$", codes)));
-            quickDelLang(search({"/System/Library/PrivateFrameworks/SportsWorkout.framework/voices/"}, 2,
-                                fmt::format("^.*/({})..$", asciiUpper(codes)), 2, 2));
+            auto lang = [&](const Paths& found) { quickDelLang(found); };
+            auto files = [&](const Paths& found) { quickDel(found); };
+            inBatches(search({"/System/Library/PrivateFrameworks/VoiceServices.framework/TTSResources/"}, 2,
+                             fmt::format("^.*/({})-..$", codes), 0, 1),
+                      lang);
+            inBatches(search({"/System/Library/PrivateFrameworks/VoiceServices.framework/RecognitionResources/Express/"},
+                             1, fmt::format("^.*/({})-..\\..*\\.bin$", codes)),
+                      files);
+            inBatches(search({"/System/Library/PrivateFrameworks/SportsWorkout.framework/voices/"}, 2,
+                             fmt::format("^.*/({})..$", asciiUpper(codes)), 2, 2),
+                      lang);
         },
         &settings);
 }
@@ -245,8 +258,9 @@ void SWCore::removeImagesWithScale(uint64_t scale, SWAssetsSettings& settings) {
 
             if (deviceScale < scale) {
                 // Images for a sharper screen than this one: never shown here.
-                quickDel(search(bundles, 1, fmt::format(fmt::runtime(pattern), scaleText(scale), kImageExtensions), 0,
-                                0, true));
+                inBatches(search(bundles, 1, fmt::format(fmt::runtime(pattern), scaleText(scale), kImageExtensions),
+                                 0, 0, true),
+                          [&](const Paths& found) { quickDel(found); });
                 return;
             }
             // Images for a coarser screen: each goes only where a sharper
@@ -255,14 +269,16 @@ void SWCore::removeImagesWithScale(uint64_t scale, SWAssetsSettings& settings) {
             for (uint64_t s = deviceScale; s > scale; --s) markers.push_back(scaleText(s));
             std::string markerText = markers.size() == 1 ? markers.front() : fmt::format("({})", joined(markers));
             const std::string replacement = scale == 1 ? "" : scaleText(scale);
-            Paths twins;
+            SWPathSpool twins;
             std::set<std::string> seen;
-            for (const auto& path :
-                 search(bundles, 1, fmt::format(fmt::runtime(pattern), markerText, kImageExtensions), 0, 0, true)) {
-                auto twin = coarserTwin(path, markers, replacement);
-                if (twin && seen.insert(*twin).second) twins.push_back(*twin);
-            }
-            quickDel(twins);
+            inBatches(search(bundles, 1, fmt::format(fmt::runtime(pattern), markerText, kImageExtensions), 0, 0, true),
+                      [&](const Paths& found) {
+                          for (const auto& path : found) {
+                              auto twin = coarserTwin(path, markers, replacement);
+                              if (twin && seen.insert(*twin).second) twins.add(*twin);
+                          }
+                      });
+            inBatches(std::move(twins), [&](const Paths& found) { quickDel(found); });
         },
         &settings);
 }
@@ -274,10 +290,11 @@ void SWCore::removeIPadImagesWithSettings(SWAssetsSettings& settings) {
             if (!SWDeviceInformation::isKnownDevice() || SWDeviceInformation::isiPad() != SWDeviceAnswerNo) return;
             Paths bundles = imageToolBundlePaths(appList());
             if (bundles.empty()) return;
-            quickDel(search(bundles, 1,
-                            "^.*([-_~]ipad|icon-7[26]|Default-(Landscape|Portrait))(@2x)?\\.(png|jpe?g|nib|tiff?|gif|"
-                            "bmpf?|ico|cur|xbm)$",
-                            0, 0, true));
+            inBatches(search(bundles, 1,
+                             "^.*([-_~]ipad|icon-7[26]|Default-(Landscape|Portrait))(@2x)?\\.(png|jpe?g|nib|tiff?|gif|"
+                             "bmpf?|ico|cur|xbm)$",
+                             0, 0, true),
+                      [&](const Paths& found) { quickDel(found); });
         },
         &settings);
 }
@@ -289,7 +306,8 @@ void SWCore::remove4InchImagesWithSettings(SWAssetsSettings& settings) {
             if (SWDeviceInformation::is4inchDevice() != SWDeviceAnswerNo) return;
             Paths bundles = imageToolBundlePaths(appList());
             if (bundles.empty()) return;
-            quickDel(search(bundles, 1, fmt::format("^.*568h@2x.*\\.{}$", kImageExtensions), 0, 0, true));
+            inBatches(search(bundles, 1, fmt::format("^.*568h@2x.*\\.{}$", kImageExtensions), 0, 0, true),
+                      [&](const Paths& found) { quickDel(found); });
         },
         &settings);
 }
@@ -308,7 +326,7 @@ void SWCore::removeITunesArtworksWithSettings(SWAssetsSettings& settings) {
             if (!find) return;
             find->setType(1);
             find->setName("iTunesArtwork");
-            quickDel(find->match());
+            find->matchInBatches([&](const Paths& found) { quickDel(found); });
         },
         &settings);
 }

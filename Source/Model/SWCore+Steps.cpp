@@ -22,6 +22,7 @@
 #include "Model/SWCustomFile.h"
 #include "Model/SWDirectoryWalker.h"
 #include "Model/SWFind.h"
+#include "Model/SWPathSpool.h"
 #include "Model/SWSafePath.h"
 #include "Services/SWConfig.h"
 #include "Services/SWLogger.h"
@@ -90,7 +91,7 @@ public:
     // plain names, so an entry's normalised path is the normalised root's
     // with the rest of the entry's path.
     AttachmentWalker(AttachmentReferences& references, const std::string& root, std::string normalisedRoot,
-                     Paths& collected)
+                     SWPathSpool& collected)
         : references_(references),
           rootLength_(root.size()),
           normalisedRoot_(std::move(normalisedRoot)),
@@ -106,7 +107,7 @@ public:
         if (entry.isRegularFile()) {
             // A file whose own folder is named stays, also when that folder
             // is the root, which is never an entry of its own.
-            if (!(rootNamed_ && entry.depth() == 1)) collected_.emplace_back(entry.path());
+            if (!(rootNamed_ && entry.depth() == 1)) collected_.add(entry.path());
             return false;
         }
         return entry.isDirectory();
@@ -117,7 +118,7 @@ private:
     size_t rootLength_;
     std::string normalisedRoot_;
     bool rootNamed_;
-    Paths& collected_;
+    SWPathSpool& collected_;
     std::string normalised_;
 };
 
@@ -354,14 +355,15 @@ void cleanMessages(SWCore& core, uint64_t mode) {
         return;
     }
     AttachmentReferences index(*references);
-    Paths collected;
+    // Every unreferenced attachment, however many the messages left.
+    SWPathSpool collected;
     for (const auto& folder : folders) {
         SWFileDescriptor fd = SWSafePath::openDirectory(folder);
         if (!fd) continue;
         AttachmentWalker walker(index, folder, normalisedAttachmentPath(folder).value_or(folder), collected);
         SWWalkDirectory(fd.get(), folder, walker);
     }
-    core.del(collected);
+    collected.forEachBatch([&](const Paths& files) { core.del(files); });
     for (const auto& folder : folders) core.delEmptyDirs(folder);
 }
 
@@ -544,7 +546,7 @@ void cleanBatteryData(SWCore& core) {
     find->setRegex("^.*/Library/BatteryLife/Archives/.*$");
     find->setMtime("+7");
     find->setType(1);
-    core.quickDel(find->match());
+    find->matchInBatches([&](const Paths& found) { core.quickDel(found); });
 }
 
 void cleanDependencies(SWCore& core) {
@@ -708,7 +710,7 @@ void cleanFileTypes(SWCore& core, const SWCleanupSettings& settings) {
     find->setExcludeRegex(joined(exclusions, "|"));
     find->setRegex("^.*\\.(" + joined(extensions, "|") + ")$");
     find->setType(1);
-    core.quickDel(find->match());
+    find->matchInBatches([&](const Paths& found) { core.quickDel(found); });
 }
 
 void cleanCustomFiles(SWCore& core, const std::vector<SWCustomFile>& entries) {
@@ -745,7 +747,7 @@ void cleanCustomFile(SWCore& core, const SWCustomFile& entry) {
                                                  match->suffix().value_or("")));
             find->setPrune(true);
             if (onlyFiles) find->setType(1);
-            core.delr(find->match());
+            find->matchInBatches([&](const Paths& found) { core.delr(found); });
         } else {
             core.delWithPattern(path, match->prefix(), match->containing(), match->suffix(), onlyFiles);
         }

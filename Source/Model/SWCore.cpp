@@ -18,6 +18,7 @@
 #include "Model/SWCore+Steps.h"
 #include "Model/SWDirectoryWalker.h"
 #include "Model/SWFind.h"
+#include "Model/SWPathSpool.h"
 #include "Model/SWSafePath.h"
 #include "Services/SWLogger.h"
 
@@ -726,29 +727,39 @@ void SWCore::restoreItem(const std::string& path) {
     countAndLog(restoredPath);
 }
 
-std::vector<std::string> SWCore::findBackupFiles() {
+void SWCore::forEachBackupFileBatch(const std::function<void(const Paths&)>& action) {
     auto find = SWFind::initWithPath("/");
-    if (!find) return {};
+    if (!find) return;
     find->setName(SWFind::nameWithSuffix(std::string(kBackupSuffix)));
-    std::vector<std::string> found = find->match();
     // Backups inside a backed-up folder go first, so that restoring the
-    // folder does not take its nested backups out of reach.
-    std::stable_sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
-        return std::count(a.begin(), a.end(), '/') > std::count(b.begin(), b.end(), '/');
+    // folder does not take its nested backups out of reach: the deepest
+    // first, and those of one depth in the order they were found. Each
+    // depth is spooled on its own, so a test run's millions of backups take
+    // no more memory than a few.
+    constexpr size_t kMemoryPerDepth = 32 * 1024;
+    std::map<size_t, SWPathSpool, std::greater<>> byDepth;
+    find->matchInBatches([&](const Paths& found) {
+        for (const auto& path : found) {
+            auto depth = static_cast<size_t>(std::count(path.begin(), path.end(), '/'));
+            byDepth.try_emplace(depth, kMemoryPerDepth).first->second.add(path);
+        }
     });
-    return found;
+    for (auto& [depth, spool] : byDepth) spool.forEachBatch(action);
 }
 
 void SWCore::restoreBackupFiles() {
     run(
         [&] {
             LogBatch batch(*this);
-            for (const auto& path : findBackupFiles()) restoreItem(path);
+            forEachBackupFileBatch([&](const Paths& found) {
+                for (const auto& path : found) restoreItem(path);
+            });
         },
         std::string("Restored Files"), nullptr, false);
 }
 
 void SWCore::removeBackupFiles() {
     setBackup(false);
-    run([&] { quickDel(findBackupFiles()); }, std::string("Deleted Files"), nullptr, true);
+    run([&] { forEachBackupFileBatch([&](const Paths& found) { quickDel(found); }); }, std::string("Deleted Files"),
+        nullptr, true);
 }

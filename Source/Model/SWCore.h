@@ -170,7 +170,8 @@ private:
     void forEachPath(const Paths& paths, Action action);
     void forEachDirectEntry(const std::string& folder, bool onlyFiles,
                             const std::function<bool(const char* name)>& take);
-    std::vector<std::string> findBackupFiles();
+    // The backup files on the whole device, deepest first, in batches.
+    void forEachBackupFileBatch(const std::function<void(const Paths&)>& action);
 
     std::atomic<uint64_t> fileCount_{0};
     std::atomic<uint64_t> freedSpace_{0};

@@ -6,11 +6,14 @@
 // file whose name holds a line break is still one path.
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "Model/SWPathSpool.h"
 
 class SWTask;
 
@@ -57,6 +60,12 @@ public:
     // The tool's exit status is not looked at: what it printed before an
     // error (an unreadable folder, say) still counts.
     std::vector<std::string> match() const;
+    // The same paths, spooled as the tool prints them (SWPathSpool), so a
+    // search that finds millions of paths costs the memory of the batches
+    // they are then handed out in.
+    SWPathSpool matchSpooled() const;
+    // matchSpooled, handed out in batches once the tool has ended.
+    void matchInBatches(const std::function<void(const std::vector<std::string>&)>& action) const;
 
     // The argument list, or nullopt when the filters do not go together.
     std::optional<std::vector<std::string>> buildArgs() const;

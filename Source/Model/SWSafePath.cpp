@@ -181,6 +181,11 @@ bool SWSafePath::writeAll(int fd, std::string_view bytes) {
 
 bool SWSafePath::replaceFileAtomically(int folderFd, const std::string& name, std::string_view bytes,
                                        const SWFileReplacement& attributes) {
+    return replaceFileAtomically(folderFd, name, [&](int fd) { return writeAll(fd, bytes); }, attributes);
+}
+
+bool SWSafePath::replaceFileAtomically(int folderFd, const std::string& name, const std::function<bool(int fd)>& write,
+                                       const SWFileReplacement& attributes) {
     std::string temporary;
     int raw = -1;
     for (unsigned attempt = 0; attempt < 64 && raw < 0; ++attempt) {
@@ -194,7 +199,7 @@ bool SWSafePath::replaceFileAtomically(int folderFd, const std::string& name, st
     }
     if (raw < 0) return false;
     SWFileDescriptor fd(raw);
-    bool ok = writeAll(fd.get(), bytes);
+    bool ok = write(fd.get());
     if (ok && (attributes.owner || attributes.group))
         ok = fchown(fd.get(), attributes.owner.value_or(static_cast<uid_t>(-1)),
                     attributes.group.value_or(static_cast<gid_t>(-1))) == 0;

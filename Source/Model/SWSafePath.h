@@ -20,6 +20,7 @@
 #include <sys/types.h>
 #include <time.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,5 +84,9 @@ public:
     // at name is replaced rather than written through. The temporary file
     // is removed when anything fails.
     static bool replaceFileAtomically(int folderFd, const std::string& name, std::string_view bytes,
+                                      const SWFileReplacement& attributes);
+    // The same with the content written by write (to the descriptor it is
+    // given; false when that failed), for content too large to hold.
+    static bool replaceFileAtomically(int folderFd, const std::string& name, const std::function<bool(int fd)>& write,
                                       const SWFileReplacement& attributes);
 };

@@ -39,10 +39,15 @@ public:
     // file stays readable as UTF-8.
     void log(std::string_view text) override;
     // Inserts text and "\n" before the line with that index by rewriting the
-    // file into a temporary file in the same folder that then replaces it.
-    // A missing file counts as empty. A file that exists but cannot be read
-    // is kept, and the line is appended to it instead.
+    // file into a temporary file in the same folder that then replaces it,
+    // through one buffer of kStreamBufferSize bytes: a log of any length
+    // costs no more memory than that. A missing file counts as empty, and
+    // so does one that is not this process's own (another user's file, or
+    // one with a second name). A file that exists but cannot be read is
+    // kept, and the line is appended to it instead.
     void log(std::string_view text, NSUInteger lineIndex) override;
+
+    static constexpr size_t kStreamBufferSize = 64 * 1024;
 
 private:
     std::string folderPath() const;

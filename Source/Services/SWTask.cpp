@@ -96,6 +96,11 @@ void SWTask::setStdErrAction(long action) {
     stdErrAction_ = action;
 }
 
+void SWTask::setOutputHandler(OutputHandler handler) {
+    raiseIfLaunched();
+    outputHandler_ = std::move(handler);
+}
+
 void SWTask::record(int64_t status, const std::string& information, const std::string& text) {
     std::string description = information.empty() ? text : information + " " + text;
     {
@@ -175,7 +180,11 @@ bool SWTask::readOutput() {
         SWTask::ReadFunction readFunction = gReadFunction.load();
         ssize_t n = readFunction ? readFunction(readFd_, buffer, sizeof buffer) : ::read(readFd_, buffer, sizeof buffer);
         if (n > 0) {
-            bytes.append(buffer, static_cast<size_t>(n));
+            if (outputHandler_) {
+                outputHandler_(std::string_view(buffer, static_cast<size_t>(n)));
+            } else {
+                bytes.append(buffer, static_cast<size_t>(n));
+            }
             continue;
         }
         if (n == 0) break;

@@ -23,6 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Foundation/NSError.h"
@@ -57,6 +58,12 @@ public:
     void setStdErrAction(long action);
     long stdOutAction() const { return stdOutAction_; }
     long stdErrAction() const { return stdErrAction_; }
+    // Before launching: the captured output is handed to the handler piece
+    // by piece as it is read, on the reading thread, instead of being kept;
+    // `output` then answers the empty text. For output that may grow with
+    // the device (a search's findings).
+    using OutputHandler = std::function<void(std::string_view bytes)>;
+    void setOutputHandler(OutputHandler handler);
 
     // Spawns, reads the captured output to its end and waits. true when all
     // of it worked and the program exited normally, whatever its exit code.
@@ -110,6 +117,7 @@ private:
     std::vector<std::string> arguments_;  // without element 0
     long stdOutAction_ = SWTaskStreamInherit;
     long stdErrAction_ = SWTaskStreamInherit;
+    OutputHandler outputHandler_;
 
     pid_t pid_ = 0;
     int readFd_ = -1;

@@ -1,10 +1,12 @@
-// core-bench [FILES...]: times whole runs of the cleaning core against the
+// core-bench [--10m] [FILES...]: times whole runs of the cleaning core against the
 // reference tools over generated trees, inside a device sandbox (started by
 // benchmarks/core-bench.sh):
 //   analysis: core-bench-run analyze   vs  du -s   (same tree, warm caches)
 //   deletion: core-bench-run delete    vs  rm -rf  (each on a fresh copy)
 // and reports the ratios of the best times and the peak memory of each
-// process.
+// process. Without sizes it runs 100,000 and 1,000,000 files; "--10m" adds
+// a row for 10,000,000 files (some 3 GiB of disk and more than an hour),
+// timed once per tool instead of three times.
 //
 // Trees: FILES files, 1000 to a folder, 32 folders to a group; every 256th
 // file holds up to 200 bytes, the others are empty. Freeing data blocks
@@ -78,14 +80,22 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<long> sizes;
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::atol(argv[i]));
+    bool tenMillion = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--10m") == 0) {
+            tenMillion = true;
+        } else {
+            sizes.push_back(std::atol(argv[i]));
+        }
+    }
     if (sizes.empty()) sizes = {100000, 1000000};
+    if (tenMillion) sizes.push_back(10000000);
     mkdir(kWork, 0755);
 
     std::printf("%-9s | %-31s | %-31s | %s\n", "files", "analysis: du -s / core (ratio)",
                 "deletion: rm -rf / core (ratio)", "peak memory: core analysis, deletion (du, rm)");
     for (long files : sizes) {
-        int repeats = files >= 1000000 ? 3 : 5;
+        int repeats = files >= 10000000 ? 1 : files >= 1000000 ? 3 : 5;
         std::string tree = std::string(kWork) + "/tree";
 
         generate(tree, files);
@@ -105,7 +115,7 @@ int main(int argc, char** argv) {
         removeTree(tree);
 
         // Each deletion gets a freshly generated tree; the order alternates.
-        int deletions = 3;
+        int deletions = files >= 10000000 ? 1 : 3;
         std::vector<double> rm, coreDeletion;
         long coreDeletionPeak = 0, rmPeak = 0;
         for (int r = 0; r < 2 * deletions; ++r) {

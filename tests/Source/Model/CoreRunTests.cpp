@@ -1,6 +1,7 @@
 // The run frame of the cleaning core: counters, running flag, current
 // directory, the log's frame and summary, the freed-space rules and the
 // step table's entry points.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include "Categories/NSString+ByteFormatter.h"
 #include "CoreTestSupport.h"
 #include "Model/SWCore.h"
+#include "Services/SWFileLogger.h"
 #include "Services/SWLogger.h"
 #include "TestSupport.h"
 
@@ -54,6 +56,33 @@ TEST_F(CoreRun, LogHasTheTitleFrameThenTheSummaryAtLineFourThenTheEntries) {
     EXPECT_EQ(std::vector<std::string>(log.begin() + 8, log.end()),
               (std::vector<std::string>{root + "/a", "", root + "/b", "", ""}));
     EXPECT_EQ(core.humanReadableFreedSpace(), NSStringByteFormatter::humanReadableStringFromBytes(6));
+}
+
+// The summary goes under the frame of a log several times larger than the
+// file logger's buffer, and every byte around it stays as written.
+TEST_F(CoreRun, TheSummaryOfALogLargerThanTheLoggersBufferLeavesTheRestAsWritten) {
+    const std::string tree = root + "/tree";
+    const std::string stem = "caf\xc3\xa9-\xe2\x80\xa8-" + std::string(100, 'n') + "-";
+    const size_t files = 5 * SWFileLogger::kStreamBufferSize / (tree.size() + stem.size() + 8) + 1;
+    for (size_t i = 0; i < files; ++i) file(tree + "/" + stem + std::to_string(i), "x");
+    core.setAnalyze(true);
+    core.run([&] { core.delr({tree}); }, std::nullopt, nullptr, true);
+
+    std::string entries = tree + "\n\n";
+    DIR* dir = opendir(tree.c_str());
+    ASSERT_NE(dir, nullptr);
+    while (struct dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] != '.') entries += tree + "/" + entry->d_name + "\n\n";
+    }
+    closedir(dir);
+    const std::string log = logText();
+    ASSERT_GT(log.size(), 4 * SWFileLogger::kStreamBufferSize);
+    const std::string frame = "###################\n# Processed files #\n###################\n\n";
+    ASSERT_EQ(log.compare(0, frame.size(), frame), 0);
+    const std::string date = log.substr(frame.size(), log.find('\n', frame.size()) - frame.size());
+    EXPECT_TRUE(std::regex_match(date, std::regex(R"(Date: \d\d-\d\d-\d{4} \d\d:\d\d)"))) << date;
+    EXPECT_TRUE(log == frame + date + "\n\nNumber of files: " + std::to_string(files + 1) + "\nTotal size: " +
+                           NSStringByteFormatter::humanReadableStringFromBytes(files) + "\n" + entries);
 }
 
 TEST_F(CoreRun, TitlesAndTheTotalSizeLine) {

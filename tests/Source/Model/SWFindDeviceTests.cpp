@@ -7,6 +7,7 @@
 
 #include "Foundation/NSFileManager.h"
 #include "Model/SWFind.h"
+#include "Model/SWPathSpool.h"
 #include "Services/SWTask.h"
 #include "TestSupport.h"
 
@@ -278,4 +279,30 @@ TEST_F(SWFindSearch, AMissingStartPathStillAnswersTheOthers) {
     EXPECT_EQ(std::set<std::string>(paths.begin(), paths.end()), (Set{dir / "sub/d.log", dir / "sub/deep/e.log"}));
 }
 
+// What a search finds is spooled: more than the spool keeps in memory comes
+// back whole, in batches; output that is not UTF-8 anywhere is no answer.
+TEST_F(SWFindSearch, LargeFindingsComeBackWholeInBatches) {
+    ASSERT_TRUE(NSFileManager::createDirectoryAtPath(dir / "many", true));
+    const std::string stem(200, 'n');
+    const size_t count = 2 * SWPathSpool::kDefaultMemoryLimit / (dir.path().size() + stem.size() + 12) + 1;
+    for (size_t i = 0; i < count; ++i) SWTest::writeFile(dir / ("many/" + stem + std::to_string(i)), "");
+    auto f = SWFind::initWithPath(dir / "many");
+    f->setType(1);
+    EXPECT_TRUE(f->matchSpooled().spilled());
+    std::vector<size_t> sizes;
+    Set paths;
+    f->matchInBatches([&](const std::vector<std::string>& batch) {
+        sizes.push_back(batch.size());
+        paths.insert(batch.begin(), batch.end());
+    });
+    ASSERT_GE(sizes.size(), 2u);
+    for (size_t i = 0; i + 1 < sizes.size(); ++i) EXPECT_EQ(sizes[i], SWPathSpool::kDefaultBatchSize);
+    EXPECT_EQ(paths.size(), count);
+    EXPECT_EQ(f->match(), f->matchSpooled().all());
+
+    SWTest::writeFile(dir / "many/z\xff", "");
+    EXPECT_TRUE(f->match().empty());
+}
+
 }  // namespace
+

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Categories/NSString+SWUtils.h"
 #include "Foundation/NSFileManager.h"
 #include "Services/SWCompoundLogger.h"
 #include "Services/SWFileLogger.h"
@@ -306,6 +307,40 @@ TEST_F(FileLoggerFixture, LogAtLineKeepsBytesThatAreNotUtf8) {
     SWTest::writeFile(logPath(), "a\xff\nb\xc3\n");
     logger_.log("S", 1);
     EXPECT_EQ(SWTest::readFile(logPath()), "a\xff\nS\nb\xc3\n");
+}
+
+// The log is rewritten through a buffer of fixed size: a line break (of one
+// to three bytes, or bytes that are no character) lying across the buffer's
+// end, at the end of the file, or far beyond the buffer, is counted as the
+// whole text's counting counts it.
+TEST_F(FileLoggerFixture, LogAtLineStreamsLongLogsAsTheWholeTextWouldBeChanged) {
+    makeFolder();
+    const size_t k = SWFileLogger::kStreamBufferSize;
+    const std::vector<std::string> breaks = {"\n", "\r", "\r\n", "\xC2\x85", "\xE2\x80\xA8", "\xE2\x80", "\xF0\x9F\x98\x80"};
+    for (const std::string& lineBreak : breaks) {
+        for (size_t at : {k - 4, k - 3, k - 2, k - 1, k, k + 1, 2 * k - 2, 3 * k + 5}) {
+            for (NSUInteger index : {1, 2, 3, 7}) {
+                SCOPED_TRACE(testing::Message() << "break " << lineBreak.size() << " bytes at " << at << ", index " << index);
+                std::string before = "a\n" + std::string(at - 2, 'x') + lineBreak + "y\n" + std::string(k, 'z') + "\xE2\x80\xA9";
+                SWTest::writeFile(logPath(), before);
+                logger_.log("S", index);
+                std::string expected = before;
+                NSMutableStringSWUtils::insertLine(expected, "S", index);
+                EXPECT_EQ(SWTest::readFile(logPath()) == expected, true);
+            }
+        }
+    }
+}
+
+TEST_F(FileLoggerFixture, LogAtLineTakesNothingFromAnotherUsersFile) {
+    makeFolder();
+    SWTest::writeFile(logPath(), "planted\nby the mobile user\n");
+    ASSERT_EQ(chown(logPath().c_str(), 501, 501), 0);
+    logger_.log("S", 1);
+    EXPECT_EQ(SWTest::readFile(logPath()), "S\n");
+    struct stat st;
+    ASSERT_EQ(stat(logPath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, geteuid());
 }
 
 // Runs fn in a child process as the unprivileged user "nobody" when this
