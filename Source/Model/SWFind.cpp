@@ -133,17 +133,21 @@ std::unique_ptr<SWTask> SWFind::buildTask() const {
 }
 
 std::vector<std::string> SWFind::match() const {
-    std::vector<std::string> paths;
     auto task = buildTask();
-    if (!task) return paths;
+    if (!task) return {};
     task->launchSync();
     auto output = task->output();
-    if (!output) return paths;
+    if (!output) return {};
+    return pathsInOutput(*output);
+}
+
+std::vector<std::string> SWFind::pathsInOutput(const std::string& output) {
+    std::vector<std::string> paths;
     size_t start = 0;
-    while (start < output->size()) {
-        size_t end = output->find('\0', start);
-        if (end == std::string::npos) end = output->size();
-        if (end > start) paths.push_back(output->substr(start, end - start));
+    for (;;) {
+        size_t end = output.find('\0', start);
+        if (end == std::string::npos) break;
+        if (end > start) paths.push_back(output.substr(start, end - start));
         start = end + 1;
     }
     return paths;

@@ -58,6 +58,12 @@ public:
     // error (an unreadable folder, say) still counts.
     std::vector<std::string> match() const;
 
+    // The paths in the tool's output: each one ends with a NUL. A last piece
+    // without its NUL is a path the tool did not finish printing (it was
+    // killed, or its output cut short) and is left out, since the beginning
+    // of a path names another, wider item.
+    static std::vector<std::string> pathsInOutput(const std::string& output);
+
     // The argument list, or nullopt when the filters do not go together.
     std::optional<std::vector<std::string>> buildArgs() const;
     // A task running the tool with that list, output captured and errors
