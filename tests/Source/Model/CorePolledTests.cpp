@@ -111,7 +111,9 @@ TEST_F(CorePolled, EveryModeRunsOnAWorkerWhileTheMainThreadReadsTheCounters) {
         EXPECT_TRUE(readings.monotonic);
         EXPECT_EQ(core.fileCount(), files);
         EXPECT_FALSE(core.isRunning());
-        EXPECT_EQ(logEntries().size(), files);
+        size_t logged = 0;
+        for (const auto& line : lines(logText())) logged += line.rfind(root + "/", 0) == 0;
+        EXPECT_EQ(logged, files);
     }
 }
 
