@@ -2,10 +2,8 @@
 // settings protocols as a run reads them. Whatever the file says, the steps
 // that run are known steps, the attachments mode is one of its three values,
 // and the file-type step gets only plain extensions that are not protected.
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <string>
 
@@ -29,15 +27,13 @@ const std::vector<std::string>& vocabulary() {
     return words;
 }
 
+// What the file-type step puts into the finder's name patterns must match
+// only itself: no pattern or path characters, no space or control character,
+// whole UTF-8.
 bool isPlainExtension(const std::string& type) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(type.data());
-    int32_t length = static_cast<int32_t>(type.size());
-    for (int32_t i = 0; i < length;) {
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0) return false;
-        if (c == '_' || c == '-' || c == '%') continue;
-        if (!(U_MASK(u_charType(c)) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK))) return false;
+    if (!SWFuzz::isValidUTF8(type)) return false;
+    for (unsigned char c : type) {
+        if (c <= 0x20 || c == 0x7F || std::strchr("*?[]{}\\/.!'\"", c)) return false;
     }
     return true;
 }
