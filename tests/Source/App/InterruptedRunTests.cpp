@@ -131,11 +131,15 @@ TracedRun runTraced(KillPoint point) {
 }
 
 // kKillPoints changes spread evenly over a run of the given count, before
-// and after the call in turn; this program's share of them.
+// and after the call in turn; this program's share of them. A run may make
+// a few changes fewer than the one counted (the previous run's log is there
+// to delete, or not), so the last points stay clear of its very end.
+constexpr uint64_t kEndMargin = 4;
 std::vector<KillPoint> killPoints(uint64_t changes) {
     std::vector<KillPoint> points;
+    uint64_t last = changes - kEndMargin;
     for (size_t i = SW_KILL_PART; i < kKillPoints; i += SW_KILL_PARTS)
-        points.push_back({1 + i * (changes - 1) / (kKillPoints - 1), i % 2 == 1});
+        points.push_back({1 + i * (last - 1) / (kKillPoints - 1), i % 2 == 1});
     return points;
 }
 
@@ -205,7 +209,7 @@ TEST_F(InterruptedRun, RestoringTheBackupsOfAKilledTestRunGivesEveryFileBack) {
 
     TracedRun whole = runTraced({});
     ASSERT_EQ(whole.status, 0);
-    ASSERT_GT(whole.changes, kKillPoints) << "too few changes to spread the kill points over";
+    ASSERT_GT(whole.changes, kKillPoints + kEndMargin) << "too few changes to spread the kill points over";
     ASSERT_NE(differences(baseline, snapshot(), false), std::vector<std::string>{}) << "the test run moved nothing";
     core.restoreBackupFiles();
     ASSERT_EQ(differences(baseline, snapshot(), false), std::vector<std::string>{});
@@ -236,7 +240,7 @@ TEST_F(InterruptedRun, AKilledDeletionLosesNothingOutsideTheRulesAndLeavesAWhole
     Snapshot before = snapshot();
     TracedRun whole = runTraced({});
     ASSERT_EQ(whole.status, 0);
-    ASSERT_GT(whole.changes, kKillPoints);
+    ASSERT_GT(whole.changes, kKillPoints + kEndMargin);
     expectWholeLog("whole run");
     // What a whole deletion leaves as it was is what no rule takes (or
     // changes, such as the package tool's status).
