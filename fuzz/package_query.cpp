@@ -27,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
             break;
         }
         case 1:
+            // A field's value is one line of the query's output.
+            output = output.substr(0, output.find('\n'));
             for (const auto& name : SWPackageList::dependencyNames(output)) {
                 SW_FUZZ_CHECK(!name.empty());
                 SW_FUZZ_CHECK(name.find_first_of(" \t\n,|") == std::string::npos, name);
