@@ -6,8 +6,16 @@
 
 namespace {
 
-std::mutex gMutex;
-std::optional<SWDeviceHardwareInfo> gOverride;
+// Never destroyed: a background icon check may still ask while the process
+// exits.
+struct Override {
+    std::mutex mutex;
+    std::optional<SWDeviceHardwareInfo> hardware;
+};
+Override& override() {
+    static auto* state = new Override();
+    return *state;
+}
 
 std::optional<SWDeviceHardwareInfo> readHardware() {
     auto plist = PlistValue::readFile(kSWDeviceHardwarePlistPath);
@@ -28,13 +36,16 @@ std::optional<SWDeviceHardwareInfo> readHardware() {
 }  // namespace
 
 std::optional<SWDeviceHardwareInfo> SWDeviceHardware() {
-    // The hardware does not change while the process runs.
-    static const std::optional<SWDeviceHardwareInfo> device = readHardware();
-    std::lock_guard lock(gMutex);
-    return gOverride ? gOverride : device;
+    // The hardware does not change while the process runs (kept for good, as
+    // the override).
+    static const auto* device = new std::optional<SWDeviceHardwareInfo>(readHardware());
+    Override& state = override();
+    std::lock_guard lock(state.mutex);
+    return state.hardware ? state.hardware : *device;
 }
 
 void SWSetDeviceHardwareForTesting(std::optional<SWDeviceHardwareInfo> hardware) {
-    std::lock_guard lock(gMutex);
-    gOverride = std::move(hardware);
+    Override& state = override();
+    std::lock_guard lock(state.mutex);
+    state.hardware = std::move(hardware);
 }

@@ -55,13 +55,10 @@ std::optional<std::string> NSBundle::bundleIdentifier() const {
     return value->stringValue();
 }
 
-std::optional<NSStringsTable> NSBundle::stringsTableWithContentsOfFile(const std::string& path) {
-    auto bytes = SWReadRegularFile(path, SWFileKind::StringsTable);
-    if (!bytes) return std::nullopt;
-    std::string error;
+std::optional<NSStringsTable> NSBundle::stringsTableWithData(const std::string& bytes, std::string& error) {
     std::optional<NSStringsTable> table;
     // Compiled tables are property lists; tables as written are text.
-    if (auto plist = PlistValue::parse(*bytes)) {
+    if (auto plist = PlistValue::parse(bytes)) {
         if (plist->isDictionary()) {
             table.emplace();
             for (const auto& [key, value] : plist->dictionaryValue()) {
@@ -76,8 +73,16 @@ std::optional<NSStringsTable> NSBundle::stringsTableWithContentsOfFile(const std
             error = "the property list holds no dictionary";
         }
     } else {
-        table = NSStringsFile::parse(*bytes, error);
+        table = NSStringsFile::parse(bytes, error);
     }
+    return table;
+}
+
+std::optional<NSStringsTable> NSBundle::stringsTableWithContentsOfFile(const std::string& path) {
+    auto bytes = SWReadRegularFile(path, SWFileKind::StringsTable);
+    if (!bytes) return std::nullopt;
+    std::string error;
+    std::optional<NSStringsTable> table = stringsTableWithData(*bytes, error);
     if (!table) {
         std::string report = fmt::format("Skipping the string table {}: {}\n", path, error);
         std::fputs(report.c_str(), stderr);

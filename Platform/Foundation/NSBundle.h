@@ -52,6 +52,8 @@ public:
     // way, or holds anything but texts, is reported on standard error and
     // answered as nullopt: a table is used whole or not at all.
     static std::optional<NSStringsTable> stringsTableWithContentsOfFile(const std::string& path);
+    // The same over a table's bytes, with the reason in error and no report.
+    static std::optional<NSStringsTable> stringsTableWithData(const std::string& bytes, std::string& error);
 
 private:
     std::string path_;

@@ -10,7 +10,9 @@
 #include <memory>
 #include <sstream>
 
+#include "Foundation/BinaryPropertyList.h"
 #include "Foundation/NSFileManager.h"
+#include "Foundation/NSString.h"
 #include "Foundation/PlistTextForm.h"
 #include "Foundation/SWFileRead.h"
 
@@ -42,7 +44,14 @@ std::optional<PlistValue> fromNode(plist_t node, int depth) {
         case PLIST_STRING: {
             uint64_t length = 0;
             const char* text = plist_get_string_ptr(node, &length);
-            return PlistValue(std::string(text ? text : "", text ? length : 0));
+            std::string value(text ? text : "", text ? length : 0);
+            // Texts are UTF-8 without NUL characters: that is what every
+            // reader here expects and what writing the value keeps. A list
+            // holding other bytes in a text is malformed, and refused whole
+            // rather than kept in a form that cannot be written back (or,
+            // cut at a NUL, would name a wider path).
+            if (value.find('\0') != std::string::npos || !NSString::isValidUTF8(value)) return std::nullopt;
+            return PlistValue(std::move(value));
         }
         case PLIST_DATA: {
             char* bytes = nullptr;
@@ -84,7 +93,7 @@ std::optional<PlistValue> fromNode(plist_t node, int depth) {
                 auto item = fromNode(value, depth + 1);
                 std::string keyText = key ? key : "";
                 free(key);
-                if (!item) {
+                if (!item || !NSString::isValidUTF8(keyText)) {
                     free(iter);
                     return std::nullopt;
                 }
@@ -109,9 +118,15 @@ plist_t toNode(const PlistValue& value) {
             return plist_new_data(reinterpret_cast<const char*>(data.data()), data.size());
         }
         case PlistValue::Type::Date: {
+            // To the nearest microsecond, as the binary reader rounds.
             double seconds = value.dateValue().secondsSince2001;
             double whole = std::floor(seconds);
-            return plist_new_date(static_cast<int32_t>(whole), static_cast<int32_t>((seconds - whole) * 1e6));
+            double micros = std::round((seconds - whole) * 1e6);
+            if (micros >= 1e6) {
+                whole += 1;
+                micros = 0;
+            }
+            return plist_new_date(static_cast<int32_t>(whole), static_cast<int32_t>(micros));
         }
         case PlistValue::Type::Array: {
             plist_t array = plist_new_array();
@@ -171,11 +186,10 @@ std::optional<PlistValue> PlistValue::parse(const std::string& bytes, std::strin
         reason = "empty";
     } else if (bytes.size() > UINT32_MAX) {
         reason = "too large";
-    } else if (plist_is_binary(bytes.data(), static_cast<uint32_t>(bytes.size()))) {
-        plist_t root = nullptr;
-        plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-        PlistHandle handle(root);
-        value = fromNode(root, 0);
+    } else if (SWBinaryPropertyList::isBinary(bytes)) {
+        // The binary form has a reader of its own: the library's stops the
+        // process on some malformed lists (a dictionary key holding a NUL).
+        value = SWBinaryPropertyList::parse(bytes);
         if (!value) reason = "damaged binary property list";
     } else if (looksLikeXML(bytes)) {
         // The XML reader does not know the byte-order mark.

@@ -134,14 +134,17 @@ void loadSystemAppInfo(std::optional<SWAppInfoDictionary>& systemAppInfo,
     }
 }
 
+void installationCacheRecords(const PlistValue& cache, SWAppInfoDictionary& systemAppInfo,
+                              SWAppInfoDictionary& userAppInfo) {
+    userAppInfo = recordsOf(cache, "User");
+    systemAppInfo = recordsOf(cache, "System");
+    keepPlausibleCacheRecords(userAppInfo, systemAppInfo);
+}
+
 void storageLoadSystemAppInfo(std::optional<SWAppInfoDictionary>& systemAppInfo,
                               std::optional<SWAppInfoDictionary>& userAppInfo) {
     SWAppInfoDictionary system, user;
-    if (auto cache = PlistValue::readFile(kSWInstallationCachePath)) {
-        user = recordsOf(*cache, "User");
-        system = recordsOf(*cache, "System");
-        keepPlausibleCacheRecords(user, system);
-    }
+    if (auto cache = PlistValue::readFile(kSWInstallationCachePath)) installationCacheRecords(*cache, system, user);
 
     std::set<std::string> known;
     for (const auto& [identifier, record] : user) {

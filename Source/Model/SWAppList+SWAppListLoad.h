@@ -36,6 +36,12 @@ void storageLoadSystemAppInfo(std::optional<SWAppInfoDictionary>& systemAppInfo,
 void privateAPILoadSystemAppInfo(std::optional<SWAppInfoDictionary>& systemAppInfo,
                                  std::optional<SWAppInfoDictionary>& userAppInfo);
 
+// The records of an installation cache that may be taken: the user and the
+// system applications' records whose paths lie where such applications
+// live (the cache is the mobile user's to write).
+void installationCacheRecords(const PlistValue& cache, SWAppInfoDictionary& systemAppInfo,
+                              SWAppInfoDictionary& userAppInfo);
+
 // Forgets the probe, so that the next load probes again (tests change the
 // device under a running process).
 void resetForTesting();

@@ -250,16 +250,20 @@ std::map<std::string, SWCore::AppBlock> makeAppCustomBlocks(SWCore& core) {
 // ---- message attachments -------------------------------------------------------------------
 
 std::optional<std::vector<std::string>> attachmentPathsFromSMSDatabase() {
+    return attachmentPathsFromSMSDatabase(kSWMessagesDatabasePath);
+}
+
+std::optional<std::vector<std::string>> attachmentPathsFromSMSDatabase(const std::string& path) {
     // The database lies in the mobile user's folder. SQLite opens it by name
     // with a blocking open, so a FIFO in its place would hold the step for
     // ever: it must be a regular file reached through no link but root's,
     // and SQLite's own opens are made non-blocking for a file swapped in
     // after this check.
     makeSQLiteOpensNonBlocking();
-    if (!SWOpenRegularFile(kSWMessagesDatabasePath)) return nullopt;
+    if (!SWOpenRegularFile(path)) return nullopt;
     sqlite3* db = nullptr;
     // Read-only and never created: a missing database stays missing.
-    if (sqlite3_open_v2(kSWMessagesDatabasePath, &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return nullopt;
     }
@@ -567,17 +571,24 @@ void cleanDependencies(SWCore& core) {
     if (!dpkg) return;
     auto listing = runCapturing(*dpkg, {"-l"});
     if (listing) {
-        for (const auto& line : lines(*listing)) {
-            if (line.rfind("rc", 0) != 0) continue;
-            auto parts = fields(line);
-            // A package name never begins with "-"; such a field would reach
-            // the package tool as an option of its own.
-            if (parts.size() < 2 || parts[1].front() == '-') continue;
-            SWTask::launchSyncTaskWithLaunchPath(*dpkg, {"-P", parts[1]}, true);
-        }
+        for (const auto& package : removedPackagesInListing(*listing))
+            SWTask::launchSyncTaskWithLaunchPath(*dpkg, {"-P", package}, true);
     }
     SWTask::launchSyncTaskWithLaunchPath(*dpkg, {"--clear-avail"}, true);
     SWTask::launchSyncTaskWithLaunchPath(*dpkg, {"--forget-old-unavail"}, true);
+}
+
+std::vector<std::string> removedPackagesInListing(const std::string& listing) {
+    std::vector<std::string> packages;
+    for (const auto& line : lines(listing)) {
+        if (line.rfind("rc", 0) != 0) continue;
+        auto parts = fields(line);
+        // A package name never begins with "-"; such a field would reach
+        // the package tool as an option of its own.
+        if (parts.size() < 2 || parts[1].front() == '-') continue;
+        packages.push_back(parts[1]);
+    }
+    return packages;
 }
 
 // ---- logs, caches, temporary files -------------------------------------------------------------

@@ -98,6 +98,12 @@ void cleanSafariCustom(SWCore& core);
 // when the database cannot be opened or read. The database is opened
 // read-only: reading it never creates or changes it.
 std::optional<std::vector<std::string>> attachmentPathsFromSMSDatabase();
+// The same from the database at path.
+std::optional<std::vector<std::string>> attachmentPathsFromSMSDatabase(const std::string& path);
+
+// The packages that the package tool's listing ("dpkg -l") shows as removed
+// with their configuration files left ("rc"), to be purged.
+std::vector<std::string> removedPackagesInListing(const std::string& listing);
 
 // A path as the attachments step compares it: empty and "." components
 // dropped, ".." taking back the component before it (never above "/"; a

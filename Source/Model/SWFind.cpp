@@ -185,3 +185,9 @@ SWPathSpool SWFind::matchSpooled() const {
     if (task->terminationStatus() == SWTaskStatusReadError || !check.finish()) return SWPathSpool();
     return spool;
 }
+
+std::vector<std::string> SWFind::pathsInOutput(const std::string& output) {
+    SWPathSpool spool;
+    spool.append(output);
+    return spool.all();
+}

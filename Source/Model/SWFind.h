@@ -67,6 +67,12 @@ public:
     // matchSpooled, handed out in batches once the tool has ended.
     void matchInBatches(const std::function<void(const std::vector<std::string>&)>& action) const;
 
+    // The paths in the tool's output: each one ends with a NUL. A last piece
+    // without its NUL is a path the tool did not finish printing (it was
+    // killed, or its output cut short) and is left out, since the beginning
+    // of a path names another, wider item.
+    static std::vector<std::string> pathsInOutput(const std::string& output);
+
     // The argument list, or nullopt when the filters do not go together.
     std::optional<std::vector<std::string>> buildArgs() const;
     // A task running the tool with that list, output captured and errors

@@ -106,7 +106,8 @@ void SWPathSpool::forEachBatch(size_t batchSize, const std::function<void(const 
         }
     }
     take(pending_);
-    if (!partial.empty()) batch.push_back(std::move(partial));
+    // A last piece without its NUL is a path the tool did not finish
+    // printing: its beginning names another, wider item, so it is left out.
     if (!batch.empty()) action(batch);
 }
 

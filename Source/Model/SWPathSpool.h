@@ -35,7 +35,7 @@ public:
     bool spilled() const { return file_.valid(); }
 
     // Hands the paths out in their order, in batches of at most batchSize;
-    // empty paths are left out. The spool can be read any number of times.
+    // empty paths, and a last piece that no NUL ends, are left out. The spool can be read any number of times.
     void forEachBatch(size_t batchSize, const std::function<void(const std::vector<std::string>&)>& action);
     void forEachBatch(const std::function<void(const std::vector<std::string>&)>& action) {
         forEachBatch(kDefaultBatchSize, action);

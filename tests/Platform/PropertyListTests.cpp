@@ -81,6 +81,62 @@ TEST(PropertyList, ReadsOnlyRegularFilesOfBoundedSizeWithoutBlocking) {
     }
 }
 
+// A binary list of the given objects (marker and contents each), with
+// one-byte offsets and references; the first object is the top one.
+std::string binaryList(const std::vector<std::string>& objects) {
+    std::string list = "bplist00";
+    std::string offsets;
+    for (const auto& object : objects) {
+        offsets.push_back(static_cast<char>(list.size()));
+        list += object;
+    }
+    size_t table = list.size();
+    list += offsets;
+    std::string trailer(32, '\0');
+    trailer[6] = 1;  // offset size
+    trailer[7] = 1;  // reference size
+    trailer[15] = static_cast<char>(objects.size());
+    trailer[31] = static_cast<char>(table);
+    return list + trailer;
+}
+
+std::string asciiText(const std::string& bytes) { return static_cast<char>(0x50 | bytes.size()) + bytes; }
+
+TEST(PropertyList, BinaryListsAreCheckedWhole) {
+    using namespace std::string_literals;
+    auto plain = PlistValue::parse(binaryList({"\xD1\x01\x02"s, asciiText("ab"), "\x09"s}));
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_EQ(*plain, PlistValue(PlistValue::Dictionary{{"ab", true}}));
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             // Texts that could not be written back as they were read, or
+             // that cut at their NUL would name something else.
+             {"text not UTF-8", binaryList({asciiText("\x87")})},
+             {"text with a NUL", binaryList({asciiText("a\0b"s)})},
+             // The library's reader stops the process on this one.
+             {"key with a NUL", binaryList({"\xD1\x01\x02"s, asciiText("a\0"s), "\x09"s})},
+             {"key that is no text", binaryList({"\xD1\x01\x01"s, "\x10\x05"s})},
+             {"array holding itself", binaryList({"\xA1\x00"s})},
+             {"reference out of range", binaryList({"\xA1\x07"s})},
+             {"count beyond the objects", binaryList({"\xA5\x00"s})},
+             {"data beyond the objects", binaryList({"\x4F\x13\x7F\xFF\xFF\xFF\xFF\xFF\xFF\xFF"s})},
+             {"date out of range", binaryList({"\x33\x47\xEF\xFF\xFF\xFF\xFF\xFF\xFF"s})},
+             // Each array holds the next one twice: 2^14 items from 15
+             // objects.
+             {"shared objects expanding", [] {
+                  std::vector<std::string> objects;
+                  for (int i = 0; i < 14; ++i) objects.push_back("\xA2"s + char(i + 1) + char(i + 1));
+                  objects.push_back("\x09"s);
+                  return binaryList(objects);
+              }()},
+         }) {
+        EXPECT_FALSE(PlistValue::parse(c.bytes).has_value()) << c.what;
+    }
+}
+
 TEST(PropertyList, WritesFilesAtomically) {
     SWTest::TemporaryDirectory dir;
     std::string path = dir / "prefs.plist";

@@ -5,3 +5,13 @@ target_link_libraries(CleanCommandTests PRIVATE sw_steps_test_support)
 # "-clean" over FIFOs and a sparse giant where the mobile user's files belong.
 sw_add_device_test(HostileFilesCleanTests APP SOURCES Source/App/HostileFilesCleanTests.cpp)
 target_link_libraries(HostileFilesCleanTests PRIVATE sw_steps_test_support)
+
+# "-clean" killed part-way at 50 points per mode: the test run's in one
+# program, the deletion's shared by two that run side by side.
+foreach(part test deletion_0 deletion_1)
+  sw_add_device_test(InterruptedRunTests_${part} APP SOURCES Source/App/InterruptedRunTests.cpp)
+  target_link_libraries(InterruptedRunTests_${part} PRIVATE sw_steps_test_support)
+endforeach()
+target_compile_definitions(InterruptedRunTests_test PRIVATE SW_KILL_MODE=0)
+target_compile_definitions(InterruptedRunTests_deletion_0 PRIVATE SW_KILL_MODE=1 SW_KILL_PARTS=2 SW_KILL_PART=0)
+target_compile_definitions(InterruptedRunTests_deletion_1 PRIVATE SW_KILL_MODE=1 SW_KILL_PARTS=2 SW_KILL_PART=1)

@@ -204,6 +204,26 @@ protected:
 
 using Set = std::set<std::string>;
 
+TEST(SWFindOutput, OnlyPathsTheToolFinishedPrintingAreTaken) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string output;
+        Args paths;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {""s, {}},
+             {"/a\0/b\0"s, {"/a", "/b"}},
+             {"/a\nb\0"s, {"/a\nb"}},
+             {"\0\0/a\0\0"s, {"/a"}},
+             // Cut short: "/var/mobile/Library/Caches" is the beginning of
+             // "/var/mobile/Library/Caches/x", and a wider item.
+             {"/a\0/var/mobile/Library/Caches"s, {"/a"}},
+             {"/var"s, {}},
+         }) {
+        EXPECT_EQ(SWFind::pathsInOutput(c.output), c.paths);
+    }
+}
+
 TEST_F(SWFindSearch, ByNameWithAndWithoutCase) {
     auto f = finder();
     f->setName("*.log");

@@ -16,3 +16,8 @@ target_link_libraries(CoreRunTests PRIVATE sw_core_test_support)
 
 sw_add_device_test(CoreBackupTests SOURCES Source/Model/CoreBackupTests.cpp)
 target_link_libraries(CoreBackupTests PRIVATE sw_core_test_support)
+
+# The core on a worker queue while the main thread polls it (also one of the
+# thread sanitizer's suites).
+sw_add_device_test(CorePolledTests SOURCES Source/Model/CorePolledTests.cpp)
+target_link_libraries(CorePolledTests PRIVATE sw_core_test_support)

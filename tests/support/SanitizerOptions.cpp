@@ -1,0 +1,10 @@
+// Options of the sanitizers that every test program carries (this file is
+// linked into each of them).
+
+#if defined(__SANITIZE_THREAD__)
+// The thread sanitizer sees only what was built with it: cairo hands its
+// objects between threads through pools guarded by atomic operations of its
+// own, which the sanitizer cannot see, so the reuse of such an object by
+// another thread looks like a race.
+extern "C" const char* __tsan_default_suppressions() { return "race:libcairo.so\n"; }
+#endif
