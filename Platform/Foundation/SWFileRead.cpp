@@ -26,10 +26,11 @@ bool isTrustedLink(int dirFd, const char* name) {
            fstat(dirFd, &folder) == 0 && folder.st_uid == 0;
 }
 
-SWFileDescriptor checkedRegular(int fd) {
+// The descriptor when it is open on a regular file, whose status is left in
+// st; invalid otherwise.
+SWFileDescriptor checkedRegular(int fd, struct stat& st) {
     SWFileDescriptor file(fd);
     if (!file) return file;
-    struct stat st;
     if (fstat(file.get(), &st) != 0) return {};
     if (!S_ISREG(st.st_mode)) {
         errno = EINVAL;
@@ -38,9 +39,7 @@ SWFileDescriptor checkedRegular(int fd) {
     return file;
 }
 
-}  // namespace
-
-SWFileDescriptor SWOpenRegularFileAt(int dirFd, const char* name) {
+SWFileDescriptor openRegularAt(int dirFd, const char* name, struct stat& st) {
     int fd = openat(dirFd, name, kReadFlags | O_NOFOLLOW);
     if (fd < 0 && errno == ELOOP) {
         if (!isTrustedLink(dirFd, name)) {
@@ -49,10 +48,10 @@ SWFileDescriptor SWOpenRegularFileAt(int dirFd, const char* name) {
         }
         fd = openat(dirFd, name, kReadFlags);
     }
-    return checkedRegular(fd);
+    return checkedRegular(fd, st);
 }
 
-SWFileDescriptor SWOpenRegularFile(const std::string& path) {
+SWFileDescriptor openRegular(const std::string& path, struct stat& st) {
     if (path.empty()) {
         errno = ENOENT;
         return {};
@@ -66,21 +65,18 @@ SWFileDescriptor SWOpenRegularFile(const std::string& path) {
     }
     SWFileDescriptor dir(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!dir) return {};
-    return SWOpenRegularFileAt(dir.get(), name.c_str());
+    return openRegularAt(dir.get(), name.c_str(), st);
 }
 
-std::optional<std::string> SWReadOpenRegularFile(int fd, SWFileKind kind) {
-    return SWReadOpenRegularFile(fd, SWFileReadLimit(kind));
-}
-
-std::optional<std::string> SWReadOpenRegularFile(int fd, size_t limit) {
-    struct stat st;
-    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    // The reported size only guides the reservation; the kernel's own files
-    // report 0, and a file may change while it is read.
+// Reads a regular file whose status st was taken after opening it.
+std::optional<std::string> readChecked(int fd, const struct stat& st, size_t limit) {
+    // The reported size only guides the reservation and the first read; the
+    // kernel's own files report 0 or a page, and a file may change while it
+    // is read.
     if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > limit) return std::nullopt;
+    const size_t size = static_cast<size_t>(st.st_size);
     std::string bytes;
-    bytes.reserve(std::min(static_cast<size_t>(st.st_size), limit));
+    bytes.reserve(std::min(size, limit));
     char buffer[65536];
     off_t offset = 0;
     for (;;) {
@@ -93,14 +89,40 @@ std::optional<std::string> SWReadOpenRegularFile(int fd, size_t limit) {
         if (bytes.size() + static_cast<size_t>(n) > limit) return std::nullopt;
         bytes.append(buffer, static_cast<size_t>(n));
         offset += n;
+        // A short read that ends exactly at the reported size is the end of
+        // an ordinary file: no further read is needed to see it.
+        if (static_cast<size_t>(n) < sizeof buffer && size > 0 && bytes.size() == size) break;
     }
     return bytes;
 }
 
+}  // namespace
+
+SWFileDescriptor SWOpenRegularFileAt(int dirFd, const char* name) {
+    struct stat st;
+    return openRegularAt(dirFd, name, st);
+}
+
+SWFileDescriptor SWOpenRegularFile(const std::string& path) {
+    struct stat st;
+    return openRegular(path, st);
+}
+
+std::optional<std::string> SWReadOpenRegularFile(int fd, SWFileKind kind) {
+    return SWReadOpenRegularFile(fd, SWFileReadLimit(kind));
+}
+
+std::optional<std::string> SWReadOpenRegularFile(int fd, size_t limit) {
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return readChecked(fd, st, limit);
+}
+
 std::optional<std::string> SWReadRegularFileAt(int dirFd, const char* name, SWFileKind kind) {
-    SWFileDescriptor fd = SWOpenRegularFileAt(dirFd, name);
+    struct stat st;
+    SWFileDescriptor fd = openRegularAt(dirFd, name, st);
     if (!fd) return std::nullopt;
-    return SWReadOpenRegularFile(fd.get(), kind);
+    return readChecked(fd.get(), st, SWFileReadLimit(kind));
 }
 
 std::optional<std::string> SWReadRegularFile(const std::string& path, SWFileKind kind) {
@@ -108,7 +130,8 @@ std::optional<std::string> SWReadRegularFile(const std::string& path, SWFileKind
 }
 
 std::optional<std::string> SWReadRegularFile(const std::string& path, size_t maxBytes) {
-    SWFileDescriptor fd = SWOpenRegularFile(path);
+    struct stat st;
+    SWFileDescriptor fd = openRegular(path, st);
     if (!fd) return std::nullopt;
-    return SWReadOpenRegularFile(fd.get(), maxBytes);
+    return readChecked(fd.get(), st, maxBytes);
 }

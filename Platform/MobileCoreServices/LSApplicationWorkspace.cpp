@@ -10,6 +10,7 @@
 
 #include "Foundation/NSFileManager.h"
 #include "Foundation/PropertyList.h"
+#include "Foundation/SWFileRead.h"
 #include "MobileContainerManager/MCMContainer.h"
 #include "MobileContainerManager/MCMFolderIndex.h"
 
@@ -22,14 +23,14 @@ bool hasSuffix(const std::string& text, const std::string& suffix) {
 }
 
 // The real folders (never links) directly inside a folder whose names end
-// with the extension, ordered by name.
-std::vector<std::string> bundleFoldersIn(const std::string& folder, const std::string& extension) {
+// with the extension, ordered by name; the folder is given opened (dirFd) and
+// by path (for the paths of the result).
+std::vector<std::string> bundleFoldersIn(int dirFd, const std::string& folder, const std::string& extension) {
     std::vector<std::string> result;
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return result;
-    DIR* dir = fdopendir(fd);
+    if (dirFd < 0) return result;
+    DIR* dir = fdopendir(dirFd);
     if (!dir) {
-        ::close(fd);
+        ::close(dirFd);
         return result;
     }
     while (struct dirent* entry = readdir(dir)) {
@@ -42,6 +43,17 @@ std::vector<std::string> bundleFoldersIn(const std::string& folder, const std::s
     closedir(dir);
     std::sort(result.begin(), result.end());
     return result;
+}
+
+std::vector<std::string> bundleFoldersIn(const std::string& folder, const std::string& extension) {
+    return bundleFoldersIn(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), folder, extension);
+}
+
+// A property list inside an opened bundle folder.
+std::optional<PlistValue> readPlistAt(int bundleFd, const char* name) {
+    auto bytes = SWReadRegularFileAt(bundleFd, name, SWFileKind::PropertyList);
+    if (!bytes) return std::nullopt;
+    return PlistValue::parse(*bytes);
 }
 
 std::optional<std::string> nonEmptyString(const PlistValue& dictionary, const char* key) {
@@ -103,7 +115,12 @@ private:
 };
 
 bool LSBundleProxy::readBundleAtPath(const std::string& bundlePath) {
-    auto info = PlistValue::readFile(stringByAppendingPathComponent(bundlePath, "Info.plist"));
+    SWFileDescriptor bundle(::open(bundlePath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return bundle && readBundle(bundle.get(), bundlePath);
+}
+
+bool LSBundleProxy::readBundle(int bundleFd, const std::string& bundlePath) {
+    auto info = readPlistAt(bundleFd, "Info.plist");
     if (!info || !info->isDictionary()) return false;
     bundleIdentifier_ = nonEmptyString(*info, "CFBundleIdentifier");
     if (!bundleIdentifier_) return false;
@@ -137,8 +154,10 @@ std::shared_ptr<LSApplicationProxy> LSApplicationProxy::make(const std::string& 
                                                              const std::string& applicationType,
                                                              const std::optional<std::string>& bundleContainer,
                                                              LSContainerLookup& lookup) {
+    // The bundle's files are read from the folder opened once.
+    SWFileDescriptor bundle(::open(bundlePath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     std::shared_ptr<LSApplicationProxy> proxy(new LSApplicationProxy());
-    if (!proxy->readBundleAtPath(bundlePath)) return nullptr;
+    if (!bundle || !proxy->readBundle(bundle.get(), bundlePath)) return nullptr;
     proxy->applicationType_ = applicationType;
     proxy->bundleContainerURL_ = bundleContainer;
     const std::string& identifier = *proxy->bundleIdentifier_;
@@ -146,7 +165,7 @@ std::shared_ptr<LSApplicationProxy> LSApplicationProxy::make(const std::string& 
         proxy->dataContainerURL_ = lookup.pathFor(MCMContainerClass::AppData, identifier);
     }
 
-    auto entitlements = PlistValue::readFile(stringByAppendingPathComponent(bundlePath, kLSEntitlementsFileName));
+    auto entitlements = readPlistAt(bundle.get(), kLSEntitlementsFileName);
     const std::pair<const char*, MCMContainerClass> groupKinds[] = {
         {kLSApplicationGroupsEntitlement, MCMContainerClass::SharedData},
         {kLSSystemGroupsEntitlement, MCMContainerClass::SharedSystemData},
@@ -157,7 +176,8 @@ std::shared_ptr<LSApplicationProxy> LSApplicationProxy::make(const std::string& 
         }
     }
 
-    for (const auto& pluginPath : bundleFoldersIn(stringByAppendingPathComponent(bundlePath, "PlugIns"), ".appex")) {
+    int plugins = openat(bundle.get(), "PlugIns", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const auto& pluginPath : bundleFoldersIn(plugins, stringByAppendingPathComponent(bundlePath, "PlugIns"), ".appex")) {
         if (auto plugin = LSPlugInKitProxy::make(pluginPath, lookup)) {
             proxy->plugInKitPlugins_.push_back(std::move(plugin));
         }

@@ -24,6 +24,8 @@ protected:
     // is no bundle the registry would list (no readable Info.plist naming a
     // bundle identifier).
     bool readBundleAtPath(const std::string& bundlePath);
+    // The same for the bundle folder opened as bundleFd.
+    bool readBundle(int bundleFd, const std::string& bundlePath);
 
     std::optional<std::string> bundleContainerURL_;
     std::optional<std::string> bundleExecutable_;

@@ -1,6 +1,10 @@
 #include "Model/SWAppList.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <string_view>
 
 #include "Dispatch/Dispatch.h"
 #include "Foundation/NSFileManager.h"
@@ -13,38 +17,85 @@ namespace {
 
 bool hasApplePrefix(const std::string& identifier) { return identifier.rfind("com.apple", 0) == 0; }
 
-// Whether a path of a record leads to a folder of its own. The mobile user
-// owns the container folders and the old installation cache, so a record may
-// name a link planted in place of a bundle, a container or a whole container
-// folder, and root would then clean wherever it points. Only root's own
-// links on the way ("/var") are followed; the folder itself is never a link.
-bool leadsToOwnFolder(const PlistValue& path) {
-    return path.isString() && SWSafePath::openDirectory(path.stringValue()).valid();
-}
+// Whether the paths of the records lead to folders of their own. The mobile
+// user owns the container folders and the old installation cache, so a
+// record may name a link planted in place of a bundle, a container or a
+// whole container folder, and root would then clean wherever it points. Only
+// root's own links on the way ("/var") are followed; the folder itself is
+// never a link.
+//
+// A thousand applications name some four thousand such folders, nearly all
+// two levels below a few container folders ("<folder>/<UUID>/<name>.app",
+// "<folder>/<UUID>"): each of those is resolved once and kept open, and the
+// two levels below are opened from it without following links. Anything
+// else (a link below the kept folder, "." or "..", doubled slashes) is
+// resolved from "/" as SWSafePath resolves every path.
+class OwnFolderCheck {
+public:
+    bool leadsToOwnFolder(const PlistValue& path) {
+        return path.isString() && isOwnFolder(path.stringValue());
+    }
+
+private:
+    bool isOwnFolder(const std::string& path) {
+        std::vector<std::string_view> parts;
+        if (!splitPlain(path, parts) || parts.size() < 3) return SWSafePath::openDirectory(path).valid();
+        const size_t keptLength = static_cast<size_t>(parts[parts.size() - 2].data() - path.data()) - 1;
+        auto [kept, added] = kept_.try_emplace(path.substr(0, keptLength));
+        if (added) kept->second = SWSafePath::openDirectoryTrustingRootLinks(kept->first);
+        if (!kept->second) return false;
+        SWFileDescriptor between(openat(kept->second.get(), std::string(parts[parts.size() - 2]).c_str(),
+                                        O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        // A link there is followed only if root's: SWSafePath decides.
+        if (!between) return errno == ENOENT ? false : SWSafePath::openDirectory(path).valid();
+        SWFileDescriptor folder(openat(between.get(), std::string(parts.back()).c_str(),
+                                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        return folder.valid();
+    }
+
+    // The components of an absolute path without empty, "." or ".." ones.
+    static bool splitPlain(std::string_view path, std::vector<std::string_view>& parts) {
+        if (path.size() < 2 || path.front() != '/' || path.back() == '/') return false;
+        size_t pos = 1;
+        while (pos <= path.size()) {
+            size_t slash = path.find('/', pos);
+            if (slash == std::string_view::npos) slash = path.size();
+            std::string_view part = path.substr(pos, slash - pos);
+            if (part.empty() || part == "." || part == "..") return false;
+            parts.push_back(part);
+            pos = slash + 1;
+        }
+        return true;
+    }
+
+    std::map<std::string, SWFileDescriptor> kept_;
+};
 
 // The record without the containers that lead elsewhere (they count as
 // missing); nullopt when its bundle does.
-std::optional<PlistValue::Dictionary> withOwnFolders(const PlistValue::Dictionary& info) {
+std::optional<PlistValue::Dictionary> withOwnFolders(const PlistValue::Dictionary& info, OwnFolderCheck& check) {
     auto path = info.find(kSWAppInfoPathKey);
-    if (path == info.end() || !leadsToOwnFolder(path->second)) return std::nullopt;
+    if (path == info.end() || !check.leadsToOwnFolder(path->second)) return std::nullopt;
     PlistValue::Dictionary result = info;
     for (const char* key : {kSWAppInfoContainerKey, kSWAppInfoBundleContainerKey}) {
         auto it = result.find(key);
-        if (it != result.end() && it->second.isString() && !leadsToOwnFolder(it->second)) result.erase(it);
+        if (it != result.end() && it->second.isString() && !check.leadsToOwnFolder(it->second)) result.erase(it);
     }
     for (const char* key : {kSWAppInfoGroupDataContainersKey, kSWAppInfoPluginDataContainersKey}) {
         auto it = result.find(key);
         if (it == result.end() || !it->second.isDictionary()) continue;
         auto& containers = it->second.dictionaryValue();
         for (auto entry = containers.begin(); entry != containers.end();) {
-            entry = entry->second.isString() && !leadsToOwnFolder(entry->second) ? containers.erase(entry) : std::next(entry);
+            entry = entry->second.isString() && !check.leadsToOwnFolder(entry->second) ? containers.erase(entry)
+                                                                                       : std::next(entry);
         }
     }
     return result;
 }
 
 // Fills apps with the records whose bundle holds its executable.
-void addApps(const SWAppInfoDictionary& records, SWAppType type, std::map<std::string, std::shared_ptr<SWApp>>& apps) {
+void addApps(const SWAppInfoDictionary& records, SWAppType type, std::map<std::string, std::shared_ptr<SWApp>>& apps,
+             OwnFolderCheck& check) {
     for (const auto& [key, info] : records) {
         auto path = info.find(kSWAppInfoPathKey);
         auto executable = info.find(kSWAppInfoExecutableKey);
@@ -54,7 +105,7 @@ void addApps(const SWAppInfoDictionary& records, SWAppType type, std::map<std::s
         std::string executablePath =
             NSStringPathAdditions::stringByAppendingPathComponent(path->second.stringValue(), executable->second.stringValue());
         if (!NSFileManager::fileExistsAtPath(executablePath)) continue;
-        auto checked = withOwnFolders(info);
+        auto checked = withOwnFolders(info, check);
         if (!checked) continue;
         if (auto app = SWApp::initWithType(type, *checked)) apps[key] = std::move(app);
     }
@@ -73,8 +124,9 @@ void SWAppList::loadApps() {
     std::optional<SWAppInfoDictionary> systemInfo, userInfo;
     SWAppListLoad::loadSystemAppInfo(systemInfo, userInfo);
     if (!systemInfo || !userInfo) return;
-    addApps(*userInfo, SWAppTypeUser, userApps_);
-    addApps(*systemInfo, SWAppTypeSystem, systemApps_);
+    OwnFolderCheck check;
+    addApps(*userInfo, SWAppTypeUser, userApps_, check);
+    addApps(*systemInfo, SWAppTypeSystem, systemApps_, check);
 }
 
 std::shared_ptr<SWApp> SWAppList::appWithIdentifier(const std::string& identifier) const {
