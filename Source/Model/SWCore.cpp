@@ -98,29 +98,7 @@ std::string joinPath(const std::string& folder, const char* name) {
 
 // Removes whatever is at name in the folder, a whole tree included, never
 // following a link. Answers whether the item existed and is gone.
-bool removeItemAt(int dirFd, const char* name);
-
-class SilentRemoval : public SWDirectoryVisitor {
-public:
-    bool enter(SWDirectoryEntry& entry) override {
-        if (entry.isDirectory()) return true;
-        unlinkat(entry.dirFd(), entry.name(), 0);
-        return false;
-    }
-    void leave(SWDirectoryEntry& entry, bool) override { unlinkat(entry.dirFd(), entry.name(), AT_REMOVEDIR); }
-};
-
-bool removeItemAt(int dirFd, const char* name) {
-    if (unlinkat(dirFd, name, 0) == 0) return true;
-    if (errno != EISDIR && errno != EPERM) return false;
-    SWFileDescriptor fd = SWSafePath::openChildDirectory(dirFd, name);
-    if (fd) {
-        SilentRemoval removal;
-        SWWalkDirectory(fd.get(), name, removal);
-        fd.reset();
-    }
-    return unlinkat(dirFd, name, AT_REMOVEDIR) == 0;
-}
+bool removeItemAt(int dirFd, const char* name) { return SWSafePath::removeItemAt(dirFd, name); }
 
 enum class BackupMove { Moved, Taken, Failed };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Foundation/NSFileManager.h"
+#include "Model/SWDirectoryWalker.h"
 
 namespace {
 
@@ -118,6 +119,39 @@ SWFileDescriptor SWSafePath::openDirectoryTrustingRootLinks(const std::string& p
 
 SWFileDescriptor SWSafePath::openChildDirectory(int dirFd, const char* name) {
     return SWFileDescriptor(openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+namespace {
+
+class SilentRemoval : public SWDirectoryVisitor {
+public:
+    bool enter(SWDirectoryEntry& entry) override {
+        if (entry.isDirectory()) return true;
+        unlinkat(entry.dirFd(), entry.name(), 0);
+        return false;
+    }
+    void leave(SWDirectoryEntry& entry, bool) override { unlinkat(entry.dirFd(), entry.name(), AT_REMOVEDIR); }
+};
+
+}  // namespace
+
+bool SWSafePath::removeItemAt(int dirFd, const char* name) {
+    if (unlinkat(dirFd, name, 0) == 0) return true;
+    if (errno != EISDIR && errno != EPERM) return false;
+    SWFileDescriptor fd = openChildDirectory(dirFd, name);
+    if (fd) {
+        SilentRemoval removal;
+        SWWalkDirectory(fd.get(), name, removal);
+        fd.reset();
+    }
+    return unlinkat(dirFd, name, AT_REMOVEDIR) == 0;
+}
+
+bool SWSafePath::removeItem(const std::string& path) {
+    std::string name;
+    SWFileDescriptor parent = openParent(path, name);
+    if (!parent || name == "." || name.empty()) return false;
+    return removeItemAt(parent.get(), name.c_str());
 }
 
 bool SWSafePath::createDirectories(const std::string& path) {

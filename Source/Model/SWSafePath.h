@@ -75,6 +75,14 @@ public:
     // RootOwned.
     static SWFileDescriptor openOrReplaceDirectory(const std::string& path, SWFinalLink finalLink);
 
+    // Removes whatever is at name in the folder open at dirFd, a whole tree
+    // included, never following a link (a link is removed as a link).
+    // Answers whether the item existed and is gone.
+    static bool removeItemAt(int dirFd, const char* name);
+    // The same for the item at the path, its folder reached through no link
+    // but root's: a link of another user's on the way removes nothing.
+    static bool removeItem(const std::string& path);
+
     // Writes all the bytes to the descriptor, resuming after interruptions
     // and short writes.
     static bool writeAll(int fd, std::string_view bytes);
