@@ -1,0 +1,51 @@
+#pragma once
+// A list the user deletes from one item at a time (the dictionaries, the
+// wallpapers, the preference files). Lists fill themselves from the disk on
+// their first use and again on reloadItems. Main thread only.
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "Foundation/NSObjCRuntime.h"
+#include "Model/Items/Deletable/SWDeletableItem.h"
+
+class SWDeletableItemList {
+public:
+    virtual ~SWDeletableItemList() = default;
+
+    // The items in list order.
+    virtual std::vector<std::shared_ptr<SWDeletableItem>> allItems() = 0;
+    virtual NSUInteger numberOfItems() = 0;
+    // nullptr for an index at or beyond the count.
+    virtual std::shared_ptr<SWDeletableItem> itemAtIndex(NSUInteger index) = 0;
+    // Removes the item's files (errors are not reported) and the item; the
+    // items after it move up by one. An index beyond the list does nothing.
+    virtual void deleteItemAtIndex(NSUInteger index) = 0;
+    // Rebuilds the list from the disk.
+    virtual void reloadItems() = 0;
+};
+
+// What lists that keep their items in a vector share.
+namespace SWDeletableItems {
+
+template <class Item>
+std::vector<std::shared_ptr<SWDeletableItem>> all(const std::vector<std::shared_ptr<Item>>& items) {
+    return {items.begin(), items.end()};
+}
+
+template <class Item>
+std::shared_ptr<SWDeletableItem> at(const std::vector<std::shared_ptr<Item>>& items, NSUInteger index) {
+    return index < items.size() ? items[index] : nullptr;
+}
+
+// Removes the item's files and the item; nothing for an index beyond the
+// list.
+template <class Item>
+void removeAt(std::vector<std::shared_ptr<Item>>& items, NSUInteger index) {
+    if (index >= items.size()) return;
+    items[index]->removeFiles();
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+}  // namespace SWDeletableItems
