@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "DeviceDeletables.h"
 #include "DeviceImage.h"
 #include "DevicePackages.h"
 #include "Foundation/NSFileManager.h"
@@ -916,6 +917,7 @@ bool DevicePopulate::populate(std::string& error) {
     plantFileTypes(p);
     PlistValue::Array customEntries = plantCustomEntries(p);
     plantKeepers(p);
+    if (p.ok() && !DeviceDeletables::plant(image_, items_, error)) return false;
     if (p.ok() && !image_.writePlist(NSUserDefaults::standardUserDefaultsPath(), settings(customEntries),
                                      PlistValue::Format::Binary))
         p.fail("cannot write the settings");
