@@ -123,18 +123,21 @@ void SWPackage::setIconURL(std::optional<NSURL> iconURL) {
 
 std::optional<std::string> SWPackage::localIconPath() const {
     std::optional<NSURL> url = iconURL();
-    if (!url) return std::nullopt;
-    std::optional<std::string> path = url->path();
+    return url ? localPathOfIconURL(*url) : std::nullopt;
+}
+
+std::optional<std::string> SWPackage::localPathOfIconURL(const NSURL& url) {
+    std::optional<std::string> path = url.path();
     if (!path || path->empty() || (*path)[0] != '/') return std::nullopt;
-    if (!url->scheme()) {
+    if (!url.scheme()) {
         // A bare absolute path; "//host/…" names another machine.
-        if (url->host()) return std::nullopt;
+        if (url.host()) return std::nullopt;
         return path;
     }
-    std::string scheme = *url->scheme();
+    std::string scheme = *url.scheme();
     std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
     if (scheme != "file") return std::nullopt;
-    std::optional<std::string> host = url->host();
+    std::optional<std::string> host = url.host();
     if (host && !host->empty() && *host != "localhost") return std::nullopt;
     return path;
 }

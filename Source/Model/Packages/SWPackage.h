@@ -54,6 +54,9 @@ public:
     // a host other than "localhost") or an icon given as an absolute path;
     // nullopt for any other URL, so a web address never names a local file.
     std::optional<std::string> localIconPath() const;
+    // The same rule for any icon URL (an add-on's or a bundle's, which may
+    // have come from a package's record).
+    static std::optional<std::string> localPathOfIconURL(const NSURL& url);
 
     // "/var/lib/dpkg/info/<identifier>.list"; nullopt when the identifier is
     // no valid package name (which also keeps "/", ".." and the like out of

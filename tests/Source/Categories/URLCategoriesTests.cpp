@@ -7,6 +7,7 @@
 
 #include "Categories/NSArray+SWSafety.h"
 #include "Categories/NSURL+SWCompatibility.h"
+#include "Categories/NSURL+SWImageCache.h"
 #include "Categories/NSURL+SWUtils.h"
 #include "Categories/NSURLRequest+Additions.h"
 #include "Foundation/NSString.h"
@@ -82,6 +83,22 @@ TEST(NSURLSWCompatibility, URLsFromTheirParts) {
     EXPECT_FALSE(NSURLSWCompatibility::SWURLWithScheme("SWIcon", "", "relative/path"));
     EXPECT_FALSE(NSURLSWCompatibility::SWURLWithScheme("bad scheme", "", "/"));
     EXPECT_FALSE(NSURLSWCompatibility::SWURLWithScheme("", "", "/"));
+}
+
+TEST(NSURLSWImageCache, TheCachesOwnSchemes) {
+    auto app = NSURLSWImageCache::appIconURLWithIdentifier("com.example.app");
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->absoluteString(), "SWAppId://com.example.app/");
+    EXPECT_EQ(app->scheme(), "SWAppId");
+    EXPECT_EQ(app->host(), "com.example.app");
+
+    auto icon = NSURLSWImageCache::iconURLWithPath("/Library/My Icons/a.png");
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->absoluteString(), "SWIcon:///Library/My%20Icons/a.png");
+    EXPECT_EQ(icon->host(), "");
+    EXPECT_EQ(icon->path(), "/Library/My Icons/a.png");
+    for (const char* relative : {"", "a.png", "Library/a.png", "~/a.png"})
+        EXPECT_FALSE(NSURLSWImageCache::iconURLWithPath(relative)) << relative;
 }
 
 TEST(NSURLRequestAdditions, Requests) {

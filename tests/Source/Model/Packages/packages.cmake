@@ -3,3 +3,6 @@
 # inside a device.
 sw_add_test(PackageParsingTests Source/Model/Packages/PackageParsingTests.cpp)
 sw_add_device_test(PackageListDeviceTests SOURCES Source/Model/Packages/PackageListDeviceTests.cpp)
+# The package workspace over the real package tools, with applications,
+# add-ons and preference bundles made in the test.
+sw_add_device_test(PackageWorkspaceDeviceTests SOURCES Source/Model/Packages/PackageWorkspaceDeviceTests.cpp)
