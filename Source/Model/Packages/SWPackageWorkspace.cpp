@@ -111,6 +111,18 @@ void SWPackageWorkspace::aggregateInBackground() {
         if (state_->finished.load() || state_->loading) return;
         state_->loading = true;
     }
+    try {
+        startWorker();
+    } catch (...) {
+        // No worker: nobody else would ever wake the waiting threads.
+        std::lock_guard lock(state_->mutex);
+        state_->loading = false;
+        state_->loaded.notify_all();
+        throw;
+    }
+}
+
+void SWPackageWorkspace::startWorker() {
     // Releases the waiting threads however the worker ends; holds the
     // shared state, not the workspace, so it may run after the destructor
     // has stopped waiting.

@@ -87,6 +87,7 @@ private:
 
     // Waits while the worker runs; answers the lock, held.
     std::unique_lock<std::mutex> lockLoaded();
+    void startWorker();
     void aggregate();
     SWCSAddonArray addonsOfPackages(const std::string& identifier, SWPackageArray (SWPackage::*walk)() const);
 
