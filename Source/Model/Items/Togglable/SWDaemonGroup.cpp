@@ -1,0 +1,28 @@
+#include "Model/Items/Togglable/SWDaemonGroup.h"
+
+#include "Model/Items/Togglable/SWDaemon.h"
+
+SWDaemonGroup::SWDaemonGroup(const std::string& identifier, SWTogglableItemDictionary daemons)
+    : SWTogglableItemList(identifier) {
+    setProtectedItems(std::move(daemons));
+}
+
+std::shared_ptr<SWDaemonGroup> SWDaemonGroup::initWithIdentifier(const std::string& identifier,
+                                                                 const std::vector<std::string>& daemonIdentifiers) {
+    SWTogglableItemDictionary daemons;
+    for (const auto& daemonIdentifier : daemonIdentifiers) {
+        if (auto daemon = SWDaemon::initWithIdentifier(daemonIdentifier)) daemons.setObject(std::move(daemon), daemonIdentifier);
+    }
+    if (daemons.empty()) return nullptr;
+    return std::shared_ptr<SWDaemonGroup>(new SWDaemonGroup(identifier, std::move(daemons)));
+}
+
+std::optional<std::string> SWDaemonGroup::itemDescription() const {
+    std::lock_guard lock(descriptionMutex_);
+    return itemDescription_;
+}
+
+void SWDaemonGroup::setItemDescription(std::optional<std::string> itemDescription) {
+    std::lock_guard lock(descriptionMutex_);
+    itemDescription_ = std::move(itemDescription);
+}
