@@ -31,13 +31,3 @@ void SWDaemon::updateTitleFromIdentifier(const std::string& identifier) {
     const bool prefixed = identifier.size() > kApplePrefix.size() && identifier.starts_with(kApplePrefix);
     setTitle(prefixed ? identifier.substr(kApplePrefix.size()) : identifier);
 }
-
-std::optional<std::string> SWDaemon::title() const {
-    std::lock_guard lock(titleMutex_);
-    return title_;
-}
-
-void SWDaemon::setTitle(std::optional<std::string> title) {
-    std::lock_guard lock(titleMutex_);
-    title_ = std::move(title);
-}

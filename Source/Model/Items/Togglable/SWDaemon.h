@@ -6,10 +6,10 @@
 // by moving its property lists below that (SWFileDaemon).
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
+#include "Model/Items/SWGuardedText.h"
 #include "Model/Items/Togglable/SWTogglableItem.h"
 
 class SWDaemon : public SWTogglableItem {
@@ -28,8 +28,8 @@ public:
 
     // SWItem
     const std::string& identifier() const override { return implementor_->identifier(); }
-    std::optional<std::string> title() const override;
-    void setTitle(std::optional<std::string> title) override;
+    std::optional<std::string> title() const override { return title_.get(); }
+    void setTitle(std::optional<std::string> title) override { title_.set(std::move(title)); }
 
     // SWTogglableItem: the implementor's.
     bool currentEnabledState() const override { return implementor_->currentEnabledState(); }
@@ -45,6 +45,5 @@ private:
     explicit SWDaemon(std::shared_ptr<SWTogglableItem> implementor);
 
     const std::shared_ptr<SWTogglableItem> implementor_;
-    mutable std::mutex titleMutex_;
-    std::optional<std::string> title_;
+    SWGuardedText title_;
 };

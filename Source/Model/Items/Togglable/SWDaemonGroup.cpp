@@ -16,13 +16,3 @@ std::shared_ptr<SWDaemonGroup> SWDaemonGroup::initWithIdentifier(const std::stri
     if (daemons.empty()) return nullptr;
     return std::shared_ptr<SWDaemonGroup>(new SWDaemonGroup(identifier, std::move(daemons)));
 }
-
-std::optional<std::string> SWDaemonGroup::itemDescription() const {
-    std::lock_guard lock(descriptionMutex_);
-    return itemDescription_;
-}
-
-void SWDaemonGroup::setItemDescription(std::optional<std::string> itemDescription) {
-    std::lock_guard lock(descriptionMutex_);
-    itemDescription_ = std::move(itemDescription);
-}

@@ -4,11 +4,11 @@
 // while every daemon in it is.
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Model/Items/SWGuardedText.h"
 #include "Model/Items/Togglable/SWTogglableItemList.h"
 
 class SWDaemonGroup : public SWTogglableItemList {
@@ -18,12 +18,13 @@ public:
     static std::shared_ptr<SWDaemonGroup> initWithIdentifier(const std::string& identifier,
                                                              const std::vector<std::string>& daemonIdentifiers);
 
-    std::optional<std::string> itemDescription() const override;
-    void setItemDescription(std::optional<std::string> itemDescription) override;
+    std::optional<std::string> itemDescription() const override { return itemDescription_.get(); }
+    void setItemDescription(std::optional<std::string> itemDescription) override {
+        itemDescription_.set(std::move(itemDescription));
+    }
 
 private:
     SWDaemonGroup(const std::string& identifier, SWTogglableItemDictionary daemons);
 
-    mutable std::mutex descriptionMutex_;
-    std::optional<std::string> itemDescription_;
+    SWGuardedText itemDescription_;
 };

@@ -82,13 +82,3 @@ bool SWOverrideDaemon::setDaemonEnabled(bool enabled) {
     }
     return true;
 }
-
-std::optional<std::string> SWOverrideDaemon::title() const {
-    std::lock_guard lock(titleMutex_);
-    return title_;
-}
-
-void SWOverrideDaemon::setTitle(std::optional<std::string> title) {
-    std::lock_guard lock(titleMutex_);
-    title_ = std::move(title);
-}

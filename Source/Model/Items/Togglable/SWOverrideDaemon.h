@@ -17,11 +17,11 @@
 #include <atomic>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "Model/Items/SWGuardedText.h"
 #include "Model/Items/Togglable/SWFileDaemon.h"
 #include "Model/Items/Togglable/SWTogglableItem.h"
 
@@ -50,8 +50,8 @@ public:
 
     // SWItem
     const std::string& identifier() const override { return identifier_; }
-    std::optional<std::string> title() const override;
-    void setTitle(std::optional<std::string> title) override;
+    std::optional<std::string> title() const override { return title_.get(); }
+    void setTitle(std::optional<std::string> title) override { title_.set(std::move(title)); }
 
     // SWTogglableItem
     bool currentEnabledState() const override;
@@ -69,6 +69,5 @@ private:
     std::atomic<bool> enabledState_{true};
     const std::shared_ptr<SWFileDaemon> fileDaemon_;
     const std::string identifier_;
-    mutable std::mutex titleMutex_;
-    std::optional<std::string> title_;
+    SWGuardedText title_;
 };

@@ -21,6 +21,7 @@
 #include "Model/Items/Togglable/SWOverrideDaemon.h"
 #include "Model/SWSafePath.h"
 #include "Services/SWLocalizationManager.h"
+#include "MissingTool.h"
 #include "TestSupport.h"
 
 namespace {
@@ -41,21 +42,7 @@ bool lies(const std::string& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
-// A device tool taken away for the test's length.
-class MissingTool {
-public:
-    explicit MissingTool(const std::string& name) : path_("/bin/" + name), script_(NSFileManager::contentsAtPath(path_)) {
-        EXPECT_TRUE(script_.has_value()) << path_;
-        unlink(path_.c_str());
-    }
-    ~MissingTool() {
-        if (script_) NSFileManager::writeAtomically(path_, *script_, 0755);
-    }
-
-private:
-    std::string path_;
-    std::optional<std::string> script_;
-};
+using SWTest::MissingTool;
 
 class Daemons : public ::testing::Test {
 protected:
