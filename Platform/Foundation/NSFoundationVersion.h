@@ -15,6 +15,7 @@ inline constexpr double kSWFoundationVersion_iOS_6_0 = 992.0;
 inline constexpr double kSWFoundationVersion_iOS_7_0 = 1047.2;
 inline constexpr double kSWFoundationVersion_iOS_7_1 = 1047.25;
 inline constexpr double kSWFoundationVersion_iOS_8_0 = 1140.11;
+inline constexpr double kSWFoundationVersion_iOS_8_1 = 1141.1;
 inline constexpr double kSWFoundationVersion_iOS_9_0 = 1240.1;
 inline constexpr double kSWFoundationVersion_iOS_9_2 = 1242.12;
 inline constexpr double kSWFoundationVersion_iOS_10_0 = 1300.0;

@@ -201,6 +201,22 @@ SWFileDescriptor SWSafePath::openOrReplaceDirectory(const std::string& path, SWF
     return SWFileDescriptor(openat(parent.get(), name.c_str(), flags | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
+bool SWSafePath::setOwnerAndPermissions(const std::string& path, uid_t owner, gid_t group, mode_t permissions) {
+    std::string name;
+    SWFileDescriptor parent = openParent(path, name);
+    if (!parent) return false;
+    SWFileDescriptor item(openat(parent.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st;
+    if (!item || fstat(item.get(), &st) != 0) return false;
+    // On an O_PATH descriptor of a link, this changes the link itself.
+    bool ok = fchownat(item.get(), "", owner, group, AT_EMPTY_PATH) == 0;
+    if (S_ISLNK(st.st_mode)) return ok;
+    // An O_PATH descriptor takes no fchmod; its entry in /proc names the
+    // very item that was opened.
+    const std::string opened = "/proc/self/fd/" + std::to_string(item.get());
+    return fchmodat(AT_FDCWD, opened.c_str(), permissions & 07777, 0) == 0 && ok;
+}
+
 bool SWSafePath::writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t n = ::write(fd, bytes.data(), bytes.size());

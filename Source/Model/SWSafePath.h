@@ -82,6 +82,14 @@ public:
     // The same for the item at the path, its folder reached through no link
     // but root's: a link of another user's on the way removes nothing.
     static bool removeItem(const std::string& path);
+    // Gives the item at the path the owner and group and, unless it is a
+    // symbolic link, the permission bits. The folders on the way are reached
+    // through no link but root's; the item itself is never followed: a link
+    // gets the owner itself and keeps its own (meaningless) permissions, and
+    // what it points to is left alone. The item is opened once (O_PATH) and
+    // both changes act on what was opened, so nothing swapped in meanwhile
+    // is changed instead. False when either change failed.
+    static bool setOwnerAndPermissions(const std::string& path, uid_t owner, gid_t group, mode_t permissions);
 
     // Writes all the bytes to the descriptor, resuming after interruptions
     // and short writes.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "DeviceDaemons.h"
 #include "DeviceImage.h"
 #include "DeviceTools.h"
 #include "TestSupport.h"
@@ -57,6 +58,123 @@ TEST(DeviceTools, DpkgListsAndPurgesTheDevicesDatabase) {
     EXPECT_NE(status.find("Package: com.example.kept"), std::string::npos);
     struct stat st;
     EXPECT_NE(stat("/var/lib/dpkg/info/com.example.gone.list", &st), 0);
+}
+
+// launchctl keeps the overrides of the system domain by each property
+// list's Label, whatever the list's file is called or in which form it is
+// written, and prints them as the tool does.
+class Launchctl : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* file : {"launchctl.status", "launchctl.out", "launchctl.format", "launchctl.disabled"})
+            unlink(state(file).c_str());
+        unlink(kLaunchctlOverridesPath);
+        clearDeviceToolCalls(kDevice);
+    }
+    static std::string state(const std::string& file) { return std::string(kDeviceToolStateDir) + "/" + file; }
+    static SWTest::ProcessResult launchctl(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "/bin/launchctl");
+        return SWTest::runProcess(arguments);
+    }
+    static std::string printed(const std::vector<std::string>& lines) {
+        std::string text = "disabled services = {\n";
+        for (const auto& line : lines) text += "\t" + line + "\n";
+        return text + "}\n\nlogin item associations = {\n}\n";
+    }
+};
+
+TEST_F(Launchctl, LoadAndUnloadWriteTheOverridesOfTheLabel) {
+    using DeviceDaemons::Place;
+    const std::string binary = DeviceDaemons::addDaemon(kDevice, {"com.apple.syslogd"});
+    const std::string xml = DeviceDaemons::addDaemon(kDevice, {"org.example.fan", Place::Library, PlistValue::Format::XML});
+    // A list whose name is not its Label, and a Label that needs escaping in XML.
+    const std::string renamed =
+        DeviceDaemons::addDaemon(kDevice, {"com.example.a&b", Place::Library, PlistValue::Format::XML, "renamed"});
+    ASSERT_FALSE(binary.empty() || xml.empty() || renamed.empty());
+
+    auto result = launchctl({"print-disabled"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, printed({}));
+
+    EXPECT_EQ(launchctl({"unload", "-w", binary}).status, 0);
+    EXPECT_EQ(launchctl({"unload", "-w", xml, renamed}).status, 0);
+    EXPECT_EQ(launchctl({"load", "-w", xml}).status, 0);
+    EXPECT_EQ(launchctl({"unload", binary}).status, 0) << "without -w nothing is written";
+    EXPECT_EQ(readLaunchctlOverrides(kDevice),
+              (std::map<std::string, bool>{{"com.apple.syslogd", true}, {"org.example.fan", false}, {"com.example.a&b", true}}));
+    EXPECT_EQ(launchctl({"print-disabled", "system"}).out,
+              printed({"\"com.apple.syslogd\" => true", "\"com.example.a&b\" => true", "\"org.example.fan\" => false"}));
+    EXPECT_EQ(launchctl({"print-disabled", "user/501"}).out, printed({})) << "other domains have none";
+
+    // Loading a disabled service without -w is refused, as is kickstarting it.
+    EXPECT_EQ(launchctl({"load", binary}).status, 119);
+    EXPECT_EQ(launchctl({"kickstart", "-k", "system/com.apple.syslogd"}).status, 119);
+    EXPECT_EQ(launchctl({"kickstart", "-k", "system/org.example.fan"}).status, 0);
+    EXPECT_EQ(launchctl({"stop", "com.apple.syslogd"}).status, 0);
+
+    // Every call was logged, exactly as made.
+    auto calls = readDeviceToolCalls(kDevice);
+    ASSERT_EQ(calls.size(), 11u);
+    EXPECT_EQ(calls[1], (DeviceToolCall{"launchctl", "unload", "-w", binary}));
+    EXPECT_EQ(calls[10], (DeviceToolCall{"launchctl", "stop", "com.apple.syslogd"}));
+}
+
+TEST_F(Launchctl, RefusalsChangeNothing) {
+    const std::string daemon = DeviceDaemons::addDaemon(kDevice, {"com.apple.awdd"});
+    kDevice.writeFile("/Library/LaunchDaemons/nolabel.plist", PlistValue(PlistValue::Dictionary{{"Program", "/x"}}).serialize(PlistValue::Format::XML));
+    kDevice.writeFile("/Library/LaunchDaemons/damaged.plist", "bplist00 not really");
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+    } cases[] = {
+        {{"unload", "-w", "/Library/LaunchDaemons/missing.plist"}, 2},
+        {{"unload", "-w", "/Library/LaunchDaemons/nolabel.plist"}, 5},
+        {{"unload", "-w", "/Library/LaunchDaemons/damaged.plist"}, 5},
+        {{"unload", "-w"}, 64},
+        {{"unload", "-x", daemon}, 64},
+        {{"kickstart", "-k"}, 64},
+        {{"frobnicate"}, 64},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[0] + " " + (c.arguments.size() > 1 ? c.arguments.back() : ""));
+        auto result = launchctl(c.arguments);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_FALSE(result.err.empty());
+        EXPECT_TRUE(readLaunchctlOverrides(kDevice).empty());
+    }
+
+    // A scripted failure fails before anything is written.
+    kDevice.writeFile(state("launchctl.status"), "3\n");
+    kDevice.writeFile(state("launchctl.out"), "scripted\n");
+    auto result = launchctl({"unload", "-w", daemon});
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(result.out, "scripted\n");
+    EXPECT_TRUE(readLaunchctlOverrides(kDevice).empty());
+    // A scripted success still acts.
+    kDevice.writeFile(state("launchctl.status"), "0");
+    EXPECT_EQ(launchctl({"unload", "-w", daemon}).status, 0);
+    EXPECT_EQ(readLaunchctlOverrides(kDevice), (std::map<std::string, bool>{{"com.apple.awdd", true}}));
+}
+
+TEST_F(Launchctl, PrintsWordsFromIOS16) {
+    writeLaunchctlOverrides(kDevice, {{"com.apple.awdd", true}, {"com.apple.gamed", false}});
+    const std::string booleans = printed({"\"com.apple.awdd\" => true", "\"com.apple.gamed\" => false"});
+    const std::string words = printed({"\"com.apple.awdd\" => disabled", "\"com.apple.gamed\" => enabled"});
+    EXPECT_EQ(launchctl({"print-disabled"}).out, booleans) << "iOS 12.4";
+
+    const std::string versionPath = "/System/Library/CoreServices/SystemVersion.plist";
+    const std::string original = SWTest::readFile(versionPath);
+    kDevice.writePlist(versionPath, PlistValue::Dictionary{{"ProductVersion", "16.1"}}, PlistValue::Format::Binary);
+    EXPECT_EQ(launchctl({"print-disabled"}).out, words);
+    kDevice.writeFile(state("launchctl.format"), "booleans\n");
+    EXPECT_EQ(launchctl({"print-disabled"}).out, booleans);
+    SWTest::writeFile(versionPath, original);
+    kDevice.writeFile(state("launchctl.format"), "words");
+    EXPECT_EQ(launchctl({"print-disabled"}).out, words);
+
+    // A verbatim answer in place of the overrides.
+    kDevice.writeFile(state("launchctl.disabled"), "odd => text\n");
+    EXPECT_EQ(launchctl({"print-disabled"}).out, "odd => text\n");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 //   make-device [--ios VERSION] [--model IDENTIFIER] [--language CODE]
 //               [--locale LOCALE] [--apps default|COUNT]... [--populate]
 //               [--tweaks] [--addons COUNT] [--bundles COUNT] [--packages COUNT]
-//               [--replace] IMAGE
+//               [--daemons] [--replace] IMAGE
 //
 // --apps default installs a small realistic set of applications; --apps COUNT
 // installs COUNT generated user applications (both may be given). --populate
@@ -15,7 +15,8 @@
 // add-ons and preference bundles (DeviceTweaks.h); --addons and --bundles
 // generate that many add-ons (over the three add-on folders) and
 // preference-bundle entries. --packages COUNT adds COUNT generated packages
-// with their files to the package database, for measurements.
+// with their files to the package database, for measurements. --daemons
+// installs a realistic set of launch daemons (DeviceDaemons.h).
 
 #include <sys/stat.h>
 
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "DeviceApps.h"
+#include "DeviceDaemons.h"
 #include "DeviceImage.h"
 #include "DevicePackages.h"
 #include "DevicePopulate.h"
@@ -36,7 +38,7 @@ namespace {
 int usage() {
     std::fputs("usage: make-device [--ios VERSION] [--model IDENTIFIER] [--language CODE] [--locale LOCALE] "
                "[--apps default|COUNT]... [--populate] [--tweaks] [--addons COUNT] [--bundles COUNT] "
-               "[--packages COUNT] [--replace] IMAGE\n",
+               "[--packages COUNT] [--daemons] [--replace] IMAGE\n",
                stderr);
     return 2;
 }
@@ -50,6 +52,7 @@ int main(int argc, char* argv[]) {
     std::string image;
     std::vector<std::string> appSets;
     bool tweaks = false;
+    bool daemons = false;
     size_t addons = 0, bundles = 0, packages = 0;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -84,6 +87,8 @@ int main(int argc, char* argv[]) {
             if (!count(packages)) return usage();
         } else if (arg == "--populate") {
             populate = true;
+        } else if (arg == "--daemons") {
+            daemons = true;
         } else if (arg == "--tweaks") {
             tweaks = true;
         } else if (arg == "--addons") {
@@ -138,7 +143,8 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "make-device: %s\n", error.c_str());
         return 1;
     }
-    if ((tweaks && !DeviceTweaks::installDefault(device, error)) ||
+    if ((daemons && !DeviceDaemons::installDefault(device, options.iosVersion, error)) ||
+        (tweaks && !DeviceTweaks::installDefault(device, error)) ||
         ((addons > 0 || bundles > 0) && !DeviceTweaks::installGenerated(device, addons, bundles, error)) ||
         (packages > 0 && !DevicePackages(device).install(DevicePackages::generatedPackages(packages), error))) {
         std::fprintf(stderr, "make-device: %s\n", error.c_str());

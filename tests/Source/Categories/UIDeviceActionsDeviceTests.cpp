@@ -17,6 +17,7 @@
 #include "Foundation/NSFoundationVersion.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/SWSleep.h"
+#include "MissingTool.h"
 #include "NamedProcess.h"
 #include "RunLoopPump.h"
 #include "TestSupport.h"
@@ -61,22 +62,7 @@ private:
     std::function<void(const std::string&)> record_;
 };
 
-// A device tool taken away for the life of the object.
-class MissingTool {
-public:
-    explicit MissingTool(const std::string& name) : path_("/bin/" + name) {
-        script_ = NSFileManager::contentsAtPath(path_);
-        EXPECT_TRUE(script_.has_value()) << path_;
-        unlink(path_.c_str());
-    }
-    ~MissingTool() {
-        if (script_) NSFileManager::writeAtomically(path_, *script_, 0755);
-    }
-
-protected:
-    std::string path_;
-    std::optional<std::string> script_;
-};
+using SWTest::MissingTool;
 
 // A device tool whose file is there but cannot be started.
 class UnstartableTool : public MissingTool {

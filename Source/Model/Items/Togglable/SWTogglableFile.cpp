@@ -37,16 +37,6 @@ std::optional<std::string> SWTogglableFile::currentPath() const {
     return std::nullopt;
 }
 
-std::optional<std::string> SWTogglableFile::title() const {
-    std::lock_guard lock(titleMutex_);
-    return title_;
-}
-
-void SWTogglableFile::setTitle(std::optional<std::string> title) {
-    std::lock_guard lock(titleMutex_);
-    title_ = std::move(title);
-}
-
 bool SWTogglableFile::currentEnabledState() const { return holdsFile(enabledPath_); }
 
 bool SWTogglableFile::discardChanges() {

@@ -24,6 +24,7 @@
 #include <string>
 #include <utility>
 
+#include "Model/Items/SWGuardedText.h"
 #include "Model/Items/Togglable/SWTogglableItem.h"
 
 class SWTogglableFile : public SWTogglableItem {
@@ -71,8 +72,8 @@ public:
 
     // SWItem
     const std::string& identifier() const override { return identifier_; }
-    std::optional<std::string> title() const override;
-    void setTitle(std::optional<std::string> title) override;
+    std::optional<std::string> title() const override { return title_.get(); }
+    void setTitle(std::optional<std::string> title) override { title_.set(std::move(title)); }
 
     // SWTogglableItem
     bool currentEnabledState() const override;
@@ -98,6 +99,5 @@ private:
     const std::string disabledPath_;
     const std::string enabledPath_;
     const std::string identifier_;
-    mutable std::mutex titleMutex_;
-    std::optional<std::string> title_;
+    SWGuardedText title_;
 };

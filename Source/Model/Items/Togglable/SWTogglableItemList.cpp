@@ -45,16 +45,6 @@ const std::vector<std::shared_ptr<SWTogglableItem>>& SWTogglableItemList::itemsS
     return sorted;
 }
 
-std::optional<std::string> SWTogglableItemList::title() const {
-    std::lock_guard lock(titleMutex_);
-    return title_;
-}
-
-void SWTogglableItemList::setTitle(std::optional<std::string> title) {
-    std::lock_guard lock(titleMutex_);
-    title_ = std::move(title);
-}
-
 // Every member enabled, or (when the list prefers the enabled state) any
 // one; the walk stops as soon as the answer is known.
 template <class State>

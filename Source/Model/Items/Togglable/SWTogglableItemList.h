@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Model/Items/SWGuardedText.h"
 #include "Model/Items/SWOrderedDictionary.h"
 #include "Model/Items/Togglable/SWTogglableItem.h"
 
@@ -39,8 +40,8 @@ public:
 
     // SWItem
     const std::string& identifier() const override { return identifier_; }
-    std::optional<std::string> title() const override;
-    void setTitle(std::optional<std::string> title) override;
+    std::optional<std::string> title() const override { return title_.get(); }
+    void setTitle(std::optional<std::string> title) override { title_.set(std::move(title)); }
 
     // SWTogglableItem: the states sum up the members' states; setting the
     // wanted state sets it on every member; applying and discarding go to
@@ -69,6 +70,5 @@ private:
     std::mutex itemsMutex_;  // guards the members and their order
     std::optional<SWTogglableItemDictionary> items_;
     std::optional<std::vector<std::shared_ptr<SWTogglableItem>>> itemsSortedByTitle_;
-    mutable std::mutex titleMutex_;
-    std::optional<std::string> title_;
+    SWGuardedText title_;
 };
