@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <deque>
 #include <vector>
 
@@ -117,34 +118,56 @@ SWFileDescriptor SWSafePath::openDirectoryTrustingRootLinks(const std::string& p
     return resolve(path, Final::RootLinks, nullptr);
 }
 
+std::optional<std::string> SWSafePath::pathOfDescriptor(int fd) {
+    char buffer[PATH_MAX];
+    std::string link = "/proc/self/fd/" + std::to_string(fd);
+    ssize_t length = ::readlink(link.c_str(), buffer, sizeof buffer);
+    // An item beyond the root is named otherwise ("(unreachable)/...").
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer || buffer[0] != '/') return std::nullopt;
+    return std::string(buffer, static_cast<size_t>(length));
+}
+
 SWFileDescriptor SWSafePath::openChildDirectory(int dirFd, const char* name) {
     return SWFileDescriptor(openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
 namespace {
 
-class SilentRemoval : public SWDirectoryVisitor {
+// Removes what it meets, children before their folders, and keeps the
+// first failure.
+class TreeRemoval : public SWDirectoryVisitor {
 public:
     bool enter(SWDirectoryEntry& entry) override {
         if (entry.isDirectory()) return true;
-        unlinkat(entry.dirFd(), entry.name(), 0);
+        if (unlinkat(entry.dirFd(), entry.name(), 0) != 0) note(errno);
         return false;
     }
-    void leave(SWDirectoryEntry& entry, bool) override { unlinkat(entry.dirFd(), entry.name(), AT_REMOVEDIR); }
+    void leave(SWDirectoryEntry& entry, bool) override {
+        if (unlinkat(entry.dirFd(), entry.name(), AT_REMOVEDIR) != 0) note(errno);
+    }
+    int firstError = 0;
+
+private:
+    void note(int error) {
+        if (firstError == 0) firstError = error;
+    }
 };
 
 }  // namespace
 
-bool SWSafePath::removeItemAt(int dirFd, const char* name) {
-    if (unlinkat(dirFd, name, 0) == 0) return true;
-    if (errno != EISDIR && errno != EPERM) return false;
-    SWFileDescriptor fd = openChildDirectory(dirFd, name);
-    if (fd) {
-        SilentRemoval removal;
+bool SWSafePath::removeItemAt(int dirFd, const char* name) { return removeItemAtReportingError(dirFd, name) == 0; }
+
+int SWSafePath::removeItemAtReportingError(int dirFd, const char* name) {
+    if (unlinkat(dirFd, name, 0) == 0) return 0;
+    if (errno != EISDIR && errno != EPERM) return errno;
+    int firstError = 0;
+    if (SWFileDescriptor fd = openChildDirectory(dirFd, name)) {
+        TreeRemoval removal;
         SWWalkDirectory(fd.get(), name, removal);
-        fd.reset();
+        firstError = removal.firstError;
     }
-    return unlinkat(dirFd, name, AT_REMOVEDIR) == 0;
+    if (unlinkat(dirFd, name, AT_REMOVEDIR) == 0) return 0;
+    return firstError != 0 ? firstError : errno;
 }
 
 bool SWSafePath::removeItem(const std::string& path) {

@@ -59,6 +59,10 @@ public:
     // like).
     static SWFileDescriptor openDirectoryTrustingRootLinks(const std::string& path);
 
+    // Where the item open at fd lies, as this process's root names it (inside
+    // a device, the device's own path); nullopt when the kernel cannot say.
+    static std::optional<std::string> pathOfDescriptor(int fd);
+
     // A folder entry opened for listing, never through a link.
     static SWFileDescriptor openChildDirectory(int dirFd, const char* name);
 
@@ -79,6 +83,9 @@ public:
     // included, never following a link (a link is removed as a link).
     // Answers whether the item existed and is gone.
     static bool removeItemAt(int dirFd, const char* name);
+    // The same, carrying on past what cannot be removed: 0 when the item is
+    // gone, else the first failure's errno (ENOENT when there was nothing).
+    static int removeItemAtReportingError(int dirFd, const char* name);
     // The same for the item at the path, its folder reached through no link
     // but root's: a link of another user's on the way removes nothing.
     static bool removeItem(const std::string& path);

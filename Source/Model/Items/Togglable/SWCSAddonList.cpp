@@ -28,11 +28,7 @@ std::optional<std::string> resolvedFolder(const std::string& folder) {
         if (!NSFileManager::fileExistsAtPath(folder)) return folder;
         return std::nullopt;
     }
-    char buffer[PATH_MAX];
-    std::string link = "/proc/self/fd/" + std::to_string(fd.get());
-    ssize_t length = ::readlink(link.c_str(), buffer, sizeof buffer);
-    if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer || buffer[0] != '/') return std::nullopt;
-    return std::string(buffer, static_cast<size_t>(length));
+    return SWSafePath::pathOfDescriptor(fd.get());
 }
 
 // Members in the order they were found; a key can be taken out again, as
