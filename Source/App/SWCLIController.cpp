@@ -271,48 +271,56 @@ bool SWCLIController::showMoreMenu() {
     }
 }
 
-bool SWCLIController::showFileTypesMenu() {
-    console().logfc(kYellow,
-                    "\n\nFiletypes to clean (separated by space. \"PREV\" expands to the previous filetypes, \"DEL\" "
-                    "deletes all filetypes): ");
+namespace {
+
+// The two list prompts: the prompt in yellow, then one line. An empty line
+// changes nothing, "DEL" clears the list; any other line is split into words
+// with the first "PREV" replaced by the list so far, and handed to store.
+// Answers false when the input has ended.
+bool editList(std::string_view prompt, const std::function<std::vector<std::string>()>& current,
+              const std::function<void()>& clear, const std::function<void(const std::vector<std::string>&)>& store) {
+    console().logfc(kYellow, "{}", prompt);
     console().flush();
     std::optional<std::string> line = SWStdIn::getString();
     if (!line) return false;
     if (line->empty()) return true;
-    SWCleanupSettings& settings = builder().cleanupSettings();
     if (*line == "DEL") {
-        settings.setFileTypes(PlistValue::Array{});
+        clear();
         return true;
     }
     std::vector<std::string> words = wordsOfLine(*line);
-    expandPrevious(words, settings.fileTypes());
-    PlistValue::Array types;
-    for (const std::string& word : words) types.emplace_back(word);
-    settings.setFileTypes(types);
+    expandPrevious(words, current());
+    store(words);
     return true;
 }
 
+}  // namespace
+
+bool SWCLIController::showFileTypesMenu() {
+    SWCleanupSettings& settings = builder().cleanupSettings();
+    return editList(
+        "\n\nFiletypes to clean (separated by space. \"PREV\" expands to the previous filetypes, \"DEL\" deletes all "
+        "filetypes): ",
+        [&settings] { return settings.fileTypes(); },
+        // An empty list stands for the default types.
+        [&settings] { settings.setFileTypes(PlistValue::Array{}); },
+        [&settings](const std::vector<std::string>& words) {
+            settings.setFileTypes(PlistValue::Array(words.begin(), words.end()));
+        });
+}
+
 bool SWCLIController::showExcludedAppsMenu() {
-    console().logfc(kYellow,
-                    "\n\nExcluded apps bundle IDs (separated by space. \"PREV\" expands to the previous excluded "
-                    "apps, \"DEL\" deletes all excluded apps): ");
-    console().flush();
-    std::optional<std::string> line = SWStdIn::getString();
-    if (!line) return false;
-    if (line->empty()) return true;
     std::shared_ptr<SWAppList> apps = builder().appList();
-    if (*line == "DEL") {
-        apps->removeAllExcludedApps();
-        return true;
-    }
-    std::vector<std::string> words = wordsOfLine(*line);
-    expandPrevious(words, apps->excludedAppsIdentifiers());
-    if (words.empty()) {
-        apps->removeAllExcludedApps();
-        return true;
-    }
-    for (const std::string& identifier : words) apps->setExclusionMask(kExcludedEverywhere, identifier);
-    return true;
+    return editList(
+        "\n\nExcluded apps bundle IDs (separated by space. \"PREV\" expands to the previous excluded apps, \"DEL\" "
+        "deletes all excluded apps): ",
+        [&apps] { return apps->excludedAppsIdentifiers(); }, [&apps] { apps->removeAllExcludedApps(); },
+        [&apps](const std::vector<std::string>& identifiers) {
+            // Identifiers not named keep their masks; unknown ones are
+            // ignored by the list.
+            if (identifiers.empty()) apps->removeAllExcludedApps();
+            for (const std::string& identifier : identifiers) apps->setExclusionMask(kExcludedEverywhere, identifier);
+        });
 }
 
 bool SWCLIController::showLanguagesToRemoveMenu() {

@@ -387,6 +387,20 @@ TEST_F(Terminal, ScriptedSettings) {
     }
 }
 
+TEST_F(Terminal, ListPromptsByteForByte) {
+    type("\n\n");
+    EXPECT_TRUE(SWCLIController::showFileTypesMenu());
+    EXPECT_TRUE(SWCLIController::showExcludedAppsMenu());
+    EXPECT_FALSE(SWCLIController::showFileTypesMenu());
+    const std::string types = yellow(
+        "\n\nFiletypes to clean (separated by space. \"PREV\" expands to the previous filetypes, \"DEL\" deletes all "
+        "filetypes): ");
+    EXPECT_EQ(output(), types +
+                            yellow("\n\nExcluded apps bundle IDs (separated by space. \"PREV\" expands to the previous "
+                                   "excluded apps, \"DEL\" deletes all excluded apps): ") +
+                            types);
+}
+
 TEST_F(Terminal, EveryChoiceIsSavedAtOnce) {
     type("1\n2\n");  // the input ends at the next prompt
     EXPECT_FALSE(SWCLIController::showSettingsMenu());
