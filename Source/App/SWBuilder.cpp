@@ -4,6 +4,8 @@
 #include "Categories/NSUserDefaults+SWPreferences.h"
 #include "Categories/NSUserDefaults+SWUserDefaultsSync.h"
 #include "Foundation/NSUserDefaults.h"
+#include "Model/Items/Deletable/SWDictionaryList.h"
+#include "Model/Items/Deletable/SWWallpaperList.h"
 #include "Model/SWAppList.h"
 #include "Model/SWCore.h"
 #include "Services/SWLocalizationManager.h"
@@ -26,6 +28,16 @@ std::shared_ptr<SWAppList> SWBuilder::appList() {
 SWCore& SWBuilder::core() {
     if (!core_) core_ = std::make_unique<SWCore>(appList());
     return *core_;
+}
+
+std::shared_ptr<SWDictionaryList> SWBuilder::dictionaryList() {
+    if (!dictionaryList_) dictionaryList_ = std::make_shared<SWDictionaryList>();
+    return dictionaryList_;
+}
+
+std::shared_ptr<SWWallpaperList> SWBuilder::wallpaperList() {
+    if (!wallpaperList_) wallpaperList_ = std::make_shared<SWWallpaperList>();
+    return wallpaperList_;
 }
 
 NSUserDefaults& SWBuilder::defaults() {

@@ -25,11 +25,13 @@ class SWAppList;
 class SWAssetsSettings;
 class SWCleanupSettings;
 class SWCore;
+class SWDictionaryList;
 class SWLanguagesSettings;
 class SWLocalizationManager;
 class SWLogger;
 class SWRemovalSettings;
 class SWUserInterfaceSettings;
+class SWWallpaperList;
 
 class SWBuilder {
 public:
@@ -43,6 +45,9 @@ public:
     std::shared_ptr<SWAppList> appList();
     // Once: the cleaning core, over the builder's application list.
     SWCore& core();
+    // Once: the installed dictionaries and the stored wallpapers.
+    std::shared_ptr<SWDictionaryList> dictionaryList();
+    std::shared_ptr<SWWallpaperList> wallpaperList();
     // Kept: the standard defaults, observing "SWLocalizationNotification"
     // from the first request on (a change of language drops the protected
     // languages from the languages to remove).
@@ -67,6 +72,8 @@ private:
 
     std::shared_ptr<SWAppList> appList_;
     std::unique_ptr<SWCore> core_;
+    std::shared_ptr<SWDictionaryList> dictionaryList_;
+    std::shared_ptr<SWWallpaperList> wallpaperList_;
     NSObserverToken defaultsLocalization_;
     bool localizationManagerRegistered_ = false;
 };
