@@ -6,10 +6,14 @@
 
 #include <fmt/format.h>
 
+#include <unistd.h>
+
 #include "App/SWBuilder.h"
+#include "App/SWCLIController.h"
 #include "Categories/NSUserDefaults+SWPreferences.h"
 #include "Categories/UIDevice+Actions.h"
 #include "Model/SWCore.h"
+#include "Services/SWLocalizationManager.h"
 #include "Services/SWLogger.h"
 
 namespace {
@@ -54,6 +58,13 @@ bool SWArgvParser::cleanWithAction(unsigned long action) {
     return true;
 }
 
+void SWArgvParser::printSettings() {
+    SWBuilder& builder = SWBuilder::shared();
+    std::string text = "language=" + builder.localizationManager()->userLanguage();
+    SWLogger::console().logln(text);
+    SWLogger::console().flush();
+}
+
 void SWArgvParser::parseArgumentVector(char* argv[], int argc) {
     if (argc <= 1) return;
     const char* program = argv[0] ? argv[0] : "";
@@ -67,13 +78,22 @@ void SWArgvParser::parseArgumentVector(char* argv[], int argc) {
         // The home screen going down may well have ended this process too.
         std::exit(0);
     }
-    static const char* const known[] = {"-printsettings", "-cli", "-restore-togglable-items"};
-    for (const char* name : known) {
-        if (std::strcmp(option, name) == 0) {
-            // The options are filled in as the services they use are built.
-            writeError(fmt::format("{}: the option {} is not available in this build yet\n", program, option));
+    if (std::strcmp(option, "-printsettings") == 0) {
+        printSettings();
+        std::exit(0);
+    }
+    if (std::strcmp(option, "-cli") == 0) {
+        if (!::isatty(STDIN_FILENO)) {
+            writeError(kSWCLINeedsTerminalMessage);
             std::exit(1);
         }
+        SWCLIController::startCLI();
+        std::exit(0);
+    }
+    if (std::strcmp(option, "-restore-togglable-items") == 0) {
+        // Filled in once the system restore is built.
+        writeError(fmt::format("{}: the option {} is not available in this build yet\n", program, option));
+        std::exit(1);
     }
     usage(program, option);
 }

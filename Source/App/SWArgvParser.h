@@ -3,6 +3,10 @@
 // argument runs to completion and ends the process; the parser returns only
 // when there is no argument.
 
+// What "-cli" writes to standard error when standard input is no terminal.
+inline constexpr const char* kSWCLINeedsTerminalMessage =
+    "The Sweepora command line interface can only be invoked through an interactive terminal.\n";
+
 class SWArgvParser {
 public:
     SWArgvParser() = delete;
@@ -15,4 +19,9 @@ public:
     // rebuild and a respring when the cache or temporary-files step is
     // enabled, 3 both always. Answers true.
     static bool cleanWithAction(unsigned long action);
+
+    // "language=" and the name of the language table in use, then, when
+    // home-screen plug-ins are to be loaded, "plugins=" and their
+    // identifiers joined by ",", on standard output.
+    static void printSettings();
 };

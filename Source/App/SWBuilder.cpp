@@ -1,10 +1,15 @@
 #include "App/SWBuilder.h"
 
+#include "Categories/NSUserDefaults+SWLocalization.h"
 #include "Categories/NSUserDefaults+SWPreferences.h"
 #include "Categories/NSUserDefaults+SWUserDefaultsSync.h"
 #include "Foundation/NSUserDefaults.h"
+#include "Model/Items/Deletable/SWDictionaryList.h"
+#include "Model/Items/Deletable/SWWallpaperList.h"
 #include "Model/SWAppList.h"
 #include "Model/SWCore.h"
+#include "Services/SWLocalizationManager.h"
+#include "Services/SWLogger.h"
 
 SWBuilder& SWBuilder::shared() {
     // Made once, never destroyed: what it keeps lives as long as the process.
@@ -25,6 +30,50 @@ SWCore& SWBuilder::core() {
     return *core_;
 }
 
-NSUserDefaults& SWBuilder::defaults() { return NSUserDefaults::standardUserDefaults(); }
+std::shared_ptr<SWDictionaryList> SWBuilder::dictionaryList() {
+    if (!dictionaryList_) dictionaryList_ = std::make_shared<SWDictionaryList>();
+    return dictionaryList_;
+}
 
-SWCleanupSettings& SWBuilder::cleanupSettings() { return SWPreferences::standardSettings(); }
+std::shared_ptr<SWWallpaperList> SWBuilder::wallpaperList() {
+    if (!wallpaperList_) wallpaperList_ = std::make_shared<SWWallpaperList>();
+    return wallpaperList_;
+}
+
+NSUserDefaults& SWBuilder::defaults() {
+    NSUserDefaults& defaults = NSUserDefaults::standardUserDefaults();
+    if (!defaultsLocalization_.isRegistered()) {
+        defaultsLocalization_ = NSNotificationCenter::defaultCenter().addObserverForName(
+            SWLocalizationNotification, nullptr,
+            [&defaults](const NSNotification& notification) { SWLocalization::localize(defaults, notification); });
+    }
+    return defaults;
+}
+
+std::shared_ptr<SWLocalizationManager> SWBuilder::localizationManager() {
+    const std::shared_ptr<SWLocalizationManager>& manager = SWLocalizationManager::sharedLocalizationManager();
+    if (!localizationManagerRegistered_) {
+        localizationManagerRegistered_ = true;
+        NSUserDefaults_SWUserDefaultsSync::registerObject(defaults(), manager);
+    }
+    return manager;
+}
+
+namespace {
+
+SWPreferences::Settings& settingsOf(SWBuilder& builder) {
+    // The standard settings are the standard defaults seen through the
+    // protocols; asking for the defaults first does their extra step.
+    builder.defaults();
+    return SWPreferences::standardSettings();
+}
+
+}  // namespace
+
+SWRemovalSettings& SWBuilder::removalSettings() { return static_cast<SWCleanupSettings&>(settingsOf(*this)); }
+SWCleanupSettings& SWBuilder::cleanupSettings() { return settingsOf(*this); }
+SWAssetsSettings& SWBuilder::assetsSettings() { return settingsOf(*this); }
+SWLanguagesSettings& SWBuilder::languagesSettings() { return settingsOf(*this); }
+SWUserInterfaceSettings& SWBuilder::userInterfaceSettings() { return settingsOf(*this); }
+
+std::unique_ptr<SWLogger> SWBuilder::logger() { return std::make_unique<SWLogger>(); }

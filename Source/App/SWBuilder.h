@@ -1,18 +1,37 @@
 #pragma once
 // The composition root: the one place that creates the long-lived objects of
 // the engine and wires them together. One instance per process, made on the
-// first request and kept until the process ends; each object it builds once
-// is made on its first request.
+// first request and kept until the process ends.
 //
-// Used on the main thread only: the command line fetches every collaborator
-// there before it hands work on.
+// Each accessor follows one of three rules: "once" (made on the first
+// request, kept and answered ever after, with its extra step done as it is
+// made: a registration with the standard defaults or an observation of
+// "SWLocalizationNotification"), "kept" (a process-wide object answered as
+// it is, registered on the first request) and "fresh" (a new object on every
+// call, owned by the caller). Collaborators come through the builder's own
+// accessors, so the first request for the core makes and registers the
+// application list first, and every object registered with the defaults
+// carries its stored state before anyone else sees it.
+//
+// Used on the main thread only: the command line and the terminal menus
+// fetch every collaborator there before they hand work to another queue.
 
 #include <memory>
 
+#include "Foundation/NSNotificationCenter.h"
+
 class NSUserDefaults;
 class SWAppList;
+class SWAssetsSettings;
 class SWCleanupSettings;
 class SWCore;
+class SWDictionaryList;
+class SWLanguagesSettings;
+class SWLocalizationManager;
+class SWLogger;
+class SWRemovalSettings;
+class SWUserInterfaceSettings;
+class SWWallpaperList;
 
 class SWBuilder {
 public:
@@ -21,19 +40,40 @@ public:
     SWBuilder(const SWBuilder&) = delete;
     SWBuilder& operator=(const SWBuilder&) = delete;
 
-    // The application catalogue, registered with the standard defaults as it
-    // is made, so that its stored exclusions are loaded before anyone sees it.
+    // Once: the application catalogue, registered with the standard defaults
+    // as it is made, so that its stored exclusions are loaded at once.
     std::shared_ptr<SWAppList> appList();
-    // The cleaning core, over the builder's application list.
+    // Once: the cleaning core, over the builder's application list.
     SWCore& core();
-    // The standard defaults.
+    // Once: the installed dictionaries and the stored wallpapers.
+    std::shared_ptr<SWDictionaryList> dictionaryList();
+    std::shared_ptr<SWWallpaperList> wallpaperList();
+    // Kept: the standard defaults, observing "SWLocalizationNotification"
+    // from the first request on (a change of language drops the protected
+    // languages from the languages to remove).
     NSUserDefaults& defaults();
-    // The standard defaults seen as the cleanup settings.
+    // Kept: the shared localization manager, registered with the standard
+    // defaults on the first request, which loads the stored language.
+    std::shared_ptr<SWLocalizationManager> localizationManager();
+
+    // The builder's defaults seen through each settings protocol: one and
+    // the same object, so a change through one shows through all.
+    SWRemovalSettings& removalSettings();
     SWCleanupSettings& cleanupSettings();
+    SWAssetsSettings& assetsSettings();
+    SWLanguagesSettings& languagesSettings();
+    SWUserInterfaceSettings& userInterfaceSettings();
+
+    // Fresh: a plain logger that writes nothing.
+    std::unique_ptr<SWLogger> logger();
 
 private:
     SWBuilder() = default;
 
     std::shared_ptr<SWAppList> appList_;
     std::unique_ptr<SWCore> core_;
+    std::shared_ptr<SWDictionaryList> dictionaryList_;
+    std::shared_ptr<SWWallpaperList> wallpaperList_;
+    NSObserverToken defaultsLocalization_;
+    bool localizationManagerRegistered_ = false;
 };
