@@ -120,11 +120,8 @@ void UINavigationBar::updateBackdrop() {
         backdrop_->setHidden(true);
         return;
     }
-    bool black = barStyle_ == UIBarStyleBlack;
-    UIColor fill = barTintColor_.value_or(black ? UIColor(0.09, 1) : UIColor(0.97, 1));
-    if (isTranslucent()) fill = fill.colorWithAlphaComponent(std::min(fill.alpha(), 0.92));
     backdrop_->setHidden(false);
-    backdrop_->setBackgroundColor(fill);
+    backdrop_->setBackgroundColor(SWBarFillColor(barStyle_, barTintColor_, isTranslucent()));
     backdrop_->setFrame(CGRectMake(0, -backgroundExtension_, b.size.width, b.size.height - 0.5 + backgroundExtension_));
 }
 

@@ -241,9 +241,7 @@ void UITabBar::drawRect(CGRect) {
         return;
     }
     bool black = barStyle_ == UIBarStyleBlack;
-    UIColor fill = barTintColor_.value_or(black ? UIColor(0.09, 1) : UIColor(0.97, 1));
-    if (isTranslucent()) fill = fill.colorWithAlphaComponent(std::min(fill.alpha(), 0.92));
-    fill.setFill();
+    SWBarFillColor(barStyle_, barTintColor_, isTranslucent()).setFill();
     UIRectFillUsingBlendMode(b, kCGBlendModeNormal);
     UIColor(0, black ? 0.6 : 0.3).setFill();
     UIRectFillUsingBlendMode(CGRectMake(0, 0, b.size.width, 0.5), kCGBlendModeNormal);

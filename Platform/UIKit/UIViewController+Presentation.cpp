@@ -45,6 +45,24 @@ void runCompletion(std::function<void()> completion) {
     if (completion) dispatch_async(dispatch_get_main_queue(), std::move(completion));
 }
 
+// Starts the transition: at once, or with the changes animated over the
+// presentation's length, ending it when they have run.
+void start(const std::shared_ptr<RunningTransition>& transition, bool animated, const std::function<void()>& changes) {
+    running() = transition;
+    if (!animated) {
+        transition->coordinator->runAnimations();
+        endTransition(transition);
+        return;
+    }
+    UIView::animateWithDuration(
+        kPresentationDuration, 0, UIViewAnimationOptionCurveEaseInOut,
+        [&] {
+            changes();
+            transition->coordinator->runAnimations();
+        },
+        [transition](bool) { endTransition(transition); });
+}
+
 }  // namespace
 
 class SWPresentation {
@@ -99,25 +117,17 @@ void SWPresentation::present(UIViewController& presenter, const std::shared_ptr<
         coordinator->runCompletions();
         runCompletion(std::move(completion));
     };
-    running() = transition;
-    if (!animated) {
-        coordinator->runAnimations();
-        endTransition(transition);
-        return;
-    }
     bool slide = slides(controller->transitionStyle_);
-    UIView::performWithoutAnimation([&] {
-        if (slide) view->setCenter({center.x, center.y + window.bounds().size.height});
-        else view->setAlpha(0);
+    if (animated) {
+        UIView::performWithoutAnimation([&] {
+            if (slide) view->setCenter({center.x, center.y + window.bounds().size.height});
+            else view->setAlpha(0);
+        });
+    }
+    start(transition, animated, [&] {
+        if (slide) view->setCenter(center);
+        else view->setAlpha(1);
     });
-    UIView::animateWithDuration(
-        kPresentationDuration, 0, UIViewAnimationOptionCurveEaseInOut,
-        [&] {
-            if (slide) view->setCenter(center);
-            else view->setAlpha(1);
-            coordinator->runAnimations();
-        },
-        [transition](bool) { endTransition(transition); });
 }
 
 void SWPresentation::dismiss(UIViewController& target, bool animated, std::function<void()> completion) {
@@ -166,22 +176,12 @@ void SWPresentation::dismiss(UIViewController& target, bool animated, std::funct
         coordinator->runCompletions();
         runCompletion(std::move(completion));
     };
-    running() = transition;
-    if (!animated) {
-        coordinator->runAnimations();
-        endTransition(transition);
-        return;
-    }
     bool slide = slides(top->transitionStyle_);
-    CGFloat drop = window->bounds().size.height;
-    UIView::animateWithDuration(
-        kPresentationDuration, 0, UIViewAnimationOptionCurveEaseInOut,
-        [&] {
-            if (slide) topView->setCenter({topView->center().x, topView->center().y + drop});
-            else topView->setAlpha(0);
-            coordinator->runAnimations();
-        },
-        [transition](bool) { endTransition(transition); });
+    CGFloat drop = window ? window->bounds().size.height : 0;
+    start(transition, animated, [&] {
+        if (slide) topView->setCenter({topView->center().x, topView->center().y + drop});
+        else topView->setAlpha(0);
+    });
 }
 
 void UIViewController::finishRunningPresentation() {
