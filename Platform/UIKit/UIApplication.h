@@ -129,7 +129,12 @@ public:
     // bounds (their subviews follow through autoresizing). Below iOS 8 the
     // screen and the windows stay upright; the view controllers turn their
     // views.
+    // The interface stays as it is when the gate refuses the orientation
+    // (the view controller layer installs one that asks the controller on
+    // top).
     void rotateToInterfaceOrientation(UIInterfaceOrientation orientation);
+    using InterfaceOrientationGate = bool (*)(UIInterfaceOrientation orientation);
+    static void setInterfaceOrientationGate(InterfaceOrientationGate gate);
 
     // A memory warning, as the system sends it: the delegate is told, then
     // the notification posted.

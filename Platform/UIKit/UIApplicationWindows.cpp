@@ -43,9 +43,16 @@ CGRect UIApplication::statusBarFrame() const {
     return CGRectMake(0, 0, UIScreen::mainScreen().bounds().size.width, 20);
 }
 
+namespace {
+UIApplication::InterfaceOrientationGate gOrientationGate = nullptr;
+}
+
+void UIApplication::setInterfaceOrientationGate(InterfaceOrientationGate gate) { gOrientationGate = gate; }
+
 void UIApplication::rotateToInterfaceOrientation(UIInterfaceOrientation orientation) {
     UIInterfaceOrientation old = statusBarOrientation();
     if (orientation == old) return;
+    if (gOrientationGate && !gOrientationGate(orientation)) return;
     auto& center = NSNotificationCenter::defaultCenter();
     center.postNotificationName(UIApplicationWillChangeStatusBarOrientationNotification, this,
                                 {{UIApplicationStatusBarOrientationUserInfoKey, static_cast<int>(orientation)}});

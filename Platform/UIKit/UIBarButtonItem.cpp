@@ -165,7 +165,12 @@ public:
         if (!item) return CGSizeZero;
         if (item->width() > 0) return {item->width(), kItemHeight};
         std::string t = title();
-        if (!t.empty()) return {std::ceil(NSStringDrawing::sizeWithFont(t, font()).width), kItemHeight};
+        if (!t.empty()) {
+            CGFloat width = NSStringDrawing::sizeWithFont(t, font()).width;
+            for (const auto& possible : item->possibleTitles())
+                width = std::max(width, NSStringDrawing::sizeWithFont(possible, font()).width);
+            return {std::ceil(width), kItemHeight};
+        }
         if (item->image()) return {item->image()->size().width, kItemHeight};
         return {kGlyph, kItemHeight};
     }
@@ -230,6 +235,11 @@ void UIBarButtonItem::changed() {
 
 void UIBarButtonItem::setTitle(const std::string& title) {
     title_ = title;
+    changed();
+}
+
+void UIBarButtonItem::setPossibleTitles(std::vector<std::string> titles) {
+    possibleTitles_ = std::move(titles);
     changed();
 }
 

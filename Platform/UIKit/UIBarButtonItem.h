@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "UIKit/UIColor.h"
 #include "UIKit/UIImage.h"
@@ -82,6 +83,9 @@ public:
     // The title's colour per control state (normal 0, disabled 2).
     void setTitleTextColor(std::optional<UIColor> color, unsigned state);
     std::optional<UIColor> titleTextColor(unsigned state) const;
+    // Titles the item may take: its natural width fits the widest.
+    const std::vector<std::string>& possibleTitles() const { return possibleTitles_; }
+    void setPossibleTitles(std::vector<std::string> titles);
     void setAction(Action action) { action_ = std::move(action); }
     // Runs the action (a tap on the item's view).
     void performAction();
@@ -106,5 +110,6 @@ private:
     bool enabled_ = true;
     std::optional<UIColor> tintColor_;
     std::map<unsigned, UIColor> titleColors_;
+    std::vector<std::string> possibleTitles_;
     Action action_;
 };

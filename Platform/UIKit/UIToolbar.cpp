@@ -79,12 +79,16 @@ void UIToolbar::layoutSubviews() {
     }
 }
 
+UIColor SWBarFillColor(UIBarStyle style, const std::optional<UIColor>& barTint, bool translucent) {
+    UIColor fill = barTint.value_or(style == UIBarStyleBlack ? UIColor(0.09, 1) : UIColor(0.97, 1));
+    if (translucent && !barTint) fill = fill.colorWithAlphaComponent(0.92);
+    return fill;
+}
+
 void UIToolbar::drawRect(CGRect) {
     // A clear bar tint draws nothing.
     if (barTintColor_ && barTintColor_->alpha() == 0) return;
-    UIColor fill = barTintColor_.value_or(barStyle_ == UIBarStyleBlack ? UIColor(0.09, 1) : UIColor(0.97, 1));
-    if (translucent_ && !barTintColor_) fill = fill.colorWithAlphaComponent(0.92);
-    fill.setFill();
+    SWBarFillColor(barStyle_, barTintColor_, translucent_).setFill();
     UIRectFillUsingBlendMode(bounds(), kCGBlendModeNormal);
     UIColor(0, barStyle_ == UIBarStyleBlack ? 0.6 : 0.3).setFill();
     UIRectFillUsingBlendMode(CGRectMake(0, 0, bounds().size.width, 0.5), kCGBlendModeNormal);

@@ -16,6 +16,11 @@ enum UIBarStyle : int {
     UIBarStyleBlack = 1,
 };
 
+// The fill of the iOS 7 bars (toolbars, navigation bars, tab bars): the
+// tint, else light or black by style, a little see-through when
+// translucent and not tinted.
+UIColor SWBarFillColor(UIBarStyle style, const std::optional<UIColor>& barTint, bool translucent);
+
 class UIToolbar : public UIView {
 public:
     explicit UIToolbar(CGRect frame = CGRectZero);

@@ -2,7 +2,12 @@
 // autoresizing subviews when a view's size changes.
 #include <cmath>
 
+#include <algorithm>
+
+#include "Foundation/NSFoundationVersion.h"
+#include "UIKit/UIApplication.h"
 #include "UIKit/UIView.h"
+#include "UIKit/UIWindow.h"
 
 void UIView::setNeedsLayout() { layer_->setNeedsLayout(); }
 
@@ -68,4 +73,32 @@ void UIView::autoresizeWithOldSuperviewSize(CGSize oldSize, CGSize newSize) {
         setCenter({center().x + CGRectGetMidX(f) - CGRectGetMidX(before), center().y + CGRectGetMidY(f) - CGRectGetMidY(before)});
         setBounds({b.origin, {b.size.width + f.size.width - before.size.width, b.size.height + f.size.height - before.size.height}});
     }
+}
+
+bool UIView::respondsToSafeAreaInsets() { return NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_11_0; }
+
+void UIView::setControllerSafeAreaInsets(UIEdgeInsets insets) {
+    if (insets == controllerSafeAreaInsets_) return;
+    controllerSafeAreaInsets_ = insets;
+    setNeedsLayout();
+}
+
+UIEdgeInsets UIView::safeAreaInsets() const {
+    UIEdgeInsets insets{};
+    if (superview_) {
+        // What the superview keeps free, seen from this view's frame.
+        UIEdgeInsets outer = superview_->safeAreaInsets();
+        CGRect safe = UIEdgeInsetsInsetRect(superview_->bounds(), outer);
+        CGRect mine = convertRectToView(bounds(), superview_);
+        insets.top = std::clamp(CGRectGetMinY(safe) - CGRectGetMinY(mine), 0.0, mine.size.height);
+        insets.left = std::clamp(CGRectGetMinX(safe) - CGRectGetMinX(mine), 0.0, mine.size.width);
+        insets.bottom = std::clamp(CGRectGetMaxY(mine) - CGRectGetMaxY(safe), 0.0, mine.size.height);
+        insets.right = std::clamp(CGRectGetMaxX(mine) - CGRectGetMaxX(safe), 0.0, mine.size.width);
+    } else if (dynamic_cast<const UIWindow*>(this)) {
+        // A window is covered by the status bar along its top.
+        insets.top = UIApplication::sharedApplication().statusBarFrame().size.height;
+    }
+    const UIEdgeInsets& own = controllerSafeAreaInsets_;
+    return {std::max(insets.top, own.top), std::max(insets.left, own.left), std::max(insets.bottom, own.bottom),
+            std::max(insets.right, own.right)};
 }

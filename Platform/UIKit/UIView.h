@@ -180,6 +180,15 @@ public:
     // Takes the size that fits its current size, keeping its origin.
     virtual void sizeToFit();
 
+    // ---- safe area (UIView+Layout.cpp): how far the status bar and the
+    // bars of the view controllers cover the view, edge by edge. A view
+    // takes what its superview's safe area leaves of it, or at least the
+    // insets its controller sets. The call exists from iOS 11.
+    UIEdgeInsets safeAreaInsets() const;
+    static bool respondsToSafeAreaInsets();
+    // Set by the view controller layer only.
+    void setControllerSafeAreaInsets(UIEdgeInsets insets);
+
     // ---- drawing (UIView+Drawing.cpp)
     // Draws the view's own content into the current context, in bounds
     // coordinates; the background is already there. Nothing by default.
@@ -264,6 +273,7 @@ private:
     bool autoresizesSubviews_ = true;
     unsigned autoresizingMask_ = UIViewAutoresizingNone;
     UIViewContentMode contentMode_ = UIViewContentModeScaleToFill;
+    UIEdgeInsets controllerSafeAreaInsets_{};
     std::optional<UIColor> tintColor_;
     std::string accessibilityLabel_;
 };

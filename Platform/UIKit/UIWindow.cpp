@@ -8,6 +8,15 @@
 
 namespace {
 UIWindow::RootViewControllerHandler gRootHandler = nullptr;
+UIWindow::VisibilityHandler gVisibilityHandler = nullptr;
+}
+
+void UIWindow::setVisibilityHandler(VisibilityHandler handler) { gVisibilityHandler = handler; }
+
+void UIWindow::setHidden(bool hidden) {
+    if (hidden == isHidden()) return;
+    UIView::setHidden(hidden);
+    if (gVisibilityHandler && retainSelf()) gVisibilityHandler(*this);
 }
 
 UIWindow::UIWindow(CGRect frame) : UIView(CGRectIsEmpty(frame) ? UIScreen::mainScreen().bounds() : frame) {

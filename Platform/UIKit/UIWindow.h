@@ -47,6 +47,11 @@ public:
     void setRootViewController(std::shared_ptr<UIViewController> controller);
     using RootViewControllerHandler = void (*)(UIWindow& window, UIViewController* previous);
     static void setRootViewControllerHandler(RootViewControllerHandler handler);
+    // Told when the window is shown or hidden (its controllers appear and
+    // disappear); installed by the view controller layer.
+    using VisibilityHandler = void (*)(UIWindow& window);
+    static void setVisibilityHandler(VisibilityHandler handler);
+    void setHidden(bool hidden) override;
 
     // The window drawn now (layout done first) into an image of its bounds
     // at the screen's scale; nullptr for an empty window.

@@ -18,3 +18,16 @@ struct GalleryPage {
 };
 
 const std::vector<GalleryPage>& galleryPages();
+
+class UIViewController;
+
+// Screens made of view controllers (GalleryScreens.cpp): each builds the
+// window's root controller; prepare runs once it is on screen (pushing,
+// presenting) and the clock then runs on until every transition is done.
+struct GalleryScreen {
+    std::string name;
+    std::function<std::shared_ptr<UIViewController>()> build;
+    std::function<void(UIViewController& root)> prepare;
+};
+
+const std::vector<GalleryScreen>& galleryScreens();

@@ -22,6 +22,7 @@
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIResponder.h"
 #include "UIKit/UIScrollView.h"
+#include "UIKit/UIViewController.h"
 #include "UIKit/UIWindow.h"
 
 namespace {
@@ -50,6 +51,24 @@ int writePages(const std::string& folder) {
         }
         std::printf("%s\n", path.c_str());
         if (auto responder = UIResponder::currentFirstResponder()) responder->resignFirstResponder();
+        SWUITestDriver::advance(1);
+    }
+    for (const auto& screen : galleryScreens()) {
+        auto window = std::make_shared<UIWindow>();
+        window->setBackgroundColor(UIColor::blackColor());
+        auto root = screen.build();
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        SWUITestDriver::advance(0);
+        if (screen.prepare) screen.prepare(*root);
+        SWUITestDriver::advance(1);
+        std::string path = folder + "/" + screen.name + ".png";
+        if (!SWUITestDriver::screenshot(path)) {
+            std::fprintf(stderr, "ui-gallery: cannot write %s\n", path.c_str());
+            return 1;
+        }
+        std::printf("%s\n", path.c_str());
+        window->setRootViewController(nullptr);
         SWUITestDriver::advance(1);
     }
     return 0;

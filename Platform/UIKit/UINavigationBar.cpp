@@ -1,0 +1,279 @@
+#include "UIKit/UINavigationBar.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Foundation/NSFoundationVersion.h"
+#include "UIKit/NSStringDrawing.h"
+#include "UIKit/UIBezierPath.h"
+#include "UIKit/UIControl.h"
+#include "UIKit/UIGraphics.h"
+
+namespace {
+
+constexpr CGFloat kBarHeight = 44;
+constexpr CGFloat kMargin = 8;
+constexpr CGFloat kGap = 8;
+
+bool modernLook() { return NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_7_0; }
+
+// The back button: a chevron and the title of the item below, in the tint
+// (white on the older bars); a tap runs the bar's back action.
+class SWNavigationBackButton : public UIControl {
+public:
+    SWNavigationBackButton(std::string title, std::function<void()> action) : UIControl(CGRectZero), title_(std::move(title)) {
+        setOpaque(false);
+        token_ = addTarget(UIControlEventTouchUpInside, [action = std::move(action)](UIControl&, UIEvent*) {
+            if (action) action();
+        });
+    }
+    CGSize sizeThatFits(CGSize) const override {
+        return {std::ceil(NSStringDrawing::sizeWithFont(title_, UIFont::systemFontOfSize(17)).width) + 20, 30};
+    }
+    void drawRect(CGRect) override {
+        UIColor colour = modernLook() ? tintColor() : UIColor::whiteColor();
+        if (isHighlighted()) colour = colour.colorWithAlphaComponent(0.2);
+        CGRect b = bounds();
+        CGFloat mid = b.size.height / 2;
+        UIBezierPath chevron;
+        chevron.setLineWidth(3);
+        chevron.moveToPoint({10, mid - 10});
+        chevron.addLineToPoint({1.5, mid});
+        chevron.addLineToPoint({10, mid + 10});
+        colour.setStroke();
+        chevron.stroke();
+        NSStringDrawing::SWTextStyle style;
+        style.font = UIFont::systemFontOfSize(17);
+        style.numberOfLines = 1;
+        CGFloat h = style.font.lineHeight();
+        NSStringDrawing::drawText(title_, CGRectMake(20, std::round(mid - h / 2), b.size.width - 20, h), style, colour);
+    }
+    std::string accessibilityLabel() const override { return title_; }
+
+private:
+    std::string title_;
+    UIActionToken token_;
+};
+
+}  // namespace
+
+UINavigationBar::UINavigationBar(CGRect frame) : UIView(frame) {
+    setOpaque(false);
+    backdrop_ = std::make_shared<UIView>();
+    backdrop_->setUserInteractionEnabled(false);
+    addSubview(backdrop_);
+    titleLabel_ = std::make_shared<UILabel>();
+    titleLabel_->setFont(UIFont::boldSystemFontOfSize(17));
+    titleLabel_->setTextAlignment(NSTextAlignmentCenter);
+    titleLabel_->setBackgroundColor(std::nullopt);
+    titleLabel_->setOpaque(false);
+    addSubview(titleLabel_);
+}
+
+UINavigationBar::~UINavigationBar() {
+    for (auto& item : items_) item->setChangeListener(nullptr);
+}
+
+void UINavigationBar::watch(const std::shared_ptr<UINavigationItem>& item) {
+    UIView* self = this;
+    item->setChangeListener([self] { static_cast<UINavigationBar*>(self)->itemsChanged(); });
+}
+
+void UINavigationBar::setItems(std::vector<std::shared_ptr<UINavigationItem>> items, bool) {
+    for (auto& item : items_) item->setChangeListener(nullptr);
+    items_ = std::move(items);
+    for (auto& item : items_) watch(item);
+    itemsChanged();
+}
+
+void UINavigationBar::pushNavigationItem(std::shared_ptr<UINavigationItem> item, bool) {
+    if (!item) return;
+    watch(item);
+    items_.push_back(std::move(item));
+    itemsChanged();
+}
+
+std::shared_ptr<UINavigationItem> UINavigationBar::popNavigationItemAnimated(bool) {
+    if (items_.empty()) return nullptr;
+    auto item = std::move(items_.back());
+    items_.pop_back();
+    item->setChangeListener(nullptr);
+    itemsChanged();
+    return item;
+}
+
+void UINavigationBar::setBarStyle(UIBarStyle style) {
+    barStyle_ = style;
+    itemsChanged();
+}
+
+void UINavigationBar::setBackgroundExtension(CGFloat extension) {
+    backgroundExtension_ = extension;
+    setNeedsLayout();
+}
+
+// From iOS 7 the bar's fill is a view of its own, so that it can reach up
+// under the status bar; the hairline stays the bar's.
+void UINavigationBar::updateBackdrop() {
+    CGRect b = bounds();
+    if (!modernLook() || (barTintColor_ && barTintColor_->alpha() == 0)) {
+        backdrop_->setHidden(true);
+        return;
+    }
+    backdrop_->setHidden(false);
+    backdrop_->setBackgroundColor(SWBarFillColor(barStyle_, barTintColor_, isTranslucent()));
+    backdrop_->setFrame(CGRectMake(0, -backgroundExtension_, b.size.width, b.size.height - 0.5 + backgroundExtension_));
+}
+
+bool UINavigationBar::isTranslucent() const { return modernLook() && translucent_.value_or(true); }
+
+void UINavigationBar::setTranslucent(bool translucent) {
+    translucent_ = translucent;
+    setNeedsLayout();
+    setNeedsDisplay();
+    if (superview()) superview()->setNeedsLayout();
+}
+
+void UINavigationBar::setBarTintColor(std::optional<UIColor> color) {
+    barTintColor_ = color;
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
+void UINavigationBar::setTitleTextColor(std::optional<UIColor> color) {
+    titleTextColor_ = color;
+    itemsChanged();
+}
+
+std::string UINavigationBar::backButtonTitle() const {
+    UINavigationItem* below = backItem();
+    if (!below) return {};
+    if (below->backBarButtonItem()) return below->backBarButtonItem()->title();
+    return below->title().empty() ? "Back" : below->title();
+}
+
+UIView* UINavigationBar::backButton() const { return backButton_.get(); }
+
+// The views of the top item are made again whenever anything of it (or of
+// the stack) changes; layout places them.
+void UINavigationBar::itemsChanged() {
+    for (auto& view : itemViews_)
+        if (view->superview() == this) view->removeFromSuperview();
+    itemViews_.clear();
+    if (titleView_ && titleView_->superview() == this) titleView_->removeFromSuperview();
+    titleView_.reset();
+    if (backButton_) backButton_->removeFromSuperview();
+    backButton_.reset();
+    UINavigationItem* top = topItem();
+    bool dark = barStyle_ == UIBarStyleBlack || !modernLook();
+    titleLabel_->setTextColor(titleTextColor_.value_or(dark ? UIColor::whiteColor() : UIColor::blackColor()));
+    titleLabel_->setText(top && !top->titleView() ? top->title() : std::string());
+    if (top) {
+        if (top->titleView()) {
+            titleView_ = top->titleView();
+            addSubview(titleView_);
+        }
+        bool showBack = backItem() && !top->hidesBackButton() &&
+                        (top->leftBarButtonItems().empty() || top->leftItemsSupplementBackButton());
+        if (showBack) {
+            std::weak_ptr<UIView> weak = weakView();
+            backButton_ = std::make_shared<SWNavigationBackButton>(backButtonTitle(), [weak] {
+                auto bar = std::static_pointer_cast<UINavigationBar>(weak.lock());
+                if (bar && bar->backAction_) {
+                    auto action = bar->backAction_;
+                    action();
+                }
+            });
+            addSubview(backButton_);
+        }
+        for (const auto* list : {&top->leftBarButtonItems(), &top->rightBarButtonItems()})
+            for (auto& item : *list)
+                if (auto view = item->view()) {
+                    itemViews_.push_back(view);
+                    addSubview(view);
+                }
+    }
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
+CGSize UINavigationBar::sizeThatFits(CGSize size) const {
+    return {size.width > 0 ? size.width : bounds().size.width, kBarHeight};
+}
+
+void UINavigationBar::layoutSubviews() {
+    CGRect b = bounds();
+    updateBackdrop();
+    UINavigationItem* top = topItem();
+    auto widthOf = [&](UIBarButtonItem& item, UIView& view) {
+        if (item.width() > 0) return item.width();
+        return item.customView() ? view.frame().size.width : view.sizeThatFits(b.size).width;
+    };
+    auto heightOf = [&](UIBarButtonItem& item, UIView& view) {
+        CGFloat h = item.customView() ? std::min(view.frame().size.height, b.size.height) : 30;
+        return h > 0 ? h : b.size.height;
+    };
+    CGFloat left = kMargin, right = b.size.width - kMargin;
+    if (backButton_) {
+        CGSize s = backButton_->sizeThatFits(b.size);
+        s.width = std::min(s.width, b.size.width / 3);
+        backButton_->setFrame(CGRectMake(left, std::round((b.size.height - s.height) / 2), s.width, s.height));
+        left += s.width + kGap;
+    }
+    if (top) {
+        for (auto& item : top->leftBarButtonItems()) {
+            auto view = item->view();
+            if (!view) continue;
+            CGFloat w = widthOf(*item, *view), h = heightOf(*item, *view);
+            view->setFrame(CGRectMake(left, std::round((b.size.height - h) / 2), w, h));
+            left += w + kGap;
+        }
+        for (auto& item : top->rightBarButtonItems()) {
+            auto view = item->view();
+            if (!view) continue;
+            CGFloat w = widthOf(*item, *view), h = heightOf(*item, *view);
+            right -= w;
+            view->setFrame(CGRectMake(right, std::round((b.size.height - h) / 2), w, h));
+            right -= kGap;
+        }
+    }
+    // The title is centred on the bar when it fits between the items,
+    // else centred in the room they leave.
+    UIView* title = titleView_ ? titleView_.get() : titleLabel_.get();
+    CGSize size = titleView_ ? titleView_->frame().size : titleLabel_->sizeThatFits(b.size);
+    CGFloat room = std::max(0.0, right - left);
+    size.width = std::min(size.width, room);
+    size.height = std::min(size.height, b.size.height);
+    CGFloat x = (b.size.width - size.width) / 2;
+    if (x < left) x = left;
+    if (x + size.width > right) x = right - size.width;
+    title->setFrame(CGRectMake(std::round(x), std::round((b.size.height - size.height) / 2), size.width, size.height));
+}
+
+void UINavigationBar::drawRect(CGRect) {
+    CGRect b = bounds();
+    if (barTintColor_ && barTintColor_->alpha() == 0) return;
+    if (!modernLook()) {
+        // The older opaque bar: a gradient drawn as bands.
+        bool black = barStyle_ == UIBarStyleBlack;
+        UIColor topColour = barTintColor_.value_or(black ? UIColor(0.25, 1) : UIColor(0.69, 0.75, 0.82, 1));
+        UIColor bottomColour = black ? UIColor(0.02, 1) : UIColor(0.43, 0.52, 0.63, 1);
+        if (barTintColor_) bottomColour = UIColor(barTintColor_->red() * 0.7, barTintColor_->green() * 0.7, barTintColor_->blue() * 0.7, 1);
+        const int bands = 22;
+        for (int i = 0; i < bands; ++i) {
+            double t = i / double(bands - 1);
+            UIColor(topColour.red() + (bottomColour.red() - topColour.red()) * t,
+                    topColour.green() + (bottomColour.green() - topColour.green()) * t,
+                    topColour.blue() + (bottomColour.blue() - topColour.blue()) * t, 1)
+                .setFill();
+            UIRectFillUsingBlendMode(CGRectMake(0, b.size.height * i / bands, b.size.width, b.size.height / bands + 0.5),
+                                     kCGBlendModeNormal);
+        }
+        UIColor(0, 0.5).setFill();
+        UIRectFillUsingBlendMode(CGRectMake(0, b.size.height - 1, b.size.width, 1), kCGBlendModeNormal);
+        return;
+    }
+    bool black = barStyle_ == UIBarStyleBlack;
+    UIColor(0, black ? 0.6 : 0.3).setFill();
+    UIRectFillUsingBlendMode(CGRectMake(0, b.size.height - 0.5, b.size.width, 0.5), kCGBlendModeNormal);
+}

@@ -1,0 +1,94 @@
+#pragma once
+// Navigation controllers: a stack of controllers of which the top one
+// shows, under a navigation bar (and over an optional toolbar holding the
+// top controller's toolbar items). Pushing slides the new controller in
+// from the right, popping slides it out, each over 0.35 s on the clock;
+// the lifecycle callbacks come as UIViewController.h describes. A push or
+// pop while another still runs finishes the running one first.
+//
+// From iOS 7 the content reaches under a translucent bar (as its
+// controller's edges allow) and the controller's safe area covers the
+// bar; below iOS 7 and under an opaque bar the content starts below it.
+//
+// The delegate is not owned: its owner clears it before going away.
+
+#include <memory>
+#include <vector>
+
+#include "UIKit/UINavigationBar.h"
+#include "UIKit/UIToolbar.h"
+#include "UIKit/UIViewController.h"
+
+class UINavigationController;
+
+class UINavigationControllerDelegate {
+public:
+    virtual ~UINavigationControllerDelegate() = default;
+    virtual void willShowViewController(UINavigationController& navigationController, UIViewController& viewController,
+                                        bool animated) {}
+    virtual void didShowViewController(UINavigationController& navigationController, UIViewController& viewController,
+                                       bool animated) {}
+};
+
+class UINavigationController : public UIViewController {
+public:
+    UINavigationController();
+    explicit UINavigationController(std::shared_ptr<UIViewController> rootViewController);
+    ~UINavigationController() override;
+
+    const std::vector<std::shared_ptr<UIViewController>>& viewControllers() const { return stack_; }
+    void setViewControllers(std::vector<std::shared_ptr<UIViewController>> controllers, bool animated = false);
+    UIViewController* topViewController() const { return stack_.empty() ? nullptr : stack_.back().get(); }
+    // The top controller, or what it presents.
+    UIViewController* visibleViewController() const;
+
+    // A controller already in a stack (or a container) is not pushed.
+    void pushViewController(std::shared_ptr<UIViewController> controller, bool animated);
+    // nullptr (nothing popped) when only the root is left.
+    std::shared_ptr<UIViewController> popViewControllerAnimated(bool animated);
+    std::vector<std::shared_ptr<UIViewController>> popToRootViewControllerAnimated(bool animated);
+    // Pops down to the controller; nothing when it is not in the stack.
+    std::vector<std::shared_ptr<UIViewController>> popToViewController(UIViewController* controller, bool animated);
+
+    UINavigationBar* navigationBar();
+    bool isNavigationBarHidden() const { return barHidden_; }
+    void setNavigationBarHidden(bool hidden, bool animated = false);
+    UIToolbar* toolbar();
+    // Hidden until shown.
+    bool isToolbarHidden() const { return toolbarHidden_; }
+    void setToolbarHidden(bool hidden, bool animated = false);
+
+    UINavigationControllerDelegate* delegate() const { return delegate_; }
+    void setDelegate(UINavigationControllerDelegate* delegate) { delegate_ = delegate; }
+
+    // Finishes a push or pop that is still sliding.
+    void finishTransition();
+
+    void loadView() override;
+    void setEditing(bool editing, bool animated) override;
+    // Below iOS 6 the top controller answers for the stack.
+    bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) const override;
+    void childLayoutChanged() override;
+
+protected:
+    std::vector<UIViewController*> childrenForAppearance() const override;
+
+private:
+    enum class Direction { Push, Pop, None };
+    void ensureView();
+    void layoutContainer();
+    void syncBar();
+    // Shows `to` in place of `from` (either may be null); `after` runs when
+    // the change has ended.
+    void transition(const std::shared_ptr<UIViewController>& from, const std::shared_ptr<UIViewController>& to,
+                    Direction direction, bool animated, std::function<void()> after);
+    CGRect contentFrame(const UIViewController& controller) const;
+
+    std::vector<std::shared_ptr<UIViewController>> stack_;
+    std::shared_ptr<UINavigationBar> bar_;
+    std::shared_ptr<UIToolbar> toolbar_;
+    bool barHidden_ = false;
+    bool toolbarHidden_ = true;
+    UINavigationControllerDelegate* delegate_ = nullptr;
+    std::function<void()> finishRunning_;
+};

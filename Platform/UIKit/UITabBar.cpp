@@ -1,0 +1,248 @@
+#include "UIKit/UITabBar.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Foundation/NSFoundationVersion.h"
+#include "UIKit/CGContext.h"
+#include "UIKit/NSStringDrawing.h"
+#include "UIKit/UIBezierPath.h"
+#include "UIKit/UIControl.h"
+#include "UIKit/UIGraphics.h"
+
+namespace {
+
+constexpr CGFloat kBarHeight = 49;
+constexpr CGFloat kImageSide = 30;
+// Centred items keep this width each.
+constexpr CGFloat kCentredItemWidth = 76;
+
+bool modernLook() { return NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_7_0; }
+
+// Draws the image's shape filled with the colour, as bars draw their
+// template images.
+void drawTinted(const UIImage& image, CGRect rect, const UIColor& colour) {
+    CGContextRef context = UIGraphicsGetCurrentContext();
+    if (!context) return;
+    cairo_t* cr = context->cairo();
+    cairo_push_group(cr);
+    image.drawInRect(rect);
+    cairo_set_operator(cr, CAIRO_OPERATOR_IN);
+    cairo_set_source_rgba(cr, colour.red(), colour.green(), colour.blue(), colour.alpha());
+    cairo_paint(cr);
+    cairo_pop_group_to_source(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_paint(cr);
+}
+
+// One item: its image (with the item's insets) above its title (with the
+// item's offset), selected ones in the tint, and a red badge.
+class SWTabBarButton : public UIControl {
+public:
+    SWTabBarButton(UITabBar& bar, UITabBarItem& item) : UIControl(CGRectZero), bar_(&bar), item_(&item) {
+        setOpaque(false);
+        std::weak_ptr<UIView> weakBar = bar.weakView();
+        UITabBarItem* target = &item;
+        token_ = addTarget(UIControlEventTouchUpInside, [weakBar, target](UIControl&, UIEvent*) {
+            if (auto b = std::static_pointer_cast<UITabBar>(weakBar.lock())) b->selectItemByUser(target);
+        });
+    }
+    void drawRect(CGRect) override {
+        CGRect b = bounds();
+        bool selected = bar_->selectedItem() == item_;
+        bool modern = modernLook();
+        UIColor colour = selected ? (modern ? tintColor() : bar_->selectedImageTintColor().value_or(UIColor(0.16, 0.6, 1, 1)))
+                                  : (modern ? UIColor(0.57, 1) : UIColor(0.6, 1));
+        if (!item_->isEnabled()) colour = colour.colorWithAlphaComponent(0.4);
+        if (!modern && selected) {
+            UIColor(1, 0.15).setFill();
+            UIRectFillUsingBlendMode(CGRectInset(b, 2, 3), kCGBlendModeNormal);
+        }
+        UIEdgeInsets insets = item_->imageInsets();
+        if (auto image = selected ? item_->selectedImage() : item_->image()) {
+            CGSize s = image->size();
+            CGFloat scale = std::min({1.0, kImageSide / std::max(s.width, 1.0), kImageSide / std::max(s.height, 1.0)});
+            CGSize fit{s.width * scale, s.height * scale};
+            CGRect r = CGRectMake(std::round((b.size.width - fit.width) / 2), 4 + std::round((kImageSide - fit.height) / 2),
+                                  fit.width, fit.height);
+            r = UIEdgeInsetsInsetRect(r, insets);
+            drawTinted(*image, r, colour);
+        }
+        UIOffset offset = item_->titlePositionAdjustment();
+        if (!item_->title().empty()) {
+            NSStringDrawing::SWTextStyle style;
+            style.font = UIFont::systemFontOfSize(10);
+            style.alignment = NSTextAlignmentCenter;
+            style.numberOfLines = 1;
+            CGFloat h = style.font.lineHeight();
+            NSStringDrawing::drawText(item_->title(),
+                                      CGRectMake(offset.horizontal, b.size.height - h - 3 + offset.vertical, b.size.width, h),
+                                      style, modern || selected ? colour : UIColor(0.6, 1));
+        }
+        if (auto badge = item_->badgeValue()) {
+            NSStringDrawing::SWTextStyle style;
+            style.font = UIFont::systemFontOfSize(13);
+            style.alignment = NSTextAlignmentCenter;
+            CGFloat w = std::max(18.0, std::ceil(NSStringDrawing::sizeWithFont(*badge, style.font).width) + 10);
+            CGRect r = CGRectMake(b.size.width / 2 + 6, 2, w, 18);
+            UIColor(1, 0.23, 0.19, 1).setFill();
+            UIBezierPath::bezierPathWithRoundedRect(r, 9).fill();
+            NSStringDrawing::drawText(*badge, CGRectMake(r.origin.x, r.origin.y + 1, r.size.width, 16), style,
+                                      UIColor::whiteColor());
+        }
+    }
+    void tintColorDidChange() override { setNeedsDisplay(); }
+    std::string accessibilityLabel() const override { return item_->title(); }
+    UITabBarItem* item() const { return item_; }
+
+private:
+    UITabBar* bar_;
+    UITabBarItem* item_;
+    UIActionToken token_;
+};
+
+}  // namespace
+
+UITabBar::UITabBar(CGRect frame) : UIView(frame) { setOpaque(false); }
+
+UITabBar::~UITabBar() {
+    for (auto& item : items_) item->setChangeListener(nullptr);
+}
+
+void UITabBar::setItems(std::vector<std::shared_ptr<UITabBarItem>> items, bool) {
+    for (auto& item : items_) item->setChangeListener(nullptr);
+    for (auto& view : itemViews_) view->removeFromSuperview();
+    itemViews_.clear();
+    items_ = std::move(items);
+    UIView* self = this;
+    for (auto& item : items_) {
+        item->setChangeListener([self] { static_cast<UITabBar*>(self)->refresh(); });
+        auto view = std::make_shared<SWTabBarButton>(*this, *item);
+        itemViews_.push_back(view);
+        addSubview(view);
+    }
+    if (selected_ && std::none_of(items_.begin(), items_.end(), [&](const auto& i) { return i.get() == selected_; }))
+        selected_ = nullptr;
+    setNeedsLayout();
+}
+
+void UITabBar::setSelectedItem(UITabBarItem* item) {
+    if (item && std::none_of(items_.begin(), items_.end(), [&](const auto& i) { return i.get() == item; })) return;
+    selected_ = item;
+    refresh();
+}
+
+void UITabBar::selectItemByUser(UITabBarItem* item) {
+    if (!item || !item->isEnabled()) return;
+    auto keep = sharedView();
+    setSelectedItem(item);
+    if (delegate_) delegate_->didSelectItem(*this, *item);
+}
+
+UIView* UITabBar::viewForItem(const UITabBarItem* item) const {
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (items_[i].get() == item) return itemViews_[i].get();
+    return nullptr;
+}
+
+void UITabBar::refresh() {
+    for (auto& view : itemViews_) view->setNeedsDisplay();
+    setNeedsDisplay();
+}
+
+void UITabBar::setBarStyle(UIBarStyle style) {
+    barStyle_ = style;
+    setNeedsDisplay();
+}
+
+bool UITabBar::isTranslucent() const { return modernLook() && translucent_.value_or(true); }
+
+void UITabBar::setTranslucent(bool translucent) {
+    translucent_ = translucent;
+    setNeedsDisplay();
+    if (superview()) superview()->setNeedsLayout();
+}
+
+void UITabBar::setBarTintColor(std::optional<UIColor> color) {
+    barTintColor_ = color;
+    setNeedsDisplay();
+}
+
+void UITabBar::setSelectedImageTintColor(std::optional<UIColor> color) {
+    selectedImageTintColor_ = color;
+    refresh();
+}
+
+void UITabBar::setItemPositioning(UITabBarItemPositioning positioning) {
+    positioning_ = positioning;
+    setNeedsLayout();
+}
+
+void UITabBar::tintColorDidChange() { refresh(); }
+
+UIActionToken UITabBar::addFrameObserver(FrameObserver observer) {
+    auto entry = std::make_shared<Observer>();
+    entry->observer = std::move(observer);
+    observers_.push_back(entry);
+    return UIActionToken(entry);
+}
+
+void UITabBar::frameChanged() {
+    std::erase_if(observers_, [](const auto& o) { return o->removed; });
+    if (observers_.empty()) return;
+    auto keep = weak_from_this().lock();
+    auto list = observers_;
+    for (auto& o : list)
+        if (!o->removed) o->observer(*this);
+}
+
+void UITabBar::setFrame(CGRect frame) {
+    CGRect old = this->frame();
+    UIView::setFrame(frame);
+    if (this->frame() != old) frameChanged();
+}
+
+void UITabBar::setBounds(CGRect bounds) {
+    CGRect old = frame();
+    UIView::setBounds(bounds);
+    if (frame() != old) frameChanged();
+}
+
+void UITabBar::setCenter(CGPoint center) {
+    CGRect old = frame();
+    UIView::setCenter(center);
+    if (frame() != old) frameChanged();
+}
+
+CGSize UITabBar::sizeThatFits(CGSize size) const { return {size.width > 0 ? size.width : bounds().size.width, kBarHeight}; }
+
+void UITabBar::layoutSubviews() {
+    CGRect b = bounds();
+    size_t n = itemViews_.size();
+    if (n == 0) return;
+    // Filling: the items share the width; centred (a wide bar in the
+    // automatic mode, too): fixed widths in the middle.
+    bool centred = positioning_ == UITabBarItemPositioningCentered ||
+                   (positioning_ == UITabBarItemPositioningAutomatic && b.size.width > 500);
+    CGFloat width = centred ? kCentredItemWidth : b.size.width / n;
+    CGFloat x = centred ? std::round((b.size.width - width * n) / 2) : 0;
+    for (size_t i = 0; i < n; ++i)
+        itemViews_[i]->setFrame(CGRectMake(std::round(x + width * i), 0, std::round(width), kBarHeight));
+}
+
+void UITabBar::drawRect(CGRect) {
+    CGRect b = bounds();
+    if (!modernLook()) {
+        // The older bar: black, a lighter upper half.
+        UIColor(0.1, 1).setFill();
+        UIRectFillUsingBlendMode(b, kCGBlendModeNormal);
+        UIColor(0.2, 1).setFill();
+        UIRectFillUsingBlendMode(CGRectMake(0, 0, b.size.width, b.size.height / 2), kCGBlendModeNormal);
+        return;
+    }
+    bool black = barStyle_ == UIBarStyleBlack;
+    SWBarFillColor(barStyle_, barTintColor_, isTranslucent()).setFill();
+    UIRectFillUsingBlendMode(b, kCGBlendModeNormal);
+    UIColor(0, black ? 0.6 : 0.3).setFill();
+    UIRectFillUsingBlendMode(CGRectMake(0, 0, b.size.width, 0.5), kCGBlendModeNormal);
+}

@@ -1,0 +1,406 @@
+// View controllers: the lifecycle's order through windows, pushes, pops, tab
+// switches, presentations and dismissals on the clock; rotation of both
+// generations; views unloaded on memory warnings before iOS 6; the bars'
+// layout, items and safe areas.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Foundation/NSFoundationVersion.h"
+#include "UIKitTestSupport.h"
+#include "UIKit/SWUITestDriver.h"
+#include "UIKit/UINavigationController.h"
+#include "UIKit/UITabBarController.h"
+#include "UIKit/UIScrollView.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// Writes each callback as "name:callback".
+class Recorder : public UIViewController {
+public:
+    Recorder(std::string name, Log& log) : name_(std::move(name)), log_(log) { setTitle(name_); }
+    void viewDidLoad() override { log_.push_back(name_ + ":load"); }
+    void viewWillAppear(bool) override { log_.push_back(name_ + ":willAppear"); }
+    void viewDidAppear(bool) override { log_.push_back(name_ + ":didAppear"); }
+    void viewWillDisappear(bool) override { log_.push_back(name_ + ":willDisappear"); }
+    void viewDidDisappear(bool) override { log_.push_back(name_ + ":didDisappear"); }
+    void viewWillUnload() override { log_.push_back(name_ + ":willUnload"); }
+    void viewDidUnload() override { log_.push_back(name_ + ":didUnload"); }
+    void willRotateToInterfaceOrientation(UIInterfaceOrientation o, double d) override {
+        log_.push_back(name_ + ":willRotate" + std::to_string(o));
+        UIViewController::willRotateToInterfaceOrientation(o, d);
+    }
+    void willAnimateRotationToInterfaceOrientation(UIInterfaceOrientation o, double d) override {
+        log_.push_back(name_ + ":willAnimate" + std::to_string(o));
+        UIViewController::willAnimateRotationToInterfaceOrientation(o, d);
+    }
+    void didRotateFromInterfaceOrientation(UIInterfaceOrientation o) override {
+        log_.push_back(name_ + ":didRotateFrom" + std::to_string(o));
+        UIViewController::didRotateFromInterfaceOrientation(o);
+    }
+    void viewWillTransitionToSize(CGSize size, UIViewControllerTransitionCoordinator& coordinator) override {
+        log_.push_back(name_ + ":toSize" + std::to_string(int(size.width)) + "x" + std::to_string(int(size.height)));
+        std::string name = name_;
+        Log* log = &log_;
+        coordinator.animateAlongsideTransition(nullptr, [name, log](auto&) { log->push_back(name + ":sizeDone"); });
+        UIViewController::viewWillTransitionToSize(size, coordinator);
+    }
+    bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation o) const override { return allowAll || o == 1; }
+    unsigned supportedInterfaceOrientations() const override {
+        return allowAll ? UIInterfaceOrientationMaskAll : UIInterfaceOrientationMaskPortrait;
+    }
+    bool allowAll = true;
+
+private:
+    std::string name_;
+    Log& log_;
+};
+
+class UIViewControllerTest : public ::testing::Test, public SWTest::UIKitTest {
+protected:
+    ~UIViewControllerTest() override {
+        UIViewController::finishRunningPresentation();
+        UIApplication::sharedApplication().rotateToInterfaceOrientation(UIInterfaceOrientationPortrait);
+        advance(1);
+        window->setRootViewController(nullptr);
+    }
+    std::shared_ptr<Recorder> make(const std::string& name) { return std::make_shared<Recorder>(name, log); }
+    // The log since the last call.
+    Log take() { return std::exchange(log, {}); }
+    void show(const std::shared_ptr<UIViewController>& root) {
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        advance(0);
+    }
+    Log log;
+    std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>();
+};
+
+TEST_F(UIViewControllerTest, RootAppearsWithItsWindowAndLoadsOnce) {
+    auto a = make("A");
+    window->setRootViewController(a);
+    EXPECT_EQ(take(), (Log{"A:load"}));
+    window->makeKeyAndVisible();
+    EXPECT_EQ(take(), (Log{"A:willAppear", "A:didAppear"}));
+    EXPECT_EQ(a->view()->frame(), window->bounds());
+    window->setHidden(true);
+    EXPECT_EQ(take(), (Log{"A:willDisappear", "A:didDisappear"}));
+}
+
+TEST_F(UIViewControllerTest, PushAndPopRunInThePlatformsOrderOnTheClock) {
+    auto a = make("A"), b = make("B"), c = make("C");
+    auto nav = std::make_shared<UINavigationController>(a);
+    show(nav);
+    EXPECT_EQ(take(), (Log{"A:load", "A:willAppear", "A:didAppear"}));
+
+    nav->pushViewController(b, true);
+    EXPECT_EQ(take(), (Log{"B:load", "A:willDisappear", "B:willAppear"}));
+    EXPECT_EQ(nav->topViewController(), b.get());
+    EXPECT_EQ(b->parentViewController(), nav.get());
+    EXPECT_EQ(b->navigationController(), nav.get());
+    advance(0.2);
+    EXPECT_TRUE(take().empty()) << "still sliding";
+    advance(0.2);
+    EXPECT_EQ(take(), (Log{"A:didDisappear", "B:didAppear"}));
+    EXPECT_EQ(a->view()->superview(), nullptr);
+    EXPECT_EQ(nav->navigationBar()->backButtonTitle(), "A");
+
+    // A push while another slides finishes the first at once.
+    nav->pushViewController(c, true);
+    auto popped = nav->popViewControllerAnimated(true);
+    EXPECT_EQ(popped, c);
+    EXPECT_EQ(take(), (Log{"C:load", "B:willDisappear", "C:willAppear", "B:didDisappear", "C:didAppear",
+                           "C:willDisappear", "B:willAppear"}));
+    advance(0.4);
+    EXPECT_EQ(take(), (Log{"C:didDisappear", "B:didAppear"}));
+    EXPECT_EQ(c->parentViewController(), nullptr);
+
+    // The back button pops.
+    ASSERT_NE(nav->navigationBar()->backButton(), nullptr);
+    EXPECT_TRUE(SWUITestDriver::tap(nav->navigationBar()->backButton()));
+    advance(0.4);
+    EXPECT_EQ(take(), (Log{"B:willDisappear", "A:willAppear", "B:didDisappear", "A:didAppear"}));
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    EXPECT_EQ(nav->popViewControllerAnimated(true), nullptr) << "the root stays";
+
+    // Pop to root: those in between go unseen.
+    nav->pushViewController(b, false);
+    nav->pushViewController(c, false);
+    take();
+    auto gone = nav->popToRootViewControllerAnimated(false);
+    EXPECT_EQ(gone, (std::vector<std::shared_ptr<UIViewController>>{b, c}));
+    EXPECT_EQ(take(), (Log{"C:willDisappear", "A:willAppear", "C:didDisappear", "A:didAppear"}));
+}
+
+TEST_F(UIViewControllerTest, TabSwitchesAndTheNavigationStackInside) {
+    auto a = make("A"), b = make("B"), c = make("C");
+    auto navA = std::make_shared<UINavigationController>(a);
+    navA->tabBarItem().setTitle("First");
+    auto tabs = std::make_shared<UITabBarController>();
+    tabs->setViewControllers({navA, b});
+    show(tabs);
+    EXPECT_EQ(take(), (Log{"A:load", "A:willAppear", "A:didAppear"}));
+    EXPECT_EQ(tabs->selectedIndex(), 0u);
+    tabs->setSelectedIndex(1);
+    EXPECT_EQ(take(), (Log{"B:load", "A:willDisappear", "B:willAppear", "A:didDisappear", "B:didAppear"}));
+    EXPECT_EQ(b->tabBarController(), tabs.get());
+
+    // A tap on a tab selects it; the delegate may refuse.
+    struct Refuser : UITabBarControllerDelegate {
+        bool shouldSelectViewController(UITabBarController&, UIViewController&) override { return allow; }
+        void didSelectViewController(UITabBarController&, UIViewController&) override { ++selected; }
+        bool allow = false;
+        int selected = 0;
+    } delegate;
+    tabs->setDelegate(&delegate);
+    EXPECT_TRUE(SWUITestDriver::tap("First"));
+    EXPECT_EQ(tabs->selectedIndex(), 1u);
+    EXPECT_EQ(tabs->tabBar()->selectedItem(), &b->tabBarItem());
+    delegate.allow = true;
+    EXPECT_TRUE(SWUITestDriver::tap("First"));
+    EXPECT_EQ(tabs->selectedIndex(), 0u);
+    EXPECT_EQ(delegate.selected, 1);
+    take();
+
+    // Pushing inside the selected tab; a controller that hides bottom bars
+    // hides the tab bar, and the tab bar's observers see its frame change
+    // when the device turns.
+    c->setHidesBottomBarWhenPushed(true);
+    navA->pushViewController(c, false);
+    advance(0);
+    EXPECT_TRUE(tabs->tabBar()->isHidden());
+    EXPECT_EQ(take(), (Log{"C:load", "A:willDisappear", "C:willAppear", "A:didDisappear", "C:didAppear"}));
+    int frames = 0;
+    auto token = tabs->tabBar()->addFrameObserver([&](UITabBar&) { ++frames; });
+    UIApplication::sharedApplication().rotateToInterfaceOrientation(UIInterfaceOrientationLandscapeRight);
+    advance(1);
+    EXPECT_GT(frames, 0);
+    EXPECT_EQ(tabs->tabBar()->frame().size.width, 667);
+    token.reset();
+    frames = 0;
+    UIApplication::sharedApplication().rotateToInterfaceOrientation(UIInterfaceOrientationPortrait);
+    advance(1);
+    EXPECT_EQ(frames, 0);
+    tabs->setDelegate(nullptr);
+    take();
+
+    // Tapping the selected navigation tab pops it to its root.
+    tabs->tabBar()->selectItemByUser(&navA->tabBarItem());
+    advance(0.5);
+    EXPECT_EQ(navA->viewControllers().size(), 1u);
+    EXPECT_EQ(take(), (Log{"C:willDisappear", "A:willAppear", "C:didDisappear", "A:didAppear"}));
+    EXPECT_FALSE(tabs->tabBar()->isHidden());
+}
+
+TEST_F(UIViewControllerTest, PresentationAndDismissalWithCompletionsOnTheClock) {
+    auto a = make("A"), b = make("B"), c = make("C");
+    show(a);
+    take();
+    int presented = 0, dismissed = 0;
+    a->presentViewController(b, true, [&] { ++presented; });
+    EXPECT_EQ(take(), (Log{"B:load", "A:willDisappear", "B:willAppear"}));
+    EXPECT_EQ(a->presentedViewController(), b.get());
+    EXPECT_EQ(b->presentingViewController(), a.get());
+    EXPECT_TRUE(b->isBeingPresented());
+    ASSERT_NE(b->transitionCoordinator(), nullptr);
+    EXPECT_DOUBLE_EQ(b->transitionCoordinator()->transitionDuration(), 0.4);
+    // Cover vertical: the view starts below the screen.
+    advance(0.2);
+    EXPECT_GT(b->view()->layer()->presentationLayer()->position().y, 333.5);
+    EXPECT_EQ(presented, 0);
+    advance(0.3);
+    EXPECT_EQ(presented, 1);
+    EXPECT_EQ(take(), (Log{"B:didAppear", "A:didDisappear"}));
+    EXPECT_EQ(a->view()->superview(), nullptr) << "the covered view leaves the window";
+
+    // A second presentation from the covered controller is refused.
+    auto d = make("D");
+    a->presentViewController(d, false, [&] { ++presented; });
+    advance(0);
+    EXPECT_EQ(presented, 1);
+    EXPECT_EQ(d->presentingViewController(), nullptr);
+
+    // Cross-dissolve on top; then the chain goes at once from its root,
+    // only the top seen to go.
+    c->setModalTransitionStyle(UIModalTransitionStyleCrossDissolve);
+    b->presentViewController(c, true);
+    advance(0.2);
+    EXPECT_GT(c->view()->layer()->presentationLayer()->opacity(), 0.0);
+    EXPECT_LT(c->view()->layer()->presentationLayer()->opacity(), 1.0);
+    advance(0.3);
+    take();
+    a->dismissViewControllerAnimated(true, [&] { ++dismissed; });
+    // B, covered by C, has disappeared already and is told nothing.
+    EXPECT_EQ(take(), (Log{"C:willDisappear", "A:willAppear"}));
+    advance(0.5);
+    EXPECT_EQ(dismissed, 1);
+    EXPECT_EQ(take(), (Log{"A:didAppear", "C:didDisappear"}));
+    EXPECT_EQ(a->presentedViewController(), nullptr);
+    EXPECT_EQ(b->presentingViewController(), nullptr);
+    EXPECT_EQ(c->presentingViewController(), nullptr);
+    EXPECT_EQ(a->view()->window(), window.get());
+
+    // Without animation the completion still comes from the main queue;
+    // the presented controller dismisses itself through its presenter.
+    a->presentViewController(b, false, [&] { ++presented; });
+    EXPECT_EQ(presented, 1);
+    advance(0);
+    EXPECT_EQ(presented, 2);
+    b->dismissViewControllerAnimated(false, [&] { ++dismissed; });
+    advance(0);
+    EXPECT_EQ(dismissed, 2);
+    take();
+
+    // Over full screen (as alerts are shown) the presenter is not told.
+    b->setModalPresentationStyle(UIModalPresentationOverFullScreen);
+    a->presentViewController(b, true);
+    advance(0.5);
+    b->dismissViewControllerAnimated(true);
+    advance(0.5);
+    EXPECT_EQ(take(), (Log{"B:willAppear", "B:didAppear", "B:willDisappear", "B:didDisappear"}));
+}
+
+TEST_F(UIViewControllerTest, APresentedNavigationStackAndItsTabBarController) {
+    auto a = make("A"), b = make("B");
+    auto tabs = std::make_shared<UITabBarController>();
+    tabs->setViewControllers({std::make_shared<UINavigationController>(a)});
+    show(tabs);
+    auto modal = std::make_shared<UINavigationController>(b);
+    // A screen inside the tabs presents from the outermost controller.
+    a->presentViewController(modal, false);
+    advance(0);
+    EXPECT_EQ(modal->presentingViewController(), tabs.get());
+    EXPECT_EQ(b->presentingViewController(), tabs.get());
+    EXPECT_EQ(a->presentedViewController(), modal.get());
+    EXPECT_EQ(b->tabBarController(), tabs.get());
+    EXPECT_EQ(b->view()->window(), window.get());
+    b->dismissViewControllerAnimated(false);
+    advance(0);
+    EXPECT_EQ(tabs->presentedViewController(), nullptr);
+    EXPECT_EQ(a->view()->window(), window.get());
+}
+
+TEST_F(UIViewControllerTest, RotationOfBothGenerations) {
+    auto a = make("A");
+    auto nav = std::make_shared<UINavigationController>(a);
+    show(nav);
+    take();
+    // iOS 8: a size transition whose completion follows the animation.
+    UIApplication::sharedApplication().rotateToInterfaceOrientation(UIInterfaceOrientationLandscapeLeft);
+    EXPECT_EQ(take(), (Log{"A:toSize667x375"}));
+    advance(0.5);
+    EXPECT_EQ(take(), (Log{"A:sizeDone"}));
+    EXPECT_EQ(a->view()->bounds().size.width, 667);
+    UIApplication::sharedApplication().rotateToInterfaceOrientation(UIInterfaceOrientationPortrait);
+    advance(0.5);
+    take();
+
+    // iOS 6: the will / will-animate / did callbacks, and the view turned
+    // within an upright window.
+    SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_6_0);
+    UIApplication::sharedApplication().rotateToInterfaceOrientation(UIInterfaceOrientationLandscapeRight);
+    EXPECT_EQ(take(), (Log{"A:willRotate3", "A:willAnimate3"}));
+    advance(0.5);
+    EXPECT_EQ(take(), (Log{"A:didRotateFrom1"}));
+    EXPECT_EQ(window->bounds().size.width, 375) << "the window stays upright";
+    EXPECT_EQ(nav->view()->bounds().size.width, 667);
+    EXPECT_NEAR(nav->view()->transform().b, 1, 1e-9);
+
+    // iOS 4: the top controller refuses landscape, so nothing turns.
+    SWSetFoundationVersionNumberForTesting(751.32);  // iOS 4.2
+    UIApplication::sharedApplication().rotateToInterfaceOrientation(UIInterfaceOrientationPortrait);
+    advance(0.5);
+    take();
+    a->allowAll = false;
+    UIApplication::sharedApplication().rotateToInterfaceOrientation(UIInterfaceOrientationLandscapeLeft);
+    EXPECT_EQ(UIApplication::sharedApplication().statusBarOrientation(), UIInterfaceOrientationPortrait);
+    EXPECT_TRUE(take().empty());
+}
+
+TEST_F(UIViewControllerTest, MemoryWarningsUnloadHiddenViewsOnlyBeforeIOS6) {
+    auto a = make("A"), b = make("B");
+    auto nav = std::make_shared<UINavigationController>(a);
+    show(nav);
+    nav->pushViewController(b, false);
+    advance(0);
+    take();
+    UIApplication::sharedApplication().simulateMemoryWarning();
+    EXPECT_TRUE(a->isViewLoaded()) << "iOS 8 keeps views";
+
+    SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_5_0);
+    UIApplication::sharedApplication().simulateMemoryWarning();
+    EXPECT_EQ(take(), (Log{"A:willUnload", "A:didUnload"}));
+    EXPECT_FALSE(a->isViewLoaded());
+    EXPECT_TRUE(b->isViewLoaded()) << "the view on screen stays";
+    // Back on screen, the view is made again.
+    nav->popViewControllerAnimated(false);
+    EXPECT_EQ(take(), (Log{"A:load", "B:willDisappear", "A:willAppear", "B:didDisappear", "A:didAppear"}));
+    EXPECT_TRUE(UIViewController::respondsToSelector("viewDidUnload"));
+    EXPECT_FALSE(UIViewController::respondsToSelector("viewWillTransitionToSize:withTransitionCoordinator:"));
+}
+
+TEST_F(UIViewControllerTest, BarsPlaceTheContentAndItsSafeArea) {
+    auto a = make("A");
+    auto nav = std::make_shared<UINavigationController>(a);
+    auto tabs = std::make_shared<UITabBarController>();
+    tabs->setViewControllers({nav});
+    show(tabs);
+    // iOS 8: the content reaches under both translucent bars; the safe area
+    // covers them.
+    EXPECT_EQ(nav->navigationBar()->frame(), CGRectMake(0, 20, 375, 44));
+    EXPECT_EQ(a->view()->frame(), CGRectMake(0, 0, 375, 667));
+    EXPECT_EQ(a->view()->safeAreaInsets(), UIEdgeInsetsMake(64, 0, 49, 0));
+    // An opaque bar: the content starts below it.
+    nav->navigationBar()->setTranslucent(false);
+    advance(0);
+    EXPECT_EQ(a->view()->frame().origin.y, 64);
+    EXPECT_EQ(a->view()->safeAreaInsets().top, 0);
+    nav->setNavigationBarHidden(true);
+    advance(0);
+    EXPECT_EQ(a->view()->frame().origin.y, 0);
+    EXPECT_EQ(a->view()->safeAreaInsets().top, 20) << "the status bar";
+
+    // Items: title, right item, the edit button toggling editing.
+    nav->setNavigationBarHidden(false);
+    a->navigationItem().setRightBarButtonItem(a->editButtonItem());
+    advance(0);
+    EXPECT_TRUE(SWUITestDriver::tap("Edit"));
+    EXPECT_TRUE(a->isEditing());
+    EXPECT_EQ(a->editButtonItem()->title(), "Done");
+    EXPECT_TRUE(SWUITestDriver::tap("Done"));
+    EXPECT_FALSE(a->isEditing());
+    EXPECT_NE(SWUITestDriver::findView("A"), nullptr) << "the title shows";
+}
+
+TEST_F(UIViewControllerTest, BelowIOS7TheRootStartsUnderTheStatusBarAndBarsAreOpaque) {
+    SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_6_0);
+    auto a = make("A");
+    auto nav = std::make_shared<UINavigationController>(a);
+    show(nav);
+    EXPECT_EQ(nav->view()->frame(), CGRectMake(0, 20, 375, 647));
+    EXPECT_FALSE(nav->navigationBar()->isTranslucent());
+    EXPECT_EQ(nav->navigationBar()->frame(), CGRectMake(0, 0, 375, 44));
+    EXPECT_EQ(a->view()->frame(), CGRectMake(0, 44, 375, 603));
+    EXPECT_FALSE(UIViewController::respondsToSelector("preferredStatusBarStyle"));
+    EXPECT_TRUE(UIViewController::respondsToSelector("shouldAutorotate"));
+}
+
+TEST_F(UIViewControllerTest, ChildControllersFollowTheirParentsAppearance) {
+    auto parent = make("P"), child = make("C");
+    parent->addChildViewController(child);
+    parent->view()->addSubview(child->view());
+    child->didMoveToParentViewController(parent.get());
+    take();
+    show(parent);
+    EXPECT_EQ(take(), (Log{"P:willAppear", "C:willAppear", "P:didAppear", "C:didAppear"}));
+    child->willMoveToParentViewController(nullptr);
+    child->view()->removeFromSuperview();
+    child->removeFromParentViewController();
+    EXPECT_EQ(child->parentViewController(), nullptr);
+    EXPECT_TRUE(parent->childViewControllers().empty());
+}
+
+}  // namespace
