@@ -221,8 +221,8 @@ void SWPackageWorkspace::aggregate() {
 
     SWPackageInfoDictionary infos;
     for (const auto& [identifier, package] : packages->allPackages()) {
-        auto take = [&identifier](auto& map) {
-            auto found = map.find(identifier);
+        auto take = [&id = identifier](auto& map) {
+            auto found = map.find(id);
             return found == map.end() ? typename std::decay_t<decltype(map)>::mapped_type{} : std::move(found->second);
         };
         auto info = std::make_shared<SWPackageInfo>(package, take(appByPackage), take(bundleByPackage),
