@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -12,6 +14,7 @@
 #include "App/SWCLIController.h"
 #include "Categories/NSUserDefaults+SWPreferences.h"
 #include "Categories/UIDevice+Actions.h"
+#include "Model/Plugins/SWPluginLoader.h"
 #include "Model/SWCore.h"
 #include "Services/SWLocalizationManager.h"
 #include "Services/SWLogger.h"
@@ -61,6 +64,11 @@ bool SWArgvParser::cleanWithAction(unsigned long action) {
 void SWArgvParser::printSettings() {
     SWBuilder& builder = SWBuilder::shared();
     std::string text = "language=" + builder.localizationManager()->userLanguage();
+    std::vector<std::string> plugins = builder.pluginLoader()->pluginIdentifiersToLoadIntoSpringBoard();
+    if (!plugins.empty()) {
+        text += "\nplugins=";
+        for (size_t i = 0; i < plugins.size(); ++i) text += (i ? "," : "") + plugins[i];
+    }
     SWLogger::console().logln(text);
     SWLogger::console().flush();
 }

@@ -18,6 +18,7 @@
 #include "Foundation/SWSleep.h"
 #include "Model/SWAppList.h"
 #include "Model/SWCore.h"
+#include "Model/SWFontsFolderMover.h"
 #include "Services/SWDeviceInformation.h"
 #include "Services/SWLogger.h"
 
@@ -217,6 +218,20 @@ std::vector<SWCLIController::MoreOperation> SWCLIController::moreOperations() {
     table.push_back({"Remove voice control languages", "Removing voice control languages",
                      [&core, &languages] { core.removeVoiceControlLanguagesWithSettings(languages); }, anyLanguage,
                      noLanguage, resultsOf(core, true)});
+
+    // The mover and the move's error are shared by the operation and its
+    // completion, which runs once the operation has ended.
+    std::shared_ptr<SWFontsFolderMover> mover = builder.fontsFolderMover();
+    auto error = std::make_shared<std::optional<NSError>>();
+    table.push_back({"Move fonts folder", "Moving fonts folder",
+                     [mover, error] {
+                         error->reset();
+                         if (!mover->moveFolderWithError(error.get()) && !*error)
+                             *error = NSError(kSWErrorDomain, -1, {});
+                     },
+                     NSFoundationVersionNumber() < kSWFoundationVersion_iOS_7_0,
+                     "The fonts folder can only be moved on iOS 6.1 and earlier.",
+                     [mover, error] { printFontsReport(*error, mover->folderLocation()); }});
     return table;
 }
 
