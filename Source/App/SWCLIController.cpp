@@ -34,12 +34,18 @@ constexpr uint64_t kExcludedEverywhere = 7;  // cleaning, image tools, language 
 SWLogger& console() { return SWStdIn::console(); }
 
 // Outside text (identifiers from the applications' records, names) reaches
-// the terminal as text only: a control character could steer root's
-// terminal, so each one shows as "?".
+// the terminal as text only: a control character (C0, DEL, C1) or a byte
+// that is no UTF-8 could steer root's terminal, so each one shows as "?".
 std::string terminalText(std::string_view text) {
-    std::string shown(text);
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    std::string shown;
+    shown.reserve(text.size());
+    NSString::enumerateCharacters(text, [&](size_t start, size_t end, int32_t c) {
+        if (c < 0x20 || c == 0x7f || (c >= 0x80 && c <= 0x9f))
+            shown += '?';
+        else
+            shown.append(text.substr(start, end - start));
+        return true;
+    });
     return shown;
 }
 

@@ -212,6 +212,7 @@ TEST(TerminalTitle, TheTitleLineIsCentredOrCut) {
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "10.2", "ABCDEFGHIJKLMNOPQRSTUVWXYZ v10"},
         {"Çà", "1", "            Çà v1             "},
         {"A\x1b]0;x\x07", "1", "          A?]0;x? v1          "},
+        {"\xc2\x9b" "2J\xff", "1", "           ?2J? v1            "},
     };
     for (const auto& c : cases) {
         std::string line = SWCLIController::titleLine(c.name, c.version);
