@@ -16,6 +16,7 @@
 #include "Categories/UIDevice+Actions.h"
 #include "Model/Plugins/SWPluginLoader.h"
 #include "Model/SWCore.h"
+#include "Model/SWSystemRestore.h"
 #include "Services/SWLocalizationManager.h"
 #include "Services/SWLogger.h"
 
@@ -99,9 +100,8 @@ void SWArgvParser::parseArgumentVector(char* argv[], int argc) {
         std::exit(0);
     }
     if (std::strcmp(option, "-restore-togglable-items") == 0) {
-        // Filled in once the system restore is built.
-        writeError(fmt::format("{}: the option {} is not available in this build yet\n", program, option));
-        std::exit(1);
+        SWBuilder::shared().systemRestore()->restore();
+        std::exit(0);
     }
     usage(program, option);
 }

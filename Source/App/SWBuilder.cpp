@@ -10,6 +10,7 @@
 #include "Model/Plugins/SWPluginLoader.h"
 #include "Model/SWAptSourcesClearer.h"
 #include "Model/SWFontsFolderMover.h"
+#include "Model/SWSystemRestore.h"
 #include "Model/Items/Deletable/SWWallpaperList.h"
 #include "Model/SWAppList.h"
 #include "Model/SWCore.h"
@@ -111,3 +112,7 @@ std::unique_ptr<SWLogger> SWBuilder::logger() { return std::make_unique<SWLogger
 std::unique_ptr<SWAptSourcesClearer> SWBuilder::aptSourcesClearer() { return std::make_unique<SWAptSourcesClearer>(); }
 
 std::unique_ptr<SWFontsFolderMover> SWBuilder::fontsFolderMover() { return std::make_unique<SWFontsFolderMover>(); }
+
+std::unique_ptr<SWSystemRestore> SWBuilder::systemRestore() {
+    return std::make_unique<SWSystemRestore>(packageWorkspace(), daemonList());
+}

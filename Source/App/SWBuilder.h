@@ -34,6 +34,7 @@ class SWLocalizationManager;
 class SWLogger;
 class SWPackageWorkspace;
 class SWPluginLoader;
+class SWSystemRestore;
 class SWRemovalSettings;
 class SWUserInterfaceSettings;
 class SWWallpaperList;
@@ -83,6 +84,9 @@ public:
     // Fresh: the package sources' list clearer and the fonts-folder mover.
     std::unique_ptr<SWAptSourcesClearer> aptSourcesClearer();
     std::unique_ptr<SWFontsFolderMover> fontsFolderMover();
+    // Fresh: a system restore over the builder's package workspace and
+    // daemon list.
+    std::unique_ptr<SWSystemRestore> systemRestore();
 
 private:
     SWBuilder() = default;

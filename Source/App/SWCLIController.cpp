@@ -19,6 +19,7 @@
 #include "Model/SWAppList.h"
 #include "Model/SWCore.h"
 #include "Model/SWFontsFolderMover.h"
+#include "Model/SWSystemRestore.h"
 #include "Services/SWDeviceInformation.h"
 #include "Services/SWLogger.h"
 
@@ -238,6 +239,12 @@ std::vector<SWCLIController::MoreOperation> SWCLIController::moreOperations() {
                      NSFoundationVersionNumber() < kSWFoundationVersion_iOS_7_0,
                      "The fonts folder can only be moved on iOS 6.1 and earlier.",
                      [mover, error] { printFontsReport(*error, mover->folderLocation()); }});
+
+    // Made here, on the main thread, with its collaborators from the builder.
+    std::shared_ptr<SWSystemRestore> restore = builder.systemRestore();
+    table.push_back({"Restore launch daemons, Cydia Substrate addons and Preference Bundles",
+                     "Restoring launch daemons, Cydia Substrate addons and Preference Bundles",
+                     [restore] { restore->restore(); }, true, "", [] { printRestoreReport(); }});
     return table;
 }
 

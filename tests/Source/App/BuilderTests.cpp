@@ -15,6 +15,7 @@
 #include "Model/Plugins/SWPluginLoader.h"
 #include "Model/SWAptSourcesClearer.h"
 #include "Model/SWFontsFolderMover.h"
+#include "Model/SWSystemRestore.h"
 #include "Model/SWAppList.h"
 #include "Model/SWCore.h"
 #include "Services/SWLocalizationManager.h"
@@ -61,6 +62,11 @@ TEST(SWBuilder, KeepsWhatItBuildsOnceAndRegistersItFirst) {
     EXPECT_NE(c.get(), d.get());
     auto e = builder.aptSourcesClearer(), f = builder.aptSourcesClearer();
     EXPECT_NE(e.get(), f.get());
+    auto g = builder.systemRestore(), h = builder.systemRestore();
+    EXPECT_NE(g.get(), h.get());
+    // Over the builder's own collaborators.
+    EXPECT_EQ(g->packageWorkspace(), builder.packageWorkspace());
+    EXPECT_EQ(g->daemonList(), builder.daemonList());
 }
 
 TEST(SWBuilder, EverySettingsAccessorIsTheStandardDefaults) {

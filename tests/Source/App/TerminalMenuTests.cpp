@@ -72,6 +72,7 @@ const std::vector<std::string> kMoreNames = {
     "Remove keyboards",
     "Remove voice control languages",
     "Move fonts folder",
+    "Restore launch daemons, Cydia Substrate addons and Preference Bundles",
 };
 
 std::string moreMenu() {
@@ -465,6 +466,7 @@ TEST_F(Terminal, OperationsAreOfferedByTheDevicesKind) {
     EXPECT_FALSE(table[8].available || table[9].available || table[10].available);
     EXPECT_FALSE(table[11].available);
     EXPECT_EQ(table[11].errorMessage, "The fonts folder can only be moved on iOS 6.1 and earlier.");
+    EXPECT_TRUE(table[12].available);
     languages().addLanguageToRemove(languages().removableLanguages().front());
     table = SWCLIController::moreOperations();
     EXPECT_TRUE(table[8].available && table[9].available && table[10].available);
@@ -507,6 +509,19 @@ TEST_F(Terminal, TheFontsFolderMovesBothWaysOnOlderSystems) {
     text = output();
     EXPECT_NE(text.find(kClear + "An error occurred while moving the fonts folder.\n\nError description:\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Please email at 'support@fernhollow.io' if you need assistance.\n" + kPause), std::string::npos);
+}
+
+TEST_F(Terminal, TheSystemRestoreEndsWithItsReport) {
+    type("13\n\n0\n");
+    EXPECT_TRUE(SWCLIController::showMoreMenu());
+    std::string text = output();
+    const std::string wait =
+        kClear + "Restoring launch daemons, Cydia Substrate addons and Preference Bundles, please wait";
+    ASSERT_EQ(text.rfind(moreMenu() + wait, 0), 0u) << text;
+    const std::string report = kClear + green("Operation completed!\n\n") +
+                               "Please reboot your device for changes to take effect.\n" + kPause + moreMenu();
+    ASSERT_GE(text.size(), report.size());
+    EXPECT_EQ(text.substr(text.size() - report.size()), report);
 }
 
 // ---- the wait animation ---------------------------------------------------------
