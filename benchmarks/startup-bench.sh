@@ -33,7 +33,7 @@ tools/device-run --app "$build/Sweepora.app" "$work/image" -- /usr/bin/bash -c '
     done
     printf "%s\n" "${times[@]}" | sort -n | awk -v name="$*" "
       { t[NR] = \$1 }
-      END { printf \"%-52s best %7.2f ms   median %7.2f ms   (%d runs)\n\", name, t[1] / 1000, t[int((NR + 1) / 2)] / 1000, NR }"
+      END { printf \"%-58s best %7.2f ms   median %7.2f ms   (%d runs)\n\", name, t[1] / 1000, t[int((NR + 1) / 2)] / 1000, NR }"
   }
   true_path=/bin/true
   [ -x "$true_path" ] || true_path=/usr/bin/true

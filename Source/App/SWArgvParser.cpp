@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -12,7 +14,9 @@
 #include "App/SWCLIController.h"
 #include "Categories/NSUserDefaults+SWPreferences.h"
 #include "Categories/UIDevice+Actions.h"
+#include "Model/Plugins/SWPluginLoader.h"
 #include "Model/SWCore.h"
+#include "Model/SWSystemRestore.h"
 #include "Services/SWLocalizationManager.h"
 #include "Services/SWLogger.h"
 
@@ -61,6 +65,11 @@ bool SWArgvParser::cleanWithAction(unsigned long action) {
 void SWArgvParser::printSettings() {
     SWBuilder& builder = SWBuilder::shared();
     std::string text = "language=" + builder.localizationManager()->userLanguage();
+    std::vector<std::string> plugins = builder.pluginLoader()->pluginIdentifiersToLoadIntoSpringBoard();
+    if (!plugins.empty()) {
+        text += "\nplugins=";
+        for (size_t i = 0; i < plugins.size(); ++i) text += (i ? "," : "") + plugins[i];
+    }
     SWLogger::console().logln(text);
     SWLogger::console().flush();
 }
@@ -91,9 +100,8 @@ void SWArgvParser::parseArgumentVector(char* argv[], int argc) {
         std::exit(0);
     }
     if (std::strcmp(option, "-restore-togglable-items") == 0) {
-        // Filled in once the system restore is built.
-        writeError(fmt::format("{}: the option {} is not available in this build yet\n", program, option));
-        std::exit(1);
+        SWBuilder::shared().systemRestore()->restore();
+        std::exit(0);
     }
     usage(program, option);
 }

@@ -5,6 +5,12 @@
 #include "Categories/NSUserDefaults+SWUserDefaultsSync.h"
 #include "Foundation/NSUserDefaults.h"
 #include "Model/Items/Deletable/SWDictionaryList.h"
+#include "Model/Items/Togglable/SWDaemonList.h"
+#include "Model/Packages/SWPackageWorkspace.h"
+#include "Model/Plugins/SWPluginLoader.h"
+#include "Model/SWAptSourcesClearer.h"
+#include "Model/SWFontsFolderMover.h"
+#include "Model/SWSystemRestore.h"
 #include "Model/Items/Deletable/SWWallpaperList.h"
 #include "Model/SWAppList.h"
 #include "Model/SWCore.h"
@@ -28,6 +34,31 @@ std::shared_ptr<SWAppList> SWBuilder::appList() {
 SWCore& SWBuilder::core() {
     if (!core_) core_ = std::make_unique<SWCore>(appList());
     return *core_;
+}
+
+std::shared_ptr<SWPackageWorkspace> SWBuilder::packageWorkspace() {
+    if (!packageWorkspace_) packageWorkspace_ = std::make_shared<SWPackageWorkspace>(appList());
+    return packageWorkspace_;
+}
+
+std::shared_ptr<SWDaemonList> SWBuilder::daemonList() {
+    if (!daemonList_) {
+        daemonList_ = std::make_shared<SWDaemonList>();
+        // The list lives as long as the process; the token keeps the
+        // observation for as long.
+        daemonListLocalization_ = NSNotificationCenter::defaultCenter().addObserverForName(
+            SWLocalizationNotification, nullptr,
+            [list = daemonList_.get()](const NSNotification&) { list->localize(); });
+    }
+    return daemonList_;
+}
+
+std::shared_ptr<SWPluginLoader> SWBuilder::pluginLoader() {
+    if (!pluginLoader_) {
+        pluginLoader_ = std::make_shared<SWPluginLoader>();
+        NSUserDefaults_SWUserDefaultsSync::registerObject(defaults(), pluginLoader_);
+    }
+    return pluginLoader_;
 }
 
 std::shared_ptr<SWDictionaryList> SWBuilder::dictionaryList() {
@@ -77,3 +108,11 @@ SWLanguagesSettings& SWBuilder::languagesSettings() { return settingsOf(*this); 
 SWUserInterfaceSettings& SWBuilder::userInterfaceSettings() { return settingsOf(*this); }
 
 std::unique_ptr<SWLogger> SWBuilder::logger() { return std::make_unique<SWLogger>(); }
+
+std::unique_ptr<SWAptSourcesClearer> SWBuilder::aptSourcesClearer() { return std::make_unique<SWAptSourcesClearer>(); }
+
+std::unique_ptr<SWFontsFolderMover> SWBuilder::fontsFolderMover() { return std::make_unique<SWFontsFolderMover>(); }
+
+std::unique_ptr<SWSystemRestore> SWBuilder::systemRestore() {
+    return std::make_unique<SWSystemRestore>(packageWorkspace(), daemonList());
+}

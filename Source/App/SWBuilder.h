@@ -24,11 +24,17 @@ class NSUserDefaults;
 class SWAppList;
 class SWAssetsSettings;
 class SWCleanupSettings;
+class SWAptSourcesClearer;
 class SWCore;
+class SWDaemonList;
 class SWDictionaryList;
+class SWFontsFolderMover;
 class SWLanguagesSettings;
 class SWLocalizationManager;
 class SWLogger;
+class SWPackageWorkspace;
+class SWPluginLoader;
+class SWSystemRestore;
 class SWRemovalSettings;
 class SWUserInterfaceSettings;
 class SWWallpaperList;
@@ -45,6 +51,15 @@ public:
     std::shared_ptr<SWAppList> appList();
     // Once: the cleaning core, over the builder's application list.
     SWCore& core();
+    // Once: the package workspace over the builder's application list (it
+    // starts its own background load).
+    std::shared_ptr<SWPackageWorkspace> packageWorkspace();
+    // Once: the launch daemons, localized again on every change of the user
+    // language.
+    std::shared_ptr<SWDaemonList> daemonList();
+    // Once: the home-screen plug-ins, registered with the standard defaults
+    // as they are made, which loads the stored choices at once.
+    std::shared_ptr<SWPluginLoader> pluginLoader();
     // Once: the installed dictionaries and the stored wallpapers.
     std::shared_ptr<SWDictionaryList> dictionaryList();
     std::shared_ptr<SWWallpaperList> wallpaperList();
@@ -66,12 +81,22 @@ public:
 
     // Fresh: a plain logger that writes nothing.
     std::unique_ptr<SWLogger> logger();
+    // Fresh: the package sources' list clearer and the fonts-folder mover.
+    std::unique_ptr<SWAptSourcesClearer> aptSourcesClearer();
+    std::unique_ptr<SWFontsFolderMover> fontsFolderMover();
+    // Fresh: a system restore over the builder's package workspace and
+    // daemon list.
+    std::unique_ptr<SWSystemRestore> systemRestore();
 
 private:
     SWBuilder() = default;
 
     std::shared_ptr<SWAppList> appList_;
     std::unique_ptr<SWCore> core_;
+    std::shared_ptr<SWPackageWorkspace> packageWorkspace_;
+    std::shared_ptr<SWDaemonList> daemonList_;
+    NSObserverToken daemonListLocalization_;
+    std::shared_ptr<SWPluginLoader> pluginLoader_;
     std::shared_ptr<SWDictionaryList> dictionaryList_;
     std::shared_ptr<SWWallpaperList> wallpaperList_;
     NSObserverToken defaultsLocalization_;

@@ -18,6 +18,8 @@
 #include "Foundation/SWSleep.h"
 #include "Model/SWAppList.h"
 #include "Model/SWCore.h"
+#include "Model/SWFontsFolderMover.h"
+#include "Model/SWSystemRestore.h"
 #include "Services/SWDeviceInformation.h"
 #include "Services/SWLogger.h"
 
@@ -33,12 +35,18 @@ constexpr uint64_t kExcludedEverywhere = 7;  // cleaning, image tools, language 
 SWLogger& console() { return SWStdIn::console(); }
 
 // Outside text (identifiers from the applications' records, names) reaches
-// the terminal as text only: a control character could steer root's
-// terminal, so each one shows as "?".
+// the terminal as text only: a control character (C0, DEL, C1) or a byte
+// that is no UTF-8 could steer root's terminal, so each one shows as "?".
 std::string terminalText(std::string_view text) {
-    std::string shown(text);
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    std::string shown;
+    shown.reserve(text.size());
+    NSString::enumerateCharacters(text, [&](size_t start, size_t end, int32_t c) {
+        if (c < 0x20 || c == 0x7f || (c >= 0x80 && c <= 0x9f))
+            shown += '?';
+        else
+            shown.append(text.substr(start, end - start));
+        return true;
+    });
     return shown;
 }
 
@@ -217,6 +225,26 @@ std::vector<SWCLIController::MoreOperation> SWCLIController::moreOperations() {
     table.push_back({"Remove voice control languages", "Removing voice control languages",
                      [&core, &languages] { core.removeVoiceControlLanguagesWithSettings(languages); }, anyLanguage,
                      noLanguage, resultsOf(core, true)});
+
+    // The mover and the move's error are shared by the operation and its
+    // completion, which runs once the operation has ended.
+    std::shared_ptr<SWFontsFolderMover> mover = builder.fontsFolderMover();
+    auto error = std::make_shared<std::optional<NSError>>();
+    table.push_back({"Move fonts folder", "Moving fonts folder",
+                     [mover, error] {
+                         error->reset();
+                         if (!mover->moveFolderWithError(error.get()) && !*error)
+                             *error = NSError(kSWErrorDomain, -1, {});
+                     },
+                     NSFoundationVersionNumber() < kSWFoundationVersion_iOS_7_0,
+                     "The fonts folder can only be moved on iOS 6.1 and earlier.",
+                     [mover, error] { printFontsReport(*error, mover->folderLocation()); }});
+
+    // Made here, on the main thread, with its collaborators from the builder.
+    std::shared_ptr<SWSystemRestore> restore = builder.systemRestore();
+    table.push_back({"Restore launch daemons, Cydia Substrate addons and Preference Bundles",
+                     "Restoring launch daemons, Cydia Substrate addons and Preference Bundles",
+                     [restore] { restore->restore(); }, true, "", [] { printRestoreReport(); }});
     return table;
 }
 

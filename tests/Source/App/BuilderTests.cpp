@@ -10,6 +10,12 @@
 #include "Foundation/PropertyList.h"
 #include "Model/Items/Deletable/SWDictionaryList.h"
 #include "Model/Items/Deletable/SWWallpaperList.h"
+#include "Model/Items/Togglable/SWDaemonList.h"
+#include "Model/Packages/SWPackageWorkspace.h"
+#include "Model/Plugins/SWPluginLoader.h"
+#include "Model/SWAptSourcesClearer.h"
+#include "Model/SWFontsFolderMover.h"
+#include "Model/SWSystemRestore.h"
 #include "Model/SWAppList.h"
 #include "Model/SWCore.h"
 #include "Services/SWLocalizationManager.h"
@@ -21,6 +27,7 @@ namespace {
 void storeBeforeFirstUse() {
     PlistValue::Dictionary stored{
         {"excludedApps", PlistValue::Dictionary{{"com.apple.weather", 7}}},
+        {"plugins", PlistValue::Dictionary{{SWPluginIdentifierActivator, false}}},
     };
     ASSERT_TRUE(PlistValue(stored).writeFile(NSUserDefaults::standardUserDefaultsPath(), PlistValue::Format::Binary));
 }
@@ -37,6 +44,13 @@ TEST(SWBuilder, KeepsWhatItBuildsOnceAndRegistersItFirst) {
     ASSERT_EQ(core.appList(), builder.appList());
     EXPECT_EQ(core.appList()->allExcludedApps(), (std::map<std::string, uint64_t>{{"com.apple.weather", 7}}));
 
+    EXPECT_EQ(builder.packageWorkspace(), builder.packageWorkspace());
+    EXPECT_EQ(builder.daemonList(), builder.daemonList());
+    EXPECT_EQ(builder.pluginLoader(), builder.pluginLoader());
+    // Registered as it was made: the stored choice is loaded.
+    auto stored = builder.defaults().objectForKey("plugins");
+    ASSERT_TRUE(stored && stored->isDictionary());
+    EXPECT_EQ(stored->dictionaryValue().at(SWPluginIdentifierActivator), PlistValue(false));
     EXPECT_EQ(builder.dictionaryList(), builder.dictionaryList());
     EXPECT_EQ(builder.wallpaperList(), builder.wallpaperList());
     EXPECT_EQ(builder.localizationManager(), SWLocalizationManager::sharedLocalizationManager());
@@ -44,6 +58,15 @@ TEST(SWBuilder, KeepsWhatItBuildsOnceAndRegistersItFirst) {
     // Fresh objects are new on every call.
     auto a = builder.logger(), b = builder.logger();
     EXPECT_NE(a.get(), b.get());
+    auto c = builder.fontsFolderMover(), d = builder.fontsFolderMover();
+    EXPECT_NE(c.get(), d.get());
+    auto e = builder.aptSourcesClearer(), f = builder.aptSourcesClearer();
+    EXPECT_NE(e.get(), f.get());
+    auto g = builder.systemRestore(), h = builder.systemRestore();
+    EXPECT_NE(g.get(), h.get());
+    // Over the builder's own collaborators.
+    EXPECT_EQ(g->packageWorkspace(), builder.packageWorkspace());
+    EXPECT_EQ(g->daemonList(), builder.daemonList());
 }
 
 TEST(SWBuilder, EverySettingsAccessorIsTheStandardDefaults) {
@@ -68,6 +91,19 @@ TEST(SWBuilder, ALanguageChangeDropsTheProtectedLanguagesFromTheLanguagesToRemov
     std::shared_ptr<SWLocalizationManager> manager = builder.localizationManager();
     NSNotificationCenter::defaultCenter().postNotificationName(SWLocalizationNotification, manager.get());
     EXPECT_EQ(builder.languagesSettings().languagesToRemove(), (std::set<std::string>{"Italian"}));
+}
+
+TEST(SWBuilder, ALanguageChangeRelocalizesTheDaemonList) {
+    std::shared_ptr<SWDaemonList> daemons = SWBuilder::shared().daemonList();
+    auto groups = daemons->items();
+    ASSERT_GT(groups.count(), 0u);
+    std::shared_ptr<SWTogglableItem> group = groups.begin()->second;
+    std::optional<std::string> title = group->title();
+    ASSERT_TRUE(title);
+    group->setTitle("stale");
+    NSNotificationCenter::defaultCenter().postNotificationName(
+        SWLocalizationNotification, SWBuilder::shared().localizationManager().get());
+    EXPECT_EQ(group->title(), title);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -161,6 +162,24 @@ TEST_F(CLICommand, PrintSettingsNamesTheLanguage) {
     auto result = SWTest::runProcess({kExecutable, "-printsettings", "-cli", "whatever"});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "language=English\n");
+}
+
+TEST_F(CLICommand, PrintSettingsListsThePlugInsToLoad) {
+    const std::string folder = "/Library/MobileSubstrate/DynamicLibraries";
+    ASSERT_EQ(system(("mkdir -p " + folder).c_str()), 0);
+    for (const char* name : {"Activator.dylib", "Flipswitch.dylib"}) SWTest::writeFile(folder + "/" + name, "library");
+    auto stored = PlistValue::readFile(NSUserDefaults::standardUserDefaultsPath());
+    ASSERT_TRUE(stored && stored->isDictionary());
+    stored->dictionaryValue()["plugins"] = PlistValue::Dictionary{
+        {"com.tarnwick.sweepora.activator", true}, {"com.tarnwick.sweepora.flipswitch", true}};
+    ASSERT_TRUE(stored->writeFile(NSUserDefaults::standardUserDefaultsPath(), PlistValue::Format::Binary));
+
+    auto result = SWTest::runProcess({kExecutable, "-printsettings"});
+    for (const char* name : {"Activator.dylib", "Flipswitch.dylib"}) unlink((folder + "/" + name).c_str());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(result.out == "language=English\nplugins=com.tarnwick.sweepora.activator,com.tarnwick.sweepora.flipswitch\n" ||
+                result.out == "language=English\nplugins=com.tarnwick.sweepora.flipswitch,com.tarnwick.sweepora.activator\n")
+        << result.out;
 }
 
 TEST_F(CLICommand, OptionsOnlyKnownAsSecondWordsAreIllegalFirst) {

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "Foundation/SWSleep.h"
 #include "Model/SWAppList.h"
 #include "Services/SWConsoleLogger.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -69,6 +71,8 @@ const std::vector<std::string> kMoreNames = {
     "Remove languages",
     "Remove keyboards",
     "Remove voice control languages",
+    "Move fonts folder",
+    "Restore launch daemons, Cydia Substrate addons and Preference Bundles",
 };
 
 std::string moreMenu() {
@@ -209,6 +213,7 @@ TEST(TerminalTitle, TheTitleLineIsCentredOrCut) {
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "10.2", "ABCDEFGHIJKLMNOPQRSTUVWXYZ v10"},
         {"Çà", "1", "            Çà v1             "},
         {"A\x1b]0;x\x07", "1", "          A?]0;x? v1          "},
+        {"\xc2\x9b" "2J\xff", "1", "           ?2J? v1            "},
     };
     for (const auto& c : cases) {
         std::string line = SWCLIController::titleLine(c.name, c.version);
@@ -459,6 +464,9 @@ TEST_F(Terminal, OperationsAreOfferedByTheDevicesKind) {
     // other kinds it is are offered.
     EXPECT_TRUE(table[0].available && table[1].available && table[7].available);
     EXPECT_FALSE(table[8].available || table[9].available || table[10].available);
+    EXPECT_FALSE(table[11].available);
+    EXPECT_EQ(table[11].errorMessage, "The fonts folder can only be moved on iOS 6.1 and earlier.");
+    EXPECT_TRUE(table[12].available);
     languages().addLanguageToRemove(languages().removableLanguages().front());
     table = SWCLIController::moreOperations();
     EXPECT_TRUE(table[8].available && table[9].available && table[10].available);
@@ -474,6 +482,46 @@ TEST_F(Terminal, AnOperationRunsBehindTheWaitMessageThenShowsItsResults) {
     size_t at = text.find(results);
     ASSERT_NE(at, std::string::npos) << text;
     EXPECT_EQ(text.substr(at), results + kPause + moreMenu());
+}
+
+TEST_F(Terminal, TheFontsFolderMovesBothWaysOnOlderSystems) {
+    SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_6_0);
+    const std::string fonts = "/System/Library/Fonts";
+    ASSERT_EQ(system(("rm -rf " + fonts + " /var/Fonts && mkdir -p " + fonts + "/Cache").c_str()), 0);
+    SWTest::writeFile(fonts + "/Core.ttc", "font");
+
+    // To the data partition, back, then with no fonts folder at all.
+    type("12\n\n12\n\n");
+    EXPECT_FALSE(SWCLIController::showMoreMenu());
+    std::string text = output();
+    const std::string toData = kClear + green("Fonts folder moved from 'system' to 'data'.\n") + kPause;
+    const std::string toSystem = kClear + green("Fonts folder moved from 'data' to 'system'.\n") + kPause;
+    size_t first = text.find(toData), second = text.find(toSystem);
+    EXPECT_NE(first, std::string::npos) << text;
+    EXPECT_NE(second, std::string::npos) << text;
+    EXPECT_LT(first, second);
+    EXPECT_EQ(SWTest::readFile(fonts + "/Core.ttc"), "font");
+
+    ASSERT_EQ(system(("rm -rf " + fonts).c_str()), 0);
+    clearOutput();
+    type("12\n\n0\n");
+    EXPECT_TRUE(SWCLIController::showMoreMenu());
+    text = output();
+    EXPECT_NE(text.find(kClear + "An error occurred while moving the fonts folder.\n\nError description:\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Please email at 'support@fernhollow.io' if you need assistance.\n" + kPause), std::string::npos);
+}
+
+TEST_F(Terminal, TheSystemRestoreEndsWithItsReport) {
+    type("13\n\n0\n");
+    EXPECT_TRUE(SWCLIController::showMoreMenu());
+    std::string text = output();
+    const std::string wait =
+        kClear + "Restoring launch daemons, Cydia Substrate addons and Preference Bundles, please wait";
+    ASSERT_EQ(text.rfind(moreMenu() + wait, 0), 0u) << text;
+    const std::string report = kClear + green("Operation completed!\n\n") +
+                               "Please reboot your device for changes to take effect.\n" + kPause + moreMenu();
+    ASSERT_GE(text.size(), report.size());
+    EXPECT_EQ(text.substr(text.size() - report.size()), report);
 }
 
 // ---- the wait animation ---------------------------------------------------------
