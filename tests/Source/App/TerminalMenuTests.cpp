@@ -542,7 +542,12 @@ TEST_F(Terminal, TheWaitAnimationAddsAMarkEveryHalfSecondAndStartsOver) {
     std::string text = output();
     const std::string cycle = kClear + "Working . . .";
     ASSERT_EQ(text.rfind(cycle + cycle, 0), 0u) << text;
-    EXPECT_LE(text.size(), (cycle + cycle + kClear + "Working").size());
+    // A loaded machine may let the loop draw a few more frames before the
+    // block's end is seen; whatever it drew is whole cycles and then the
+    // start of one.
+    std::string rest = text;
+    while (rest.rfind(cycle, 0) == 0) rest.erase(0, cycle.size());
+    EXPECT_EQ(cycle.rfind(rest, 0), 0u) << text;
     for (double seconds : intervals) EXPECT_EQ(seconds, 0.5);
 }
 
