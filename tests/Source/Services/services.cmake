@@ -5,3 +5,8 @@ add_dependencies(SWTaskTests sw_task_helper)
 target_compile_definitions(SWTaskTests PRIVATE SW_TASK_HELPER="$<TARGET_FILE:sw_task_helper>")
 
 sw_add_device_test(SWTaskManagerDeviceTests SOURCES Source/Services/SWTaskManagerDeviceTests.cpp)
+
+# The image cache: every scheme, background loads on the manual clock,
+# registered loaders and memory warnings, over applications with icons.
+sw_add_device_test(ImageCacheDeviceTests
+  SOURCES Source/Services/ImageCacheDeviceTests.cpp Source/Categories/AppIconFixtures.cpp)
