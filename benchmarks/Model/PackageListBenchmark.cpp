@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "DeviceBenchmark.h"
 #include "DeviceImage.h"
 #include "DevicePackages.h"
 #include "Model/Packages/SWPackageList.h"
@@ -24,21 +25,13 @@ std::vector<std::string>& ownedPaths() {
     return paths;
 }
 
-std::string run(const std::string& tool, const std::vector<std::string>& arguments) {
-    SWTask task(tool, arguments);
-    task.setStdOutAction(SWTaskStreamCapture);
-    task.setStdErrAction(SWTaskStreamDiscard);
-    task.launchSync();
-    return task.output().value_or("");
-}
-
-std::string queryOutput() { return run(*SWTask::launchPathForExecutable("dpkg-query"), SWPackageList::packageQueryArguments()); }
+std::string queryOutput() { return toolOutput(*SWTask::launchPathForExecutable("dpkg-query"), SWPackageList::packageQueryArguments()); }
 
 std::string searchOutput(const std::string& tool) {
     std::string output;
     for (auto& paths : SWPackageList::searchRuns(ownedPaths(), SWPackageList::searchArgumentBudget())) {
         paths.insert(paths.begin(), "-S");
-        output += run(tool, paths);
+        output += toolOutput(tool, paths);
     }
     return output;
 }
@@ -109,11 +102,7 @@ BENCHMARK(BM_Owners_ParseOnly)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     // Installing writes into "/": only ever inside a device sandbox.
-    if (!std::getenv("SWEEPORA_IOS_VERSION") || !DeviceImage::isDeviceImage("/")) {
-        std::fputs("PackageListBenchmark: runs only inside a device sandbox (build target run_PackageListBenchmark)\n",
-                   stderr);
-        return 2;
-    }
+    if (!insideDeviceSandbox("PackageListBenchmark")) return 2;
     const auto specs = DevicePackages::generatedPackages(kPackages);
     std::string error;
     if (!DevicePackages(DeviceImage("/")).install(specs, error)) {

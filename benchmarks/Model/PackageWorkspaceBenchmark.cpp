@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "DeviceApps.h"
+#include "DeviceBenchmark.h"
 #include "DeviceImage.h"
 #include "DevicePackages.h"
 #include "Foundation/NSFileManager.h"
@@ -24,14 +25,6 @@ namespace {
 
 // The add-ons (2,000) and preference entries (500) come with the image.
 constexpr size_t kPackages = 5000, kApps = 300;
-
-std::string run(const std::string& tool, const std::vector<std::string>& arguments) {
-    SWTask task(tool, arguments);
-    task.setStdOutAction(SWTaskStreamCapture);
-    task.setStdErrAction(SWTaskStreamDiscard);
-    task.launchSync();
-    return task.output().value_or("");
-}
 
 // The paths the workspace looks up, in its order.
 std::vector<std::string>& lookedUpPaths() {
@@ -72,7 +65,7 @@ BENCHMARK(BM_Own_Lists)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_Tools_Query(benchmark::State& state) {
     const std::string tool = *SWTask::launchPathForExecutable("dpkg-query");
-    for (auto _ : state) benchmark::DoNotOptimize(run(tool, SWPackageList::packageQueryArguments()));
+    for (auto _ : state) benchmark::DoNotOptimize(toolOutput(tool, SWPackageList::packageQueryArguments()));
 }
 BENCHMARK(BM_Tools_Query)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -84,7 +77,7 @@ void BM_Tools_Owners(benchmark::State& state) {
         runs = batches.size();
         for (auto& paths : batches) {
             paths.insert(paths.begin(), "-S");
-            benchmark::DoNotOptimize(run(tool, paths));
+            benchmark::DoNotOptimize(toolOutput(tool, paths));
         }
     }
     state.counters["paths"] = static_cast<double>(lookedUpPaths().size());
@@ -150,11 +143,7 @@ bool install(std::string& error) {
 
 int main(int argc, char** argv) {
     // Installing writes into "/": only ever inside a device sandbox.
-    if (!std::getenv("SWEEPORA_IOS_VERSION") || !DeviceImage::isDeviceImage("/")) {
-        std::fputs("PackageWorkspaceBenchmark: runs only inside a device sandbox (build target run_PackageWorkspaceBenchmark)\n",
-                   stderr);
-        return 2;
-    }
+    if (!insideDeviceSandbox("PackageWorkspaceBenchmark")) return 2;
     std::string error;
     if (!install(error)) {
         std::fprintf(stderr, "PackageWorkspaceBenchmark: %s\n", error.c_str());

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "DeviceBenchmark.h"
 #include "DeviceImage.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "Model/Items/Togglable/SWCSAddonList.h"
@@ -58,11 +59,7 @@ BENCHMARK(BM_PreferenceBundleStates)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("SWEEPORA_IOS_VERSION") || !DeviceImage::isDeviceImage("/")) {
-        std::fputs("TweakListBenchmark: runs only inside a device sandbox (build target run_TweakListBenchmark)\n",
-                   stderr);
-        return 2;
-    }
+    if (!insideDeviceSandbox("TweakListBenchmark")) return 2;
     std::printf("Foundation %.2f\n", NSFoundationVersionNumber());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
