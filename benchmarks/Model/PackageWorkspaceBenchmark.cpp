@@ -4,7 +4,9 @@
 // (lists, catalogue, owners, icons), and apart from it the package tools'
 // runs that it makes (the catalogue query and the owner lookup of the same
 // paths), so that the difference is our own work, of which the reading of
-// the two lists is timed too. Runs only inside a device sandbox
+// the two lists and the applications' icon check are timed too (the
+// application list also starts that check in the background when it is
+// made, so the two share it). Runs only inside a device sandbox
 // (run_PackageWorkspaceBenchmark), since it writes into "/".
 #include <benchmark/benchmark.h>
 
@@ -62,6 +64,22 @@ void BM_Own_Lists(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Own_Lists)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Part of our own work: whether each system application has an icon of
+// its own (asked for the applications that packages own).
+void BM_Own_AppIcons(benchmark::State& state) {
+    size_t valid = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SWAppList appList;
+        const SWAppArray apps = appList.appListWithTypeMask(SWAppTypeMaskSystem);
+        state.ResumeTiming();
+        valid = 0;
+        for (const auto& app : apps) valid += app->hasValidIcon();
+    }
+    state.counters["valid"] = static_cast<double>(valid);
+}
+BENCHMARK(BM_Own_AppIcons)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_Tools_Query(benchmark::State& state) {
     const std::string tool = *SWTask::launchPathForExecutable("dpkg-query");
