@@ -196,7 +196,7 @@ void SWPackageWorkspace::aggregate() {
 
     std::unordered_map<std::string, std::shared_ptr<SWApp>> appByPackage;
     for (const auto& app : apps)
-        if (auto owner = firstOwner(app->bundlePath())) appByPackage.try_emplace(owner->identifier(), app);
+        if (auto owner = firstOwner(app->bundlePath())) appByPackage[owner->identifier()] = app;
 
     std::unordered_map<std::string, std::shared_ptr<SWPreferenceBundle>> bundleByPackage;
     for (const auto& bundle : bundles) {
