@@ -13,6 +13,9 @@
 #include "Foundation/SWClock.h"
 #include "UIKit/SWScreenInput.h"
 #include "UIKit/SWScreenRenderer.h"
+#include "UIKit/UINavigationController.h"
+#include "UIKit/UITabBarController.h"
+#include "UIKit/UITableView.h"
 #include "UIKit/UIWindow.h"
 
 namespace {
@@ -35,6 +38,28 @@ CGPoint screenCentre(const UIView& view) {
     if (!window) return inWindow;
     return {inWindow.x + window->frame().origin.x - window->bounds().origin.x,
             inWindow.y + window->frame().origin.y - window->bounds().origin.y};
+}
+
+UITableViewCell* searchRow(UIView& view, const std::string& text) {
+    if (!isShown(view)) return nullptr;
+    if (auto* cell = dynamic_cast<UITableViewCell*>(&view); cell && cell->textLabel()->text() == text) return cell;
+    const auto& children = view.subviews();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (auto* found = searchRow(**it, text)) return found;
+    return nullptr;
+}
+
+UITableViewCell* findRow(const std::string& text) {
+    auto windows = UIApplication::sharedApplication().windows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if (!(*it)->isHidden())
+            if (auto* found = searchRow(**it, text)) return found;
+    return nullptr;
+}
+
+UIViewController* keyRoot() {
+    UIWindow* window = UIApplication::sharedApplication().keyWindow();
+    return window ? window->rootViewController().get() : nullptr;
 }
 
 std::string className(const UIView& view) {
@@ -81,6 +106,31 @@ bool tap(UIView* view) {
 }
 
 bool tap(const std::string& text) { return tap(findView(text)); }
+
+bool tapRow(const std::string& text) { return tap(findRow(text)); }
+
+bool swipeToDelete(const std::string& text) {
+    UITableViewCell* cell = findRow(text);
+    if (!cell) return false;
+    auto keep = cell->sharedView();
+    drag(cell, {-120, 0});
+    return cell->showingDeleteConfirmation();
+}
+
+std::vector<std::string> navigationStack() {
+    UIViewController* root = keyRoot();
+    if (auto* tabs = dynamic_cast<UITabBarController*>(root)) root = tabs->selectedViewController();
+    std::vector<std::string> titles;
+    if (auto* nav = dynamic_cast<UINavigationController*>(root))
+        for (const auto& c : nav->viewControllers()) titles.push_back(c->navigationItem().title());
+    return titles;
+}
+
+std::optional<std::pair<size_t, std::string>> selectedTab() {
+    auto* tabs = dynamic_cast<UITabBarController*>(keyRoot());
+    if (!tabs || !tabs->selectedViewController()) return std::nullopt;
+    return std::make_pair(tabs->selectedIndex(), tabs->selectedViewController()->tabBarItem().title());
+}
 
 void drag(UIView* view, CGPoint distance) {
     if (!view || !view->window()) return;

@@ -6,7 +6,10 @@
 // window (SWScreenInput.h) and then runs the main run loop's passes that
 // are due, never waiting. Main thread only.
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "UIKit/CGGeometry.h"
 #include "UIKit/UIApplication.h"
@@ -24,6 +27,19 @@ UIView* findView(const std::string& text);
 // there is none or nothing under its centre takes touches.
 bool tap(UIView* view);
 bool tap(const std::string& text);
+// Taps the table row on screen whose text label shows the text; false
+// when none shows.
+bool tapRow(const std::string& text);
+// Swipes that row to the left, as a user does to show its delete button;
+// answers whether the button shows.
+bool swipeToDelete(const std::string& text);
+// The titles of the navigation stack on screen (the key window's root, or
+// its selected tab, when that is a navigation controller), root first;
+// empty when there is none.
+std::vector<std::string> navigationStack();
+// The key window's tab bar controller's selected index and its tab's
+// title; nullopt without one.
+std::optional<std::pair<size_t, std::string>> selectedTab();
 // Drags from the view's centre by the distance, in steps.
 void drag(UIView* view, CGPoint distance);
 // Scrolls the scroll view (or whatever is under the point) by the

@@ -148,6 +148,11 @@ void UINavigationController::layoutContainer() {
     UIEdgeInsets insets{};
     insets.top = barHidden_ ? 0 : std::max(0.0, CGRectGetMaxY(bar_->frame()) - frame.origin.y);
     if (!toolbarHidden_) insets.bottom = std::max(0.0, CGRectGetMaxY(frame) - toolbar_->frame().origin.y);
+    // The bars of the controllers around this one (a tab bar) cover the
+    // content too, as far as it reaches under them.
+    UIEdgeInsets outer = barInsets();
+    insets.top = std::max(insets.top, outer.top - frame.origin.y);
+    insets.bottom = std::max(insets.bottom, outer.bottom - (b.size.height - CGRectGetMaxY(frame)));
     top->setBarInsets(insets);
 }
 

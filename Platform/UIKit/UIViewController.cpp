@@ -6,6 +6,7 @@
 #include "Foundation/NSNotificationCenter.h"
 #include "UIKit/UINavigationController.h"
 #include "UIKit/UIScreen.h"
+#include "UIKit/UIScrollView.h"
 #include "UIKit/UITabBarController.h"
 #include "UIKit/UIWindow.h"
 
@@ -333,8 +334,26 @@ void UIViewController::setAdditionalSafeAreaInsets(UIEdgeInsets insets) {
 }
 
 void UIViewController::setBarInsets(UIEdgeInsets insets) {
+    UIEdgeInsets old = barInsets_;
     barInsets_ = insets;
     applySafeAreaToView();
+    // A container passes them on to its own child in its layout.
+    if (!(old == insets) && view_) view_->setNeedsLayout();
+    auto* scroll = dynamic_cast<UIScrollView*>(view_.get());
+    if (!scroll || !adjustsScrollViewInsets_ || NSFoundationVersionNumber() < kSWFoundationVersion_iOS_7_0 ||
+        scroll->contentInsetAdjustmentBehavior() == UIScrollViewContentInsetAdjustmentNever)
+        return;
+    UIEdgeInsets content = scroll->contentInset();
+    if (content == insets && old == insets) return;
+    bool atTop = scroll->contentOffset().y <= -content.top;
+    content.top += insets.top - old.top;
+    content.bottom += insets.bottom - old.bottom;
+    scroll->setContentInset(content);
+    UIEdgeInsets indicators = scroll->scrollIndicatorInsets();
+    indicators.top += insets.top - old.top;
+    indicators.bottom += insets.bottom - old.bottom;
+    scroll->setScrollIndicatorInsets(indicators);
+    if (atTop) scroll->setContentOffset({scroll->contentOffset().x, -content.top});
 }
 
 void UIViewController::applySafeAreaToView() {

@@ -271,8 +271,13 @@ public:
     void setEdgesForExtendedLayout(unsigned edges) { edgesForExtendedLayout_ = edges; }
     bool extendedLayoutIncludesOpaqueBars() const { return extendedLayoutIncludesOpaqueBars_; }
     void setExtendedLayoutIncludesOpaqueBars(bool value) { extendedLayoutIncludesOpaqueBars_ = value; }
-    // Containers tell a child's view how far their bars cover it.
+    // Containers tell a child's view how far their bars cover it. From
+    // iOS 7 a scroll view that is the controller's view takes them as its
+    // content insets too (keeping its offset at the top), unless the
+    // controller or the scroll view says not to.
     void setBarInsets(UIEdgeInsets insets);
+    bool automaticallyAdjustsScrollViewInsets() const { return adjustsScrollViewInsets_; }
+    void setAutomaticallyAdjustsScrollViewInsets(bool value) { adjustsScrollViewInsets_ = value; }
     UIEdgeInsets barInsets() const { return barInsets_; }
 
     virtual UIStatusBarStyle preferredStatusBarStyle() const { return UIStatusBarStyleDefault; }
@@ -322,4 +327,5 @@ private:
     UIEdgeInsets barInsets_{};
     unsigned edgesForExtendedLayout_ = UIRectEdgeAll;
     bool extendedLayoutIncludesOpaqueBars_ = false;
+    bool adjustsScrollViewInsets_ = true;
 };

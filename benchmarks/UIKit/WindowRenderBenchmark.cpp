@@ -2,11 +2,14 @@
 // iPhone 6 screen), as the display host draws each frame: layout, then the
 // layer tree through cairo into the screen's image. Reports the time per
 // frame, the screen image's size, and the heap the window takes: its views
-// and layers, and with one frame drawn. Runs on the host.
+// and layers, and with one frame drawn. Also a grouped table of 500 rows
+// scrolled from top to bottom, frame by frame. Runs on the host.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -16,6 +19,7 @@
 #include "Foundation/NSFoundationVersion.h"
 #include "UIKit/SWScreenRenderer.h"
 #include "UIKit/UILabel.h"
+#include "UIKit/UITableView.h"
 #include "UIKit/UIWindow.h"
 
 namespace {
@@ -77,6 +81,66 @@ void BM_RenderWindowOf20Rows(benchmark::State& state) {
     SWSetDeviceHardwareForTesting(std::nullopt);
 }
 BENCHMARK(BM_RenderWindowOf20Rows)->Unit(benchmark::kMillisecond);
+
+// A grouped table of 500 rows (10 titled sections of 50 value-style rows
+// with a detail text, every other one with a disclosure chevron).
+class FiveHundredRows : public UITableViewDataSource {
+public:
+    long numberOfSectionsInTableView(UITableView&) override { return 10; }
+    long numberOfRowsInSection(UITableView&, long) override { return 50; }
+    std::optional<std::string> titleForHeaderInSection(UITableView&, long section) override {
+        return "Section " + std::to_string(section + 1);
+    }
+    std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(UITableView& table, const NSIndexPath& path) override {
+        auto cell = table.dequeueReusableCellWithIdentifier("row");
+        if (!cell) cell = std::make_shared<UITableViewCell>(UITableViewCellStyleValue1, "row");
+        cell->textLabel()->setText("Cleanup item " + std::to_string(path.section * 50 + path.row + 1));
+        cell->detailTextLabel()->setText(std::to_string((path.row + 1) * 37) + " KB");
+        cell->setAccessoryType(path.row % 2 ? UITableViewCellAccessoryDisclosureIndicator : UITableViewCellAccessoryNone);
+        return cell;
+    }
+};
+
+// The table scrolled from top to bottom, 20 points a frame (then from the
+// top again): each frame lays out (rows coming and going, cells reused)
+// and draws the screen. Reports the time per frame, the frames a whole
+// scroll takes, and the peak heap above the table's own while scrolling.
+void BM_ScrollGroupedTableOf500Rows(benchmark::State& state) {
+    SWSetDeviceHardwareForTesting(SWDeviceHardwareInfo{"iPhone7,2", 375, 667, 2});
+    SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_8_0);
+    {
+        auto warm = makeWindow();
+        cairo_surface_destroy(SWScreenRenderer::renderScreen());
+    }
+    FiveHundredRows rows;
+    double before = heapBytes();
+    auto window = std::make_shared<UIWindow>();
+    auto table = std::make_shared<UITableView>(window->bounds(), UITableViewStyleGrouped);
+    table->setDataSource(&rows);
+    window->addSubview(table);
+    window->makeKeyAndVisible();
+    window->layoutIfNeeded();
+    double peak = heapBytes() - before;
+    const CGFloat step = 20;
+    CGFloat bottom = table->maximumContentOffset().y;
+    CGFloat y = 0;
+    for (auto _ : state) {
+        y = y + step > bottom ? 0 : y + step;
+        table->setContentOffset({0, y});
+        window->layoutIfNeeded();
+        cairo_surface_t* frame = SWScreenRenderer::renderScreen();
+        benchmark::DoNotOptimize(frame);
+        peak = std::max(peak, heapBytes() - before);
+        cairo_surface_destroy(frame);
+    }
+    state.counters["frames_per_scroll"] = std::ceil(bottom / step);
+    state.counters["content_height"] = table->contentSize().height;
+    state.counters["peak_heap_bytes"] = peak;
+    table->setDataSource(nullptr);
+    window.reset();
+    SWSetDeviceHardwareForTesting(std::nullopt);
+}
+BENCHMARK(BM_ScrollGroupedTableOf500Rows)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace
 

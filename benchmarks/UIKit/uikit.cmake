@@ -1,5 +1,6 @@
-# Drawing a window of 20 labelled rows at 375 x 667 points, scale 2: the
-# time per frame and the window's memory. Runs on the host
+# Drawing a window of 20 labelled rows at 375 x 667 points, scale 2, and a
+# grouped table of 500 rows scrolled from top to bottom: the time per frame
+# and the memory. Runs on the host
 # (run_WindowRenderBenchmark, or the executable itself).
 add_executable(WindowRenderBenchmark UIKit/WindowRenderBenchmark.cpp)
 target_link_libraries(WindowRenderBenchmark PRIVATE sw_platform benchmark::benchmark)

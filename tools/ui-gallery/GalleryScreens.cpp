@@ -4,9 +4,12 @@
 
 #include "UIKit/UIBezierPath.h"
 #include "UIKit/UIGraphics.h"
+#include "UIKit/SWUITestDriver.h"
 #include "UIKit/UILabel.h"
+#include "UIKit/UIScreen.h"
 #include "UIKit/UINavigationController.h"
 #include "UIKit/UITabBarController.h"
+#include "UIKit/UITableView.h"
 
 namespace {
 
@@ -62,11 +65,124 @@ void pushDetail(UIViewController& root) {
     nav->pushViewController(detail, true);
 }
 
+// A table screen over rows described as a table: the cell style, text,
+// detail, accessory and whether the row has an icon.
+struct GalleryRow {
+    UITableViewCellStyle style;
+    std::string text;
+    std::string detail;
+    UITableViewCellAccessoryType accessory;
+    bool icon;
+};
+
+class GalleryTableController : public UIViewController, public UITableViewDataSource, public UITableViewDelegate {
+public:
+    GalleryTableController(std::string title, UITableViewStyle style, std::vector<std::string> headers,
+                           std::vector<std::vector<GalleryRow>> sections, std::vector<std::string> footers = {})
+        : style_(style), headers_(std::move(headers)), footers_(std::move(footers)), sections_(std::move(sections)) {
+        setTitle(title);
+    }
+    ~GalleryTableController() override {
+        if (table_) {
+            table_->setDataSource(nullptr);
+            table_->setDelegate(static_cast<UITableViewDelegate*>(nullptr));
+        }
+    }
+    void loadView() override {
+        table_ = std::make_shared<UITableView>(UIScreen::mainScreen().bounds(), style_);
+        table_->setDataSource(this);
+        table_->setDelegate(this);
+        setView(table_);
+    }
+    void setEditing(bool editing, bool animated) override {
+        UIViewController::setEditing(editing, animated);
+        table_->setEditing(editing, animated);
+    }
+    UITableView& table() { return *table_; }
+
+    long numberOfSectionsInTableView(UITableView&) override { return long(sections_.size()); }
+    long numberOfRowsInSection(UITableView&, long section) override { return long(sections_[section].size()); }
+    std::optional<std::string> titleForHeaderInSection(UITableView&, long section) override {
+        if (section >= long(headers_.size()) || headers_[section].empty()) return std::nullopt;
+        return headers_[section];
+    }
+    std::optional<std::string> titleForFooterInSection(UITableView&, long section) override {
+        if (section >= long(footers_.size()) || footers_[section].empty()) return std::nullopt;
+        return footers_[section];
+    }
+    std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(UITableView& table, const NSIndexPath& path) override {
+        const GalleryRow& row = sections_[path.section][path.row];
+        std::string identifier = "style" + std::to_string(row.style);
+        auto cell = table.dequeueReusableCellWithIdentifier(identifier);
+        if (!cell) cell = std::make_shared<UITableViewCell>(row.style, identifier);
+        cell->textLabel()->setText(row.text);
+        if (cell->detailTextLabel()) cell->detailTextLabel()->setText(row.detail);
+        cell->setAccessoryType(row.accessory);
+        cell->imageView()->setImage(row.icon ? icon(path.row % 2 == 0) : nullptr);
+        return cell;
+    }
+    void commitEditingStyle(UITableView& table, UITableViewCellEditingStyle style, const NSIndexPath& path) override {
+        if (style != UITableViewCellEditingStyleDelete) return;
+        sections_[path.section].erase(sections_[path.section].begin() + path.row);
+        table.deleteRowsAtIndexPaths({path}, UITableViewRowAnimationAutomatic);
+    }
+
+private:
+    UITableViewStyle style_;
+    std::vector<std::string> headers_;
+    std::vector<std::string> footers_;
+    std::vector<std::vector<GalleryRow>> sections_;
+    std::shared_ptr<UITableView> table_;
+};
+
+std::shared_ptr<UIViewController> cellStyles() {
+    using S = UITableViewCellStyle;
+    auto table = std::make_shared<GalleryTableController>(
+        "Cell styles", UITableViewStyleGrouped, std::vector<std::string>{"Styles", "Accessories"},
+        std::vector<std::vector<GalleryRow>>{
+            {{S::UITableViewCellStyleDefault, "Default", "", UITableViewCellAccessoryNone, false},
+             {S::UITableViewCellStyleValue1, "Value 1", "1.2 GB", UITableViewCellAccessoryNone, false},
+             {S::UITableViewCellStyleValue2, "Value 2", "Detail beside", UITableViewCellAccessoryNone, false},
+             {S::UITableViewCellStyleSubtitle, "Subtitle", "A smaller line below", UITableViewCellAccessoryNone, false},
+             {S::UITableViewCellStyleDefault, "With an icon", "", UITableViewCellAccessoryNone, true}},
+            {{S::UITableViewCellStyleDefault, "Disclosure", "", UITableViewCellAccessoryDisclosureIndicator, false},
+             {S::UITableViewCellStyleValue1, "Check mark", "on", UITableViewCellAccessoryCheckmark, false},
+             {S::UITableViewCellStyleDefault, "Detail button", "", UITableViewCellAccessoryDetailButton, true},
+             {S::UITableViewCellStyleSubtitle, "Detail disclosure", "Both", UITableViewCellAccessoryDetailDisclosureButton,
+              true}}},
+        std::vector<std::string>{"", "Rows show what they lead to at their right."});
+    auto nav = std::make_shared<UINavigationController>(table);
+    return nav;
+}
+
+std::shared_ptr<UIViewController> editableTable() {
+    std::vector<GalleryRow> rows;
+    for (int i = 1; i <= 12; ++i)
+        rows.push_back({UITableViewCellStyleValue1, "Cache " + std::to_string(i), std::to_string(i * 13) + " MB",
+                        UITableViewCellAccessoryNone, false});
+    auto table = std::make_shared<GalleryTableController>("Editable", UITableViewStylePlain,
+                                                          std::vector<std::string>{"Caches"},
+                                                          std::vector<std::vector<GalleryRow>>{rows});
+    table->navigationItem().setRightBarButtonItem(table->editButtonItem());
+    return std::make_shared<UINavigationController>(table);
+}
+
+// Edit mode with one row's delete button showing, and another row swiped.
+void startEditing(UIViewController& root) {
+    auto& nav = static_cast<UINavigationController&>(root);
+    auto* table = static_cast<GalleryTableController*>(nav.topViewController());
+    table->setEditing(true, false);
+    SWUITestDriver::advance(0);
+    if (auto* cell = table->table().cellForRowAtIndexPath({0, 2})) SWUITestDriver::tap(cell->editingControl());
+}
+
 }  // namespace
 
 const std::vector<GalleryScreen>& galleryScreens() {
     static const std::vector<GalleryScreen> screens = {
         {"navigation-in-tabs", tabsWithStack, pushDetail},
+        {"table-cell-styles", cellStyles, nullptr},
+        {"table-editing", editableTable, startEditing},
     };
     return screens;
 }

@@ -173,6 +173,8 @@ TEST_F(UIViewControllerTest, TabSwitchesAndTheNavigationStackInside) {
     advance(0);
     EXPECT_TRUE(tabs->tabBar()->isHidden());
     EXPECT_EQ(take(), (Log{"C:load", "A:willDisappear", "C:willAppear", "A:didDisappear", "C:didAppear"}));
+    EXPECT_EQ(SWUITestDriver::navigationStack(), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(SWUITestDriver::selectedTab(), std::make_pair(size_t{0}, std::string("First")));
     int frames = 0;
     auto token = tabs->tabBar()->addFrameObserver([&](UITabBar&) { ++frames; });
     UIApplication::sharedApplication().rotateToInterfaceOrientation(UIInterfaceOrientationLandscapeRight);
@@ -373,6 +375,24 @@ TEST_F(UIViewControllerTest, BarsPlaceTheContentAndItsSafeArea) {
     EXPECT_TRUE(SWUITestDriver::tap("Done"));
     EXPECT_FALSE(a->isEditing());
     EXPECT_NE(SWUITestDriver::findView("A"), nullptr) << "the title shows";
+}
+
+TEST_F(UIViewControllerTest, AScrollViewUnderTheBarsTakesThemAsInsetsUnlessToldNot) {
+    auto a = make("A"), b = make("B");
+    a->setView(std::make_shared<UIScrollView>(CGRectMake(0, 0, 375, 667)));
+    auto scroll = std::make_shared<UIScrollView>(CGRectMake(0, 0, 375, 667));
+    scroll->setContentInsetAdjustmentBehavior(UIScrollViewContentInsetAdjustmentNever);
+    b->setView(scroll);
+    auto nav = std::make_shared<UINavigationController>(a);
+    auto tabs = std::make_shared<UITabBarController>();
+    tabs->setViewControllers({nav});
+    show(tabs);
+    auto* view = static_cast<UIScrollView*>(a->view().get());
+    EXPECT_EQ(view->contentInset(), UIEdgeInsetsMake(64, 0, 49, 0));
+    EXPECT_EQ(view->contentOffset().y, -64) << "kept at the top";
+    nav->pushViewController(b, false);
+    advance(0);
+    EXPECT_EQ(scroll->contentInset(), UIEdgeInsetsZero);
 }
 
 TEST_F(UIViewControllerTest, BelowIOS7TheRootStartsUnderTheStatusBarAndBarsAreOpaque) {

@@ -1,0 +1,181 @@
+// What the user does with a table: taps that select rows, swipes that show
+// a row's delete button, edit mode and its controls, the accessory
+// buttons; and scrolling to a row.
+#include <algorithm>
+#include <cmath>
+
+#include "UIKit/UITableView.h"
+
+namespace {
+// A drag this much more sideways than up or down is a swipe on the row.
+constexpr CGFloat kSwipeRatio = 1.5;
+}
+
+void UITableView::handleTap(UITapGestureRecognizer& tap) {
+    CGPoint point = tap.locationInView(this);
+    // Touches on the index are the index's (which may have scrolled the
+    // table meanwhile).
+    if (auto* index = sectionIndexView(); index && point.x - bounds().origin.x >= index->frame().origin.x) return;
+    // A tap anywhere while a delete button shows only hides it.
+    if (swiped_) {
+        hideDeleteConfirmation();
+        return;
+    }
+    if (auto path = indexPathForRowAtPoint(point)) tapRowAtIndexPath(*path);
+}
+
+void UITableView::tapRowAtIndexPath(const NSIndexPath& indexPath) {
+    auto self = retainSelf();
+    if (!allowsSelection_ || (editing_ && !allowsSelectionDuringEditing_)) return;
+    if (indexPath.section >= numberOfSections() || indexPath.row >= numberOfRowsInSection(indexPath.section)) return;
+    if (tableDelegate_ && !tableDelegate_->shouldHighlightRowAtIndexPath(*this, indexPath)) return;
+    std::optional<NSIndexPath> target = indexPath;
+    if (tableDelegate_) target = tableDelegate_->willSelectRowAtIndexPath(*this, indexPath);
+    if (!target) return;
+    if (selected_ && *selected_ != *target) {
+        NSIndexPath previous = *selected_;
+        deselectRowAtIndexPath(previous, false);
+        if (tableDelegate_) tableDelegate_->didDeselectRowAtIndexPath(*this, previous);
+    }
+    selected_ = *target;
+    if (auto* cell = cellForRowAtIndexPath(*target)) cell->setSelected(true, false);
+    if (tableDelegate_) tableDelegate_->didSelectRowAtIndexPath(*this, *target);
+}
+
+void UITableView::selectRowAtIndexPath(std::optional<NSIndexPath> indexPath, bool animated, UITableViewScrollPosition position) {
+    if (selected_ && (!indexPath || *selected_ != *indexPath)) deselectRowAtIndexPath(*selected_, animated);
+    if (!indexPath) return;
+    if (indexPath->section >= numberOfSections() || indexPath->row >= numberOfRowsInSection(indexPath->section)) return;
+    selected_ = *indexPath;
+    if (auto* cell = cellForRowAtIndexPath(*indexPath)) cell->setSelected(true, animated);
+    if (position != UITableViewScrollPositionNone) scrollToRowAtIndexPath(*indexPath, position, animated);
+}
+
+void UITableView::deselectRowAtIndexPath(const NSIndexPath& indexPath, bool animated) {
+    if (selected_ && *selected_ == indexPath) selected_.reset();
+    if (auto* cell = cellForRowAtIndexPath(indexPath)) cell->setSelected(false, animated);
+}
+
+void UITableView::scrollToRowAtIndexPath(const NSIndexPath& indexPath, UITableViewScrollPosition position, bool animated) {
+    CGRect row = rectForRowAtIndexPath(indexPath);
+    if (CGRectIsEmpty(row) && row.size.height == 0 && row.origin.y == 0 &&
+        (indexPath.section >= numberOfSections() || indexPath.row >= numberOfRowsInSection(indexPath.section)))
+        return;
+    UIEdgeInsets insets = contentInset();
+    CGFloat visibleHeight = bounds().size.height - insets.top - insets.bottom;
+    CGPoint offset = contentOffset();
+    switch (position) {
+        case UITableViewScrollPositionTop: offset.y = row.origin.y - insets.top; break;
+        case UITableViewScrollPositionMiddle: offset.y = CGRectGetMidY(row) - insets.top - visibleHeight / 2; break;
+        case UITableViewScrollPositionBottom: offset.y = CGRectGetMaxY(row) - insets.top - visibleHeight; break;
+        default: scrollRectToVisible(row, animated); return;
+    }
+    offset.y = std::clamp(offset.y, minimumContentOffset().y, std::max(minimumContentOffset().y, maximumContentOffset().y));
+    setContentOffset(offset, animated);
+}
+
+void UITableView::setEditing(bool editing, bool animated) {
+    if (editing == editing_) return;
+    auto self = retainSelf();
+    hideDeleteConfirmation();
+    editing_ = editing;
+    for (auto& [path, cell] : visible_) configureCell(*cell, path);
+    setNeedsLayout();
+}
+
+bool UITableView::swipeToDeleteRowAtIndexPath(const NSIndexPath& indexPath) {
+    auto self = retainSelf();
+    if (editing_ || !dataSource_ || !dataSource_->respondsToCommitEditingStyle()) return false;
+    if (!dataSource_->canEditRowAtIndexPath(*this, indexPath)) return false;
+    if (tableDelegate_ &&
+        tableDelegate_->editingStyleForRowAtIndexPath(*this, indexPath) != UITableViewCellEditingStyleDelete)
+        return false;
+    hideDeleteConfirmation();
+    auto* cell = cellForRowAtIndexPath(indexPath);
+    if (!cell) return false;
+    if (tableDelegate_) tableDelegate_->willBeginEditingRowAtIndexPath(*this, indexPath);
+    swiped_ = indexPath;
+    std::string title = tableDelegate_ ? tableDelegate_->titleForDeleteConfirmationButtonForRowAtIndexPath(*this, indexPath)
+                                       : "Delete";
+    cell->setShowingDeleteConfirmation(true, title);
+    return true;
+}
+
+void UITableView::hideDeleteConfirmation() {
+    if (!swiped_) return;
+    NSIndexPath path = *swiped_;
+    swiped_.reset();
+    if (auto* cell = cellForRowAtIndexPath(path)) cell->setShowingDeleteConfirmation(false);
+    // In edit mode the row keeps its editing control; a swipe ends.
+    if (!editing_ && tableDelegate_) tableDelegate_->didEndEditingRowAtIndexPath(*this, path);
+}
+
+// The editing control: delete shows the delete button (a second tap hides
+// it); insert commits at once.
+void UITableView::editingControlTapped(UITableViewCell& cell) {
+    auto path = indexPathForCell(&cell);
+    if (!path || !dataSource_) return;
+    auto self = retainSelf();
+    if (cell.editingStyle() == UITableViewCellEditingStyleInsert) {
+        dataSource_->commitEditingStyle(*this, UITableViewCellEditingStyleInsert, *path);
+        return;
+    }
+    if (swiped_ && *swiped_ == *path) {
+        hideDeleteConfirmation();
+        return;
+    }
+    hideDeleteConfirmation();
+    swiped_ = *path;
+    std::string title =
+        tableDelegate_ ? tableDelegate_->titleForDeleteConfirmationButtonForRowAtIndexPath(*this, *path) : "Delete";
+    cell.setShowingDeleteConfirmation(true, title);
+}
+
+void UITableView::confirmDeletion(UITableViewCell& cell) {
+    auto path = indexPathForCell(&cell);
+    if (!path || !dataSource_) return;
+    auto self = retainSelf();
+    auto keep = cell.sharedView();
+    bool wasSwipe = !editing_;
+    swiped_.reset();
+    cell.setShowingDeleteConfirmation(false);
+    dataSource_->commitEditingStyle(*this, UITableViewCellEditingStyleDelete, *path);
+    if (wasSwipe && tableDelegate_) tableDelegate_->didEndEditingRowAtIndexPath(*this, *path);
+}
+
+void UITableView::accessoryTapped(UITableViewCell& cell) {
+    auto path = indexPathForCell(&cell);
+    if (!path || !tableDelegate_) return;
+    auto self = retainSelf();
+    tableDelegate_->accessoryButtonTappedForRowWithIndexPath(*this, *path);
+}
+
+// A drag that goes sideways over a row is a swipe: to the left it shows the
+// row's delete button, to the right it hides it. Anything else scrolls.
+// The recognizer reports a drag from where it was recognized, so its
+// direction shows with the first move after that.
+void UITableView::handlePan(UIPanGestureRecognizer& pan) {
+    CGPoint t = pan.translationInView(this);
+    switch (pan.state()) {
+        case UIGestureRecognizerStateBegan:
+            swipeDecided_ = false;
+            swipeTracking_ = false;
+            swipeStart_ = pan.locationInView(this);
+            UIScrollView::handlePan(pan);
+            return;
+        case UIGestureRecognizerStateChanged:
+            if (!swipeDecided_ && (t.x != 0 || t.y != 0)) {
+                swipeDecided_ = true;
+                swipeTracking_ = std::fabs(t.x) > kSwipeRatio * std::fabs(t.y);
+                if (!swipeTracking_) hideDeleteConfirmation();
+            }
+            if (!swipeTracking_) UIScrollView::handlePan(pan);
+            return;
+        default:
+            UIScrollView::handlePan(pan);
+            if (!swipeTracking_ || pan.state() != UIGestureRecognizerStateEnded) return;
+            swipeTracking_ = false;
+            if (t.x > 0) hideDeleteConfirmation();
+            else if (auto path = indexPathForRowAtPoint(swipeStart_)) swipeToDeleteRowAtIndexPath(*path);
+    }
+}

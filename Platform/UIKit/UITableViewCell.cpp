@@ -1,0 +1,409 @@
+#include "UIKit/UITableViewCell.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "UIKit/NSStringDrawing.h"
+#include "UIKit/UIBezierPath.h"
+#include "UIKit/UIControl.h"
+#include "UIKit/UIGraphics.h"
+
+namespace {
+
+constexpr CGFloat kStandardMargin = 15;
+constexpr CGFloat kEditingControlWidth = 38;
+constexpr CGFloat kDeleteButtonMinimumWidth = 82;
+const UIColor kDetailGrey(0.56, 0.56, 0.58, 1);
+const UIColor kChevronGrey(0.78, 0.78, 0.8, 1);
+
+// The drawn accessories: a chevron, a check mark, or the detail button's
+// circled "i" (with a chevron for the detail disclosure); a tap on one
+// with a detail button runs the cell's accessory action.
+class SWCellAccessoryView : public UIControl {
+public:
+    explicit SWCellAccessoryView(UITableViewCellAccessoryType type) : UIControl(CGRectZero), type_(type) {
+        setOpaque(false);
+        setUserInteractionEnabled(hasButton());
+        CGFloat w = type == UITableViewCellAccessoryCheckmark ? 14
+                    : type == UITableViewCellAccessoryDisclosureIndicator ? 8
+                    : type == UITableViewCellAccessoryDetailButton ? 22
+                                                                    : 22 + 15 + 8;
+        setFrame(CGRectMake(0, 0, w, type == UITableViewCellAccessoryDisclosureIndicator ? 13 : 22));
+    }
+    bool hasButton() const {
+        return type_ == UITableViewCellAccessoryDetailButton || type_ == UITableViewCellAccessoryDetailDisclosureButton;
+    }
+    void drawRect(CGRect) override {
+        CGRect b = bounds();
+        if (type_ == UITableViewCellAccessoryCheckmark) {
+            UIBezierPath p;
+            p.setLineWidth(2);
+            p.moveToPoint({1, b.size.height * 0.55});
+            p.addLineToPoint({b.size.width * 0.36, b.size.height - 2});
+            p.addLineToPoint({b.size.width - 1, 2});
+            tintColor().setStroke();
+            p.stroke();
+            return;
+        }
+        auto chevron = [&](CGFloat x) {
+            UIBezierPath p;
+            p.setLineWidth(2);
+            CGFloat mid = b.size.height / 2;
+            p.moveToPoint({x + 1, mid - 6});
+            p.addLineToPoint({x + 7, mid});
+            p.addLineToPoint({x + 1, mid + 6});
+            kChevronGrey.setStroke();
+            p.stroke();
+        };
+        if (type_ == UITableViewCellAccessoryDisclosureIndicator) {
+            chevron(0);
+            return;
+        }
+        // The detail button: a circle with an "i".
+        UIColor tint = isHighlighted() ? tintColor().colorWithAlphaComponent(0.2) : tintColor();
+        UIBezierPath circle = UIBezierPath::bezierPathWithRoundedRect(CGRectMake(1, 1, 20, 20), 10);
+        circle.setLineWidth(1);
+        tint.setStroke();
+        circle.stroke();
+        NSStringDrawing::SWTextStyle style;
+        style.font = UIFont::systemFontOfSize(14);
+        style.alignment = NSTextAlignmentCenter;
+        NSStringDrawing::drawText("i", CGRectMake(1, 2.5, 20, 17), style, tint);
+        if (type_ == UITableViewCellAccessoryDetailDisclosureButton) chevron(22 + 15);
+    }
+    void tintColorDidChange() override { setNeedsDisplay(); }
+
+private:
+    UITableViewCellAccessoryType type_;
+};
+
+// The editing control: a red circle with a white bar (delete) or a green
+// one with a cross (insert).
+class SWCellEditingControl : public UIControl {
+public:
+    SWCellEditingControl() : UIControl(CGRectZero) { setOpaque(false); }
+    void setStyle(UITableViewCellEditingStyle style) {
+        style_ = style;
+        setNeedsDisplay();
+    }
+    void drawRect(CGRect) override {
+        CGRect b = bounds();
+        CGFloat side = 22;
+        CGRect r = CGRectMake(std::round((b.size.width - side) / 2), std::round((b.size.height - side) / 2), side, side);
+        (style_ == UITableViewCellEditingStyleInsert ? UIColor(0.3, 0.85, 0.39, 1) : UIColor(1, 0.23, 0.19, 1)).setFill();
+        UIBezierPath::bezierPathWithRoundedRect(r, side / 2).fill();
+        UIColor::whiteColor().setFill();
+        UIRectFillUsingBlendMode(CGRectMake(r.origin.x + 5, r.origin.y + 10, 12, 2), kCGBlendModeNormal);
+        if (style_ == UITableViewCellEditingStyleInsert)
+            UIRectFillUsingBlendMode(CGRectMake(r.origin.x + 10, r.origin.y + 5, 2, 12), kCGBlendModeNormal);
+    }
+    std::string accessibilityLabel() const override {
+        return style_ == UITableViewCellEditingStyleInsert ? "Insert" : "Delete…";
+    }
+
+private:
+    UITableViewCellEditingStyle style_ = UITableViewCellEditingStyleDelete;
+};
+
+std::shared_ptr<UILabel> makeLabel(CGFloat size, const UIColor& colour) {
+    auto label = std::make_shared<UILabel>();
+    label->setFont(UIFont::systemFontOfSize(size));
+    label->setTextColor(colour);
+    label->setBackgroundColor(std::nullopt);
+    label->setOpaque(false);
+    return label;
+}
+
+}  // namespace
+
+UITableViewCell::UITableViewCell(UITableViewCellStyle style, std::string reuseIdentifier)
+    : UIView(CGRectMake(0, 0, 320, 44)), style_(style), reuseIdentifier_(std::move(reuseIdentifier)) {
+    setBackgroundColor(UIColor::whiteColor());
+    contentView_ = std::make_shared<UIView>(bounds());
+    contentView_->setBackgroundColor(std::nullopt);
+    contentView_->setOpaque(false);
+    addSubview(contentView_);
+    imageView_ = std::make_shared<UIImageView>();
+    contentView_->addSubview(imageView_);
+    textLabel_ = makeLabel(style == UITableViewCellStyleValue2 ? 12 : 17, UIColor::blackColor());
+    if (style == UITableViewCellStyleValue2) {
+        textLabel_->setFont(UIFont::boldSystemFontOfSize(12));
+        textLabel_->setTextAlignment(NSTextAlignmentRight);
+    }
+    contentView_->addSubview(textLabel_);
+    switch (style) {
+        case UITableViewCellStyleValue1: detailTextLabel_ = makeLabel(17, kDetailGrey); break;
+        case UITableViewCellStyleValue2: detailTextLabel_ = makeLabel(15, UIColor::blackColor()); break;
+        case UITableViewCellStyleSubtitle: detailTextLabel_ = makeLabel(12, UIColor::blackColor()); break;
+        default: break;
+    }
+    if (detailTextLabel_) contentView_->addSubview(detailTextLabel_);
+}
+
+UITableViewCell::~UITableViewCell() = default;
+
+void UITableViewCell::prepareForReuse() {
+    setSelected(false, false);
+    setHighlighted(false, false);
+    setShowingDeleteConfirmation(false);
+}
+
+void UITableViewCell::setAccessoryType(UITableViewCellAccessoryType type) {
+    if (type == accessoryType_) return;
+    accessoryType_ = type;
+    makeAccessory();
+}
+
+void UITableViewCell::setAccessoryView(std::shared_ptr<UIView> view) {
+    if (view == accessoryView_) return;
+    if (accessoryView_ && accessoryView_->superview() == this) accessoryView_->removeFromSuperview();
+    accessoryView_ = std::move(view);
+    makeAccessory();
+}
+
+void UITableViewCell::makeAccessory() {
+    if (typeAccessory_) typeAccessory_->removeFromSuperview();
+    typeAccessory_.reset();
+    if (accessoryView_) {
+        addSubview(accessoryView_);
+    } else if (accessoryType_ != UITableViewCellAccessoryNone) {
+        auto view = std::make_shared<SWCellAccessoryView>(accessoryType_);
+        UIView* self = this;
+        accessoryToken_ = view->addTarget(UIControlEventTouchUpInside, [self](UIControl&, UIEvent*) {
+            auto* cell = static_cast<UITableViewCell*>(self);
+            if (cell->accessoryAction_) {
+                auto keep = cell->sharedView();
+                cell->accessoryAction_(*cell);
+            }
+        });
+        typeAccessory_ = view;
+        addSubview(view);
+    }
+    setNeedsLayout();
+}
+
+void UITableViewCell::setAccessoryAction(std::function<void(UITableViewCell&)> action) { accessoryAction_ = std::move(action); }
+
+void UITableViewCell::setSelectionStyle(UITableViewCellSelectionStyle style) {
+    selectionStyle_ = style;
+    refreshSelection(false);
+}
+
+std::shared_ptr<UIView> UITableViewCell::selectedBackgroundView() {
+    if (!selectedBackgroundView_) {
+        selectedBackgroundView_ = std::make_shared<UIView>(bounds());
+        selectedBackgroundView_->setBackgroundColor(UIColor(0.85, 0.85, 0.85, 1));
+    }
+    return selectedBackgroundView_;
+}
+
+void UITableViewCell::setSelectedBackgroundView(std::shared_ptr<UIView> view) {
+    if (selectedBackgroundView_ && selectedBackgroundView_->superview() == this) selectedBackgroundView_->removeFromSuperview();
+    selectedBackgroundView_ = std::move(view);
+    refreshSelection(false);
+}
+
+void UITableViewCell::setBackgroundView(std::shared_ptr<UIView> view) {
+    if (backgroundView_ && backgroundView_->superview() == this) backgroundView_->removeFromSuperview();
+    backgroundView_ = std::move(view);
+    if (backgroundView_) insertSubview(backgroundView_, 0);
+    setNeedsLayout();
+}
+
+void UITableViewCell::setSelected(bool selected, bool animated) {
+    selected_ = selected;
+    refreshSelection(animated);
+}
+
+void UITableViewCell::setHighlighted(bool highlighted, bool animated) {
+    highlighted_ = highlighted;
+    refreshSelection(animated);
+}
+
+// The selected background sits under the content while selected or
+// highlighted (unless the style is none); labels show their highlighted
+// colours meanwhile.
+void UITableViewCell::refreshSelection(bool) {
+    bool shown = (selected_ || highlighted_) && selectionStyle_ != UITableViewCellSelectionStyleNone;
+    if (shown) {
+        auto view = selectedBackgroundView();
+        view->setFrame(bounds());
+        if (view->superview() != this) insertSubviewBelow(view, contentView_.get());
+    } else if (selectedBackgroundView_ && selectedBackgroundView_->superview() == this) {
+        selectedBackgroundView_->removeFromSuperview();
+    }
+    textLabel_->setHighlighted(shown);
+    if (detailTextLabel_) detailTextLabel_->setHighlighted(shown);
+}
+
+void UITableViewCell::setEditing(bool editing, bool) {
+    if (editing == editing_) return;
+    editing_ = editing;
+    if (!editing) setShowingDeleteConfirmation(false);
+    if (editing && !editingControl_) {
+        auto control = std::make_shared<SWCellEditingControl>();
+        control->setStyle(editingStyle_);
+        UIView* self = this;
+        controlToken_ = control->addTarget(UIControlEventTouchUpInside, [self](UIControl&, UIEvent*) {
+            auto* cell = static_cast<UITableViewCell*>(self);
+            if (cell->controlAction_) {
+                auto keep = cell->sharedView();
+                cell->controlAction_(*cell);
+            }
+        });
+        editingControl_ = control;
+    }
+    if (editingControl_) {
+        bool shown = editing && editingStyle_ != UITableViewCellEditingStyleNone;
+        if (shown && editingControl_->superview() != this) addSubview(editingControl_);
+        if (!shown && editingControl_->superview() == this) editingControl_->removeFromSuperview();
+    }
+    setNeedsLayout();
+}
+
+void UITableViewCell::setEditingStyle(UITableViewCellEditingStyle style) {
+    editingStyle_ = style;
+    if (editingControl_) static_cast<SWCellEditingControl*>(editingControl_.get())->setStyle(style);
+    if (editing_) {
+        editing_ = false;
+        setEditing(true, false);
+    }
+}
+
+void UITableViewCell::setEditingActions(std::function<void(UITableViewCell&)> control,
+                                        std::function<void(UITableViewCell&)> confirm) {
+    controlAction_ = std::move(control);
+    confirmAction_ = std::move(confirm);
+}
+
+void UITableViewCell::setShowingDeleteConfirmation(bool showing, const std::string& title) {
+    if (showing && !deleteButton_) {
+        deleteButton_ = std::make_shared<UIButton>(UIButtonTypeCustom, CGRectZero);
+        deleteButton_->setBackgroundColor(UIColor(1, 0.23, 0.19, 1));
+        deleteButton_->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
+        UIView* self = this;
+        deleteToken_ = deleteButton_->addTarget(UIControlEventTouchUpInside, [self](UIControl&, UIEvent*) {
+            auto* cell = static_cast<UITableViewCell*>(self);
+            if (cell->confirmAction_) {
+                auto keep = cell->sharedView();
+                cell->confirmAction_(*cell);
+            }
+        });
+    }
+    if (showing) deleteButton_->setTitle(title, UIControlStateNormal);
+    if (showing == showingDelete_) return;
+    showingDelete_ = showing;
+    if (showing) addSubview(deleteButton_);
+    else if (deleteButton_) deleteButton_->removeFromSuperview();
+    setNeedsLayout();
+}
+
+void UITableViewCell::setLayoutMargins(UIEdgeInsets margins) {
+    layoutMargins_ = margins;
+    setNeedsLayout();
+}
+
+void UITableViewCell::setSeparatorInset(UIEdgeInsets insets) {
+    separatorInset_ = insets;
+    setNeedsDisplay();
+}
+
+void UITableViewCell::setSeparator(std::optional<UIColor> colour, bool fullWidth, bool topLine) {
+    if (colour == separatorColour_ && fullWidth == separatorFullWidth_ && topLine == separatorTop_) return;
+    separatorColour_ = colour;
+    separatorFullWidth_ = fullWidth;
+    separatorTop_ = topLine;
+    setNeedsDisplay();
+}
+
+void UITableViewCell::layoutSubviews() {
+    CGRect b = bounds();
+    CGFloat w = b.size.width, h = b.size.height;
+    if (backgroundView_) backgroundView_->setFrame(b);
+    if (selectedBackgroundView_ && selectedBackgroundView_->superview() == this) selectedBackgroundView_->setFrame(b);
+
+    // Left: the editing control; right: the accessory (hidden while
+    // editing) and the delete button, which pushes the content aside.
+    bool controlShown = editing_ && editingStyle_ != UITableViewCellEditingStyleNone;
+    CGFloat left = controlShown && indentWhileEditing_ ? kEditingControlWidth : 0;
+    CGFloat deleteWidth = 0;
+    if (showingDelete_) {
+        deleteWidth = std::max(kDeleteButtonMinimumWidth, deleteButton_->sizeThatFits(b.size).width + 30);
+        deleteButton_->setFrame(CGRectMake(w - deleteWidth, 0, deleteWidth, h));
+    }
+    // The delete button pushes the whole row aside, control and all.
+    if (controlShown) editingControl_->setFrame(CGRectMake(-deleteWidth, 0, kEditingControlWidth, h));
+    UIView* accessory = accessoryView_ ? accessoryView_.get() : typeAccessory_.get();
+    CGFloat right = w;
+    if (accessory) {
+        accessory->setHidden(editing_);
+        if (!editing_) {
+            CGSize s = accessory->frame().size;
+            CGFloat x = w - kStandardMargin - s.width - deleteWidth;
+            accessory->setFrame(CGRectMake(std::round(x), std::round((h - s.height) / 2), s.width, s.height));
+            right = x - (accessoryView_ ? 8 : 10);
+        }
+    }
+    CGFloat contentWidth = std::max(0.0, (accessory && !editing_ ? right + deleteWidth : w) - left);
+    contentView_->setFrame(CGRectMake(left - deleteWidth, 0, contentWidth, h));
+
+    // Inside the content view, by style.
+    CGFloat cw = contentWidth;
+    CGFloat margin = std::max(layoutMargins_.left, kStandardMargin);
+    CGFloat end = cw - (accessory && !editing_ ? 0 : kStandardMargin);
+    CGFloat x = margin;
+    if (auto image = imageView_->image()) {
+        CGSize s = image->size();
+        s.height = std::min(s.height, h);
+        imageView_->setFrame(CGRectMake(margin, std::round((h - s.height) / 2), s.width, s.height));
+        imageView_->setHidden(false);
+        x = margin + s.width + kStandardMargin;
+    } else {
+        imageView_->setHidden(true);
+    }
+    auto fitted = [](UILabel& label, CGFloat width) {
+        return label.text().empty() ? CGSizeZero : label.sizeThatFits({width, 1e6});
+    };
+    switch (style_) {
+        case UITableViewCellStyleValue1: {
+            CGSize d = fitted(*detailTextLabel_, end - x);
+            d.width = std::min(std::ceil(d.width), end - x);
+            detailTextLabel_->setFrame(CGRectMake(end - d.width, std::round((h - d.height) / 2), d.width, d.height));
+            CGFloat textEnd = d.width > 0 ? end - d.width - 8 : end;
+            textLabel_->setFrame(CGRectMake(x, 0, std::max(0.0, textEnd - x), h));
+            break;
+        }
+        case UITableViewCellStyleValue2: {
+            CGFloat split = margin + 79;
+            textLabel_->setFrame(CGRectMake(margin, 0, split - margin, h));
+            detailTextLabel_->setFrame(CGRectMake(split + 6, 0, std::max(0.0, end - split - 6), h));
+            break;
+        }
+        case UITableViewCellStyleSubtitle: {
+            CGFloat th = textLabel_->font().lineHeight(), dh = detailTextLabel_->font().lineHeight();
+            if (detailTextLabel_->text().empty()) dh = 0;
+            CGFloat y = std::round((h - th - dh) / 2);
+            textLabel_->setFrame(CGRectMake(x, y, std::max(0.0, end - x), th));
+            detailTextLabel_->setFrame(CGRectMake(x, y + th, std::max(0.0, end - x), dh));
+            break;
+        }
+        default: textLabel_->setFrame(CGRectMake(x, 0, std::max(0.0, end - x), h)); break;
+    }
+}
+
+void UITableViewCell::drawRect(CGRect) {
+    if (!separatorColour_) return;
+    CGRect b = bounds();
+    separatorColour_->setFill();
+    CGFloat start = separatorFullWidth_ ? 0 : separatorInset_.left;
+    CGFloat end = separatorFullWidth_ ? b.size.width : b.size.width - separatorInset_.right;
+    UIRectFillUsingBlendMode(CGRectMake(start, b.size.height - 0.5, end - start, 0.5), kCGBlendModeNormal);
+    if (separatorTop_) UIRectFillUsingBlendMode(CGRectMake(0, 0, b.size.width, 0.5), kCGBlendModeNormal);
+}
+
+std::string UITableViewCell::accessibilityLabel() const {
+    std::string label = textLabel_->text();
+    if (detailTextLabel_ && !detailTextLabel_->text().empty())
+        label += label.empty() ? detailTextLabel_->text() : ", " + detailTextLabel_->text();
+    return label.empty() ? UIView::accessibilityLabel() : label;
+}

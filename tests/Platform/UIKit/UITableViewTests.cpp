@@ -1,0 +1,329 @@
+// Table views: the data source's calls and cell reuse over 500 rows,
+// updates and their checks, selection, swipes and edit mode that delete,
+// the section index, headers, and the cells' layout by style.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Foundation/NSException.h"
+#include "UIKitTestSupport.h"
+#include "UIKit/SWUITestDriver.h"
+#include "UIKit/UIGraphics.h"
+#include "UIKit/UITableView.h"
+
+namespace {
+
+// Sections of texts; counts what the table asks.
+class Rows : public UITableViewDataSource, public UITableViewDelegate {
+public:
+    long numberOfSectionsInTableView(UITableView&) override { return long(sections.size()); }
+    long numberOfRowsInSection(UITableView&, long section) override { return long(sections[section].size()); }
+    std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(UITableView& table, const NSIndexPath& path) override {
+        ++cellRequests;
+        asked[path]++;
+        auto cell = table.dequeueReusableCellWithIdentifier("row");
+        if (!cell) {
+            ++cellsMade;
+            cell = std::make_shared<UITableViewCell>(style, "row");
+        }
+        cell->textLabel()->setText(sections[path.section][path.row]);
+        if (cell->detailTextLabel()) cell->detailTextLabel()->setText("detail");
+        return cell;
+    }
+    std::optional<std::string> titleForHeaderInSection(UITableView&, long section) override {
+        if (headers.empty()) return std::nullopt;
+        return headers[section];
+    }
+    std::vector<std::string> sectionIndexTitlesForTableView(UITableView&) override { return index; }
+    long sectionForSectionIndexTitle(UITableView&, const std::string& title, long i) override {
+        indexAsked.push_back(title);
+        return i;
+    }
+    bool canEditRowAtIndexPath(UITableView&, const NSIndexPath& path) override { return path.row != lockedRow; }
+    void commitEditingStyle(UITableView& table, UITableViewCellEditingStyle style, const NSIndexPath& path) override {
+        committed.push_back(path);
+        if (style != UITableViewCellEditingStyleDelete) return;
+        sections[path.section].erase(sections[path.section].begin() + path.row);
+        table.deleteRowsAtIndexPaths({path}, UITableViewRowAnimationAutomatic);
+    }
+    void didSelectRowAtIndexPath(UITableView&, const NSIndexPath& path) override { selected.push_back(path); }
+    void didDeselectRowAtIndexPath(UITableView&, const NSIndexPath& path) override { deselected.push_back(path); }
+    std::optional<NSIndexPath> willSelectRowAtIndexPath(UITableView&, const NSIndexPath& path) override {
+        if (path.row == refusedRow) return std::nullopt;
+        return path;
+    }
+
+    std::vector<std::vector<std::string>> sections;
+    std::vector<std::string> headers;
+    std::vector<std::string> index;
+    UITableViewCellStyle style = UITableViewCellStyleDefault;
+    long lockedRow = -1, refusedRow = -1;
+    int cellRequests = 0, cellsMade = 0;
+    std::map<NSIndexPath, int> asked;
+    std::vector<std::string> indexAsked;
+    std::vector<NSIndexPath> committed, selected, deselected;
+};
+
+std::vector<std::string> numbered(const std::string& prefix, int count) {
+    std::vector<std::string> rows;
+    for (int i = 0; i < count; ++i) rows.push_back(prefix + " " + std::to_string(i));
+    return rows;
+}
+
+class UITableViewTest : public ::testing::Test, public SWTest::UIKitTest {
+protected:
+    UITableViewTest() { window->makeKeyAndVisible(); }
+    ~UITableViewTest() override {
+        if (table) {
+            table->setDataSource(nullptr);
+            table->setDelegate(static_cast<UITableViewDelegate*>(nullptr));
+        }
+    }
+    void makeTable(UITableViewStyle style) {
+        table = std::make_shared<UITableView>(window->bounds(), style);
+        table->setDataSource(&rows);
+        table->setDelegate(&rows);
+        window->addSubview(table);
+        advance(0);
+    }
+    void scrollTo(CGFloat y) {
+        table->setContentOffset({0, y});
+        advance(0);
+    }
+    std::string textAt(long section, long row) {
+        auto* cell = table->cellForRowAtIndexPath({section, row});
+        return cell ? cell->textLabel()->text() : std::string("<none>");
+    }
+    Rows rows;
+    std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>();
+    std::shared_ptr<UITableView> table;
+};
+
+TEST_F(UITableViewTest, FiveHundredRowsAskOnlyForWhatShowsAndReuseTheirCells) {
+    rows.sections = {numbered("Row", 500)};
+    makeTable(UITableViewStylePlain);
+    // 667 points of 44-point rows: 16 rows show.
+    EXPECT_EQ(table->visibleCells().size(), 16u);
+    EXPECT_EQ(rows.cellRequests, 16);
+    EXPECT_EQ(table->contentSize().height, 500 * 44);
+    // Scrolled from top to bottom a row at a time, every row is asked for
+    // once, and no more cells are made than fit on screen with one more.
+    for (CGFloat y = 0; y <= table->maximumContentOffset().y; y += 44) scrollTo(y);
+    scrollTo(table->maximumContentOffset().y);
+    EXPECT_EQ(rows.asked.size(), 500u);
+    for (auto& [path, count] : rows.asked) EXPECT_EQ(count, 1) << path.row;
+    EXPECT_LE(rows.cellsMade, 17);
+    EXPECT_EQ(textAt(0, 499), "Row 499");
+    auto paths = table->indexPathsForVisibleRows();
+    EXPECT_EQ(paths.back(), (NSIndexPath{0, 499}));
+    // A reload asks again only for what shows.
+    int before = rows.cellRequests;
+    table->reloadData();
+    advance(0);
+    EXPECT_EQ(rows.cellRequests - before, int(table->visibleCells().size()));
+    EXPECT_LE(rows.cellsMade, 17);
+}
+
+TEST_F(UITableViewTest, EditModeAndSwipesDeleteThroughTheDataSource) {
+    rows.sections = {numbered("Row", 500)};
+    rows.lockedRow = 1;
+    makeTable(UITableViewStylePlain);
+    table->setEditing(true, true);
+    advance(0);
+    // Rows that cannot be edited show no control.
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 1})->editingControl(), nullptr);
+    auto* cell = table->cellForRowAtIndexPath({0, 3});
+    ASSERT_NE(cell->editingControl(), nullptr);
+    EXPECT_EQ(cell->contentView()->frame().origin.x, 38) << "the content moves aside for the control";
+    EXPECT_TRUE(SWUITestDriver::tap(cell->editingControl()));
+    ASSERT_NE(cell->deleteButton(), nullptr);
+    EXPECT_TRUE(SWUITestDriver::tap(cell->deleteButton()));
+    EXPECT_EQ(rows.committed, (std::vector<NSIndexPath>{{0, 3}}));
+    EXPECT_EQ(table->numberOfRowsInSection(0), 499);
+    advance(0);
+    EXPECT_EQ(textAt(0, 3), "Row 4");
+    EXPECT_EQ(table->contentSize().height, 499 * 44);
+
+    // Out of edit mode, a swipe to the left shows the delete button; a tap
+    // elsewhere hides it, and a swipe again and the button delete.
+    table->setEditing(false, false);
+    advance(0);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 3})->editingControl(), nullptr);
+    EXPECT_TRUE(SWUITestDriver::swipeToDelete("Row 5"));
+    ASSERT_EQ(table->indexPathForSwipedRow(), (NSIndexPath{0, 4}));
+    EXPECT_TRUE(SWUITestDriver::tap("Row 7"));
+    EXPECT_FALSE(table->indexPathForSwipedRow());
+    EXPECT_TRUE(rows.selected.empty()) << "that tap only hid the button";
+    EXPECT_FALSE(SWUITestDriver::swipeToDelete("Row 1")) << "locked";
+    EXPECT_TRUE(SWUITestDriver::swipeToDelete("Row 5"));
+    EXPECT_TRUE(SWUITestDriver::tap("Delete"));
+    EXPECT_EQ(rows.committed.back(), (NSIndexPath{0, 4}));
+    advance(0);
+    EXPECT_EQ(textAt(0, 4), "Row 6");
+    EXPECT_EQ(table->numberOfRowsInSection(0), 498);
+}
+
+TEST_F(UITableViewTest, UpdatesAreCheckedAgainstTheDataSource) {
+    rows.sections = {numbered("A", 5), numbered("B", 5)};
+    makeTable(UITableViewStyleGrouped);
+    // Told of an insert the data source does not count: refused with the
+    // platform's reason, nothing changed.
+    try {
+        table->insertRowsAtIndexPaths({{0, 0}}, UITableViewRowAnimationFade);
+        FAIL() << "no exception";
+    } catch (const NSException& e) {
+        EXPECT_EQ(e.name(), NSInternalInconsistencyException);
+        EXPECT_NE(e.reason().find("Invalid update: invalid number of rows in section 0"), std::string::npos) << e.reason();
+    }
+    EXPECT_EQ(table->numberOfRowsInSection(0), 5);
+    // Inserts and deletes together; cells of rows that stay move along.
+    auto* b2 = table->cellForRowAtIndexPath({1, 2});
+    rows.sections[0].insert(rows.sections[0].begin(), "A new");
+    rows.sections[1].erase(rows.sections[1].begin());
+    table->beginUpdates();
+    table->insertRowsAtIndexPaths({{0, 0}}, UITableViewRowAnimationFade);
+    table->deleteRowsAtIndexPaths({{1, 0}}, UITableViewRowAnimationFade);
+    table->endUpdates();
+    EXPECT_EQ(table->cellForRowAtIndexPath({1, 1}), b2);
+    advance(0);
+    EXPECT_EQ(textAt(0, 0), "A new");
+    EXPECT_EQ(textAt(1, 1), "B 2");
+    // A reloaded row is asked for again, alone.
+    int before = rows.cellRequests;
+    rows.sections[0][1] = "A changed";
+    table->reloadRowsAtIndexPaths({{0, 1}}, UITableViewRowAnimationNone);
+    advance(0);
+    EXPECT_EQ(rows.cellRequests - before, 1);
+    EXPECT_EQ(textAt(0, 1), "A changed");
+    // Sections.
+    rows.sections.erase(rows.sections.begin());
+    table->deleteSections({0}, UITableViewRowAnimationFade);
+    advance(0);
+    EXPECT_EQ(table->numberOfSections(), 1);
+    EXPECT_EQ(textAt(0, 0), "B 1");
+}
+
+TEST_F(UITableViewTest, SelectionByTapAndByCall) {
+    rows.sections = {numbered("Row", 20)};
+    rows.refusedRow = 2;
+    makeTable(UITableViewStylePlain);
+    EXPECT_TRUE(SWUITestDriver::tapRow("Row 3"));
+    EXPECT_EQ(rows.selected, (std::vector<NSIndexPath>{{0, 3}}));
+    EXPECT_EQ(table->indexPathForSelectedRow(), (NSIndexPath{0, 3}));
+    EXPECT_TRUE(table->cellForRowAtIndexPath({0, 3})->isSelected());
+    EXPECT_TRUE(SWUITestDriver::tapRow("Row 2"));
+    EXPECT_EQ(rows.selected.size(), 1u) << "the delegate refused";
+    EXPECT_TRUE(SWUITestDriver::tapRow("Row 5"));
+    EXPECT_EQ(rows.deselected, (std::vector<NSIndexPath>{{0, 3}}));
+    EXPECT_FALSE(table->cellForRowAtIndexPath({0, 3})->isSelected());
+    table->deselectRowAtIndexPath({0, 5}, true);
+    EXPECT_FALSE(table->indexPathForSelectedRow());
+    // Selecting by call tells no delegate and scrolls as asked.
+    table->selectRowAtIndexPath(NSIndexPath{0, 19}, false, UITableViewScrollPositionBottom);
+    advance(0);
+    EXPECT_EQ(rows.selected.size(), 2u);
+    EXPECT_EQ(table->contentOffset().y, 20 * 44 - 667);
+    EXPECT_TRUE(table->cellForRowAtIndexPath({0, 19})->isSelected());
+    table->scrollToRowAtIndexPath({0, 10}, UITableViewScrollPositionTop, false);
+    EXPECT_EQ(table->contentOffset().y, std::min(440.0, table->maximumContentOffset().y));
+    EXPECT_FALSE(SWUITestDriver::tapRow("Row 99"));
+}
+
+TEST_F(UITableViewTest, SectionIndexTitlesJumpToTheirSections) {
+    for (char c = 'A'; c <= 'T'; ++c) {
+        rows.sections.push_back(numbered(std::string(1, c), 25));  // 500 rows
+        rows.headers.push_back(std::string(1, c));
+        rows.index.push_back(std::string(1, c));
+    }
+    makeTable(UITableViewStylePlain);
+    ASSERT_NE(table->sectionIndexView(), nullptr);
+    EXPECT_EQ(table->sectionIndexTitles().size(), 20u);
+    EXPECT_EQ(table->sectionIndexView()->frame().size.width, 15);
+    table->selectSectionIndexTitle(12);
+    advance(0);
+    EXPECT_EQ(rows.indexAsked, (std::vector<std::string>{"M"}));
+    EXPECT_EQ(table->contentOffset().y, table->rectForSection(12).origin.y);
+    EXPECT_EQ(textAt(12, 0), "M 0");
+    // The header of the section on top stays at the top while it shows.
+    scrollTo(table->rectForSection(12).origin.y + 100);
+    ASSERT_NE(table->headerViewForSection(12), nullptr);
+    EXPECT_EQ(table->headerViewForSection(12)->frame().origin.y, table->contentOffset().y);
+    // A tap on the index (not on a row) jumps too.
+    CGRect index = table->sectionIndexView()->frame();
+    CGPoint top = table->convertPointToView({CGRectGetMidX(index), CGRectGetMidY(index) - 20 * 14 / 2 + 7}, nullptr);
+    window->injectTouch(0, UITouchPhaseBegan, top);
+    window->injectTouch(0, UITouchPhaseEnded, top);
+    advance(0);
+    EXPECT_EQ(rows.indexAsked.back(), "A");
+    EXPECT_EQ(table->contentOffset().y, 0);
+    EXPECT_TRUE(rows.selected.empty());
+    // No titles, no index.
+    rows.index.clear();
+    table->reloadData();
+    advance(0);
+    EXPECT_EQ(table->sectionIndexView(), nullptr);
+}
+
+TEST_F(UITableViewTest, GroupedGeometryHeadersAndTheTableHeader) {
+    rows.sections = {numbered("A", 2), numbered("B", 3)};
+    rows.headers = {"First", "Second"};
+    makeTable(UITableViewStyleGrouped);
+    CGRect s0 = table->rectForSection(0), s1 = table->rectForSection(1);
+    EXPECT_EQ(s0.origin.y, 0);
+    EXPECT_EQ(CGRectGetMaxY(s0), s1.origin.y);
+    EXPECT_EQ(table->rectForRowAtIndexPath({1, 0}).origin.y, s1.origin.y + table->rectForHeaderInSection(1).size.height);
+    ASSERT_NE(table->headerViewForSection(1), nullptr);
+    EXPECT_EQ(table->headerViewForSection(1)->accessibilityLabel(), "SECOND");
+    // A table header moves everything down; its height can change later.
+    auto header = std::make_shared<UIView>(CGRectMake(0, 0, 10, 60));
+    table->setTableHeaderView(header);
+    advance(0);
+    EXPECT_EQ(table->rectForSection(0).origin.y, 60);
+    EXPECT_EQ(header->frame().size.width, 375);
+    table->tableHeaderHeightDidChangeToHeight(80);
+    EXPECT_EQ(table->rectForSection(0).origin.y, 80);
+    EXPECT_EQ(table->indexPathForRowAtPoint({10, table->rectForRowAtIndexPath({1, 2}).origin.y + 1}), (NSIndexPath{1, 2}));
+    EXPECT_FALSE(table->indexPathForRowAtPoint({10, 5}));
+}
+
+TEST_F(UITableViewTest, CellsLayOutByStyleWithImagesAndAccessories) {
+    struct Case {
+        UITableViewCellStyle style;
+        UITableViewCellAccessoryType accessory;
+    };
+    UIGraphicsBeginImageContextWithOptions({29, 29}, false, 1);
+    auto icon = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    for (Case c : {Case{UITableViewCellStyleDefault, UITableViewCellAccessoryNone},
+                   Case{UITableViewCellStyleValue1, UITableViewCellAccessoryDisclosureIndicator},
+                   Case{UITableViewCellStyleValue2, UITableViewCellAccessoryCheckmark},
+                   Case{UITableViewCellStyleSubtitle, UITableViewCellAccessoryDetailButton}}) {
+        auto cell = std::make_shared<UITableViewCell>(c.style, "x");
+        cell->setFrame(CGRectMake(0, 0, 375, 44));
+        cell->textLabel()->setText("Title");
+        if (cell->detailTextLabel()) cell->detailTextLabel()->setText("12 MB");
+        cell->setAccessoryType(c.accessory);
+        cell->layoutIfNeeded();
+        SCOPED_TRACE(c.style);
+        EXPECT_EQ(cell->detailTextLabel() == nullptr, c.style == UITableViewCellStyleDefault);
+        CGFloat contentEnd = CGRectGetMaxX(cell->contentView()->frame());
+        if (c.accessory == UITableViewCellAccessoryNone) EXPECT_EQ(contentEnd, 375);
+        else EXPECT_LT(contentEnd, 375 - 15);
+        if (c.style == UITableViewCellStyleValue1) {
+            EXPECT_EQ(CGRectGetMaxX(cell->detailTextLabel()->frame()), cell->contentView()->bounds().size.width);
+            EXPECT_LT(CGRectGetMaxX(cell->textLabel()->frame()), cell->detailTextLabel()->frame().origin.x);
+        }
+        if (c.style == UITableViewCellStyleSubtitle)
+            EXPECT_GE(cell->detailTextLabel()->frame().origin.y, CGRectGetMaxY(cell->textLabel()->frame()));
+        EXPECT_EQ(cell->textLabel()->frame().origin.x, 15);
+        cell->imageView()->setImage(icon);
+        cell->setNeedsLayout();
+        cell->layoutIfNeeded();
+        if (c.style != UITableViewCellStyleValue2) EXPECT_EQ(cell->textLabel()->frame().origin.x, 15 + 29 + 15);
+        EXPECT_EQ(cell->imageView()->frame(), CGRectMake(15, 8, 29, 29));
+    }
+}
+
+}  // namespace
