@@ -13,6 +13,7 @@
 #include "Foundation/SWClock.h"
 #include "UIKit/SWScreenInput.h"
 #include "UIKit/SWScreenRenderer.h"
+#include "UIKit/SWAlertOverlayView.h"
 #include "UIKit/UINavigationController.h"
 #include "UIKit/UITabBarController.h"
 #include "UIKit/UITableView.h"
@@ -130,6 +131,25 @@ std::optional<std::pair<size_t, std::string>> selectedTab() {
     auto* tabs = dynamic_cast<UITabBarController*>(keyRoot());
     if (!tabs || !tabs->selectedViewController()) return std::nullopt;
     return std::make_pair(tabs->selectedIndex(), tabs->selectedViewController()->tabBarItem().title());
+}
+
+std::optional<SWVisibleAlert> visibleAlert() {
+    auto alerts = SWAlertOverlayView::visibleAlerts();
+    if (alerts.empty()) return std::nullopt;
+    const SWAlertContent& content = alerts.back()->content();
+    SWVisibleAlert alert{content.title, content.message, {}, {}, content.sheet};
+    for (const auto& button : content.buttons) alert.buttons.push_back(button.title);
+    for (const auto& field : content.textFields) alert.textFields.push_back(field->text());
+    return alert;
+}
+
+bool pressAlertButton(const std::string& title) {
+    auto alerts = SWAlertOverlayView::visibleAlerts();
+    if (alerts.empty()) return false;
+    const auto& buttons = alerts.back()->content().buttons;
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (buttons[i].title == title) return tap(alerts.back()->buttonView(i));
+    return false;
 }
 
 void drag(UIView* view, CGPoint distance) {

@@ -40,6 +40,19 @@ std::vector<std::string> navigationStack();
 // The key window's tab bar controller's selected index and its tab's
 // title; nullopt without one.
 std::optional<std::pair<size_t, std::string>> selectedTab();
+// The alert in front (of either generation), as the user reads it:
+// buttons in the order shown, the text fields' texts.
+struct SWVisibleAlert {
+    std::string title;
+    std::string message;
+    std::vector<std::string> buttons;
+    std::vector<std::string> textFields;
+    bool sheet = false;
+};
+std::optional<SWVisibleAlert> visibleAlert();
+// Taps the button of the alert in front with the title; false when there
+// is no alert or no such button.
+bool pressAlertButton(const std::string& title);
 // Drags from the view's centre by the distance, in steps.
 void drag(UIView* view, CGPoint distance);
 // Scrolls the scroll view (or whatever is under the point) by the

@@ -9,6 +9,10 @@
 #include "UIKit/UIScreen.h"
 #include "UIKit/UINavigationController.h"
 #include "UIKit/UITabBarController.h"
+#include "Foundation/NSFoundationVersion.h"
+#include "UIKit/UIActionSheet.h"
+#include "UIKit/UIAlertController.h"
+#include "UIKit/UIAlertView.h"
 #include "UIKit/UITableView.h"
 
 namespace {
@@ -176,6 +180,52 @@ void startEditing(UIViewController& root) {
     if (auto* cell = table->table().cellForRowAtIndexPath({0, 2})) SWUITestDriver::tap(cell->editingControl());
 }
 
+// The screens behind the alerts: the cell styles' table.
+std::shared_ptr<UIViewController> behindAlert() { return cellStyles(); }
+
+void alertWithTextField(UIViewController& root) {
+    auto alert = UIAlertController::alertControllerWithTitle("New entry", "Name the folder to clean.",
+                                                             UIAlertControllerStyleAlert);
+    alert->addAction(UIAlertAction::actionWithTitle("Cancel", UIAlertActionStyleCancel, nullptr));
+    alert->addAction(UIAlertAction::actionWithTitle("Add", UIAlertActionStyleDefault, nullptr));
+    alert->addTextFieldWithConfigurationHandler([](UITextField& field) { field.setPlaceholder("Folder"); });
+    root.presentViewController(alert, true);
+    SWUITestDriver::advance(0.5);
+    SWUITestDriver::typeText("Caches");
+}
+
+void actionSheet(UIViewController& root) {
+    auto sheet = UIAlertController::alertControllerWithTitle("Clean now?", "Analyze first to see what goes.",
+                                                             UIAlertControllerStyleActionSheet);
+    sheet->addAction(UIAlertAction::actionWithTitle("Cancel", UIAlertActionStyleCancel, nullptr));
+    sheet->addAction(UIAlertAction::actionWithTitle("Analyze", UIAlertActionStyleDefault, nullptr));
+    sheet->addAction(UIAlertAction::actionWithTitle("Clean", UIAlertActionStyleDestructive, nullptr));
+    root.presentViewController(sheet, true);
+}
+
+// The older generations: the screen is built and the alert shown as the
+// older system does.
+std::shared_ptr<UIViewController> behindIOS7Alert() {
+    SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_7_0);
+    return cellStyles();
+}
+
+std::shared_ptr<UIViewController> behindIOS6Alert() {
+    SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_6_0);
+    return cellStyles();
+}
+
+void alertView(UIViewController&) {
+    auto alert = std::make_shared<UIAlertView>("Respring", "The home screen restarts to apply the changes.", nullptr,
+                                               "Later", std::vector<std::string>{"Respring"});
+    alert->show();
+}
+
+void oldActionSheet(UIViewController&) {
+    auto sheet = std::make_shared<UIActionSheet>("Clean now?", nullptr, "Cancel", "Clean", std::vector<std::string>{"Analyze"});
+    sheet->showInView(nullptr);
+}
+
 }  // namespace
 
 const std::vector<GalleryScreen>& galleryScreens() {
@@ -183,6 +233,11 @@ const std::vector<GalleryScreen>& galleryScreens() {
         {"navigation-in-tabs", tabsWithStack, pushDetail},
         {"table-cell-styles", cellStyles, nullptr},
         {"table-editing", editableTable, startEditing},
+        {"alert-controller", behindAlert, alertWithTextField},
+        {"alert-controller-sheet", behindAlert, actionSheet},
+        {"alert-view-ios7", behindIOS7Alert, alertView},
+        {"alert-view-ios6", behindIOS6Alert, alertView},
+        {"action-sheet-ios6", behindIOS6Alert, oldActionSheet},
     };
     return screens;
 }

@@ -17,6 +17,7 @@
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/SWClock.h"
 #include "GalleryPages.h"
+#include "UIKit/SWAlertOverlayView.h"
 #include "UIKit/SWSDLDisplayHost.h"
 #include "UIKit/SWUITestDriver.h"
 #include "UIKit/UIApplication.h"
@@ -68,8 +69,14 @@ int writePages(const std::string& folder) {
             return 1;
         }
         std::printf("%s\n", path.c_str());
+        // Alerts of the older generations were shown from here on.
+        for (auto* alert : SWAlertOverlayView::visibleAlerts())
+            if (auto* view = alert->buttonView(alert->content().buttons.size() - 1)) SWUITestDriver::tap(view);
+        SWUITestDriver::advance(1);
         window->setRootViewController(nullptr);
         SWUITestDriver::advance(1);
+        // A screen may have pretended to run an older system.
+        SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_8_0);
     }
     return 0;
 }

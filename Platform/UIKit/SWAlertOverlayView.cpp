@@ -1,0 +1,316 @@
+#include "UIKit/SWAlertOverlayView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Foundation/NSFoundationVersion.h"
+#include "UIKit/UIApplication.h"
+#include "UIKit/UIWindow.h"
+
+namespace {
+
+constexpr CGFloat kCardWidth = 270;
+constexpr CGFloat kOldCardWidth = 284;
+constexpr CGFloat kButtonHeight = 44;
+constexpr CGFloat kSheetButtonHeight = 57;
+constexpr CGFloat kSheetMargin = 8;
+// Room the keyboard takes when a card with text fields is up.
+constexpr CGFloat kKeyboardHeight = 216;
+const UIColor kRed(1, 0.23, 0.19, 1);
+
+bool modernLook() { return NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_7_0; }
+
+std::vector<SWAlertOverlayView*>& shown() {
+    static auto* list = new std::vector<SWAlertOverlayView*>();
+    return *list;
+}
+
+std::shared_ptr<UILabel> makeLabel(const UIFont& font, const UIColor& colour) {
+    auto label = std::make_shared<UILabel>();
+    label->setFont(font);
+    label->setTextColor(colour);
+    label->setTextAlignment(NSTextAlignmentCenter);
+    label->setNumberOfLines(0);
+    label->setLineBreakMode(NSLineBreakByWordWrapping);
+    label->setBackgroundColor(std::nullopt);
+    label->setOpaque(false);
+    return label;
+}
+
+std::shared_ptr<UIView> hairline() {
+    auto line = std::make_shared<UIView>();
+    line->setBackgroundColor(UIColor(0, 0.2));
+    line->setUserInteractionEnabled(false);
+    return line;
+}
+
+CGFloat fittedHeight(UILabel& label, CGFloat width) {
+    if (label.text().empty()) return 0;
+    return std::ceil(label.sizeThatFits({width, 1e6}).height);
+}
+
+}  // namespace
+
+SWAlertOverlayView::SWAlertOverlayView(CGRect frame, std::function<void(size_t)> pressed)
+    : UIView(frame), pressed_(std::move(pressed)) {
+    setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    setBackgroundColor(UIColor(0, modernLook() ? 0.4 : 0.5));
+    setOpaque(false);
+}
+
+SWAlertOverlayView::~SWAlertOverlayView() { std::erase(shown(), this); }
+
+std::vector<SWAlertOverlayView*> SWAlertOverlayView::visibleAlerts() {
+    std::vector<SWAlertOverlayView*> list;
+    for (UIWindow* window : UIApplication::sharedApplication().windows())
+        for (auto* overlay : shown())
+            if (overlay->window() == window && !window->isHidden()) list.push_back(overlay);
+    return list;
+}
+
+void SWAlertOverlayView::didMoveToWindow() {
+    std::erase(shown(), this);
+    if (window()) shown().push_back(this);
+}
+
+void SWAlertOverlayView::setContent(SWAlertContent content) {
+    content_ = std::move(content);
+    rebuild();
+}
+
+UIView* SWAlertOverlayView::buttonView(size_t position) const {
+    return position < buttons_.size() ? buttons_[position].get() : nullptr;
+}
+
+// The views are made again for new content; layout places them.
+void SWAlertOverlayView::rebuild() {
+    for (auto* list : {&buttons_}) list->clear();
+    tokens_.clear();
+    lines_.clear();
+    if (panel_) panel_->removeFromSuperview();
+    if (cancelPanel_) cancelPanel_->removeFromSuperview();
+    bool modern = modernLook();
+    bool sheet = content_.sheet;
+    panel_ = std::make_shared<UIView>();
+    panel_->setClipsToBounds(true);
+    if (modern) {
+        panel_->setBackgroundColor(UIColor(0.97, 0.97, 0.97, 0.98));
+        panel_->layer()->setCornerRadius(13);
+    } else if (sheet) {
+        panel_->setBackgroundColor(UIColor(0.1, 0.1, 0.12, 0.93));
+    } else {
+        panel_->setBackgroundColor(UIColor(0.05, 0.11, 0.3, 0.9));
+        panel_->layer()->setCornerRadius(10);
+        panel_->layer()->setBorderWidth(2);
+        panel_->layer()->setBorderColor(UIColor(1, 0.8));
+    }
+    addSubview(panel_);
+    cancelPanel_.reset();
+    UIColor textColour = modern ? UIColor::blackColor() : UIColor::whiteColor();
+    UIColor sheetTitle = modern ? UIColor(0.56, 1) : UIColor(0.85, 1);
+    titleLabel_ = makeLabel(sheet ? UIFont::boldSystemFontOfSize(13) : UIFont::boldSystemFontOfSize(modern ? 17 : 18),
+                            sheet ? sheetTitle : textColour);
+    titleLabel_->setText(content_.title);
+    messageLabel_ = makeLabel(UIFont::systemFontOfSize(sheet || modern ? 13 : 16), sheet ? sheetTitle : textColour);
+    messageLabel_->setText(content_.message);
+    panel_->addSubview(titleLabel_);
+    panel_->addSubview(messageLabel_);
+    for (auto& field : content_.textFields) {
+        field->setFont(UIFont::systemFontOfSize(13));
+        field->setBorderStyle(modern ? UITextBorderStyleLine : UITextBorderStyleRoundedRect);
+        field->setBackgroundColor(UIColor::whiteColor());
+        panel_->addSubview(field);
+    }
+    for (size_t i = 0; i < content_.buttons.size(); ++i) {
+        const SWAlertButton& spec = content_.buttons[i];
+        auto button = std::make_shared<UIButton>(UIButtonTypeCustom, CGRectZero);
+        button->setTitle(spec.title, UIControlStateNormal);
+        bool bold = spec.kind == SWAlertButton::Cancel || !modern;
+        CGFloat size = sheet && modern ? 20 : (modern ? 17 : 18);
+        button->titleLabel()->setFont(bold ? UIFont::boldSystemFontOfSize(size) : UIFont::systemFontOfSize(size));
+        UIColor colour = modern ? (spec.kind == SWAlertButton::Destructive ? kRed : tintColor()) : UIColor::whiteColor();
+        if (!modern && sheet && spec.kind == SWAlertButton::Default) colour = UIColor::blackColor();
+        button->setTitleColor(colour, UIControlStateNormal);
+        button->setTitleColor(UIColor(0.56, 1), UIControlStateDisabled);
+        button->setTitleColor(colour.colorWithAlphaComponent(0.3), UIControlStateHighlighted);
+        button->setEnabled(spec.enabled);
+        if (!modern) {
+            UIColor fill = spec.kind == SWAlertButton::Destructive ? kRed
+                           : spec.kind == SWAlertButton::Cancel   ? UIColor(sheet ? 0.2 : 1, sheet ? 1 : 0.1)
+                           : sheet                                ? UIColor(0.92, 1)
+                                                                  : UIColor(1, 0.2);
+            button->setBackgroundColor(fill);
+            button->layer()->setCornerRadius(6);
+            button->layer()->setBorderWidth(1);
+            button->layer()->setBorderColor(UIColor(sheet ? 0 : 1, 0.5));
+        }
+        size_t position = i;
+        tokens_.push_back(button->addTarget(UIControlEventTouchUpInside, [this, position](UIControl&, UIEvent*) {
+            auto keep = sharedView();
+            if (pressed_) pressed_(position);
+        }));
+        // From iOS 7 a sheet's cancel button stands apart in a panel of its own.
+        if (sheet && modern && spec.kind == SWAlertButton::Cancel) {
+            cancelPanel_ = std::make_shared<UIView>();
+            cancelPanel_->setBackgroundColor(UIColor(0.97, 0.97, 0.97, 0.98));
+            cancelPanel_->layer()->setCornerRadius(13);
+            cancelPanel_->setClipsToBounds(true);
+            cancelPanel_->addSubview(button);
+            addSubview(cancelPanel_);
+        } else {
+            panel_->addSubview(button);
+        }
+        buttons_.push_back(button);
+    }
+    setNeedsLayout();
+}
+
+void SWAlertOverlayView::setAnchor(std::optional<CGRect> anchor) {
+    anchor_ = anchor;
+    setBackgroundColor(anchor ? UIColor::clearColor() : UIColor(0, modernLook() ? 0.4 : 0.5));
+    setNeedsLayout();
+}
+
+void SWAlertOverlayView::setPanelsOffset(CGFloat distance) {
+    for (auto* panel : {panel_.get(), cancelPanel_.get()})
+        if (panel) panel->setTransform(CGAffineTransformMakeTranslation(0, distance));
+}
+
+CGFloat SWAlertOverlayView::sheetHeight() {
+    layoutIfNeeded();
+    return bounds().size.height - (panel_ ? panel_->frame().origin.y : 0);
+}
+
+void SWAlertOverlayView::layoutSubviews() {
+    if (!panel_) return;
+    if (content_.sheet && !anchor_) layoutSheet();
+    else layoutCard();
+    if (anchor_) {
+        // Below the anchor when there is room, else above; kept on screen.
+        CGRect b = bounds();
+        CGSize size = panel_->bounds().size;
+        CGFloat y = CGRectGetMaxY(*anchor_) + 8;
+        if (y + size.height > b.size.height) y = anchor_->origin.y - 8 - size.height;
+        CGFloat x = std::clamp(CGRectGetMidX(*anchor_) - size.width / 2, 8.0, std::max(8.0, b.size.width - 8 - size.width));
+        y = std::clamp(y, 8.0, std::max(8.0, b.size.height - 8 - size.height));
+        panel_->setCenter({x + size.width / 2, y + size.height / 2});
+    }
+}
+
+void SWAlertOverlayView::layoutCard() {
+    CGRect b = bounds();
+    bool modern = modernLook();
+    CGFloat width = modern ? kCardWidth : kOldCardWidth;
+    CGFloat inner = width - 32;
+    CGFloat y = 20;
+    CGFloat th = fittedHeight(*titleLabel_, inner);
+    titleLabel_->setFrame(CGRectMake(16, y, inner, th));
+    y += th;
+    CGFloat mh = fittedHeight(*messageLabel_, inner);
+    if (mh > 0) y += th > 0 ? 4 : 0;
+    messageLabel_->setFrame(CGRectMake(16, y, inner, mh));
+    y += mh;
+    for (auto& field : content_.textFields) {
+        y += 12;
+        field->setFrame(CGRectMake(16, y, inner, modern ? 24 : 31));
+        y += modern ? 24 : 31;
+    }
+    y += 20;
+    // Two buttons side by side, any other number stacked.
+    size_t n = buttons_.size();
+    for (auto& line : lines_) line->removeFromSuperview();
+    lines_.clear();
+    if (modern) {
+        if (n == 2) {
+            auto top = hairline(), middle = hairline();
+            top->setFrame(CGRectMake(0, y, width, 0.5));
+            middle->setFrame(CGRectMake(width / 2, y, 0.5, kButtonHeight));
+            buttons_[0]->setFrame(CGRectMake(0, y, width / 2, kButtonHeight));
+            buttons_[1]->setFrame(CGRectMake(width / 2, y, width / 2, kButtonHeight));
+            lines_ = {top, middle};
+            y += kButtonHeight;
+        } else {
+            for (auto& button : buttons_) {
+                auto line = hairline();
+                line->setFrame(CGRectMake(0, y, width, 0.5));
+                lines_.push_back(line);
+                button->setFrame(CGRectMake(0, y, width, kButtonHeight));
+                y += kButtonHeight;
+            }
+        }
+    } else {
+        if (n == 2) {
+            CGFloat w = (width - 16 * 2 - 10) / 2;
+            buttons_[0]->setFrame(CGRectMake(16, y - 6, w, 43));
+            buttons_[1]->setFrame(CGRectMake(16 + w + 10, y - 6, w, 43));
+            y += 43 + 10;
+        } else {
+            for (auto& button : buttons_) {
+                button->setFrame(CGRectMake(16, y - 6, width - 32, 43));
+                y += 43 + 8;
+            }
+            y += 2;
+        }
+    }
+    for (auto& line : lines_) panel_->addSubview(line);
+    CGFloat room = b.size.height - (content_.textFields.empty() ? 0 : kKeyboardHeight);
+    panel_->setBounds(CGRectMake(0, 0, width, y));
+    panel_->setCenter({std::round(CGRectGetMidX(b)), std::round(std::max(y / 2 + 20, room / 2))});
+}
+
+void SWAlertOverlayView::layoutSheet() {
+    CGRect b = bounds();
+    bool modern = modernLook();
+    CGFloat width = modern ? b.size.width - 2 * kSheetMargin : b.size.width;
+    CGFloat inner = width - 32;
+    CGFloat y = 0;
+    bool heading = !content_.title.empty() || !content_.message.empty();
+    if (heading) {
+        y = 14;
+        CGFloat th = fittedHeight(*titleLabel_, inner);
+        titleLabel_->setFrame(CGRectMake(16, y, inner, th));
+        y += th;
+        CGFloat mh = fittedHeight(*messageLabel_, inner);
+        if (mh > 0 && th > 0) y += 2;
+        messageLabel_->setFrame(CGRectMake(16, y, inner, mh));
+        y += mh + 14;
+    } else {
+        titleLabel_->setFrame(CGRectZero);
+        messageLabel_->setFrame(CGRectZero);
+    }
+    for (auto& line : lines_) line->removeFromSuperview();
+    lines_.clear();
+    UIButton* cancel = nullptr;
+    if (!modern) y += 8;
+    for (size_t i = 0; i < buttons_.size(); ++i) {
+        auto& button = buttons_[i];
+        if (cancelPanel_ && button->superview() == cancelPanel_.get()) {
+            cancel = button.get();
+            continue;
+        }
+        if (modern) {
+            if (y > 0) {
+                auto line = hairline();
+                line->setFrame(CGRectMake(0, y, width, 0.5));
+                lines_.push_back(line);
+            }
+            button->setFrame(CGRectMake(0, y, width, kSheetButtonHeight));
+            y += kSheetButtonHeight;
+        } else {
+            // The cancel button keeps a little more room above it.
+            if (content_.buttons[i].kind == SWAlertButton::Cancel) y += 8;
+            button->setFrame(CGRectMake(20, y, width - 40, 44));
+            y += 44 + 8;
+        }
+    }
+    if (!modern) y += 8;
+    for (auto& line : lines_) panel_->addSubview(line);
+    CGFloat bottom = b.size.height - (modern ? kSheetMargin : 0);
+    if (cancel) {
+        cancelPanel_->setFrame(CGRectMake(kSheetMargin, bottom - kSheetButtonHeight, width, kSheetButtonHeight));
+        cancel->setFrame(CGRectMake(0, 0, width, kSheetButtonHeight));
+        bottom -= kSheetButtonHeight + kSheetMargin;
+    }
+    panel_->setBounds(CGRectMake(0, 0, width, y));
+    panel_->setCenter({CGRectGetMidX(b), bottom - y / 2});
+}

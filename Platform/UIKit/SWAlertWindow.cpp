@@ -1,0 +1,74 @@
+#include "UIKit/SWAlertWindow.h"
+
+#include <algorithm>
+
+#include "UIKit/UIApplication.h"
+#include "UIKit/UIScreen.h"
+
+namespace {
+constexpr double kAlertFade = 0.2;
+constexpr double kSheetSlide = 0.3;
+}  // namespace
+
+SWAlertWindow::SWAlertWindow(std::function<void(size_t)> pressed) {
+    window_ = std::make_shared<UIWindow>(UIScreen::mainScreen().bounds());
+    window_->setWindowLevel(UIWindowLevelAlert);
+    window_->setBackgroundColor(std::nullopt);
+    window_->setOpaque(false);
+    overlay_ = std::make_shared<SWAlertOverlayView>(window_->bounds(), std::move(pressed));
+    window_->addSubview(overlay_);
+}
+
+SWAlertWindow::~SWAlertWindow() {
+    if (shown_) window_->setHidden(true);
+}
+
+void SWAlertWindow::show(bool animated, std::function<void()> shown) {
+    if (shown_) return;
+    shown_ = true;
+    UIWindow* key = UIApplication::sharedApplication().keyWindow();
+    previousKey_ = key != window_.get() ? key : nullptr;
+    window_->setFrame(UIScreen::mainScreen().bounds());
+    window_->makeKeyAndVisible();
+    animated = animated && UIView::areAnimationsEnabled();
+    auto overlay = overlay_;
+    bool sheet = overlay->content().sheet;
+    UIView::performWithoutAnimation([&] {
+        overlay->setAlpha(animated && !sheet ? 0 : 1);
+        overlay->setPanelsOffset(animated && sheet ? overlay->sheetHeight() : 0);
+    });
+    UIView::animateWithDuration(
+        animated ? (sheet ? kSheetSlide : kAlertFade) : 0,
+        [&] {
+            overlay->setAlpha(1);
+            overlay->setPanelsOffset(0);
+        },
+        [shown = std::move(shown)](bool) {
+            if (shown) shown();
+        });
+}
+
+void SWAlertWindow::hide(bool animated, std::function<void()> gone) {
+    if (!shown_) return;
+    shown_ = false;
+    animated = animated && UIView::areAnimationsEnabled();
+    auto overlay = overlay_;
+    auto window = window_;
+    UIWindow* previous = previousKey_;
+    bool sheet = overlay->content().sheet;
+    UIView::animateWithDuration(
+        animated ? (sheet ? kSheetSlide : kAlertFade) : 0,
+        [&] {
+            if (sheet) overlay->setPanelsOffset(overlay->sheetHeight());
+            else overlay->setAlpha(0);
+        },
+        [window, previous, gone = std::move(gone)](bool) {
+            window->setHidden(true);
+            // The window that was key comes back, if it still lives.
+            auto windows = UIApplication::sharedApplication().windows();
+            if (previous && std::find(windows.begin(), windows.end(), previous) != windows.end() &&
+                UIApplication::sharedApplication().keyWindow() == window.get())
+                previous->makeKeyWindow();
+            if (gone) gone();
+        });
+}

@@ -1,0 +1,243 @@
+// Alerts of both generations: the alert controller's alerts and sheets
+// with text fields, cancel actions and handlers after dismissal; the alert
+// view's and action sheet's button indices and delegate calls; and both
+// drawn over a dimmed screen.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Foundation/NSException.h"
+#include "UIKitTestSupport.h"
+#include "UIKit/SWScreenRenderer.h"
+#include "UIKit/SWUITestDriver.h"
+#include "UIKit/UIActionSheet.h"
+#include "UIKit/UIAlertController.h"
+#include "UIKit/UIAlertView.h"
+#include "UIKit/UITabBarController.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// The screen's pixel at a point (scale 2).
+SWTest::RGBA screenPixel(double x, double y) {
+    cairo_surface_t* screen = SWScreenRenderer::renderScreen();
+    unsigned char* data = cairo_image_surface_get_data(screen);
+    int stride = cairo_image_surface_get_stride(screen);
+    auto* p = reinterpret_cast<uint32_t*>(data + int(y * 2) * stride) + int(x * 2);
+    SWTest::RGBA pixel{uint8_t(*p >> 16), uint8_t(*p >> 8), uint8_t(*p), uint8_t(*p >> 24)};
+    cairo_surface_destroy(screen);
+    return pixel;
+}
+
+class Recorder : public UIAlertViewDelegate, public UIActionSheetDelegate {
+public:
+    void clickedButtonAtIndex(UIAlertView&, long i) override { log.push_back("clicked " + std::to_string(i)); }
+    void willPresentAlertView(UIAlertView&) override { log.push_back("willPresent"); }
+    void didPresentAlertView(UIAlertView&) override { log.push_back("didPresent"); }
+    void willDismissWithButtonIndex(UIAlertView&, long i) override { log.push_back("willDismiss " + std::to_string(i)); }
+    void didDismissWithButtonIndex(UIAlertView& alert, long i) override {
+        log.push_back("didDismiss " + std::to_string(i));
+        if (alert.alertViewStyle() == UIAlertViewStylePlainTextInput) typed = alert.textFieldAtIndex(0)->text();
+    }
+    void clickedButtonAtIndex(UIActionSheet&, long i) override { log.push_back("clicked " + std::to_string(i)); }
+    void willPresentActionSheet(UIActionSheet&) override { log.push_back("willPresent"); }
+    void didPresentActionSheet(UIActionSheet&) override { log.push_back("didPresent"); }
+    void willDismissWithButtonIndex(UIActionSheet&, long i) override { log.push_back("willDismiss " + std::to_string(i)); }
+    void didDismissWithButtonIndex(UIActionSheet&, long i) override { log.push_back("didDismiss " + std::to_string(i)); }
+    Log take() { return std::exchange(log, {}); }
+    Log log;
+    std::string typed;
+};
+
+class UIAlertTest : public ::testing::Test, public SWTest::UIKitTest {
+protected:
+    UIAlertTest() {
+        root->view()->setBackgroundColor(UIColor::whiteColor());
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        advance(0);
+    }
+    ~UIAlertTest() override {
+        UIViewController::finishRunningPresentation();
+        if (auto responder = UIResponder::currentFirstResponder()) responder->resignFirstResponder();
+        advance(1);
+        window->setRootViewController(nullptr);
+    }
+    std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>();
+    std::shared_ptr<UIViewController> root = std::make_shared<UIViewController>();
+    Recorder delegate;
+};
+
+TEST_F(UIAlertTest, AlertControllerWithATextFieldAndACancelAction) {
+    ASSERT_TRUE(UIAlertController::isAvailable());
+    auto alert = UIAlertController::alertControllerWithTitle("Rename", "Give the entry a name.", UIAlertControllerStyleAlert);
+    Log log;
+    std::string typed;
+    alert->addAction(UIAlertAction::actionWithTitle("Save", UIAlertActionStyleDefault, [&](UIAlertAction&) {
+        log.push_back("save");
+        typed = alert->textFields()[0]->text();
+        // The handler runs once the alert has gone.
+        EXPECT_EQ(root->presentedViewController(), nullptr);
+    }));
+    alert->addAction(UIAlertAction::actionWithTitle("Cancel", UIAlertActionStyleCancel, [&](UIAlertAction&) {
+        log.push_back("cancel");
+    }));
+    alert->addTextFieldWithConfigurationHandler([](UITextField& field) { field.setPlaceholder("Name"); });
+    EXPECT_THROW(alert->addAction(UIAlertAction::actionWithTitle("No", UIAlertActionStyleCancel, nullptr)), NSException);
+
+    root->presentViewController(alert, true);
+    advance(0.5);
+    auto shown = SWUITestDriver::visibleAlert();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->title, "Rename");
+    EXPECT_EQ(shown->message, "Give the entry a name.");
+    EXPECT_EQ(shown->buttons, (std::vector<std::string>{"Cancel", "Save"})) << "two: the cancel action first";
+    EXPECT_FALSE(shown->sheet);
+    EXPECT_TRUE(alert->textFields()[0]->isFirstResponder());
+    // The screen behind is dimmed, the card white.
+    EXPECT_TRUE(SWTest::near(screenPixel(5, 5), {153, 153, 153, 255}, 3)) << screenPixel(5, 5);
+    EXPECT_GT(screenPixel(187, 200).r, 240);
+
+    SWUITestDriver::typeText("Logs");
+    EXPECT_EQ(SWUITestDriver::visibleAlert()->textFields, (std::vector<std::string>{"Logs"}));
+    EXPECT_TRUE(SWUITestDriver::pressAlertButton("Save"));
+    EXPECT_TRUE(log.empty()) << "not before the alert has gone";
+    advance(0.5);
+    EXPECT_EQ(log, (Log{"save"}));
+    EXPECT_EQ(typed, "Logs");
+    EXPECT_FALSE(SWUITestDriver::visibleAlert());
+
+    // Shown again, the cancel action.
+    root->presentViewController(alert, false);
+    advance(0);
+    EXPECT_TRUE(SWUITestDriver::pressAlertButton("Cancel"));
+    advance(0.5);
+    EXPECT_EQ(log, (Log{"save", "cancel"}));
+}
+
+TEST_F(UIAlertTest, AlertControllerSheetsAndTheirRules) {
+    auto sheet = UIAlertController::alertControllerWithTitle(std::nullopt, "Clear the caches?", UIAlertControllerStyleActionSheet);
+    EXPECT_THROW(sheet->addTextFieldWithConfigurationHandler(nullptr), NSException);
+    EXPECT_EQ(sheet->popoverPresentationController(), nullptr) << "a phone";
+    Log log;
+    sheet->addAction(UIAlertAction::actionWithTitle("Cancel", UIAlertActionStyleCancel, [&](auto&) { log.push_back("cancel"); }));
+    sheet->addAction(UIAlertAction::actionWithTitle("Clear", UIAlertActionStyleDestructive, [&](auto&) { log.push_back("clear"); }));
+    sheet->addAction(UIAlertAction::actionWithTitle("Analyze", UIAlertActionStyleDefault, [&](auto&) { log.push_back("analyze"); }));
+    root->presentViewController(sheet, true);
+    advance(0.5);
+    auto shown = SWUITestDriver::visibleAlert();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->sheet);
+    EXPECT_EQ(shown->buttons, (std::vector<std::string>{"Clear", "Analyze", "Cancel"}));
+    // The sheet sits at the bottom; the top of the screen is dimmed.
+    EXPECT_GT(screenPixel(187, 640).r, 240);
+    EXPECT_LT(screenPixel(187, 100).r, 160);
+    // A disabled action cannot be pressed.
+    sheet->actions()[2]->setEnabled(false);
+    EXPECT_TRUE(SWUITestDriver::pressAlertButton("Analyze"));
+    advance(0.5);
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(SWUITestDriver::pressAlertButton("Clear"));
+    advance(0.5);
+    EXPECT_EQ(log, (Log{"clear"}));
+}
+
+TEST_F(UIAlertTest, AlertViewsWithATextFieldCallTheirDelegateInOrder) {
+    SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_7_0);
+    EXPECT_FALSE(UIAlertController::isAvailable());
+    ASSERT_TRUE(UIAlertView::respondsToSetAlertViewStyle());
+    auto alert = std::make_shared<UIAlertView>("Rename", "A new name", &delegate, "Cancel", std::vector<std::string>{"OK"});
+    alert->setAlertViewStyle(UIAlertViewStylePlainTextInput);
+    EXPECT_EQ(alert->numberOfButtons(), 2);
+    EXPECT_EQ(alert->cancelButtonIndex(), 0);
+    EXPECT_EQ(alert->firstOtherButtonIndex(), 1);
+    EXPECT_THROW(alert->textFieldAtIndex(1), NSException);
+    alert->show();
+    EXPECT_EQ(delegate.take(), (Log{"willPresent"}));
+    EXPECT_TRUE(alert->isVisible());
+    advance(0.3);
+    EXPECT_EQ(delegate.take(), (Log{"didPresent"}));
+    EXPECT_EQ(SWUITestDriver::visibleAlert()->buttons, (std::vector<std::string>{"Cancel", "OK"}));
+    SWUITestDriver::typeText("Logs");
+    std::weak_ptr<UIAlertView> weak = alert;
+    alert.reset();  // showing keeps it alive
+    EXPECT_TRUE(SWUITestDriver::pressAlertButton("OK"));
+    EXPECT_EQ(delegate.take(), (Log{"clicked 1", "willDismiss 1"}));
+    advance(0.3);
+    EXPECT_EQ(delegate.take(), (Log{"didDismiss 1"}));
+    EXPECT_EQ(delegate.typed, "Logs");
+    EXPECT_FALSE(SWUITestDriver::visibleAlert());
+    EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(UIApplication::sharedApplication().keyWindow(), window.get()) << "the key window comes back";
+
+    // Three buttons stack, the cancel button last; dismissing by call.
+    auto three = std::make_shared<UIAlertView>("Title", "", &delegate, "Cancel", std::vector<std::string>{"One", "Two"});
+    three->show();
+    advance(0.3);
+    delegate.take();
+    EXPECT_EQ(SWUITestDriver::visibleAlert()->buttons, (std::vector<std::string>{"One", "Two", "Cancel"}));
+    three->dismissWithClickedButtonIndex(-1, false);
+    advance(0);
+    EXPECT_EQ(delegate.take(), (Log{"willDismiss -1", "didDismiss -1"}));
+}
+
+TEST_F(UIAlertTest, IOS4AlertViewsAddTheirFieldTheOldWay) {
+    SWSetFoundationVersionNumberForTesting(751.32);
+    EXPECT_FALSE(UIAlertView::respondsToSetAlertViewStyle());
+    auto alert = std::make_shared<UIAlertView>("Name", "", &delegate, "Cancel", std::vector<std::string>{"OK"});
+    UITextField* field = alert->addTextFieldWithValue("", "");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(alert->textFieldAtIndex(0), field);
+    alert->show();
+    advance(0.3);
+    EXPECT_EQ(SWUITestDriver::visibleAlert()->textFields.size(), 1u);
+    // The older card: dark blue.
+    SWTest::RGBA card = screenPixel(187, SWAlertOverlayView::visibleAlerts().back()->panel()->frame().origin.y + 6);
+    EXPECT_LT(card.r, 80);
+    EXPECT_GT(card.b, card.r);
+    EXPECT_TRUE(SWUITestDriver::pressAlertButton("Cancel"));
+    advance(0.3);
+    EXPECT_EQ(delegate.take(), (Log{"willPresent", "didPresent", "clicked 0", "willDismiss 0", "didDismiss 0"}));
+}
+
+TEST_F(UIAlertTest, ActionSheetsNumberTheirButtonsAndShowFromEveryPlace) {
+    SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_6_0);
+    auto tabs = std::make_shared<UITabBarController>();
+    auto make = [&] {
+        return std::make_shared<UIActionSheet>("Clean now?", &delegate, "Cancel", "Clean", std::vector<std::string>{"Analyze"});
+    };
+    auto sheet = make();
+    EXPECT_EQ(sheet->destructiveButtonIndex(), 0);
+    EXPECT_EQ(sheet->firstOtherButtonIndex(), 1);
+    EXPECT_EQ(sheet->cancelButtonIndex(), 2);
+    EXPECT_EQ(sheet->addButtonWithTitle("More"), 3);
+    sheet->setCancelButtonIndex(2);
+    sheet->showFromTabBar(tabs->tabBar());
+    advance(0.5);
+    auto shown = SWUITestDriver::visibleAlert();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->buttons, (std::vector<std::string>{"Clean", "Analyze", "More", "Cancel"}));
+    EXPECT_TRUE(SWUITestDriver::pressAlertButton("More"));
+    advance(0.5);
+    EXPECT_EQ(delegate.take(), (Log{"willPresent", "didPresent", "clicked 3", "willDismiss 3", "didDismiss 3"}));
+
+    // Every other form shows the same sheet on a phone.
+    auto item = std::make_shared<UIBarButtonItem>(UIBarButtonSystemItemAction);
+    for (int form = 0; form < 4; ++form) {
+        auto s = make();
+        if (form == 0) s->showInView(root->view().get());
+        if (form == 1) s->showFromToolbar(nullptr);
+        if (form == 2) s->showFromBarButtonItem(item.get(), true);
+        if (form == 3) s->showFromRect(CGRectMake(10, 10, 20, 20), root->view().get(), true);
+        advance(0.5);
+        EXPECT_TRUE(s->isVisible());
+        EXPECT_TRUE(SWUITestDriver::visibleAlert() && SWUITestDriver::visibleAlert()->sheet) << form;
+        EXPECT_TRUE(SWUITestDriver::pressAlertButton("Cancel"));
+        advance(0.5);
+        EXPECT_FALSE(s->isVisible());
+    }
+}
+
+}  // namespace
