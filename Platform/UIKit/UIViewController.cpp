@@ -339,7 +339,11 @@ void UIViewController::setBarInsets(UIEdgeInsets insets) {
     applySafeAreaToView();
     // A container passes them on to its own child in its layout.
     if (!(old == insets) && view_) view_->setNeedsLayout();
+    // The view, or a view's first subview (a web view's), when it scrolls.
     auto* scroll = dynamic_cast<UIScrollView*>(view_.get());
+    // Containers leave their children's views to the children.
+    if (!scroll && view_ && children_.empty() && !view_->subviews().empty())
+        scroll = dynamic_cast<UIScrollView*>(view_->subviews().front().get());
     if (!scroll || !adjustsScrollViewInsets_ || NSFoundationVersionNumber() < kSWFoundationVersion_iOS_7_0 ||
         scroll->contentInsetAdjustmentBehavior() == UIScrollViewContentInsetAdjustmentNever)
         return;

@@ -272,7 +272,8 @@ public:
     bool extendedLayoutIncludesOpaqueBars() const { return extendedLayoutIncludesOpaqueBars_; }
     void setExtendedLayoutIncludesOpaqueBars(bool value) { extendedLayoutIncludesOpaqueBars_ = value; }
     // Containers tell a child's view how far their bars cover it. From
-    // iOS 7 a scroll view that is the controller's view takes them as its
+    // iOS 7 a scroll view that is the controller's view (or its first
+    // subview, as a web view's is) takes them as its
     // content insets too (keeping its offset at the top), unless the
     // controller or the scroll view says not to.
     void setBarInsets(UIEdgeInsets insets);

@@ -14,6 +14,7 @@
 #include "UIKit/UIAlertController.h"
 #include "UIKit/UIAlertView.h"
 #include "UIKit/UITableView.h"
+#include "UIKit/UIWebView.h"
 
 namespace {
 
@@ -226,6 +227,37 @@ void oldActionSheet(UIViewController&) {
     sheet->showInView(nullptr);
 }
 
+// A web page inside a navigation stack with its toolbar, shown from markup
+// as a local page would be (the gallery reads and writes no other files).
+std::shared_ptr<UIViewController> webPage() {
+    auto controller = std::make_shared<UIViewController>();
+    controller->setTitle("Help");
+    auto web = std::make_shared<UIWebView>(UIScreen::mainScreen().bounds());
+    web->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    controller->setView(web);
+    controller->navigationItem().setLeftBarButtonItem(std::make_shared<UIBarButtonItem>(UIBarButtonSystemItemStop));
+    auto fixed = [](CGFloat width) {
+        auto space = std::make_shared<UIBarButtonItem>(UIBarButtonSystemItemFixedSpace);
+        space->setWidth(width);
+        return space;
+    };
+    auto back = std::make_shared<UIBarButtonItem>(SWBarButtonSystemItemPrevious);
+    back->setEnabled(false);
+    controller->setToolbarItems({back, fixed(20), std::make_shared<UIBarButtonItem>(SWBarButtonSystemItemNext),
+                                 std::make_shared<UIBarButtonItem>(UIBarButtonSystemItemFlexibleSpace),
+                                 std::make_shared<UIBarButtonItem>(UIBarButtonSystemItemRefresh), fixed(5)});
+    web->loadHTMLString("<html><head><title>Cleaning safely</title></head><body>"
+                        "<p>Sweeping removes caches, logs and temporary files that applications leave behind.</p>"
+                        "<p>Nothing the applications need to start is touched; a test run shows what would go "
+                        "before anything does.</p>"
+                        "<p>More in <a href=\"faq.html\">Questions and answers</a> and on <a href=\"https://example.org/\">the project's page</a>.</p>"
+                        "</body></html>",
+                        NSURL::fileURLWithPath("/Applications/Sweepora.app/help/index.html", false));
+    auto nav = std::make_shared<UINavigationController>(controller);
+    nav->setToolbarHidden(false);
+    return nav;
+}
+
 }  // namespace
 
 const std::vector<GalleryScreen>& galleryScreens() {
@@ -238,6 +270,7 @@ const std::vector<GalleryScreen>& galleryScreens() {
         {"alert-view-ios7", behindIOS7Alert, alertView},
         {"alert-view-ios6", behindIOS6Alert, alertView},
         {"action-sheet-ios6", behindIOS6Alert, oldActionSheet},
+        {"web-page", webPage, nullptr},
     };
     return screens;
 }

@@ -1,0 +1,199 @@
+#include "Foundation/SWURLLoader.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+#include <sstream>
+
+namespace {
+
+std::mutex gTrustMutex;
+std::optional<std::string> gTrusted;
+
+// One share for every load, so that cookies go from one load to the next;
+// its parts are locked as curl asks.
+struct Share {
+    CURLSH* handle = nullptr;
+    std::mutex locks[CURL_LOCK_DATA_LAST];
+    Share() {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        handle = curl_share_init();
+        curl_share_setopt(handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        curl_share_setopt(handle, CURLSHOPT_LOCKFUNC, +[](CURL*, curl_lock_data data, curl_lock_access, void* user) {
+            static_cast<Share*>(user)->locks[data].lock();
+        });
+        curl_share_setopt(handle, CURLSHOPT_UNLOCKFUNC, +[](CURL*, curl_lock_data data, void* user) {
+            static_cast<Share*>(user)->locks[data].unlock();
+        });
+        curl_share_setopt(handle, CURLSHOPT_USERDATA, this);
+    }
+};
+
+Share& share() {
+    static auto* s = new Share();
+    return *s;
+}
+
+struct Body {
+    std::string data;
+    bool tooLarge = false;
+};
+
+size_t collect(char* data, size_t size, size_t count, void* user) {
+    auto* body = static_cast<Body*>(user);
+    size_t n = size * count;
+    if (body->data.size() + n > SWURLLoader::kMaximumPageBytes) {
+        body->tooLarge = true;
+        return 0;
+    }
+    body->data.append(data, n);
+    return n;
+}
+
+NSError urlError(int code, const std::string& description, const std::string& url) {
+    return NSError(NSURLErrorDomain, code, {{"NSLocalizedDescription", description}, {"NSErrorFailingURLStringKey", url}});
+}
+
+int codeFor(CURLcode result) {
+    switch (result) {
+        case CURLE_UNSUPPORTED_PROTOCOL: return NSURLErrorUnsupportedURL;
+        case CURLE_URL_MALFORMAT: return NSURLErrorBadURL;
+        case CURLE_COULDNT_RESOLVE_HOST: return NSURLErrorCannotFindHost;
+        case CURLE_COULDNT_CONNECT: return NSURLErrorCannotConnectToHost;
+        case CURLE_OPERATION_TIMEDOUT: return NSURLErrorTimedOut;
+        case CURLE_TOO_MANY_REDIRECTS: return NSURLErrorHTTPTooManyRedirects;
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CONNECT_ERROR: return NSURLErrorServerCertificateUntrusted;
+        case CURLE_WRITE_ERROR: return NSURLErrorDataLengthExceedsMaximum;
+        default: return NSURLErrorNetworkConnectionLost;
+    }
+}
+
+// The cookie lines curl keeps (Netscape format: domain, subdomains, path,
+// secure, expiry, name, value, tab-separated).
+std::vector<NSHTTPCookieStorage::Cookie> readCookies() {
+    std::vector<NSHTTPCookieStorage::Cookie> list;
+    CURL* curl = curl_easy_init();
+    if (!curl) return list;
+    curl_easy_setopt(curl, CURLOPT_SHARE, share().handle);
+    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
+    curl_slist* lines = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_COOKIELIST, &lines) == CURLE_OK) {
+        for (curl_slist* l = lines; l; l = l->next) {
+            std::vector<std::string> fields;
+            std::stringstream in(l->data);
+            std::string field;
+            while (std::getline(in, field, '\t')) fields.push_back(field);
+            if (fields.size() < 7) continue;
+            std::string domain = fields[0];
+            if (domain.rfind("#HttpOnly_", 0) == 0) domain = domain.substr(10);
+            list.push_back({domain, fields[2], fields[5], fields[6], fields[3] == "TRUE"});
+        }
+        curl_slist_free_all(lines);
+    }
+    curl_easy_cleanup(curl);
+    return list;
+}
+
+}  // namespace
+
+namespace SWURLLoader {
+
+void setTrustedCertificatesForTesting(std::optional<std::string> pemPath) {
+    std::lock_guard lock(gTrustMutex);
+    gTrusted = std::move(pemPath);
+}
+
+std::optional<SWURLResponse> load(const NSURLRequest& request, std::optional<NSError>* error) {
+    std::string url = request.URL ? request.URL->absoluteString() : std::string();
+    auto fail = [&](int code, const std::string& text) -> std::optional<SWURLResponse> {
+        if (error) *error = urlError(code, text, url);
+        return std::nullopt;
+    };
+    if (!request.URL) return fail(NSURLErrorBadURL, "bad URL");
+    if (request.URL->scheme().value_or("") != "https" && request.URL->scheme().value_or("") != "HTTPS")
+        return fail(NSURLErrorUnsupportedURL, "unsupported URL");
+    CURL* curl = curl_easy_init();
+    if (!curl) return fail(NSURLErrorNetworkConnectionLost, "cannot start a load");
+    Body body;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_SHARE, share().handle);
+    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // the cookie engine, in memory
+    // Only HTTPS, also where a redirect leads: a page from the network
+    // never reaches a file or another protocol this way.
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
+    long timeout = request.timeoutInterval > 0 ? static_cast<long>(request.timeoutInterval) : 60L;
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeout);
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaximumPageBytes));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Mozilla/5.0 (iPhone; CPU iPhone OS like Mac OS X) AppleWebKit (KHTML, like Gecko) Mobile");
+    {
+        std::lock_guard lock(gTrustMutex);
+        if (gTrusted) curl_easy_setopt(curl, CURLOPT_CAINFO, gTrusted->c_str());
+    }
+    if (request.HTTPMethod == "POST") {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        const std::string& data = request.HTTPBody ? *request.HTTPBody : std::string();
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(data.size()));
+        curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, data.c_str());
+    }
+    CURLcode result = curl_easy_perform(curl);
+    SWURLResponse response;
+    if (result == CURLE_OK) {
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.statusCode);
+        char* effective = nullptr;
+        if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) response.URL = effective;
+        char* type = nullptr;
+        if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) {
+            response.mimeType = type;
+            response.mimeType = response.mimeType.substr(0, response.mimeType.find(';'));
+        }
+        response.body = std::move(body.data);
+    }
+    std::string message = curl_easy_strerror(result);
+    curl_easy_cleanup(curl);
+    if (result != CURLE_OK) {
+        int code = body.tooLarge || result == CURLE_FILESIZE_EXCEEDED ? NSURLErrorDataLengthExceedsMaximum : codeFor(result);
+        return fail(code, message);
+    }
+    return response;
+}
+
+}  // namespace SWURLLoader
+
+NSHTTPCookieStorage& NSHTTPCookieStorage::sharedHTTPCookieStorage() {
+    static auto* storage = new NSHTTPCookieStorage();
+    return *storage;
+}
+
+std::vector<NSHTTPCookieStorage::Cookie> NSHTTPCookieStorage::cookies() const { return readCookies(); }
+
+std::vector<NSHTTPCookieStorage::Cookie> NSHTTPCookieStorage::cookiesForHost(const std::string& host) const {
+    std::vector<Cookie> list;
+    for (auto& cookie : readCookies()) {
+        std::string domain = cookie.domain;
+        if (!domain.empty() && domain[0] == '.') domain = domain.substr(1);
+        if (host == domain || (host.size() > domain.size() && host.compare(host.size() - domain.size(), domain.size(), domain) == 0 &&
+                               host[host.size() - domain.size() - 1] == '.'))
+            list.push_back(cookie);
+    }
+    return list;
+}
+
+void NSHTTPCookieStorage::deleteAllCookies() {
+    CURL* curl = curl_easy_init();
+    if (!curl) return;
+    curl_easy_setopt(curl, CURLOPT_SHARE, share().handle);
+    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
+    curl_easy_setopt(curl, CURLOPT_COOKIELIST, "ALL");
+    curl_easy_cleanup(curl);
+}

@@ -1,0 +1,414 @@
+#include "UIKit/UIWebView.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "Dispatch/Dispatch.h"
+#include "Foundation/NSString.h"
+#include "Foundation/SWFileRead.h"
+#include "Foundation/SWURLLoader.h"
+#include "UIKit/UIButton.h"
+
+namespace {
+
+constexpr CGFloat kMargin = 12;
+// What a page shows at most; the rest of a longer text is cut.
+constexpr size_t kMaximumShownText = 100 * 1024;
+
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string schemeOf(const std::string& url) {
+    size_t colon = url.find(':');
+    if (colon == std::string::npos || colon == 0) return {};
+    for (size_t i = 0; i < colon; ++i) {
+        char c = url[i];
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return {};
+    }
+    return lower(url.substr(0, colon));
+}
+
+// A link's target against the page's URL: absolute, from the host's root,
+// or beside the page.
+std::string resolve(const std::string& href, const std::string& base) {
+    if (!schemeOf(href).empty()) return href;
+    std::string scheme = schemeOf(base);
+    if (scheme.empty()) return href;
+    if (href.rfind("//", 0) == 0) return scheme + ":" + href;
+    size_t authorityEnd = base.find('/', scheme.size() + 3);
+    std::string root = base.substr(0, authorityEnd == std::string::npos ? base.size() : authorityEnd);
+    if (!href.empty() && href[0] == '/') return root + href;
+    std::string page = base.substr(0, base.find_first_of("?#"));
+    if (!href.empty() && href[0] == '#') return page + href;
+    size_t slash = page.rfind('/');
+    if (slash == std::string::npos || slash < scheme.size() + 3) return root + "/" + href;
+    return page.substr(0, slash + 1) + href;
+}
+
+std::string decodeEntities(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '&') {
+            out += text[i];
+            continue;
+        }
+        size_t end = text.find(';', i);
+        if (end == std::string::npos || end - i > 10) {
+            out += '&';
+            continue;
+        }
+        std::string name = text.substr(i + 1, end - i - 1);
+        static const std::pair<const char*, const char*> named[] = {
+            {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}, {"nbsp", " "}};
+        bool done = false;
+        for (auto& [n, v] : named)
+            if (name == n) {
+                out += v;
+                done = true;
+            }
+        if (!done && name.size() > 1 && name[0] == '#') {
+            long code = name[1] == 'x' || name[1] == 'X' ? std::strtol(name.c_str() + 2, nullptr, 16)
+                                                          : std::strtol(name.c_str() + 1, nullptr, 10);
+            if (code > 0 && code < 0x110000 && !(code >= 0xD800 && code < 0xE000)) {
+                // As UTF-8.
+                if (code < 0x80) out += static_cast<char>(code);
+                else if (code < 0x800) out += static_cast<char>(0xC0 | (code >> 6)), out += static_cast<char>(0x80 | (code & 0x3F));
+                else if (code < 0x10000)
+                    out += static_cast<char>(0xE0 | (code >> 12)), out += static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
+                        out += static_cast<char>(0x80 | (code & 0x3F));
+                else
+                    out += static_cast<char>(0xF0 | (code >> 18)), out += static_cast<char>(0x80 | ((code >> 12) & 0x3F)),
+                        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F)), out += static_cast<char>(0x80 | (code & 0x3F));
+                done = true;
+            }
+        }
+        if (done) i = end;
+        else out += '&';
+    }
+    return out;
+}
+
+// The value of one attribute in a tag's text, or nullopt.
+std::optional<std::string> attribute(const std::string& tag, const std::string& name) {
+    std::string lowered = lower(tag);
+    size_t at = 0;
+    while ((at = lowered.find(name, at)) != std::string::npos) {
+        bool start = at > 0 && std::isspace(static_cast<unsigned char>(lowered[at - 1]));
+        size_t i = at + name.size();
+        while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+        if (!start || i >= tag.size() || tag[i] != '=') {
+            at += name.size();
+            continue;
+        }
+        ++i;
+        while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+        if (i >= tag.size()) return std::string();
+        if (tag[i] == '"' || tag[i] == '\'') {
+            size_t end = tag.find(tag[i], i + 1);
+            return decodeEntities(tag.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1));
+        }
+        size_t end = tag.find_first_of(" \t\n\r>", i);
+        return decodeEntities(tag.substr(i, end == std::string::npos ? std::string::npos : end - i));
+    }
+    return std::nullopt;
+}
+
+struct Page {
+    std::string title;
+    std::string text;
+    std::vector<UIWebView::Link> links;
+};
+
+// The reading of a page: its title, its text with lines where blocks end,
+// and its links; scripts and styles are skipped.
+Page readHTML(const std::string& html, const std::string& base) {
+    Page page;
+    std::string* out = &page.text;
+    std::string linkText;
+    std::optional<std::string> linkHref;
+    bool space = false;
+    auto newline = [&] {
+        while (!out->empty() && out->back() == ' ') out->pop_back();
+        if (!out->empty() && out->back() != '\n') *out += '\n';
+        space = false;
+    };
+    for (size_t i = 0; i < html.size();) {
+        if (html[i] == '<') {
+            if (html.compare(i, 4, "<!--") == 0) {
+                size_t end = html.find("-->", i + 4);
+                i = end == std::string::npos ? html.size() : end + 3;
+                continue;
+            }
+            size_t end = html.find('>', i);
+            if (end == std::string::npos) break;
+            std::string tag = html.substr(i + 1, end - i - 1);
+            i = end + 1;
+            bool closing = !tag.empty() && tag[0] == '/';
+            std::string name = lower(tag.substr(closing ? 1 : 0, tag.find_first_of(" \t\n\r/", closing ? 1 : 0) - (closing ? 1 : 0)));
+            if (!closing && (name == "script" || name == "style")) {
+                // Its end, found without copying the rest of the page.
+                std::string closeTag = "</" + name;
+                auto at = std::search(html.begin() + i, html.end(), closeTag.begin(), closeTag.end(), [](char a, char b) {
+                    return std::tolower(static_cast<unsigned char>(a)) == b;
+                });
+                i = static_cast<size_t>(at - html.begin());
+                continue;
+            }
+            if (name == "title") {
+                out = closing ? &page.text : &page.title;
+                continue;
+            }
+            if (name == "a") {
+                if (!closing) {
+                    linkHref = attribute(tag, "href");
+                    linkText.clear();
+                } else if (linkHref) {
+                    std::string text = linkText;
+                    while (!text.empty() && text.back() == ' ') text.pop_back();
+                    page.links.push_back({text.empty() ? *linkHref : text, resolve(*linkHref, base)});
+                    linkHref.reset();
+                }
+                continue;
+            }
+            static const char* blocks[] = {"br", "p", "div", "li", "ul", "ol", "tr", "table", "h1", "h2", "h3",
+                                           "h4", "h5", "h6", "pre", "blockquote", "section", "article", "header", "footer"};
+            if (std::find(std::begin(blocks), std::end(blocks), name) != std::end(blocks)) newline();
+            continue;
+        }
+        size_t end = html.find('<', i);
+        std::string chunk = decodeEntities(html.substr(i, end == std::string::npos ? std::string::npos : end - i));
+        i = end == std::string::npos ? html.size() : end;
+        for (char c : chunk) {
+            if (std::isspace(static_cast<unsigned char>(c))) {
+                space = true;
+                continue;
+            }
+            if (space && !out->empty() && out->back() != '\n') *out += ' ';
+            if (space && linkHref && !linkText.empty()) linkText += ' ';
+            space = false;
+            *out += c;
+            if (linkHref) linkText += c;
+        }
+    }
+    while (!page.text.empty() && (page.text.back() == '\n' || page.text.back() == ' ')) page.text.pop_back();
+    return page;
+}
+
+bool looksLikeHTML(const std::string& body, const std::string& mimeType, const std::string& url) {
+    if (!mimeType.empty()) return mimeType == "text/html" || mimeType == "application/xhtml+xml";
+    std::string path = lower(url.substr(0, url.find_first_of("?#")));
+    if (path.ends_with(".html") || path.ends_with(".htm")) return true;
+    std::string head = lower(body.substr(0, 256));
+    return head.find("<html") != std::string::npos || head.find("<!doctype html") != std::string::npos;
+}
+
+// Text that is not UTF-8 shows as replacement characters, byte by byte.
+std::string shownText(std::string text) {
+    if (text.size() > kMaximumShownText) {
+        text.resize(kMaximumShownText);
+        while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
+        if (!text.empty() && static_cast<unsigned char>(text.back()) >= 0xC0) text.pop_back();
+        text += "…";
+    }
+    if (NSString::isValidUTF8(text)) return text;
+    std::string out;
+    for (unsigned char c : text) out += c < 0x80 ? std::string(1, char(c)) : std::string("\xEF\xBF\xBD");
+    return out;
+}
+
+}  // namespace
+
+UIWebView::UIWebView(CGRect frame) : UIView(frame) {
+    setBackgroundColor(UIColor::whiteColor());
+    scrollView_ = std::make_shared<UIScrollView>(bounds());
+    scrollView_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    addSubview(scrollView_);
+    titleLabel_ = std::make_shared<UILabel>();
+    titleLabel_->setFont(UIFont::boldSystemFontOfSize(20));
+    titleLabel_->setNumberOfLines(0);
+    textLabel_ = std::make_shared<UILabel>();
+    textLabel_->setFont(UIFont::systemFontOfSize(15));
+    textLabel_->setNumberOfLines(0);
+    textLabel_->setLineBreakMode(NSLineBreakByWordWrapping);
+    scrollView_->addSubview(titleLabel_);
+    scrollView_->addSubview(textLabel_);
+}
+
+UIWebView::~UIWebView() { ++generation_; }
+
+bool UIWebView::pageIsRemote() const { return !pageURL_.empty() && schemeOf(pageURL_) != "file"; }
+
+void UIWebView::loadRequest(const NSURLRequest& request) { navigate(request, UIWebViewNavigationTypeOther, false); }
+
+void UIWebView::loadHTMLString(const std::string& html, std::optional<NSURL> baseURL) {
+    ++generation_;
+    loading_ = false;
+    NSURLRequest request;
+    request.URL = baseURL;
+    current_ = request;
+    show(html, "text/html", baseURL ? baseURL->absoluteString() : std::string());
+}
+
+void UIWebView::followLink(size_t index) {
+    if (index >= links_.size()) return;
+    NSURLRequest request;
+    request.URL = NSURL::URLWithString(links_[index].URL);
+    navigate(request, UIWebViewNavigationTypeLinkClicked, true);
+}
+
+void UIWebView::goBack() {
+    if (back_.empty()) return;
+    NSURLRequest request = back_.back();
+    back_.pop_back();
+    if (current_) forward_.push_back(*current_);
+    navigate(request, UIWebViewNavigationTypeBackForward, false);
+}
+
+void UIWebView::goForward() {
+    if (forward_.empty()) return;
+    NSURLRequest request = forward_.back();
+    forward_.pop_back();
+    if (current_) back_.push_back(*current_);
+    navigate(request, UIWebViewNavigationTypeBackForward, false);
+}
+
+void UIWebView::reload() {
+    if (current_ && current_->URL) navigate(*current_, UIWebViewNavigationTypeReload, false);
+}
+
+void UIWebView::stopLoading() {
+    if (!loading_) return;
+    ++generation_;
+    loading_ = false;
+}
+
+// Starts a load: asked of the delegate first; a page from the network may
+// not open a file. The result arrives on the main queue; a newer load
+// makes an older one's result go unseen.
+void UIWebView::navigate(const NSURLRequest& request, UIWebViewNavigationType type, bool fromPage) {
+    auto self = std::static_pointer_cast<UIWebView>(sharedView());
+    std::string url = request.URL ? request.URL->absoluteString() : std::string();
+    if (!request.URL) {
+        fail(NSError(NSURLErrorDomain, NSURLErrorBadURL, {{"NSErrorFailingURLStringKey", url}}));
+        return;
+    }
+    if (delegate_ && !delegate_->shouldStartLoadWithRequest(*this, request, type)) return;
+    std::string scheme = schemeOf(url);
+    if (scheme == "file" && fromPage && pageIsRemote()) {
+        fail(NSError(NSURLErrorDomain, NSURLErrorNoPermissionsToReadFile,
+                     {{"NSLocalizedDescription", "A page from the network cannot open a file."},
+                      {"NSErrorFailingURLStringKey", url}}));
+        return;
+    }
+    if (loading_ && delegate_)
+        delegate_->didFailLoadWithError(*this, NSError(NSURLErrorDomain, NSURLErrorCancelled,
+                                                       {{"NSErrorFailingURLStringKey", current_ && current_->URL
+                                                                                           ? current_->URL->absoluteString()
+                                                                                           : std::string()}}));
+    if (type == UIWebViewNavigationTypeLinkClicked || (type == UIWebViewNavigationTypeOther && current_ && current_->URL)) {
+        if (current_) back_.push_back(*current_);
+        forward_.clear();
+    }
+    current_ = request;
+    unsigned long generation = ++generation_;
+    loading_ = true;
+    if (delegate_) delegate_->webViewDidStartLoad(*this);
+    std::weak_ptr<UIView> weak = self;
+    auto deliver = [weak, generation](std::optional<SWURLResponse> response, std::optional<NSError> error) {
+        auto view = std::static_pointer_cast<UIWebView>(weak.lock());
+        if (!view || view->generation_ != generation) return;
+        view->loading_ = false;
+        if (!response) {
+            view->fail(error.value_or(NSError(NSURLErrorDomain, NSURLErrorResourceUnavailable)));
+            return;
+        }
+        view->show(response->body, response->mimeType, response->URL);
+        if (view->delegate_) view->delegate_->webViewDidFinishLoad(*view);
+    };
+    if (scheme == "file") {
+        // Read as outside files are read: no blocking open, regular files
+        // only, within the page limit.
+        std::string path = request.URL->path().value_or("");
+        dispatch_async(dispatch_get_main_queue(), [deliver, path, url] {
+            auto body = SWReadRegularFile(path, SWURLLoader::kMaximumPageBytes);
+            if (!body) {
+                deliver(std::nullopt, NSError(NSURLErrorDomain, NSURLErrorFileDoesNotExist,
+                                              {{"NSErrorFailingURLStringKey", url}}));
+                return;
+            }
+            deliver(SWURLResponse{200, url, "", std::move(*body)}, std::nullopt);
+        });
+        return;
+    }
+    if (scheme != "https") {
+        dispatch_async(dispatch_get_main_queue(), [deliver, url] {
+            deliver(std::nullopt, NSError(NSURLErrorDomain, NSURLErrorUnsupportedURL, {{"NSErrorFailingURLStringKey", url}}));
+        });
+        return;
+    }
+    dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0), [deliver, request] {
+        std::optional<NSError> error;
+        auto response = SWURLLoader::load(request, &error);
+        dispatch_async(dispatch_get_main_queue(), [deliver, response = std::move(response), error]() mutable {
+            deliver(std::move(response), error);
+        });
+    });
+}
+
+void UIWebView::fail(const NSError& error) {
+    loading_ = false;
+    if (delegate_) delegate_->didFailLoadWithError(*this, error);
+}
+
+void UIWebView::show(const std::string& body, const std::string& mimeType, const std::string& pageURL) {
+    pageURL_ = pageURL;
+    if (looksLikeHTML(body, mimeType, pageURL)) {
+        Page page = readHTML(body, pageURL);
+        title_ = shownText(page.title);
+        text_ = shownText(page.text);
+        links_ = std::move(page.links);
+        for (auto& link : links_) link.text = shownText(link.text);
+    } else {
+        title_.clear();
+        text_ = shownText(body);
+        links_.clear();
+    }
+    titleLabel_->setText(title_);
+    textLabel_->setText(text_);
+    for (auto& view : linkViews_) view->removeFromSuperview();
+    linkViews_.clear();
+    linkTokens_.clear();
+    for (size_t i = 0; i < links_.size(); ++i) {
+        auto button = std::make_shared<UIButton>(UIButtonTypeSystem, CGRectZero);
+        button->setTitle(links_[i].text, UIControlStateNormal);
+        button->setContentHorizontalAlignment(UIControlContentHorizontalAlignmentLeft);
+        UIView* self = this;
+        linkTokens_.push_back(button->addTarget(UIControlEventTouchUpInside, [self, i](UIControl&, UIEvent*) {
+            static_cast<UIWebView*>(self)->followLink(i);
+        }));
+        scrollView_->addSubview(button);
+        linkViews_.push_back(button);
+    }
+    scrollView_->setContentOffset({0, -scrollView_->contentInset().top});
+    setNeedsLayout();
+}
+
+// The title, the text, then a line per link.
+void UIWebView::layoutSubviews() {
+    CGFloat width = std::max(0.0, bounds().size.width - 2 * kMargin);
+    CGFloat y = kMargin;
+    CGFloat th = title_.empty() ? 0 : std::ceil(titleLabel_->sizeThatFits({width, 1e6}).height);
+    titleLabel_->setFrame(CGRectMake(kMargin, y, width, th));
+    if (th > 0) y += th + 8;
+    CGFloat h = text_.empty() ? 0 : std::ceil(textLabel_->sizeThatFits({width, 1e6}).height);
+    textLabel_->setFrame(CGRectMake(kMargin, y, width, h));
+    y += h + (linkViews_.empty() ? 0 : 12);
+    for (auto& view : linkViews_) {
+        view->setFrame(CGRectMake(kMargin, y, width, 32));
+        y += 32;
+    }
+    scrollView_->setContentSize({bounds().size.width, y + kMargin});
+}
