@@ -7,7 +7,7 @@
 
 UIAlertView::UIAlertView(std::string title, std::string message, UIAlertViewDelegate* delegate,
                          std::optional<std::string> cancelButtonTitle, std::vector<std::string> otherButtonTitles)
-    : title_(std::move(title)), message_(std::move(message)), delegate_(delegate) {
+    : SWOlderAlert(std::move(title)), message_(std::move(message)), delegate_(delegate) {
     if (cancelButtonTitle) {
         buttons_.push_back(*cancelButtonTitle);
         cancelIndex_ = 0;
@@ -15,30 +15,8 @@ UIAlertView::UIAlertView(std::string title, std::string message, UIAlertViewDele
     for (auto& other : otherButtonTitles) buttons_.push_back(std::move(other));
 }
 
-UIAlertView::~UIAlertView() = default;
-
-void UIAlertView::setTitle(const std::string& title) {
-    title_ = title;
-    refresh();
-}
-
 void UIAlertView::setMessage(const std::string& message) {
     message_ = message;
-    refresh();
-}
-
-long UIAlertView::addButtonWithTitle(const std::string& title) {
-    buttons_.push_back(title);
-    refresh();
-    return long(buttons_.size()) - 1;
-}
-
-std::string UIAlertView::buttonTitleAtIndex(long index) const {
-    return index >= 0 && index < long(buttons_.size()) ? buttons_[index] : std::string();
-}
-
-void UIAlertView::setCancelButtonIndex(long index) {
-    cancelIndex_ = index >= 0 && index < long(buttons_.size()) ? index : -1;
     refresh();
 }
 
@@ -87,8 +65,6 @@ UITextField* UIAlertView::addTextFieldWithValue(const std::string& value, const 
     return fields_.back().get();
 }
 
-// Two buttons side by side: the cancel button on the left; otherwise the
-// cancel button at the bottom.
 std::vector<long> UIAlertView::shownOrder() const {
     std::vector<long> order;
     for (long i = 0; i < long(buttons_.size()); ++i)
@@ -97,59 +73,37 @@ std::vector<long> UIAlertView::shownOrder() const {
     return order;
 }
 
-void UIAlertView::refresh() {
-    if (!alertWindow_) return;
+SWAlertContent UIAlertView::content() const {
     SWAlertContent content;
-    content.title = title_;
+    content.title = title();
     content.message = message_;
     content.textFields = fields_;
     long firstOther = firstOtherButtonIndex();
-    bool enableFirstOther = !delegate_ || fields_.empty() || delegate_->alertViewShouldEnableFirstOtherButton(*this);
+    auto* self = const_cast<UIAlertView*>(this);
+    bool enableFirstOther = !delegate_ || fields_.empty() || delegate_->alertViewShouldEnableFirstOtherButton(*self);
     for (long i : shownOrder())
         content.buttons.push_back({buttons_[i], i == cancelIndex_ ? SWAlertButton::Cancel : SWAlertButton::Default,
                                    i != firstOther || enableFirstOther});
-    alertWindow_->overlay().setContent(std::move(content));
+    return content;
 }
 
-void UIAlertView::show() {
-    if (visible_) return;
-    auto self = std::static_pointer_cast<UIAlertView>(sharedView());
-    keepAlive_ = self;
-    dismissing_ = false;
-    std::weak_ptr<UIView> weak = self;
-    alertWindow_ = std::make_unique<SWAlertWindow>([weak](size_t position) {
-        if (auto alert = std::static_pointer_cast<UIAlertView>(weak.lock())) alert->pressed(position);
-    });
-    refresh();
+void UIAlertView::willPresent() {
     if (delegate_) delegate_->willPresentAlertView(*this);
-    visible_ = true;
-    alertWindow_->show(true, [weak] {
-        auto alert = std::static_pointer_cast<UIAlertView>(weak.lock());
-        if (!alert || !alert->visible_) return;
-        if (!alert->fields_.empty()) alert->fields_.front()->becomeFirstResponder();
-        if (alert->delegate_) alert->delegate_->didPresentAlertView(*alert);
-    });
 }
 
-void UIAlertView::pressed(size_t position) {
-    auto order = shownOrder();
-    if (position >= order.size() || dismissing_) return;
-    auto self = sharedView();
-    long index = order[position];
-    if (delegate_) delegate_->clickedButtonAtIndex(*this, index);
-    dismissWithClickedButtonIndex(index, true);
+void UIAlertView::didPresent() {
+    if (!fields_.empty()) fields_.front()->becomeFirstResponder();
+    if (delegate_) delegate_->didPresentAlertView(*this);
 }
 
-void UIAlertView::dismissWithClickedButtonIndex(long buttonIndex, bool animated) {
-    if (!visible_ || dismissing_) return;
-    dismissing_ = true;
-    auto self = std::static_pointer_cast<UIAlertView>(sharedView());
-    if (auto responder = UIResponder::currentFirstResponder()) responder->resignFirstResponder();
+void UIAlertView::clicked(long buttonIndex) {
+    if (delegate_) delegate_->clickedButtonAtIndex(*this, buttonIndex);
+}
+
+void UIAlertView::willDismiss(long buttonIndex) {
     if (delegate_) delegate_->willDismissWithButtonIndex(*this, buttonIndex);
-    alertWindow_->hide(animated, [self, buttonIndex] {
-        self->visible_ = false;
-        self->dismissing_ = false;
-        if (self->delegate_) self->delegate_->didDismissWithButtonIndex(*self, buttonIndex);
-        self->keepAlive_.reset();
-    });
+}
+
+void UIAlertView::didDismiss(long buttonIndex) {
+    if (delegate_) delegate_->didDismissWithButtonIndex(*this, buttonIndex);
 }
