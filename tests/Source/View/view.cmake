@@ -1,0 +1,1 @@
+sw_add_test(SWTableViewDataSourceTests Source/View/SWTableViewDataSourceTests.cpp)
