@@ -1,0 +1,1 @@
+sw_add_test(UIColorAdditionsTests Source/Categories/UIColorAdditionsTests.cpp)
