@@ -14,10 +14,20 @@ UIColor orangeColor() { return UIColor(1, 0.5, 0, 1); }
 UIColor redColor() { return UIColor(1, 0, 0, 1); }
 UIColor darkTextColor() { return UIColor(0, 1); }
 
+// Which executable a profile describes, by the systems it stops at.
+bool buildEndsBefore(const SWBuildProfile& build, double version) {
+    return build.maximumFoundationVersion != 0 && build.maximumFoundationVersion <= version;
+}
+
 }  // namespace
 
-SWColorScheme::SWColorScheme()
-    : generalFullScreenPresenterStyle_(flatDesign() ? SWFullScreenPresenterStyleLight : SWFullScreenPresenterStyleDark) {}
+SWColorScheme::SWColorScheme() : SWColorScheme(SWCurrentBuildProfile()) {}
+
+SWColorScheme::SWColorScheme(const SWBuildProfile& build)
+    : defaultStatusBarStyle_(buildEndsBefore(build, kSWFoundationVersion_iOS_8_0)),
+      defaultKeyboardOnly_(buildEndsBefore(build, kSWFoundationVersion_iOS_6_0)),
+      generalStatusBarStyle_(defaultStatusBarStyle_ ? SWStatusBarStyleDefault : SWStatusBarStyleDarkContent),
+      generalFullScreenPresenterStyle_(flatDesign() ? SWFullScreenPresenterStyleLight : SWFullScreenPresenterStyleDark) {}
 
 UIColor SWColorScheme::generalTintColor() const {
     if (generalTintColor_) {
@@ -82,17 +92,21 @@ void SWColorScheme::applyGeneralUserInterfaceStyle(NSInteger light) {
 }
 
 void SWColorScheme::applyGeneralKeyboardStyle(NSInteger light) {
+    if (defaultKeyboardOnly_) {
+        generalKeyboardStyle_ = SWKeyboardAppearanceDefault;
+        return;
+    }
     generalKeyboardStyle_ = light ? SWKeyboardAppearanceLight : SWKeyboardAppearanceDark;
 }
 
 void SWColorScheme::applyBarStyle(NSInteger light) { barStyle_ = light ? SWBarStyleDefault : SWBarStyleBlack; }
 
 void SWColorScheme::applyGeneralStatusBarStyle(NSInteger lightContent) {
-    generalStatusBarStyle_ = lightContent ? SWStatusBarStyleLightContent : SWStatusBarStyleDarkContent;
+    generalStatusBarStyle_ = lightContent ? SWStatusBarStyleLightContent : darkContentStyle();
 }
 
 void SWColorScheme::applyCleanupStatusBarStyle(NSInteger lightContent) {
-    cleanupStatusBarStyle_ = lightContent ? SWStatusBarStyleLightContent : SWStatusBarStyleDarkContent;
+    cleanupStatusBarStyle_ = lightContent ? SWStatusBarStyleLightContent : darkContentStyle();
 }
 
 void SWColorScheme::applyScrollViewIndicatorStyle(NSInteger white) {

@@ -11,6 +11,7 @@
 
 #include <optional>
 
+#include "App/SWBuildProfile.h"
 #include "Foundation/NSObjCRuntime.h"
 #include "UIKit/UIColor.h"
 
@@ -37,8 +38,11 @@ public:
     using Color = std::optional<UIColor>;
 
     // The non-colour defaults; the system version decides the full-screen
-    // presenter's style now.
+    // presenter's style now. The builds for systems before iOS 7 use the
+    // platform's default status-bar style where this one uses dark content,
+    // and the iOS 4 build keeps the default keyboard.
     SWColorScheme();
+    explicit SWColorScheme(const SWBuildProfile& build);
 
     NSInteger generalUserInterfaceStyle() const { return generalUserInterfaceStyle_; }
     NSInteger generalKeyboardStyle() const { return generalKeyboardStyle_; }
@@ -118,6 +122,12 @@ public:
     void applyScrollViewIndicatorStyle(NSInteger white);
 
 private:
+    NSInteger darkContentStyle() const {
+        return defaultStatusBarStyle_ ? SWStatusBarStyleDefault : SWStatusBarStyleDarkContent;
+    }
+
+    bool defaultStatusBarStyle_;
+    bool defaultKeyboardOnly_;
     NSInteger generalUserInterfaceStyle_ = SWUserInterfaceStyleLight;
     NSInteger generalKeyboardStyle_ = SWKeyboardAppearanceDefault;
     Color generalTintColor_;
@@ -148,7 +158,7 @@ private:
     Color textViewSecondaryHighlightColor_;
     Color activityIndicatorColor_;
     Color progressViewTrackColor_;
-    NSInteger generalStatusBarStyle_ = SWStatusBarStyleDarkContent;
+    NSInteger generalStatusBarStyle_;
     NSInteger cleanupStatusBarStyle_ = SWStatusBarStyleLightContent;
     NSInteger scrollViewIndicatorStyle_ = SWScrollViewIndicatorStyleBlack;
     NSInteger generalFullScreenPresenterStyle_;

@@ -174,6 +174,32 @@ TEST_F(SWColorSchemeTests, StylesOfTheLightAndTheDarkScheme) {
     EXPECT_EQ(dark.scrollViewIndicatorStyle(), SWScrollViewIndicatorStyleWhite);
 }
 
+// The builds for older systems use the platform's default status-bar style
+// for dark content; the iOS 4 build keeps the default keyboard.
+TEST_F(SWColorSchemeTests, StylesOfTheOlderBuilds) {
+    const SWBuildProfile iOS6{"iOS6_Sweepora", kSWFoundationVersion_iOS_6_0, kSWFoundationVersion_iOS_8_0};
+    const SWBuildProfile iOS4{"iOS4_Sweepora", 0, kSWFoundationVersion_iOS_6_0};
+    for (const SWBuildProfile* build : {&iOS6, &iOS4}) {
+        SWColorScheme scheme(*build);
+        EXPECT_EQ(scheme.generalStatusBarStyle(), SWStatusBarStyleDefault) << build->executableName;
+        EXPECT_EQ(scheme.cleanupStatusBarStyle(), SWStatusBarStyleLightContent) << build->executableName;
+        scheme.applyGeneralStatusBarStyle(0);
+        scheme.applyCleanupStatusBarStyle(0);
+        EXPECT_EQ(scheme.generalStatusBarStyle(), SWStatusBarStyleDefault) << build->executableName;
+        EXPECT_EQ(scheme.cleanupStatusBarStyle(), SWStatusBarStyleDefault) << build->executableName;
+        scheme.applyGeneralStatusBarStyle(1);
+        EXPECT_EQ(scheme.generalStatusBarStyle(), SWStatusBarStyleLightContent) << build->executableName;
+    }
+    SWColorScheme iOS6Scheme(iOS6);
+    SWColorScheme iOS4Scheme(iOS4);
+    for (NSInteger flag : {0, 1}) {
+        iOS6Scheme.applyGeneralKeyboardStyle(flag);
+        iOS4Scheme.applyGeneralKeyboardStyle(flag);
+        EXPECT_EQ(iOS6Scheme.generalKeyboardStyle(), flag ? SWKeyboardAppearanceLight : SWKeyboardAppearanceDark);
+        EXPECT_EQ(iOS4Scheme.generalKeyboardStyle(), SWKeyboardAppearanceDefault);
+    }
+}
+
 TEST_F(SWColorSchemeTests, TheCurrentSchemeIsTheDefaultUntilOneIsSet) {
     namespace current = UIColorSWColorScheme;
     auto initial = current::SW_colorScheme();
