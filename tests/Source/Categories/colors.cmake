@@ -1,0 +1,2 @@
+sw_add_test(UIColorAdditionsTests Source/Categories/UIColorAdditionsTests.cpp)
+sw_add_test(ThemingCategoriesTests Source/Categories/ThemingCategoriesTests.cpp)

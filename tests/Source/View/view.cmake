@@ -1,0 +1,2 @@
+sw_add_test(SWTableViewDataSourceTests Source/View/SWTableViewDataSourceTests.cpp)
+sw_add_test(SWColorSchemeTests Source/View/SWColorSchemeTests.cpp)
