@@ -11,7 +11,6 @@
 #include "Foundation/NSException.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSRunLoop.h"
-#include "Foundation/NSStringCompare.h"
 #include "Model/Packages/SWPackageWorkspace.h"
 #include "Model/SWAppList.h"
 #include "Model/SWDirectoryWalker.h"
@@ -157,14 +156,7 @@ void SWPreferenceFileList::configurePreferenceFile(SWPreferenceFile& file) {
 }
 
 void SWPreferenceFileList::addPreferenceFile(std::shared_ptr<SWPreferenceFile> file) {
-    if (!file) return;
-    std::string title = file->title().value_or("");
-    auto position = std::upper_bound(preferenceFiles_.begin(), preferenceFiles_.end(), title,
-                                     [](const std::string& value, const std::shared_ptr<SWPreferenceFile>& element) {
-                                         return NSStringCompare::compare(value, element->title().value_or(""),
-                                                                         NSStringCompare::CaseInsensitive) < 0;
-                                     });
-    preferenceFiles_.insert(position, std::move(file));
+    SWDeletableItems::insertByTitle(preferenceFiles_, std::move(file));
 }
 
 void SWPreferenceFileList::deleteItemAtIndex(NSUInteger index) {
