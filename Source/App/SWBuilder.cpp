@@ -5,6 +5,7 @@
 #include "Categories/NSUserDefaults+SWUserDefaultsSync.h"
 #include "Foundation/NSUserDefaults.h"
 #include "Model/Items/Deletable/SWDictionaryList.h"
+#include "Model/Items/Deletable/SWPreferenceFileList.h"
 #include "Model/Items/Togglable/SWDaemonList.h"
 #include "Model/Packages/SWPackageWorkspace.h"
 #include "Model/Plugins/SWPluginLoader.h"
@@ -59,6 +60,12 @@ std::shared_ptr<SWPluginLoader> SWBuilder::pluginLoader() {
         NSUserDefaults_SWUserDefaultsSync::registerObject(defaults(), pluginLoader_);
     }
     return pluginLoader_;
+}
+
+std::shared_ptr<SWPreferenceFileList> SWBuilder::preferenceFileList() {
+    if (!preferenceFileList_)
+        preferenceFileList_ = std::make_shared<SWPreferenceFileList>(appList(), packageWorkspace());
+    return preferenceFileList_;
 }
 
 std::shared_ptr<SWDictionaryList> SWBuilder::dictionaryList() {

@@ -34,6 +34,7 @@ class SWLocalizationManager;
 class SWLogger;
 class SWPackageWorkspace;
 class SWPluginLoader;
+class SWPreferenceFileList;
 class SWSystemRestore;
 class SWRemovalSettings;
 class SWUserInterfaceSettings;
@@ -60,6 +61,9 @@ public:
     // Once: the home-screen plug-ins, registered with the standard defaults
     // as they are made, which loads the stored choices at once.
     std::shared_ptr<SWPluginLoader> pluginLoader();
+    // Once: the preference files, over the builder's application list and
+    // package workspace.
+    std::shared_ptr<SWPreferenceFileList> preferenceFileList();
     // Once: the installed dictionaries and the stored wallpapers.
     std::shared_ptr<SWDictionaryList> dictionaryList();
     std::shared_ptr<SWWallpaperList> wallpaperList();
@@ -97,6 +101,7 @@ private:
     std::shared_ptr<SWDaemonList> daemonList_;
     NSObserverToken daemonListLocalization_;
     std::shared_ptr<SWPluginLoader> pluginLoader_;
+    std::shared_ptr<SWPreferenceFileList> preferenceFileList_;
     std::shared_ptr<SWDictionaryList> dictionaryList_;
     std::shared_ptr<SWWallpaperList> wallpaperList_;
     NSObserverToken defaultsLocalization_;

@@ -128,12 +128,12 @@ void plantPreferences(Planter& p) {
     const std::string mobile = kMobilePreferences;
     PlistValue settings(PlistValue::Dictionary{{"enabled", true}});
     // Applications, add-ons and unknown owners.
-    for (const char* name : {"com.google.chrome.ios", "com.atebits.Tweetie2", "com.example.statusbarclock",
+    for (const char* name : {"com.facebook.Facebook", "com.atebits.Tweetie2", "com.example.statusbarclock",
                              "com.example.quietmode", "com.saurik.WinterBoard", "com.flipswitch.autolock",
                              "com.unknown.maker.tool.settings", "example", "com.googleapps"})
         p.plist(mobile + "/" + name + ".plist", settings);
     // Never listed.
-    for (const char* name : {"group.com.apple.foo", "com.google.Maps", "addaily", "${PRODUCT_NAME}",
+    for (const char* name : {"group.com.apple.foo", "com.google.Maps", "com.google.chrome.ios", "addaily", "${PRODUCT_NAME}",
                              "UITextInputContextIdentifiers"})
         p.plist(mobile + "/" + name + ".plist", settings);
     p.folder(mobile + "/com.example.folder.plist");

@@ -9,6 +9,7 @@
 #include "Foundation/NSUserDefaults.h"
 #include "Foundation/PropertyList.h"
 #include "Model/Items/Deletable/SWDictionaryList.h"
+#include "Model/Items/Deletable/SWPreferenceFileList.h"
 #include "Model/Items/Deletable/SWWallpaperList.h"
 #include "Model/Items/Togglable/SWDaemonList.h"
 #include "Model/Packages/SWPackageWorkspace.h"
@@ -51,6 +52,7 @@ TEST(SWBuilder, KeepsWhatItBuildsOnceAndRegistersItFirst) {
     auto stored = builder.defaults().objectForKey("plugins");
     ASSERT_TRUE(stored && stored->isDictionary());
     EXPECT_EQ(stored->dictionaryValue().at(SWPluginIdentifierActivator), PlistValue(false));
+    EXPECT_EQ(builder.preferenceFileList(), builder.preferenceFileList());
     EXPECT_EQ(builder.dictionaryList(), builder.dictionaryList());
     EXPECT_EQ(builder.wallpaperList(), builder.wallpaperList());
     EXPECT_EQ(builder.localizationManager(), SWLocalizationManager::sharedLocalizationManager());

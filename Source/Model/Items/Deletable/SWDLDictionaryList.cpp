@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "Foundation/NSFileManager.h"
-#include "Foundation/NSStringCompare.h"
 #include "Model/SWDirectoryWalker.h"
 #include "Model/SWSafePath.h"
 
@@ -52,14 +51,7 @@ void SWDLDictionaryList::setProtectedDictionaries(std::vector<std::shared_ptr<SW
 }
 
 void SWDLDictionaryList::addDictionary(std::shared_ptr<SWDictionary> dictionary) {
-    if (!dictionary) return;
-    std::string title = dictionary->title().value_or("");
-    auto position = std::upper_bound(dictionaries_.begin(), dictionaries_.end(), title,
-                                     [](const std::string& value, const std::shared_ptr<SWDictionary>& element) {
-                                         return NSStringCompare::compare(value, element->title().value_or(""),
-                                                                         NSStringCompare::CaseInsensitive) < 0;
-                                     });
-    dictionaries_.insert(position, std::move(dictionary));
+    SWDeletableItems::insertByTitle(dictionaries_, std::move(dictionary));
 }
 
 std::vector<std::shared_ptr<SWDeletableItem>> SWDLDictionaryList::allItems() {

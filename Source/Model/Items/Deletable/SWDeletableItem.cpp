@@ -1,7 +1,10 @@
 #include "Model/Items/Deletable/SWDeletableItem.h"
 
+#include "Model/Items/Deletable/SWDeletableItemList.h"
+
 #include "Categories/NSFileManager+Additions.h"
 #include "Categories/NSString+ByteFormatter.h"
+#include "Foundation/NSStringCompare.h"
 #include "Foundation/NSException.h"
 #include "Model/SWSafePath.h"
 
@@ -26,4 +29,8 @@ const std::string& SWDeletableItem::humanReadableSize() {
 
 void SWDeletableItem::removeFiles() const {
     for (const auto& path : paths_) SWSafePath::removeItem(path);
+}
+
+bool SWDeletableItems::titleOrdersBefore(const SWDeletableItem& a, const SWDeletableItem& b) {
+    return NSStringCompare::compare(a.title().value_or(""), b.title().value_or(""), NSStringCompare::CaseInsensitive) < 0;
 }

@@ -33,7 +33,7 @@ public:
     const std::string& humanReadableSize();
 
     // Removes every path (a folder whole), errors ignored.
-    void removeFiles() const;
+    virtual void removeFiles() const;
 
 private:
     std::string identifier_;

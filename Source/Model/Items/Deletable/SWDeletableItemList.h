@@ -3,6 +3,7 @@
 // wallpapers, the preference files). Lists fill themselves from the disk on
 // their first use and again on reloadItems. Main thread only.
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -37,6 +38,21 @@ std::vector<std::shared_ptr<SWDeletableItem>> all(const std::vector<std::shared_
 template <class Item>
 std::shared_ptr<SWDeletableItem> at(const std::vector<std::shared_ptr<Item>>& items, NSUInteger index) {
     return index < items.size() ? items[index] : nullptr;
+}
+
+// Whether a's title sorts before b's, without regard to case.
+bool titleOrdersBefore(const SWDeletableItem& a, const SWDeletableItem& b);
+
+// Inserts the item after those whose titles sort before or equal to its
+// own (case-insensitive); nothing for nullptr.
+template <class Item>
+void insertByTitle(std::vector<std::shared_ptr<Item>>& items, std::shared_ptr<Item> item) {
+    if (!item) return;
+    auto position = std::upper_bound(items.begin(), items.end(), item,
+                                     [](const std::shared_ptr<Item>& value, const std::shared_ptr<Item>& element) {
+                                         return titleOrdersBefore(*value, *element);
+                                     });
+    items.insert(position, std::move(item));
 }
 
 // Removes the item's files and the item; nothing for an index beyond the

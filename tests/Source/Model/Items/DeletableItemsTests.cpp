@@ -9,6 +9,7 @@
 #include "DeviceImage.h"
 #include "Foundation/NSException.h"
 #include "Model/Items/Deletable/SWDLDictionaryList.h"
+#include "Model/Items/Deletable/SWPreferenceFileList.h"
 #include "Model/Items/Deletable/SWWallpaper.h"
 #include "Model/Items/Deletable/SWWallpaperList.h"
 #include "Categories/UIImage+Tools.h"
@@ -36,6 +37,33 @@ TEST(DeletableItem, SizeIsMeasuredOnceOverEveryPath) {
     EXPECT_NE(size.find("1.50"), std::string::npos) << size;
     SWTest::writeFile(folder / "a", std::string(100000, 'a'));
     EXPECT_EQ(item.humanReadableSize(), size);
+}
+
+TEST(PreferenceFile, TitleFromTheFileName) {
+    for (const auto& [path, title] : std::vector<std::pair<std::string, std::string>>{
+             {"/p/com.example.app.settings.plist", "app_settings"},
+             {"/p/com.example.app.plist", "app"},
+             {"/p/com.example.plist", "example"},
+             {"/p/example.plist", "example"},
+             {"/p/a.b.c.d.e.plist", "c_d_e"},
+             {"/p/.hidden.plist", "hidden"},
+             {"/p/libactivator.plist", "libactivator"},
+         }) {
+        EXPECT_EQ(SWPreferenceFile::titleForPath(path), title) << path;
+        EXPECT_EQ(SWPreferenceFile(path).title(), title) << path;
+    }
+}
+
+TEST(PreferenceFileList, WhichNamesAreListed) {
+    for (const char* name : {"com.googleapps.plist", "com.example.app.plist", "example.plist", "COM.APPLE.x.plist",
+                             "google.com.plist"})
+        EXPECT_TRUE(SWPreferenceFileList::isListedName(name)) << name;
+    for (const char* name : {"com.apple.springboard.plist", "group.com.apple.foo.plist", "com.google.Maps.plist",
+                             "com.example.plist.bak", "com.example.txt", "${PRODUCT_NAME}.plist", "addaily.plist",
+                             ".GlobalPreferences.plist", "UITextInputContextIdentifiers.plist", "kbd.plist"})
+        EXPECT_FALSE(SWPreferenceFileList::isListedName(name)) << name;
+    EXPECT_EQ(SWPreferenceFileList::excludedPreferenceFiles().size(), 13u);
+    EXPECT_EQ(SWPreferenceFileList::knownPreferenceFiles().at("com.saurik.WinterBoard.plist"), "winterboard");
 }
 
 struct GroupingCase {

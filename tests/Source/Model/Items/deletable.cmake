@@ -6,3 +6,5 @@ sw_add_device_test(DictionaryListDeviceTests DEVICE_OPTIONS --populate
                    SOURCES Source/Model/Items/DictionaryListDeviceTests.cpp)
 sw_add_device_test(WallpaperListDeviceTests DEVICE_OPTIONS --populate
                    SOURCES Source/Model/Items/WallpaperListDeviceTests.cpp)
+sw_add_device_test(PreferenceFileListDeviceTests DEVICE_OPTIONS --populate
+                   SOURCES Source/Model/Items/PreferenceFileListDeviceTests.cpp)
