@@ -221,6 +221,10 @@ TEST_F(PreferenceFileList, WithoutATouchInterfaceTheDaemonRestartsAtOnce) {
     list->deleteItemAtIndex(indexOf(*list, path));
     EXPECT_FALSE(list->prefDaemonReloadIsPending());
     EXPECT_EQ(recorder->started, 1);
+    // The restart ends in the background; waiting for it keeps its tool
+    // call out of the next test's record.
+    ASSERT_TRUE(SWTest::runMainRunLoopUntil([&] { return recorder->ended == 1; }));
+    EXPECT_EQ(restarts(), 1u);
 }
 
 TEST_F(PreferenceFileList, BelowIOS8DeletionsNeverRestartTheDaemon) {
