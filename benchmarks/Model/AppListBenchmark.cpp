@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "DeviceApps.h"
+#include "DeviceBenchmark.h"
 #include "DeviceImage.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "Model/SWAppList+SWAppListLoad.h"
@@ -51,10 +52,7 @@ BENCHMARK(BM_QueryForCleanup)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     // Installing writes into "/": only ever inside a device sandbox.
-    if (!std::getenv("SWEEPORA_IOS_VERSION") || !DeviceImage::isDeviceImage("/")) {
-        std::fputs("AppListBenchmark: runs only inside a device sandbox (build target run_AppListBenchmark)\n", stderr);
-        return 2;
-    }
+    if (!insideDeviceSandbox("AppListBenchmark")) return 2;
     std::string version = SWSystemProductVersion().value_or("");
     std::string error;
     if (!DeviceApps(DeviceImage("/"), version).install(DeviceApps::generatedApps(kApplications), error)) {

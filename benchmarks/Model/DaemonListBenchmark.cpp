@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "DeviceBenchmark.h"
 #include "DeviceImage.h"
 #include "DeviceTools.h"
 #include "Foundation/NSFoundationVersion.h"
@@ -33,11 +34,7 @@ void BM_OneListing(benchmark::State& state) {
     auto launchctl = SWTask::launchPathForExecutable("launchctl");
     size_t overrides = 0;
     for (auto _ : state) {
-        SWTask task(*launchctl, {"print-disabled"});
-        task.setStdOutAction(SWTaskStreamCapture);
-        task.setStdErrAction(SWTaskStreamDiscard);
-        task.launchSync();
-        overrides = SWOverrideDaemon::overridesInOutput(task.output().value_or("")).size();
+        overrides = SWOverrideDaemon::overridesInOutput(toolOutput(*launchctl, {"print-disabled"})).size();
         benchmark::DoNotOptimize(overrides);
     }
     state.counters["overrides"] = static_cast<double>(overrides);
@@ -72,11 +69,7 @@ BENCHMARK(BM_FullStateRead)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("SWEEPORA_IOS_VERSION") || !DeviceImage::isDeviceImage("/")) {
-        std::fputs("DaemonListBenchmark: runs only inside a device sandbox (build target run_DaemonListBenchmark)\n",
-                   stderr);
-        return 2;
-    }
+    if (!insideDeviceSandbox("DaemonListBenchmark")) return 2;
     const DeviceImage device("/");
     std::map<std::string, bool> overrides;
     for (int i = 0; i < 100; ++i) overrides[fmt::format("com.example.service{:03}", i)] = i % 2 == 0;

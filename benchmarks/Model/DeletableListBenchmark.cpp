@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "DeviceBenchmark.h"
 #include "DeviceImage.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSFoundationVersion.h"
@@ -116,11 +117,7 @@ BENCHMARK(BM_ListPreferenceFiles)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("SWEEPORA_IOS_VERSION") || !DeviceImage::isDeviceImage("/")) {
-        std::fputs("DeletableListBenchmark: runs only inside a device sandbox (build target run_DeletableListBenchmark)\n",
-                   stderr);
-        return 2;
-    }
+    if (!insideDeviceSandbox("DeletableListBenchmark")) return 2;
     if (!plantPreferenceFiles()) {
         std::fputs("DeletableListBenchmark: cannot write the files\n", stderr);
         return 1;
