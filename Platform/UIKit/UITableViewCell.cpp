@@ -349,7 +349,7 @@ void UITableViewCell::layoutSubviews() {
 
     // Inside the content view, by style.
     CGFloat cw = contentWidth;
-    CGFloat margin = std::max(layoutMargins_.left, kStandardMargin);
+    CGFloat margin = std::max(layoutMargins().left, kStandardMargin);
     CGFloat end = cw - (accessory && !editing_ ? 0 : kStandardMargin);
     CGFloat x = margin;
     if (auto image = imageView_->image()) {

@@ -109,9 +109,9 @@ public:
     void setAccessoryAction(std::function<void(UITableViewCell&)> action);
 
     // Margins: the content starts at the larger of the left margin and the
-    // platform's 15 points.
-    UIEdgeInsets layoutMargins() const { return layoutMargins_; }
-    void setLayoutMargins(UIEdgeInsets margins);
+    // platform's 15 points. Subclasses may answer margins of their own.
+    virtual UIEdgeInsets layoutMargins() const { return layoutMargins_; }
+    virtual void setLayoutMargins(UIEdgeInsets margins);
     // Where the separator under the cell starts and ends (set by the
     // table from its own unless the cell's was set).
     UIEdgeInsets separatorInset() const { return separatorInset_; }

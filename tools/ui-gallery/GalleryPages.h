@@ -18,6 +18,9 @@ struct GalleryPage {
 };
 
 const std::vector<GalleryPage>& galleryPages();
+// Pages of the system's own views (GalleryTableViews.cpp), each choosing
+// its system version and colour scheme.
+const std::vector<GalleryPage>& galleryTableViewPages();
 
 class UIViewController;
 

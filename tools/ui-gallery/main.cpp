@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Device/DeviceHardware.h"
 #include "Foundation/NSFoundationVersion.h"
@@ -36,7 +37,9 @@ int writePages(const std::string& folder) {
     }
     // Animations (the keyboard sliding in) are stepped through at once.
     SWScopedManualClock clock;
-    for (const auto& page : galleryPages()) {
+    std::vector<GalleryPage> pages = galleryPages();
+    for (const auto& page : galleryTableViewPages()) pages.push_back(page);
+    for (const auto& page : pages) {
         auto window = std::make_shared<UIWindow>();
         auto view = page.build();
         window->addSubview(view);
@@ -53,6 +56,8 @@ int writePages(const std::string& folder) {
         std::printf("%s\n", path.c_str());
         if (auto responder = UIResponder::currentFirstResponder()) responder->resignFirstResponder();
         SWUITestDriver::advance(1);
+        // A page may have pretended to run an older system.
+        SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_8_0);
     }
     for (const auto& screen : galleryScreens()) {
         auto window = std::make_shared<UIWindow>();

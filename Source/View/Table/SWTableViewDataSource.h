@@ -21,22 +21,9 @@
 
 #include "Foundation/NSObjCRuntime.h"
 #include "Foundation/NSRange.h"
-
-#if __has_include("UIKit/UITableView.h")
 #include "UIKit/UITableView.h"
-#else
-// A row's place: section and row (as the table view names it).
-struct NSIndexPath {
-    long section = 0;
-    long row = 0;
-    static NSIndexPath indexPathForRow(long row, long section) { return {section, row}; }
-    auto operator<=>(const NSIndexPath&) const = default;
-};
-#endif
 
 class UIImage;
-class UIView;
-class UITableViewCell;
 
 // An ordered list of unique names with their positions, kept parallel to a
 // list of objects by its owner.
