@@ -17,7 +17,10 @@ struct GalleryPage {
     std::function<void(UIView& page)> prepare;
 };
 
+// Every page: the platform's controls, then the system's own views.
 const std::vector<GalleryPage>& galleryPages();
+// The system's own views (GallerySystemViews.cpp).
+const std::vector<GalleryPage>& gallerySystemPages();
 
 class UIViewController;
 

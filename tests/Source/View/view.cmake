@@ -1,2 +1,4 @@
 sw_add_test(SWTableViewDataSourceTests Source/View/SWTableViewDataSourceTests.cpp)
 sw_add_test(SWColorSchemeTests Source/View/SWColorSchemeTests.cpp)
+sw_add_test(SWProgressViewsTests Source/View/SWProgressViewsTests.cpp)
+sw_add_device_test(SWDiskUsageViewDeviceTests SOURCES Source/View/SWDiskUsageViewDeviceTests.cpp)
