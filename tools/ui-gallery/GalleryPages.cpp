@@ -315,6 +315,8 @@ std::shared_ptr<UIView> scrolling() {
 
 }  // namespace
 
+std::shared_ptr<UIView> galleryPageView(const std::string& title) { return page(title); }
+
 const std::vector<GalleryPage>& galleryPages() {
     static const std::vector<GalleryPage> pages = [] {
         std::vector<GalleryPage> all{

@@ -17,6 +17,9 @@ struct GalleryPage {
     std::function<void(UIView& page)> prepare;
 };
 
+// A screen-sized page with the light grey ground and its title on top.
+std::shared_ptr<UIView> galleryPageView(const std::string& title);
+
 // Every page: the platform's controls, then the system's own views.
 const std::vector<GalleryPage>& galleryPages();
 // The system's own views (GallerySystemViews.cpp).

@@ -9,17 +9,7 @@
 
 namespace {
 
-constexpr CGFloat kWidth = 375, kHeight = 667;
-
-std::shared_ptr<UIView> systemPage(const std::string& title) {
-    auto view = std::make_shared<UIView>(CGRectMake(0, 0, kWidth, kHeight));
-    view->setBackgroundColor(UIColor(243 / 255.0, 243 / 255.0, 248 / 255.0, 1));
-    auto heading = std::make_shared<UILabel>(CGRectMake(16, 24, kWidth - 32, 30));
-    heading->setText(title);
-    heading->setFont(UIFont::boldSystemFontOfSize(22));
-    view->addSubview(heading);
-    return view;
-}
+constexpr CGFloat kWidth = 375;
 
 void caption(UIView& page, CGRect frame, const std::string& text) {
     auto label = std::make_shared<UILabel>(frame);
@@ -31,7 +21,7 @@ void caption(UIView& page, CGRect frame, const std::string& text) {
 }
 
 std::shared_ptr<UIView> rings() {
-    auto p = systemPage("Progress and activity rings");
+    auto p = galleryPageView("Progress and activity rings");
     // Progress at several values, the last on a dark ground as the cleanup
     // screen shows it.
     const float values[] = {0, 0.25f, 0.5f, 0.75f, 1};
