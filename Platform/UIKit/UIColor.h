@@ -18,6 +18,9 @@ public:
     static UIColor blackColor() { return UIColor(0, 1); }
     static UIColor whiteColor() { return UIColor(1, 1); }
     static UIColor clearColor() { return UIColor(0, 0); }
+    static UIColor blueColor() { return UIColor(0, 0, 1, 1); }
+    static UIColor orangeColor() { return UIColor(1, 0.5, 0, 1); }
+    static UIColor redColor() { return UIColor(1, 0, 0, 1); }
 
     UIColor colorWithAlphaComponent(CGFloat alpha) const { return UIColor(red_, green_, blue_, alpha); }
 

@@ -315,8 +315,11 @@ std::shared_ptr<UIView> scrolling() {
 
 }  // namespace
 
+std::shared_ptr<UIView> galleryPageView(const std::string& title) { return page(title); }
+
 const std::vector<GalleryPage>& galleryPages() {
-    static const std::vector<GalleryPage> pages{
+    static const std::vector<GalleryPage> pages = [] {
+        std::vector<GalleryPage> all{
         {"labels", labels, nullptr},
         {"buttons", buttons, nullptr},
         {"switches", switches, nullptr},
@@ -325,6 +328,10 @@ const std::vector<GalleryPage>& galleryPages() {
         {"picker", picker, [](UIView& p) { p.viewWithTag(1)->becomeFirstResponder(); }},
         {"bars", bars, nullptr},
         {"scrolling", scrolling, [](UIView& p) { static_cast<UIScrollView*>(p.viewWithTag(2))->flashScrollIndicators(); }},
-    };
+        };
+        const auto& system = gallerySystemPages();
+        all.insert(all.end(), system.begin(), system.end());
+        return all;
+    }();
     return pages;
 }

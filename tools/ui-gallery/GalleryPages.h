@@ -17,10 +17,16 @@ struct GalleryPage {
     std::function<void(UIView& page)> prepare;
 };
 
+// A screen-sized page with the light grey ground and its title on top.
+std::shared_ptr<UIView> galleryPageView(const std::string& title);
+
+// Every page: the platform's controls, then the system's own views.
 const std::vector<GalleryPage>& galleryPages();
 // Pages of the system's own views (GalleryTableViews.cpp), each choosing
 // its system version and colour scheme.
 const std::vector<GalleryPage>& galleryTableViewPages();
+// The system's own views (GallerySystemViews.cpp).
+const std::vector<GalleryPage>& gallerySystemPages();
 
 class UIViewController;
 

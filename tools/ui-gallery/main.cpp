@@ -5,7 +5,8 @@
 //                         wheel, tap with the mouse, F5 turns the device)
 //
 // It pretends to run on an iPhone 6 with iOS 8 (375 x 667 points, scale 2),
-// outside any device image: it reads and writes nothing but OUTDIR.
+// outside any device image: it writes nothing but OUTDIR, and reads only the
+// sizes of this machine's "/" and "/var" file systems (the disk-usage panel).
 #include <sys/stat.h>
 
 #include <cstdio>

@@ -7,3 +7,5 @@ foreach(ios 6.1 8.0)
   sw_add_device_test(SWFilePathCellDeviceTests_iOS${suffix} IOS ${ios} APP
     SOURCES Source/View/SWFilePathCellDeviceTests.cpp)
 endforeach()
+sw_add_test(SWProgressViewsTests Source/View/SWProgressViewsTests.cpp)
+sw_add_device_test(SWDiskUsageViewDeviceTests SOURCES Source/View/SWDiskUsageViewDeviceTests.cpp)
