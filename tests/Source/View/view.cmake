@@ -1,2 +1,3 @@
 sw_add_test(SWTableViewDataSourceTests Source/View/SWTableViewDataSourceTests.cpp)
 sw_add_test(SWColorSchemeTests Source/View/SWColorSchemeTests.cpp)
+sw_add_test(TransparentBarsTests Source/View/TransparentBarsTests.cpp)
