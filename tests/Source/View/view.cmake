@@ -1,3 +1,4 @@
 sw_add_test(SWTableViewDataSourceTests Source/View/SWTableViewDataSourceTests.cpp)
 sw_add_test(SWColorSchemeTests Source/View/SWColorSchemeTests.cpp)
 sw_add_test(TransparentBarsTests Source/View/TransparentBarsTests.cpp)
+sw_add_test(SmallViewsTests Source/View/SmallViewsTests.cpp)
