@@ -316,7 +316,8 @@ std::shared_ptr<UIView> scrolling() {
 }  // namespace
 
 const std::vector<GalleryPage>& galleryPages() {
-    static const std::vector<GalleryPage> pages{
+    static const std::vector<GalleryPage> pages = [] {
+        std::vector<GalleryPage> list{
         {"labels", labels, nullptr},
         {"buttons", buttons, nullptr},
         {"switches", switches, nullptr},
@@ -325,6 +326,9 @@ const std::vector<GalleryPage>& galleryPages() {
         {"picker", picker, [](UIView& p) { p.viewWithTag(1)->becomeFirstResponder(); }},
         {"bars", bars, nullptr},
         {"scrolling", scrolling, [](UIView& p) { static_cast<UIScrollView*>(p.viewWithTag(2))->flashScrollIndicators(); }},
-    };
+        };
+        for (auto& page : gallerySmallViewPages()) list.push_back(std::move(page));
+        return list;
+    }();
     return pages;
 }

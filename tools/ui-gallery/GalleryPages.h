@@ -18,6 +18,9 @@ struct GalleryPage {
 };
 
 const std::vector<GalleryPage>& galleryPages();
+// The system's own small views in a light and a dark colour scheme
+// (GallerySmallViews.cpp); part of galleryPages().
+std::vector<GalleryPage> gallerySmallViewPages();
 
 class UIViewController;
 
