@@ -9,6 +9,7 @@
 #include "Categories/UIImage+Tools.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "UIKit/SWKeyboardHost.h"
+#include "UIKit/SWScreenInput.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UITextField.h"
 #include "View/SWKeyboardListener.h"
@@ -121,36 +122,71 @@ TEST_F(SmallViewsTest, KeyboardListenerFollowsTheKeyboardsNotifications) {
 }
 
 TEST_F(SmallViewsTest, KeyboardListenerFollowsTheKeyboardThroughARotation) {
+    const RGBA kKeyboardGrey{209, 213, 219, 255}, kBlack{0, 0, 0, 255};
+    struct Case {
+        const char* name;
+        double foundation;
+        UIInterfaceOrientation orientation;
+        CGRect up;      // after the turn
+        CGRect hidden;  // the end frame of the hide that follows
+        CGPoint keys;   // a point of the screen the keyboard covers...
+        CGPoint clear;  // ...and one it leaves
+        CGPoint q;      // the "Q" key, on the screen
+    };
+    // From iOS 8 the screen turns with the interface; below, the screen
+    // stays upright and the keyboard comes from the turned interface's
+    // bottom edge: the left edge when the home button is on the right.
+    const Case cases[] = {
+        {"iOS 8, landscape", kSWFoundationVersion_iOS_8_0, UIInterfaceOrientationLandscapeRight,
+         CGRectMake(0, 159, 667, 216), CGRectMake(0, 375, 667, 216), {2, 259}, {333, 100}, {36, 190}},
+        {"iOS 7, home button right", kSWFoundationVersion_iOS_7_0, UIInterfaceOrientationLandscapeRight,
+         CGRectMake(0, 0, 216, 667), CGRectMake(-216, 0, 216, 667), {116, 2}, {300, 333}, {185, 36}},
+        {"iOS 7, home button left", kSWFoundationVersion_iOS_7_0, UIInterfaceOrientationLandscapeLeft,
+         CGRectMake(159, 0, 216, 667), CGRectMake(375, 0, 216, 667), {259, 665}, {100, 333}, {190, 631}},
+        {"iOS 7, upside down", kSWFoundationVersion_iOS_7_0, UIInterfaceOrientationPortraitUpsideDown,
+         CGRectMake(0, 0, 375, 216), CGRectMake(0, -216, 375, 216), {373, 116}, {187, 600}, {353, 185}},
+    };
     SWKeyboardListener& listener = SWKeyboardListener::sharedInstance();
-    KeyboardStateRecorder recorder;
     auto field = std::make_shared<UITextField>(CGRectMake(20, 100, 200, 30));
     window->addSubview(field);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SWSetFoundationVersionNumberForTesting(c.foundation);
+        KeyboardStateRecorder recorder;
+        ASSERT_TRUE(field->becomeFirstResponder());
+        EXPECT_TRUE(listener.keyboardVisible());
+        EXPECT_EQ(listener.keyboardFrame(), CGRectMake(0, 667 - 216, 375, 216));
+        EXPECT_EQ(recorder.count, 1);
+        advance(0.3);
+        EXPECT_EQ(recorder.count, 1);  // did-show tells nothing new
 
-    ASSERT_TRUE(field->becomeFirstResponder());
-    EXPECT_TRUE(listener.keyboardVisible());
-    EXPECT_EQ(listener.keyboardFrame(), CGRectMake(0, 667 - 216, 375, 216));
-    EXPECT_EQ(recorder.count, 1);
-    advance(0.3);
-    EXPECT_EQ(recorder.count, 1);  // did-show tells nothing new
+        // Turned while up: the keyboard comes again along the new bottom
+        // edge, in screen coordinates.
+        UIApplication::sharedApplication().rotateToInterfaceOrientation(c.orientation);
+        EXPECT_TRUE(listener.keyboardVisible());
+        EXPECT_EQ(listener.keyboardFrame(), c.up);
+        EXPECT_EQ(listener.keyboardFrame(), SWKeyboardHost::keyboardFrame());
+        EXPECT_EQ(recorder.count, 2);
+        advance(0.3);
+        ASSERT_NE(SWKeyboardHost::keyboardWindow(), nullptr);
+        EXPECT_TRUE(near(windowPixel(*SWKeyboardHost::keyboardWindow(), c.keys.x, c.keys.y), kKeyboardGrey));
+        EXPECT_TRUE(near(windowPixel(*SWKeyboardHost::keyboardWindow(), c.clear.x, c.clear.y), kBlack));
+        // Its keys take taps where they are shown.
+        field->setText("");
+        SWScreenInput::touch(0, UITouchPhaseBegan, c.q);
+        SWScreenInput::touch(0, UITouchPhaseEnded, c.q);
+        EXPECT_EQ(field->text(), "q");
 
-    // Turned while up: the keyboard comes again along the new bottom edge,
-    // in the turned screen's coordinates.
-    UIApplication::sharedApplication().rotateToInterfaceOrientation(UIInterfaceOrientationLandscapeRight);
-    EXPECT_TRUE(listener.keyboardVisible());
-    EXPECT_EQ(listener.keyboardFrame(), CGRectMake(0, 375 - 216, 667, 216));
-    EXPECT_EQ(listener.keyboardFrame(), SWKeyboardHost::keyboardFrame());
-    EXPECT_EQ(recorder.count, 2);
-    advance(0.3);
-
-    field->resignFirstResponder();
-    EXPECT_FALSE(listener.keyboardVisible());
-    EXPECT_EQ(listener.keyboardFrame(), CGRectMake(0, 375, 667, 216));
-    EXPECT_EQ(recorder.count, 3);
-    advance(0.3);
-    UIApplication::sharedApplication().rotateToInterfaceOrientation(UIInterfaceOrientationPortrait);
-    // Turning without a keyboard changes nothing of it.
-    EXPECT_FALSE(listener.keyboardVisible());
-    EXPECT_EQ(recorder.count, 3);
+        field->resignFirstResponder();
+        EXPECT_FALSE(listener.keyboardVisible());
+        EXPECT_EQ(listener.keyboardFrame(), c.hidden);
+        EXPECT_EQ(recorder.count, 3);
+        advance(0.3);
+        UIApplication::sharedApplication().rotateToInterfaceOrientation(UIInterfaceOrientationPortrait);
+        // Turning without a keyboard tells nothing.
+        EXPECT_FALSE(listener.keyboardVisible());
+        EXPECT_EQ(recorder.count, 3);
+    }
 }
 
 // ---- the blur view
