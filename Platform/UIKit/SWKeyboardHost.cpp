@@ -1,9 +1,11 @@
 #include "UIKit/SWKeyboardHost.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "Foundation/NSFoundationVersion.h"
 #include "Foundation/NSNotificationCenter.h"
 #include "UIKit/NSStringDrawing.h"
 #include "UIKit/UIApplication.h"
@@ -111,7 +113,8 @@ struct Keyboard {
     std::shared_ptr<UIView> container;
     std::shared_ptr<UIView> keys;
     bool visible = false;
-    CGRect frame{};
+    CGRect frame{};           // screen coordinates
+    CGRect interfaceFrame{};  // the same in the interface's coordinates
     NSObserverToken rotation;
 };
 
@@ -129,9 +132,51 @@ void post(const char* name, CGRect begin, CGRect end) {
          {UIKeyboardAnimationCurveUserInfoKey, kKeyboardCurve}});
 }
 
+// Where the interface stands on the screen. From iOS 8 the screen's bounds
+// turn with the interface; below, windows stay upright and the interface is
+// turned within them, the keyboard with it, so that it always comes up from
+// the interface's bottom edge while its frames stay in screen coordinates.
+struct Placement {
+    CGRect screen;
+    // The interface's turn within the screen, in quarter turns (exact).
+    CGFloat cosine = 1, sine = 0;
+    CGSize interface;
+
+    CGPoint toScreen(CGPoint p) const {
+        CGFloat dx = p.x - interface.width / 2, dy = p.y - interface.height / 2;
+        return {CGRectGetMidX(screen) + dx * cosine - dy * sine, CGRectGetMidY(screen) + dx * sine + dy * cosine};
+    }
+    CGRect toScreen(CGRect r) const {
+        CGPoint a = toScreen(r.origin), b = toScreen(CGPoint{CGRectGetMaxX(r), CGRectGetMaxY(r)});
+        return CGRectMake(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+    }
+    // Lays the view over the interface rectangle, turned with the interface.
+    void place(UIView& view, CGRect r) const {
+        view.setTransform(CGAffineTransformMake(cosine, sine, -sine, cosine, 0, 0));
+        view.setBounds(CGRectMake(0, 0, r.size.width, r.size.height));
+        view.setCenter(toScreen(CGPoint{CGRectGetMidX(r), CGRectGetMidY(r)}));
+    }
+};
+
+Placement currentPlacement() {
+    Placement p;
+    p.screen = UIScreen::mainScreen().bounds();
+    p.interface = p.screen.size;
+    if (NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_8_0) return p;
+    switch (UIApplication::sharedApplication().statusBarOrientation()) {
+        case UIInterfaceOrientationPortraitUpsideDown: p.cosine = -1; break;
+        case UIInterfaceOrientationLandscapeRight: p.cosine = 0, p.sine = 1; break;
+        case UIInterfaceOrientationLandscapeLeft: p.cosine = 0, p.sine = -1; break;
+        default: break;
+    }
+    if (p.cosine == 0) p.interface = CGSizeMake(p.screen.size.height, p.screen.size.width);
+    return p;
+}
+
 void show(UIResponder& responder) {
     Keyboard& k = keyboard();
-    CGRect screen = UIScreen::mainScreen().bounds();
+    Placement placement = currentPlacement();
+    CGRect screen = placement.screen;
     if (!k.window) {
         k.window = std::make_shared<SWKeyboardWindow>(screen);
         k.window->setWindowLevel(10000000);
@@ -147,22 +192,33 @@ void show(UIResponder& responder) {
     CGFloat inputHeight = input->frame().size.height > 0 ? input->frame().size.height : kSWKeyboardHeight;
     CGFloat accessoryHeight = accessory ? accessory->frame().size.height : 0;
     CGFloat height = inputHeight + accessoryHeight;
-    CGRect end = CGRectMake(0, screen.size.height - height, screen.size.width, height);
-    CGRect begin = k.visible ? k.frame : CGRectMake(0, screen.size.height, screen.size.width, height);
+    CGSize interface = placement.interface;
+    // In the interface's coordinates: up along its bottom edge, and just
+    // below it.
+    CGRect shown = CGRectMake(0, interface.height - height, interface.width, height);
+    CGRect below = CGRectOffset(shown, 0, height);
+    CGRect end = placement.toScreen(shown);
+    CGRect begin = k.visible ? k.frame : placement.toScreen(below);
+    CGPoint from = k.visible ? k.container->center() : placement.toScreen(CGPoint{CGRectGetMidX(below), CGRectGetMidY(below)});
     UIView::performWithoutAnimation([&] {
-        k.container->setFrame(begin);
+        // Turned and sized at once (a turn while up); only the slide is
+        // animated.
+        placement.place(*k.container, shown);
+        k.container->setCenter(from);
         if (accessory) {
-            accessory->setFrame(CGRectMake(0, 0, screen.size.width, accessoryHeight));
+            accessory->setFrame(CGRectMake(0, 0, interface.width, accessoryHeight));
             k.container->addSubview(accessory);
         }
-        input->setFrame(CGRectMake(0, accessoryHeight, screen.size.width, inputHeight));
+        input->setFrame(CGRectMake(0, accessoryHeight, interface.width, inputHeight));
         k.container->addSubview(input);
         k.window->setHidden(false);
     });
     k.visible = true;
     k.frame = end;
+    k.interfaceFrame = shown;
     post(UIKeyboardWillShowNotification, begin, end);
-    UIView::animateWithDuration(kSlideDuration, 0, 0, [&] { k.container->setFrame(end); },
+    CGPoint to = placement.toScreen(CGPoint{CGRectGetMidX(shown), CGRectGetMidY(shown)});
+    UIView::animateWithDuration(kSlideDuration, 0, 0, [&] { k.container->setCenter(to); },
                                 [begin, end](bool) {
                                     if (keyboard().visible) post(UIKeyboardDidShowNotification, begin, end);
                                 });
@@ -171,12 +227,15 @@ void show(UIResponder& responder) {
 void hide() {
     Keyboard& k = keyboard();
     if (!k.visible) return;
+    Placement placement = currentPlacement();
     CGRect begin = k.frame;
-    CGRect end = CGRectOffset(begin, 0, begin.size.height);
+    CGRect below = CGRectOffset(k.interfaceFrame, 0, k.interfaceFrame.size.height);
+    CGRect end = placement.toScreen(below);
     k.visible = false;
     k.frame = CGRectZero;
     post(UIKeyboardWillHideNotification, begin, end);
-    UIView::animateWithDuration(kSlideDuration, 0, 0, [&] { k.container->setFrame(end); },
+    CGPoint to = placement.toScreen(CGPoint{CGRectGetMidX(below), CGRectGetMidY(below)});
+    UIView::animateWithDuration(kSlideDuration, 0, 0, [&] { k.container->setCenter(to); },
                                 [begin, end](bool) {
                                     Keyboard& k = keyboard();
                                     if (k.visible) return;  // shown again meanwhile

@@ -1,7 +1,8 @@
 #pragma once
 // The simulated keyboard. When a responder that takes text (or brings its
 // own input view) becomes first responder, the keyboard slides in from the
-// bottom of the screen in a window of its own above every other: the
+// bottom of the interface in a window of its own above every other (below
+// iOS 8, where windows stay upright, turned with the interface): the
 // responder's input view in place of the keys (else a drawn keyboard 216
 // points high), with its accessory view above. The platform's will-show,
 // did-show, will-hide and did-hide notifications are posted with the

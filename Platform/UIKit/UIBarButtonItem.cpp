@@ -2,10 +2,13 @@
 
 #include <cmath>
 
+#include "Foundation/NSFoundationVersion.h"
 #include "UIKit/NSStringDrawing.h"
 #include "UIKit/UIBezierPath.h"
 #include "UIKit/UIControl.h"
 #include "UIKit/UIGraphics.h"
+
+bool UIBarButtonItem::respondsToSetTintColor() { return NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_5_0; }
 
 namespace {
 

@@ -80,6 +80,9 @@ public:
     void setEnabled(bool enabled);
     const std::optional<UIColor>& tintColor() const { return tintColor_; }
     void setTintColor(std::optional<UIColor> color);
+    // Whether the running system's items take a tint (iOS 5 on); below,
+    // setTintColor is not there to call.
+    static bool respondsToSetTintColor();
     // The title's colour per control state (normal 0, disabled 2).
     void setTitleTextColor(std::optional<UIColor> color, unsigned state);
     std::optional<UIColor> titleTextColor(unsigned state) const;

@@ -1,6 +1,9 @@
 #include "UIKit/UIFont.h"
 
+#include "Foundation/NSFoundationVersion.h"
 #include "UIKit/NSStringDrawing.h"
+
+bool UIFont::respondsToFontDescriptor() { return NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_7_0; }
 
 UIFont UIFont::systemFontOfSize(CGFloat fontSize, UIFontWeight weight) {
     const char* name = weight >= UIFontWeightSemibold ? ".SFUIText-Bold"

@@ -26,6 +26,16 @@ inline constexpr UIFontWeight UIFontWeightMedium = 0.23;
 inline constexpr UIFontWeight UIFontWeightSemibold = 0.3;
 inline constexpr UIFontWeight UIFontWeightBold = 0.4;
 
+class UIFont;
+
+// What a font is apart from its size: its name and weight. The platform has
+// descriptors from iOS 7 (UIFont::respondsToFontDescriptor).
+struct UIFontDescriptor {
+    std::string fontName;
+    UIFontWeight weight = UIFontWeightRegular;
+    bool operator==(const UIFontDescriptor&) const = default;
+};
+
 class UIFont {
 public:
     static UIFont systemFontOfSize(CGFloat fontSize) { return UIFont(fontSize, UIFontWeightRegular, ".SFUIText"); }
@@ -40,6 +50,13 @@ public:
     static CGFloat buttonFontSize() { return 18; }
 
     UIFont fontWithSize(CGFloat fontSize) const { return UIFont(fontSize, weight_, name_); }
+
+    // Whether the running system's fonts have descriptors (iOS 7 on).
+    static bool respondsToFontDescriptor();
+    UIFontDescriptor fontDescriptor() const { return {name_, weight_}; }
+    static UIFont fontWithDescriptor(const UIFontDescriptor& descriptor, CGFloat fontSize) {
+        return UIFont(fontSize, descriptor.weight, descriptor.fontName);
+    }
 
     CGFloat pointSize() const { return pointSize_; }
     const std::string& fontName() const { return name_; }

@@ -91,6 +91,11 @@ void UILabel::setMinimumScaleFactor(CGFloat factor) {
     setNeedsDisplay();
 }
 
+void UILabel::setMinimumFontSize(CGFloat size) {
+    minimumFontSize_ = std::max(0.0, size);
+    setNeedsDisplay();
+}
+
 UIFont UILabel::fittedFont(CGFloat width) const {
     if (!adjustsFontSizeToFitWidth_ || numberOfLines_ != 1 || text_.empty() || width <= 0) return font_;
     auto single = styleOf(font_, NSLineBreakByClipping, alignment_, 1);
@@ -98,7 +103,8 @@ UIFont UILabel::fittedFont(CGFloat width) const {
     if (full <= width) return font_;
     // Text width grows with the size: scale down in proportion, then step
     // down until it fits or the minimum is reached.
-    CGFloat minimum = std::max(1.0, font_.pointSize() * minimumScaleFactor_);
+    CGFloat minimum = std::max(1.0, minimumFontSize_ > 0 ? std::min(minimumFontSize_, font_.pointSize())
+                                                         : font_.pointSize() * minimumScaleFactor_);
     CGFloat size = std::max(minimum, std::floor(font_.pointSize() * width / full * 2) / 2);
     while (size > minimum) {
         single.font = font_.fontWithSize(size);

@@ -43,6 +43,10 @@ public:
     void setAdjustsFontSizeToFitWidth(bool adjusts);
     CGFloat minimumScaleFactor() const { return minimumScaleFactor_; }
     void setMinimumScaleFactor(CGFloat factor);
+    // The older systems' form of the same limit, in points; when set (above
+    // 0) it wins over the factor.
+    CGFloat minimumFontSize() const { return minimumFontSize_; }
+    void setMinimumFontSize(CGFloat size);
 
     // Where the text goes within the bounds when limited to that many lines
     // (0: any): its size at the bounds' width, at the bounds' origin.
@@ -71,4 +75,5 @@ private:
     bool enabled_ = true;
     bool adjustsFontSizeToFitWidth_ = false;
     CGFloat minimumScaleFactor_ = 0;
+    CGFloat minimumFontSize_ = 0;
 };

@@ -29,6 +29,11 @@ enum UIScrollViewContentInsetAdjustmentBehavior : int {
     UIScrollViewContentInsetAdjustmentAlways,
 };
 
+// How quickly a flicked scroll view stops (kept for callers that set it;
+// nothing decelerates here).
+inline constexpr double UIScrollViewDecelerationRateNormal = 0.998;
+inline constexpr double UIScrollViewDecelerationRateFast = 0.99;
+
 class UIScrollViewDelegate {
 public:
     virtual ~UIScrollViewDelegate() = default;

@@ -12,6 +12,14 @@
 
 inline constexpr long UISegmentedControlNoSegment = -1;
 
+// The older systems' looks of a segmented control; from iOS 7 every style
+// draws the same.
+enum UISegmentedControlStyle : int {
+    UISegmentedControlStylePlain = 0,
+    UISegmentedControlStyleBordered = 1,
+    UISegmentedControlStyleBar = 2,
+};
+
 class UISegmentedControl : public UIControl {
 public:
     explicit UISegmentedControl(std::vector<std::string> items);
@@ -32,7 +40,7 @@ public:
     // A momentary control does not keep its selection after the tap.
     bool isMomentary() const { return momentary_; }
     void setMomentary(bool momentary) { momentary_ = momentary; }
-    // 7 was the bar style of older systems; kept for callers that set it.
+    // A UISegmentedControlStyle; kept for callers that set it.
     int segmentedControlStyle() const { return style_; }
     void setSegmentedControlStyle(int style) { style_ = style; }
 

@@ -27,6 +27,9 @@ const std::vector<GalleryPage>& galleryPages();
 const std::vector<GalleryPage>& galleryTableViewPages();
 // The system's own views (GallerySystemViews.cpp).
 const std::vector<GalleryPage>& gallerySystemPages();
+// The system's own small views in a light and a dark colour scheme
+// (GallerySmallViews.cpp); part of galleryPages().
+std::vector<GalleryPage> gallerySmallViewPages();
 
 class UIViewController;
 

@@ -14,18 +14,13 @@ UIColor orangeColor() { return UIColor(1, 0.5, 0, 1); }
 UIColor redColor() { return UIColor(1, 0, 0, 1); }
 UIColor darkTextColor() { return UIColor(0, 1); }
 
-// Which executable a profile describes, by the systems it stops at.
-bool buildEndsBefore(const SWBuildProfile& build, double version) {
-    return build.maximumFoundationVersion != 0 && build.maximumFoundationVersion <= version;
-}
-
 }  // namespace
 
 SWColorScheme::SWColorScheme() : SWColorScheme(SWCurrentBuildProfile()) {}
 
 SWColorScheme::SWColorScheme(const SWBuildProfile& build)
-    : defaultStatusBarStyle_(buildEndsBefore(build, kSWFoundationVersion_iOS_8_0)),
-      defaultKeyboardOnly_(buildEndsBefore(build, kSWFoundationVersion_iOS_6_0)),
+    : defaultStatusBarStyle_(build.endsBefore(kSWFoundationVersion_iOS_8_0)),
+      defaultKeyboardOnly_(build.endsBefore(kSWFoundationVersion_iOS_6_0)),
       generalStatusBarStyle_(defaultStatusBarStyle_ ? SWStatusBarStyleDefault : SWStatusBarStyleDarkContent),
       generalFullScreenPresenterStyle_(flatDesign() ? SWFullScreenPresenterStyleLight : SWFullScreenPresenterStyleDark) {}
 
