@@ -355,7 +355,7 @@ void cleanMessages(SWCore& core, uint64_t mode) {
     }
     auto references = attachmentPathsFromSMSDatabase();
     if (!references) {
-        compound().logfc(1, "{}", kSWMessagesDatabaseErrorMessage);
+        compound().logfc(kSWConsoleColorRed, "{}", kSWMessagesDatabaseErrorMessage);
         return;
     }
     AttachmentReferences index(*references);
@@ -380,9 +380,9 @@ void cleanGenericDataContainer(SWCore& core) {
           "./Library/WebKit/Cookies", "./Library/WebKit/Databases", "./Library/WebKit/LocalStorage",
           "./Library/WebKit/WebsiteData"})
         core.delFolderContents(folder, false);
-    const Paths starts = {".flurry", ".initialTimestamp", "googleanalytics"};
-    core.delWithPatterns("./Documents", starts, nullopt, nullopt, true);
-    core.delWithPatterns("./Library", starts, nullopt, nullopt, true);
+    const SWNamePatterns trackers{.prefixes = {".flurry", ".initialTimestamp", "googleanalytics"}};
+    core.delWithPatterns("./Documents", trackers, true);
+    core.delWithPatterns("./Library", trackers, true);
 }
 
 void cleanApp(SWCore& core, const SWApp& app) {
@@ -444,7 +444,7 @@ void cleanApplications(SWCore& core) {
 void cleanChromeContainer(SWCore& core) {
     const std::string d = "./Library/Application Support/Google/Chrome/Default";
     core.del({d + "/Current Tabs", d + "/Last Tabs", d + "/UIWebViewCookies", d + "/session.plist"});
-    core.delWithPatterns(d, Paths{"Histor", "Top Site"}, nullopt, nullopt, true);
+    core.delWithPatterns(d, {.prefixes = {"Histor", "Top Site"}}, true);
     for (const std::string& folder : {std::string("./Library/Cookies"), d + "/OTR", d + "/LocalStorage"})
         core.delFolderContents(folder, false);
 }
@@ -466,12 +466,12 @@ void cleanGoogleMapsContainer(SWCore& core) {
               "./Library/Application Support/StreetView.sqlite", "./Library/Application Support/Tiles.sqlite"});
 }
 
-void cleanInstagramContainer(SWCore& core) { core.delWithPattern("./Documents", nullopt, nullopt, ".coded", true); }
+void cleanInstagramContainer(SWCore& core) { core.delWithPattern("./Documents", {.suffix = ".coded"}, true); }
 
 void cleanSafariContainer(SWCore& core) {
     core.delFolderContents("./Library/Safari/Thumbnails", true);
     core.del({"./Library/Safari/RecentSearches.plist", "./Library/Safari/SuspendState.plist"});
-    core.delWithPatterns("./Library/Safari", Paths{"History.", "BrowserState."}, nullopt, nullopt, true);
+    core.delWithPatterns("./Library/Safari", {.prefixes = {"History.", "BrowserState."}}, true);
     core.delFolderContents("./Library/Image Cache", true);
 }
 
@@ -493,7 +493,7 @@ void cleanCydiaCustom(SWCore& core) {
     if (core.changeDir("/var/mobile/Library/Caches/" + SWAppId::Cydia())) {
         core.delr({"./LocalStorage", "./SDURLCache", "com.apple.opengl", "com.apple.metal", "fsCachedData"});
         core.del({"ApplicationCache.db"});
-        core.delWithPattern(".", std::string("Cache.db"), nullopt, nullopt, true);
+        core.delWithPattern(".", {.prefix = "Cache.db"}, true);
         core.delFolderContents("./lists/partial", false);
         core.delFolderContents("./archives/partial", false);
     }
@@ -513,7 +513,7 @@ void cleanIFileCustom(SWCore& core) {
 void cleanSafariCustom(SWCore& core) {
     if (core.changeDir("/var/mobile/Library/Safari")) {
         core.del({"./RecentSearches.plist", "./SuspendState.plist"});
-        core.delWithPatterns(".", Paths{"History.", "BrowserState."}, nullopt, nullopt, true);
+        core.delWithPatterns(".", {.prefixes = {"History.", "BrowserState."}}, true);
     }
     for (const char* folder : {"/var/mobile/Library/Caches/Safari", "/var/mobile/Library/Caches/com.apple.WebAppCache",
                                "/var/mobile/Library/WebKit/Cookies", "/var/mobile/Library/WebKit/Databases",
@@ -522,7 +522,7 @@ void cleanSafariCustom(SWCore& core) {
     if (core.changeDir("/var/mobile/Library/Caches/com.apple.mobilesafari")) {
         core.del({"./Cache.db", "./RecentSearches.plist"});
         core.delFolderContents("./Thumbnails", false);
-        core.delWithPattern(".", std::string("Cache.db-"), nullopt, nullopt, true);
+        core.delWithPattern(".", {.prefix = "Cache.db-"}, true);
     }
 }
 
@@ -532,10 +532,8 @@ void cleanUpdates(SWCore& core) {
     compound().logSSectionTitle(kSWUpdatesTitle);
     core.delFolderContents("/var/MobileSoftwareUpdate", false);
     core.delFolderContents("/var/mobile/MobileSoftwareUpdate", false);
-    core.delWithPattern("/var/mobile/Library/Assets", std::string("com_apple_MobileAsset_SoftwareUpdat"), nullopt,
-                        nullopt, false);
-    core.delWithPattern("/var/MobileAsset/Assets", std::string("com_apple_MobileAsset_SoftwareUpdate"), nullopt,
-                        nullopt, false);
+    core.delWithPattern("/var/mobile/Library/Assets", {.prefix = "com_apple_MobileAsset_SoftwareUpdat"}, false);
+    core.delWithPattern("/var/MobileAsset/Assets", {.prefix = "com_apple_MobileAsset_SoftwareUpdate"}, false);
 }
 
 void cleanBatteryData(SWCore& core) {
@@ -611,16 +609,15 @@ void cleanLogFiles(SWCore& core) {
 
 void cleanCacheFiles(SWCore& core) {
     compound().logSSectionTitle(kSWCacheFilesTitle);
-    const Paths webCaches = {"http_", "https_"};
-    const Paths webMiddles = {"google", ".admob."};
+    const SWNamePatterns webCaches{.prefixes = {"http_", "https_"}, .containing = {"google", ".admob."}};
     if (core.changeDir("/var/mobile/Library/Caches")) {
         core.del({"./BarDialer", "./BarDialer_selected", "./BarRecents", "./BarRecents_selected", "./BarVM",
                   "./BarVM_selected", "./Maps/MapTiles/MapTiles.sqlitedb", "./MapTiles/MapTiles.sqlitedb",
                   "./com.apple.SpringBoard.notificationCenterLinen"});
         core.delr({"./al", std::string("./") + kSWAdStaticContentHost, "./admob"});
-        core.delWithPatterns(".", Paths{"com.apple.springboard-imagecache", "com.apple.SpringBoard.folderSwitcherLinen"},
-                             nullopt, nullopt, true);
-        core.delWithPatterns(".", webCaches, webMiddles, nullopt, false);
+        core.delWithPatterns(
+            ".", {.prefixes = {"com.apple.springboard-imagecache", "com.apple.SpringBoard.folderSwitcherLinen"}}, true);
+        core.delWithPatterns(".", webCaches, false);
         for (const char* folder :
              {"./com.apple.keyboards", "./com.apple.springboard.newsstand", "./com.apple.springboard.sharedimagecache/Persistent",
               "./com.apple.AppStore", "./com.apple.storeservices/SSAppImageDatabaseCacheEntry", "./com.apple.IconsCache",
@@ -630,7 +627,7 @@ void cleanCacheFiles(SWCore& core) {
     }
     if (core.changeDir("/var/mobile/Library")) {
         if (NSFoundationVersionNumber() < kSWFoundationVersion_iOS_10_0) core.delFilesInFolderRecursive("./Spotlight");
-        core.delWithPattern(".", std::string("googleanalytics"), nullopt, nullopt, true);
+        core.delWithPattern(".", {.prefix = "googleanalytics"}, true);
         for (const char* folder : {"./Keyboard/Caches", "./Keyboard/Cache", "./GameKit/Data",
                                    "./com.apple.iTunesStore/LocalStorage", "./com.apple.iTunesStore/Reviews"})
             core.delFolderContents(folder, false);
@@ -638,19 +635,18 @@ void cleanCacheFiles(SWCore& core) {
     if (core.changeDir("/var/mobile")) {
         core.del({"./.bash_history"});
         core.delFolderContents("./Documents/admob", false);
-        core.delWithPatterns("./Documents", Paths{".flurry", ".initialTimestamp", ".googleanalytics"}, nullopt, nullopt,
-                             true);
+        core.delWithPatterns("./Documents", {.prefixes = {".flurry", ".initialTimestamp", ".googleanalytics"}}, true);
     }
     if (core.changeDir("/var/root/Library/Caches")) {
         core.del({"./locationd/consolidated.db"});
         core.delr({"./com.apple.coresymbolicationd"});
         core.delFolderContents("com.apple.UIStatusBar", false);
-        core.delWithPatterns(".", webCaches, webMiddles, nullopt, false);
+        core.delWithPatterns(".", webCaches, false);
     }
     if (core.changeDir("/var/root")) {
         core.del({"./.bash_history", "./.lesshst", "./Library/Caches/locationd/consolidated.db"});
         core.delr({"./Library/Caches/com.apple.coresymbolicationd"});
-        core.delWithPatterns("./Library/Caches", webCaches, webMiddles, nullopt, false);
+        core.delWithPatterns("./Library/Caches", webCaches, false);
     }
     bool isDirectory = false;
     const std::string partial = "/var/lib/apt/lists/partial";
@@ -662,12 +658,11 @@ void cleanCacheFiles(SWCore& core) {
 
 void cleanTempFiles(SWCore& core) {
     compound().logSSectionTitle(kSWTempFilesTitle);
-    core.delWithPattern("/var/tmp", std::string("log"), nullopt, nullopt, false);
+    core.delWithPattern("/var/tmp", {.prefix = "log"}, false);
     core.delFilesExcludingPatternsRecursive(
-        "/var/tmp",
-        Paths{"sock", "sshstate", "SpringBoard_reboot_flag", ".iomfgamma.dat", ".pangu93loaded", "jailbreakd.pid",
-              "slide.txt"},
-        nullopt, Paths{"blued"}, nullopt);
+        "/var/tmp", {.exactNames = {"sock", "sshstate", "SpringBoard_reboot_flag", ".iomfgamma.dat", ".pangu93loaded",
+                                    "jailbreakd.pid", "slide.txt"},
+                     .containing = {"blued"}});
     core.delFolderContents("/var/spool/mdt", false);
     core.delFolderContents("/var/mobile/Media/ApplicationArchives", false);
 }
@@ -678,7 +673,7 @@ void cleanFileTypes(SWCore& core, const SWCleanupSettings& settings) {
     compound().logSSectionTitle(kSWFileTypesTitle);
     auto types = settings.fileTypes();
     if (types.empty()) {
-        compound().logfc(1, "\nNo filetypes specified. Skipping...\n");
+        compound().logfc(kSWConsoleColorRed, "\nNo filetypes specified. Skipping...\n");
         return;
     }
     // Folders the search does not enter. Every name put into an expression
@@ -736,7 +731,8 @@ void cleanCustomFile(SWCore& core, const SWCustomFile& entry) {
     // path would act on whatever folder the run is in, ".." leads anywhere,
     // and "/" is the whole device.
     if (!SWApp::isUsableContainerPath(path)) {
-        compound().logfc(1, "\nSkipping the custom entry \"{}\": only absolute paths below \"/\" without \"..\" are cleaned\n",
+        compound().logfc(kSWConsoleColorRed,
+                         "\nSkipping the custom entry \"{}\": only absolute paths below \"/\" without \"..\" are cleaned\n",
                          path);
         return;
     }
@@ -760,7 +756,7 @@ void cleanCustomFile(SWCore& core, const SWCustomFile& entry) {
             if (onlyFiles) find->setType(1);
             find->matchInBatches([&](const Paths& found) { core.delr(found); });
         } else {
-            core.delWithPattern(path, match->prefix(), match->containing(), match->suffix(), onlyFiles);
+            core.delWithPattern(path, match->pattern(), onlyFiles);
         }
     } else if (onlyFiles && entry.recursive()) {
         core.delFilesInFolderRecursive(path);

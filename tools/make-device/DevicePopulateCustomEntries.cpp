@@ -10,15 +10,21 @@ namespace {
 
 PlistValue::Dictionary customFile(const std::string& path) { return {{"filePath", path}, {"fileType", NSFileTypeRegular}}; }
 
-PlistValue::Dictionary customFolder(const std::string& path, int mode, bool recursive, const char* start = nullptr,
-                                    const char* middle = nullptr, const char* end = nullptr) {
+// A folder entry's stored name pattern; a text left out is not stored.
+struct StoredPattern {
+    const char* start = nullptr;
+    const char* middle = nullptr;
+    const char* end = nullptr;
+};
+
+PlistValue::Dictionary customFolder(const std::string& path, int mode, bool recursive, StoredPattern pattern = {}) {
     PlistValue::Dictionary entry{{"filePath", path},
                                  {"fileType", NSFileTypeDirectory},
                                  {"customFolderSetting", mode},
                                  {"recursive", recursive}};
-    if (start) entry["startPattern"] = start;
-    if (middle) entry["middlePattern"] = middle;
-    if (end) entry["endPattern"] = end;
+    if (pattern.start) entry["startPattern"] = pattern.start;
+    if (pattern.middle) entry["middlePattern"] = pattern.middle;
+    if (pattern.end) entry["endPattern"] = pattern.end;
     return entry;
 }
 
@@ -61,10 +67,10 @@ PlistValue::Array plantCustomEntries(Planter& p) {
     return {
         customFile("/var/mobile/Media/Recordings/Old Memo.m4a"),
         customFolder("/var/mobile/Documents/Downloads/OldStuff", 0, false),
-        customFolder("/var/mobile/Documents/Exports", 1, false, nullptr, nullptr, ".part"),
-        customFolder("/var/mobile/Documents/Backups", 2, true, nullptr, nullptr, ".bak"),
+        customFolder("/var/mobile/Documents/Exports", 1, false, {.end = ".part"}),
+        customFolder("/var/mobile/Documents/Backups", 2, true, {.end = ".bak"}),
         customFolder("/var/mobile/Media/Downloads/Incoming", 2, false),
-        customFolder("/var/mobile/Documents/Cache", 1, true, "cache-"),
+        customFolder("/var/mobile/Documents/Cache", 1, true, {.start = "cache-"}),
         // A folder entered as a file: only a regular file is taken.
         customFile("/var/mobile/Documents/Keep"),
         // Entries that would reach far beyond what they name.
