@@ -8,6 +8,7 @@
 
 #include "App/SWBuilder.h"
 #include "App/SWStdIn.h"
+#include "Categories/NSString+SWUtils.h"
 #include "Categories/NSUserDefaults+SWPreferences.h"
 #include "Dispatch/Dispatch.h"
 #include "Foundation/NSBundle.h"
@@ -46,14 +47,8 @@ std::string terminalText(std::string_view text) {
     return shown;
 }
 
-std::string joined(const std::vector<std::string>& words) {
-    std::string text;
-    for (const std::string& word : words) {
-        if (!text.empty()) text += ' ';
-        text += word;
-    }
-    return terminalText(text);
-}
+// The words on one line, as the terminal may show them.
+std::string shownList(const std::vector<std::string>& words) { return terminalText(NSStringSWUtils::joined(words, " ")); }
 
 void writeState(bool on) {
     if (on)
@@ -416,10 +411,10 @@ bool SWCLIController::showSettingsMenu() {
         }
         out.logfc(kSWConsoleColorYellow, "{}) ", n + 2);
         out.log("Filetypes to clean: ");
-        out.logfc(kSWConsoleColorYellow, "{}\n", joined(settings.fileTypes()));
+        out.logfc(kSWConsoleColorYellow, "{}\n", shownList(settings.fileTypes()));
         out.logfc(kSWConsoleColorYellow, "{}) ", n + 3);
         out.log("Excluded apps: ");
-        out.logfc(kSWConsoleColorYellow, "{}\n", joined(builder.appList()->excludedAppsIdentifiers()));
+        out.logfc(kSWConsoleColorYellow, "{}\n", shownList(builder.appList()->excludedAppsIdentifiers()));
         out.logfc(kSWConsoleColorYellow, "{}) ", n + 4);
         out.log("Languages to remove...\n\n");
         out.logfc(kSWConsoleColorYellow, "0) ");

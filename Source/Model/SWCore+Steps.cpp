@@ -12,6 +12,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "Categories/NSString+SWUtils.h"
 #include "Categories/NSUserDefaults+SWPreferences.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSFoundationVersion.h"
@@ -35,15 +36,6 @@ using Paths = SWCore::Paths;
 using std::nullopt;
 
 bool isBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n\v\f") == std::string::npos; }
-
-std::string joined(const std::vector<std::string>& parts, const char* separator) {
-    std::string text;
-    for (const auto& part : parts) {
-        if (!text.empty()) text += separator;
-        text += part;
-    }
-    return text;
-}
 
 // ---- message attachments ------------------------------------------------------------------
 
@@ -199,8 +191,6 @@ void makeSQLiteOpensNonBlocking() {
 }  // namespace
 
 namespace SWCoreSteps {
-
-std::string escapedRegexLiteral(const std::string& text) { return NSRegularExpression::escapedPatternForString(text); }
 
 // ---- the tables ------------------------------------------------------------------------
 
@@ -686,35 +676,34 @@ void cleanFileTypes(SWCore& core, const SWCleanupSettings& settings) {
             for (const auto& path : core.appList()->pathsForExcludedAppsWithExclusionMask(SWAppExclusionMaskClean,
                                                                                          SWAppTypeMaskUser)) {
                 std::string name = NSStringPathAdditions::lastPathComponent(path);
-                if (!name.empty() && name != "/") names.push_back(escapedRegexLiteral(name));
+                if (!name.empty() && name != "/") names.push_back(NSRegularExpression::escapedPatternForString(name));
             }
         }
-        if (!names.empty()) exclusions.push_back("^.*/(" + joined(names, "|") + ")$");
+        if (!names.empty()) exclusions.push_back("^.*/(" + NSStringSWUtils::joined(names, "|") + ")$");
     } else {
         // No application data is searched at all.
         std::vector<std::string> folders;
         for (auto folder : {SWAppList::userAppBundleContainerDir(), SWAppList::userAppDataContainerDir(),
                             SWAppList::userGroupDataContainerDir()}) {
             if (!folder) break;
-            folders.push_back(escapedRegexLiteral(*folder));
+            folders.push_back(NSRegularExpression::escapedPatternForString(*folder));
         }
-        if (!folders.empty()) exclusions.push_back("^(/private)?(" + joined(folders, "|") + ")$");
+        if (!folders.empty()) exclusions.push_back("^(/private)?(" + NSStringSWUtils::joined(folders, "|") + ")$");
     }
     // The program's own data, the open log of this very run among it.
-    std::string ownData = SWConfig::appDataDirPath();
-    while (ownData.size() > 1 && ownData.back() == '/') ownData.pop_back();
-    exclusions.push_back("^(/private)?" + escapedRegexLiteral(ownData) + "$");
+    const std::string ownData = NSStringPathAdditions::stringByTrimmingTrailingSlashes(SWConfig::appDataDirPath());
+    exclusions.push_back("^(/private)?" + NSRegularExpression::escapedPatternForString(ownData) + "$");
     if (core.analyze()) {
         exclusions.push_back("^(/private)?/var/([Ll]ogs?|tmp)$");
         exclusions.push_back("^.*/Library/Logs$");
     }
     std::vector<std::string> extensions;
-    for (const auto& type : types) extensions.push_back(escapedRegexLiteral(type));
+    for (const auto& type : types) extensions.push_back(NSRegularExpression::escapedPatternForString(type));
 
     auto find = SWFind::initWithPath("/");
     if (!find) return;
-    find->setExcludeRegex(joined(exclusions, "|"));
-    find->setRegex("^.*\\.(" + joined(extensions, "|") + ")$");
+    find->setExcludeRegex(NSStringSWUtils::joined(exclusions, "|"));
+    find->setRegex("^.*\\.(" + NSStringSWUtils::joined(extensions, "|") + ")$");
     find->setType(1);
     find->matchInBatches([&](const Paths& found) { core.quickDel(found); });
 }

@@ -73,13 +73,6 @@ bool isBackupName(std::string_view name) {
 
 std::string backupName(const char* name) { return std::string(name).append(kBackupSuffix); }
 
-std::string joinPath(const std::string& folder, const char* name) {
-    std::string path = folder;
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    SWAppendPathComponent(path, name);
-    return path;
-}
-
 // Removes whatever is at name in the folder, a whole tree included, never
 // following a link. Answers whether the item existed and is gone.
 bool removeItemAt(int dirFd, const char* name) { return SWSafePath::removeItemAt(dirFd, name); }
@@ -365,7 +358,7 @@ void SWCore::forEachDirectEntry(const std::string& folder, bool onlyFiles,
     for (size_t i = 0; i < listing.size(); ++i) {
         const char* name = listing.name(i);
         if (!take(name)) continue;
-        std::string path = joinPath(folder, name);
+        std::string path = NSStringPathAdditions::stringByAppendingPathComponent(folder, name);
         SWDirectoryEntry entry(fd.get(), name, listing.type(i), path, 1);
         if (onlyFiles) {
             delItem(m, entry);
@@ -657,8 +650,7 @@ void SWCore::restoreItem(const std::string& path) {
         }
     }
     if (!restored) return;
-    std::string restoredPath = path;
-    while (restoredPath.size() > 1 && restoredPath.back() == '/') restoredPath.pop_back();
+    std::string restoredPath = NSStringPathAdditions::stringByTrimmingTrailingSlashes(path);
     restoredPath.resize(restoredPath.size() - kBackupSuffix.size());
     countAndLog(restoredPath);
 }
