@@ -310,23 +310,20 @@ bool removeItemAtPath(const std::string& path, std::optional<NSError>* error) {
 
 namespace NSStringPathAdditions {
 
-namespace {
-std::string trimTrailingSlashes(const std::string& path) {
-    std::string result = path;
-    while (result.size() > 1 && result.back() == '/') result.pop_back();
-    return result;
+std::string stringByTrimmingTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
 }
-}  // namespace
 
 std::string lastPathComponent(const std::string& path) {
-    std::string trimmed = trimTrailingSlashes(path);
+    std::string trimmed = stringByTrimmingTrailingSlashes(path);
     if (trimmed == "/") return "/";
     size_t slash = trimmed.rfind('/');
     return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
 }
 
 std::string stringByDeletingLastPathComponent(const std::string& path) {
-    std::string trimmed = trimTrailingSlashes(path);
+    std::string trimmed = stringByTrimmingTrailingSlashes(path);
     if (trimmed == "/") return "/";
     size_t slash = trimmed.rfind('/');
     if (slash == std::string::npos) return "";
@@ -336,7 +333,7 @@ std::string stringByDeletingLastPathComponent(const std::string& path) {
 
 std::string stringByAppendingPathComponent(const std::string& path, const std::string& component) {
     if (path.empty()) return component;
-    std::string base = trimTrailingSlashes(path);
+    std::string base = stringByTrimmingTrailingSlashes(path);
     size_t start = 0;
     while (start < component.size() && component[start] == '/') ++start;
     if (base == "/") return "/" + component.substr(start);
@@ -353,12 +350,12 @@ std::string pathExtension(const std::string& path) {
 std::string stringByDeletingPathExtension(const std::string& path) {
     std::string ext = pathExtension(path);
     if (ext.empty()) return path;
-    std::string trimmed = trimTrailingSlashes(path);
+    std::string trimmed = stringByTrimmingTrailingSlashes(path);
     return trimmed.substr(0, trimmed.size() - ext.size() - 1);
 }
 
 std::string stringByAppendingPathExtension(const std::string& path, const std::string& extension) {
-    return trimTrailingSlashes(path) + "." + extension;
+    return stringByTrimmingTrailingSlashes(path) + "." + extension;
 }
 
 }  // namespace NSStringPathAdditions

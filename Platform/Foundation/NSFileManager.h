@@ -108,4 +108,6 @@ std::string stringByAppendingPathComponent(const std::string& path, const std::s
 std::string pathExtension(const std::string& path);
 std::string stringByDeletingPathExtension(const std::string& path);
 std::string stringByAppendingPathExtension(const std::string& path, const std::string& extension);
+// The path without the slashes it ends with; "/" stays "/".
+std::string stringByTrimmingTrailingSlashes(std::string path);
 }  // namespace NSStringPathAdditions

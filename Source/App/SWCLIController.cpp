@@ -8,6 +8,7 @@
 
 #include "App/SWBuilder.h"
 #include "App/SWStdIn.h"
+#include "Categories/NSString+SWUtils.h"
 #include "Categories/NSUserDefaults+SWPreferences.h"
 #include "Dispatch/Dispatch.h"
 #include "Foundation/NSBundle.h"
@@ -24,10 +25,6 @@
 #include "Services/SWLogger.h"
 
 namespace {
-
-constexpr int kRed = 1;
-constexpr int kGreen = 2;
-constexpr int kYellow = 3;
 
 constexpr size_t kTitleWidth = 30;
 constexpr uint64_t kExcludedEverywhere = 7;  // cleaning, image tools, language tools
@@ -50,20 +47,14 @@ std::string terminalText(std::string_view text) {
     return shown;
 }
 
-std::string joined(const std::vector<std::string>& words) {
-    std::string text;
-    for (const std::string& word : words) {
-        if (!text.empty()) text += ' ';
-        text += word;
-    }
-    return terminalText(text);
-}
+// The words on one line, as the terminal may show them.
+std::string shownList(const std::vector<std::string>& words) { return terminalText(NSStringSWUtils::joined(words, " ")); }
 
 void writeState(bool on) {
     if (on)
-        console().logfc(kGreen, "on\n");
+        console().logfc(kSWConsoleColorGreen, "on\n");
     else
-        console().logfc(kRed, "off\n");
+        console().logfc(kSWConsoleColorRed, "off\n");
 }
 
 // The words of a line, split at every white-space character (adjacent ones
@@ -132,23 +123,23 @@ void SWCLIController::printTitle() {
     std::string address = "   " + std::string(kRepositoryAddress) + "   ";
     address.resize(kTitleWidth, ' ');
     out.clear();
-    out.logfc(kYellow, "_------------------------------_\n_");
+    out.logfc(kSWConsoleColorYellow, "_------------------------------_\n_");
     out.log(title);
-    out.logfc(kYellow, "_\n_");
+    out.logfc(kSWConsoleColorYellow, "_\n_");
     out.log(address);
-    out.logfc(kYellow, "_\n ------------------------------\n\n");
+    out.logfc(kSWConsoleColorYellow, "_\n ------------------------------\n\n");
 }
 
 void SWCLIController::printResultsWithFileCount(uint64_t fileCount,
                                                 const std::optional<std::string>& freedSpaceString) {
     SWLogger& out = console();
     out.clear();
-    out.logfc(kGreen, "Operation completed!\n\n");
+    out.logfc(kSWConsoleColorGreen, "Operation completed!\n\n");
     out.log("Processed files: ");
-    out.logfc(kYellow, "{}\n", fileCount);
+    out.logfc(kSWConsoleColorYellow, "{}\n", fileCount);
     if (freedSpaceString) {
         out.log("Total size: ");
-        out.logfc(kYellow, "{}\n", terminalText(*freedSpaceString));
+        out.logfc(kSWConsoleColorYellow, "{}\n", terminalText(*freedSpaceString));
     }
     out.flush();
 }
@@ -256,16 +247,16 @@ void SWCLIController::printFontsReport(const std::optional<NSError>& error, uint
         out.logf("Error description:\n{}\n\n", terminalText(error->localizedDescription()));
         out.logf("Please email at '{}' if you need assistance.\n", kSupportAddress);
     } else if (folderLocation == 2) {
-        out.logfc(kGreen, "Fonts folder moved from '{}' to '{}'.\n", "system", "data");
+        out.logfc(kSWConsoleColorGreen, "Fonts folder moved from '{}' to '{}'.\n", "system", "data");
     } else {
-        out.logfc(kGreen, "Fonts folder moved from '{}' to '{}'.\n", "data", "system");
+        out.logfc(kSWConsoleColorGreen, "Fonts folder moved from '{}' to '{}'.\n", "data", "system");
     }
 }
 
 void SWCLIController::printRestoreReport() {
     SWLogger& out = console();
     out.clear();
-    out.logfc(kGreen, "Operation completed!\n\n");
+    out.logfc(kSWConsoleColorGreen, "Operation completed!\n\n");
     out.log("Please reboot your device for changes to take effect.\n");
 }
 
@@ -274,12 +265,12 @@ bool SWCLIController::showMoreMenu() {
     SWLogger& out = console();
     for (;;) {
         out.clear();
-        out.logfc(kYellow, "What do you want to do?\n\n");
+        out.logfc(kSWConsoleColorYellow, "What do you want to do?\n\n");
         for (size_t i = 0; i < table.size(); ++i) {
-            out.logfc(kYellow, "{}) ", i + 1);
+            out.logfc(kSWConsoleColorYellow, "{}) ", i + 1);
             out.logf("{}\n", table[i].name);
         }
-        out.logfc(kYellow, "\n0) ");
+        out.logfc(kSWConsoleColorYellow, "\n0) ");
         out.log("Back to main menu\n\nChoice = ");
         out.flush();
 
@@ -293,7 +284,7 @@ bool SWCLIController::showMoreMenu() {
             if (entry.completion) entry.completion();
         } else {
             out.clear();
-            out.logfc(kRed, "{}", entry.errorMessage);
+            out.logfc(kSWConsoleColorRed, "{}", entry.errorMessage);
         }
         if (!SWStdIn::pause()) return false;
     }
@@ -307,7 +298,7 @@ namespace {
 // Answers false when the input has ended.
 bool editList(std::string_view prompt, const std::function<std::vector<std::string>()>& current,
               const std::function<void()>& clear, const std::function<void(const std::vector<std::string>&)>& store) {
-    console().logfc(kYellow, "{}", prompt);
+    console().logfc(kSWConsoleColorYellow, "{}", prompt);
     console().flush();
     std::optional<std::string> line = SWStdIn::getString();
     if (!line) return false;
@@ -359,16 +350,16 @@ bool SWCLIController::showLanguagesToRemoveMenu() {
     for (;;) {
         std::set<std::string> chosen = settings.languagesToRemove().value_or(std::set<std::string>{});
         out.clear();
-        out.logfc(kYellow, "Languages to remove:\n\n");
+        out.logfc(kSWConsoleColorYellow, "Languages to remove:\n\n");
         for (size_t i = 0; i < removable.size(); ++i) {
-            out.logfc(kYellow, "{}", i + 1);
+            out.logfc(kSWConsoleColorYellow, "{}", i + 1);
             out.logf(") {}", terminalText(removable[i]));
-            if (chosen.count(removable[i])) out.logfc(kGreen, " v");
+            if (chosen.count(removable[i])) out.logfc(kSWConsoleColorGreen, " v");
             out.log("\n");
         }
-        out.logfc(kYellow, "\n{}) ", selectAll);
+        out.logfc(kSWConsoleColorYellow, "\n{}) ", selectAll);
         out.log("Select/unselect all\n\n");
-        out.logfc(kYellow, "0) ");
+        out.logfc(kSWConsoleColorYellow, "0) ");
         out.log("Back to settings menu\n\nChoice = ");
         out.flush();
 
@@ -402,31 +393,31 @@ bool SWCLIController::showSettingsMenu() {
         const std::vector<std::string> steps = settings.allCleanupSteps();
         const uint64_t n = steps.size();
         out.clear();
-        out.logfc(kYellow, "Settings:\n\n");
-        out.logfc(kYellow, "1) ");
+        out.logfc(kSWConsoleColorYellow, "Settings:\n\n");
+        out.logfc(kSWConsoleColorYellow, "1) ");
         out.log("Test mode: ");
         writeState(settings.testMode());
-        out.logfc(kYellow, "2) ");
+        out.logfc(kSWConsoleColorYellow, "2) ");
         out.logf("{}: ", terminalNameOfStep("ATTACHMENTS"));
         switch (settings.messageAttachmentsMode()) {
-            case SWMessageAttachmentsModeSmart: out.logfc(kGreen, "{}\n", "smart"); break;
-            case SWMessageAttachmentsModeOn: out.logfc(kGreen, "{}\n", "on"); break;
-            default: out.logfc(kRed, "off\n"); break;
+            case SWMessageAttachmentsModeSmart: out.logfc(kSWConsoleColorGreen, "{}\n", "smart"); break;
+            case SWMessageAttachmentsModeOn: out.logfc(kSWConsoleColorGreen, "{}\n", "on"); break;
+            default: out.logfc(kSWConsoleColorRed, "off\n"); break;
         }
         for (uint64_t i = 1; i < n; ++i) {
-            out.logfc(kYellow, "{}) ", i + 2);
+            out.logfc(kSWConsoleColorYellow, "{}) ", i + 2);
             out.logf("{}: ", terminalNameOfStep(steps[i]));
             writeState(settings.isCleanupStepEnabled(steps[i]));
         }
-        out.logfc(kYellow, "{}) ", n + 2);
+        out.logfc(kSWConsoleColorYellow, "{}) ", n + 2);
         out.log("Filetypes to clean: ");
-        out.logfc(kYellow, "{}\n", joined(settings.fileTypes()));
-        out.logfc(kYellow, "{}) ", n + 3);
+        out.logfc(kSWConsoleColorYellow, "{}\n", shownList(settings.fileTypes()));
+        out.logfc(kSWConsoleColorYellow, "{}) ", n + 3);
         out.log("Excluded apps: ");
-        out.logfc(kYellow, "{}\n", joined(builder.appList()->excludedAppsIdentifiers()));
-        out.logfc(kYellow, "{}) ", n + 4);
+        out.logfc(kSWConsoleColorYellow, "{}\n", shownList(builder.appList()->excludedAppsIdentifiers()));
+        out.logfc(kSWConsoleColorYellow, "{}) ", n + 4);
         out.log("Languages to remove...\n\n");
-        out.logfc(kYellow, "0) ");
+        out.logfc(kSWConsoleColorYellow, "0) ");
         out.log("Back to main menu\n\nChoice = ");
         out.flush();
 
@@ -461,15 +452,15 @@ void SWCLIController::startCLI() {
     SWLogger& out = console();
     for (;;) {
         printTitle();
-        out.logfc(kYellow, "What do you want to do?\n\n1) ");
+        out.logfc(kSWConsoleColorYellow, "What do you want to do?\n\n1) ");
         out.log("Analyze\n");
-        out.logfc(kYellow, "2) ");
+        out.logfc(kSWConsoleColorYellow, "2) ");
         out.log("Clean up\n\n");
-        out.logfc(kYellow, "3) ");
+        out.logfc(kSWConsoleColorYellow, "3) ");
         out.log("More ...\n\n");
-        out.logfc(kYellow, "9) ");
+        out.logfc(kSWConsoleColorYellow, "9) ");
         out.log("Settings\n\n");
-        out.logfc(kYellow, "0) ");
+        out.logfc(kSWConsoleColorYellow, "0) ");
         out.log("Exit\n\nChoice = ");
         out.flush();
 

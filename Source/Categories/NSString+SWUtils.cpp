@@ -12,6 +12,15 @@ std::string repeated(std::string_view text, NSUInteger count) {
     return result;
 }
 
+std::string joined(const std::vector<std::string>& texts, std::string_view separator) {
+    std::string text;
+    for (const auto& part : texts) {
+        if (!text.empty()) text += separator;
+        text += part;
+    }
+    return text;
+}
+
 }  // namespace NSStringSWUtils
 
 namespace NSMutableStringSWUtils {

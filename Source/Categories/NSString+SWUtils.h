@@ -1,9 +1,11 @@
 #pragma once
-// Repeating a text (the rows of the log's title frames) and inserting a
-// line into a text (the log's summary).
+// Repeating a text (the rows of the log's title frames), joining texts (the
+// alternatives of a search's expressions, the lists the terminal shows) and
+// inserting a line into a text (the log's summary).
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Foundation/NSObjCRuntime.h"
 
@@ -11,6 +13,11 @@ namespace NSStringSWUtils {
 
 // The text count times over; the empty text for 0.
 std::string repeated(std::string_view text, NSUInteger count);
+
+// The texts with the separator between them. The separator goes only after
+// something: empty texts at the start add nothing, so that no expression
+// begins with an empty alternative.
+std::string joined(const std::vector<std::string>& texts, std::string_view separator);
 
 }  // namespace NSStringSWUtils
 

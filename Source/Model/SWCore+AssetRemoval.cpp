@@ -9,10 +9,12 @@
 
 #include <fmt/format.h>
 
+#include "Categories/NSString+SWUtils.h"
 #include "Categories/NSUserDefaults+SWPreferences.h"
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSFoundationVersion.h"
+#include "Foundation/NSRegularExpression.h"
 #include "Foundation/NSString.h"
 #include "Model/SWApp.h"
 #include "Model/SWAppList.h"
@@ -28,14 +30,8 @@ using Paths = std::vector<std::string>;
 constexpr const char* kImageExtensions = "(png|jpg|jpeg|nib|tif|tiff|gif|bmp|bmpf|ico|cur|xbm)";
 constexpr uint64_t kAllAppTypes = SWAppTypeMaskSystem | SWAppTypeMaskUser;
 
-std::string joined(const Paths& pieces) {
-    std::string text;
-    for (const auto& piece : pieces) {
-        if (!text.empty()) text += '|';
-        text += piece;
-    }
-    return text;
-}
+// The texts as the alternatives of a regular expression.
+std::string alternatives(const Paths& texts) { return NSStringSWUtils::joined(texts, "|"); }
 
 std::string asciiLower(std::string text) {
     for (char& c : text)
@@ -175,20 +171,20 @@ void SWCore::removeLanguagesWithSettings(SWLanguagesSettings& settings) {
                 for (const auto& path :
                      appList()->pathsForExcludedAppsWithExclusionMask(SWAppExclusionMaskLanguageTools, kAllAppTypes)) {
                     std::string name = NSStringPathAdditions::lastPathComponent(path);
-                    if (!name.empty() && name != "/") names.insert(SWCoreSteps::escapedRegexLiteral(name));
+                    if (!name.empty() && name != "/") names.insert(NSRegularExpression::escapedPatternForString(name));
                 }
                 if (!names.empty())
-                    exclusions.push_back(fmt::format("^.*/({})$", joined(Paths(names.begin(), names.end()))));
+                    exclusions.push_back(fmt::format("^.*/({})$", alternatives(Paths(names.begin(), names.end()))));
             }
             std::optional<std::string> exclude;
-            if (!exclusions.empty()) exclude = joined(exclusions);
+            if (!exclusions.empty()) exclude = alternatives(exclusions);
 
             SWPathSpool found =
-                search({"/"}, 2, fmt::format("^.*/({})\\.lproj$", joined(longForm)), 0, 0, false, exclude);
+                search({"/"}, 2, fmt::format("^.*/({})\\.lproj$", alternatives(longForm)), 0, 0, false, exclude);
             SWPathSpool tokenizers;
             if (!shortForm.empty()) {
                 tokenizers = search({"/usr/share/mecabra/", "/usr/share/tokenizer/"}, 2,
-                                    fmt::format("^.*/({})$", joined(shortForm)), 0, 1);
+                                    fmt::format("^.*/({})$", alternatives(shortForm)), 0, 1);
             }
             for (auto* spool : {&found, &tokenizers}) spool->forEachBatch([&](const Paths& b) { quickDelLang(b); });
 
@@ -214,12 +210,14 @@ void SWCore::removeKeyboardsWithSettings(SWLanguagesSettings& settings) {
             if (longForm.empty()) return;
             Paths shortForm = languageRegexComponentsShort(true, settings);
             SWPathSpool found = search({"/System/Library/TextInput/"}, 2,
-                                       fmt::format("^.*/TextInput_({})\\.bundle$", joined(longForm)), 0, 1);
+                                       fmt::format("^.*/TextInput_({})\\.bundle$", alternatives(longForm)), 0, 1);
             SWPathSpool data;
             if (!shortForm.empty()) {
                 data = search(
                     {"/System/Library/LinguisticData/"}, 2,
-                    fmt::format("^.*/({}|RequiredAssets_({})\\.bundle)$", joined(shortForm), joined(longForm)), 0, 1);
+                    fmt::format("^.*/({}|RequiredAssets_({})\\.bundle)$", alternatives(shortForm),
+                                alternatives(longForm)),
+                    0, 1);
             }
             for (auto* spool : {&found, &data}) spool->forEachBatch([&](const Paths& b) { quickDelLang(b); });
         },
@@ -231,7 +229,7 @@ void SWCore::removeVoiceControlLanguagesWithSettings(SWLanguagesSettings& settin
         [&] {
             Paths shortForm = languageRegexComponentsShort(true, settings);
             if (shortForm.empty()) return;
-            const std::string codes = joined(shortForm);
+            const std::string codes = alternatives(shortForm);
             auto lang = [&](const Paths& found) { quickDelLang(found); };
             auto files = [&](const Paths& found) { quickDel(found); };
             inBatches(search({"/System/Library/PrivateFrameworks/VoiceServices.framework/TTSResources/"}, 2,
@@ -267,7 +265,7 @@ void SWCore::removeImagesWithScale(uint64_t scale, SWAssetsSettings& settings) {
             // version stands in for it.
             Paths markers;
             for (uint64_t s = deviceScale; s > scale; --s) markers.push_back(scaleText(s));
-            std::string markerText = markers.size() == 1 ? markers.front() : fmt::format("({})", joined(markers));
+            std::string markerText = markers.size() == 1 ? markers.front() : fmt::format("({})", alternatives(markers));
             const std::string replacement = scale == 1 ? "" : scaleText(scale);
             SWPathSpool twins;
             std::set<std::string> seen;

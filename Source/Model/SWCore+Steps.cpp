@@ -12,6 +12,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "Categories/NSString+SWUtils.h"
 #include "Categories/NSUserDefaults+SWPreferences.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSFoundationVersion.h"
@@ -35,15 +36,6 @@ using Paths = SWCore::Paths;
 using std::nullopt;
 
 bool isBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n\v\f") == std::string::npos; }
-
-std::string joined(const std::vector<std::string>& parts, const char* separator) {
-    std::string text;
-    for (const auto& part : parts) {
-        if (!text.empty()) text += separator;
-        text += part;
-    }
-    return text;
-}
 
 // ---- message attachments ------------------------------------------------------------------
 
@@ -200,8 +192,6 @@ void makeSQLiteOpensNonBlocking() {
 
 namespace SWCoreSteps {
 
-std::string escapedRegexLiteral(const std::string& text) { return NSRegularExpression::escapedPatternForString(text); }
-
 // ---- the tables ------------------------------------------------------------------------
 
 std::map<std::string, SWCore::CleanupBlock> makeCleanupBlocks(SWCore& core) {
@@ -355,7 +345,7 @@ void cleanMessages(SWCore& core, uint64_t mode) {
     }
     auto references = attachmentPathsFromSMSDatabase();
     if (!references) {
-        compound().logfc(1, "{}", kSWMessagesDatabaseErrorMessage);
+        compound().logfc(kSWConsoleColorRed, "{}", kSWMessagesDatabaseErrorMessage);
         return;
     }
     AttachmentReferences index(*references);
@@ -380,9 +370,9 @@ void cleanGenericDataContainer(SWCore& core) {
           "./Library/WebKit/Cookies", "./Library/WebKit/Databases", "./Library/WebKit/LocalStorage",
           "./Library/WebKit/WebsiteData"})
         core.delFolderContents(folder, false);
-    const Paths starts = {".flurry", ".initialTimestamp", "googleanalytics"};
-    core.delWithPatterns("./Documents", starts, nullopt, nullopt, true);
-    core.delWithPatterns("./Library", starts, nullopt, nullopt, true);
+    const SWNamePatterns trackers{.prefixes = {".flurry", ".initialTimestamp", "googleanalytics"}};
+    core.delWithPatterns("./Documents", trackers, true);
+    core.delWithPatterns("./Library", trackers, true);
 }
 
 void cleanApp(SWCore& core, const SWApp& app) {
@@ -444,7 +434,7 @@ void cleanApplications(SWCore& core) {
 void cleanChromeContainer(SWCore& core) {
     const std::string d = "./Library/Application Support/Google/Chrome/Default";
     core.del({d + "/Current Tabs", d + "/Last Tabs", d + "/UIWebViewCookies", d + "/session.plist"});
-    core.delWithPatterns(d, Paths{"Histor", "Top Site"}, nullopt, nullopt, true);
+    core.delWithPatterns(d, {.prefixes = {"Histor", "Top Site"}}, true);
     for (const std::string& folder : {std::string("./Library/Cookies"), d + "/OTR", d + "/LocalStorage"})
         core.delFolderContents(folder, false);
 }
@@ -466,12 +456,12 @@ void cleanGoogleMapsContainer(SWCore& core) {
               "./Library/Application Support/StreetView.sqlite", "./Library/Application Support/Tiles.sqlite"});
 }
 
-void cleanInstagramContainer(SWCore& core) { core.delWithPattern("./Documents", nullopt, nullopt, ".coded", true); }
+void cleanInstagramContainer(SWCore& core) { core.delWithPattern("./Documents", {.suffix = ".coded"}, true); }
 
 void cleanSafariContainer(SWCore& core) {
     core.delFolderContents("./Library/Safari/Thumbnails", true);
     core.del({"./Library/Safari/RecentSearches.plist", "./Library/Safari/SuspendState.plist"});
-    core.delWithPatterns("./Library/Safari", Paths{"History.", "BrowserState."}, nullopt, nullopt, true);
+    core.delWithPatterns("./Library/Safari", {.prefixes = {"History.", "BrowserState."}}, true);
     core.delFolderContents("./Library/Image Cache", true);
 }
 
@@ -493,7 +483,7 @@ void cleanCydiaCustom(SWCore& core) {
     if (core.changeDir("/var/mobile/Library/Caches/" + SWAppId::Cydia())) {
         core.delr({"./LocalStorage", "./SDURLCache", "com.apple.opengl", "com.apple.metal", "fsCachedData"});
         core.del({"ApplicationCache.db"});
-        core.delWithPattern(".", std::string("Cache.db"), nullopt, nullopt, true);
+        core.delWithPattern(".", {.prefix = "Cache.db"}, true);
         core.delFolderContents("./lists/partial", false);
         core.delFolderContents("./archives/partial", false);
     }
@@ -513,7 +503,7 @@ void cleanIFileCustom(SWCore& core) {
 void cleanSafariCustom(SWCore& core) {
     if (core.changeDir("/var/mobile/Library/Safari")) {
         core.del({"./RecentSearches.plist", "./SuspendState.plist"});
-        core.delWithPatterns(".", Paths{"History.", "BrowserState."}, nullopt, nullopt, true);
+        core.delWithPatterns(".", {.prefixes = {"History.", "BrowserState."}}, true);
     }
     for (const char* folder : {"/var/mobile/Library/Caches/Safari", "/var/mobile/Library/Caches/com.apple.WebAppCache",
                                "/var/mobile/Library/WebKit/Cookies", "/var/mobile/Library/WebKit/Databases",
@@ -522,7 +512,7 @@ void cleanSafariCustom(SWCore& core) {
     if (core.changeDir("/var/mobile/Library/Caches/com.apple.mobilesafari")) {
         core.del({"./Cache.db", "./RecentSearches.plist"});
         core.delFolderContents("./Thumbnails", false);
-        core.delWithPattern(".", std::string("Cache.db-"), nullopt, nullopt, true);
+        core.delWithPattern(".", {.prefix = "Cache.db-"}, true);
     }
 }
 
@@ -532,10 +522,8 @@ void cleanUpdates(SWCore& core) {
     compound().logSSectionTitle(kSWUpdatesTitle);
     core.delFolderContents("/var/MobileSoftwareUpdate", false);
     core.delFolderContents("/var/mobile/MobileSoftwareUpdate", false);
-    core.delWithPattern("/var/mobile/Library/Assets", std::string("com_apple_MobileAsset_SoftwareUpdat"), nullopt,
-                        nullopt, false);
-    core.delWithPattern("/var/MobileAsset/Assets", std::string("com_apple_MobileAsset_SoftwareUpdate"), nullopt,
-                        nullopt, false);
+    core.delWithPattern("/var/mobile/Library/Assets", {.prefix = "com_apple_MobileAsset_SoftwareUpdat"}, false);
+    core.delWithPattern("/var/MobileAsset/Assets", {.prefix = "com_apple_MobileAsset_SoftwareUpdate"}, false);
 }
 
 void cleanBatteryData(SWCore& core) {
@@ -611,16 +599,15 @@ void cleanLogFiles(SWCore& core) {
 
 void cleanCacheFiles(SWCore& core) {
     compound().logSSectionTitle(kSWCacheFilesTitle);
-    const Paths webCaches = {"http_", "https_"};
-    const Paths webMiddles = {"google", ".admob."};
+    const SWNamePatterns webCaches{.prefixes = {"http_", "https_"}, .containing = {"google", ".admob."}};
     if (core.changeDir("/var/mobile/Library/Caches")) {
         core.del({"./BarDialer", "./BarDialer_selected", "./BarRecents", "./BarRecents_selected", "./BarVM",
                   "./BarVM_selected", "./Maps/MapTiles/MapTiles.sqlitedb", "./MapTiles/MapTiles.sqlitedb",
                   "./com.apple.SpringBoard.notificationCenterLinen"});
         core.delr({"./al", std::string("./") + kSWAdStaticContentHost, "./admob"});
-        core.delWithPatterns(".", Paths{"com.apple.springboard-imagecache", "com.apple.SpringBoard.folderSwitcherLinen"},
-                             nullopt, nullopt, true);
-        core.delWithPatterns(".", webCaches, webMiddles, nullopt, false);
+        core.delWithPatterns(
+            ".", {.prefixes = {"com.apple.springboard-imagecache", "com.apple.SpringBoard.folderSwitcherLinen"}}, true);
+        core.delWithPatterns(".", webCaches, false);
         for (const char* folder :
              {"./com.apple.keyboards", "./com.apple.springboard.newsstand", "./com.apple.springboard.sharedimagecache/Persistent",
               "./com.apple.AppStore", "./com.apple.storeservices/SSAppImageDatabaseCacheEntry", "./com.apple.IconsCache",
@@ -630,7 +617,7 @@ void cleanCacheFiles(SWCore& core) {
     }
     if (core.changeDir("/var/mobile/Library")) {
         if (NSFoundationVersionNumber() < kSWFoundationVersion_iOS_10_0) core.delFilesInFolderRecursive("./Spotlight");
-        core.delWithPattern(".", std::string("googleanalytics"), nullopt, nullopt, true);
+        core.delWithPattern(".", {.prefix = "googleanalytics"}, true);
         for (const char* folder : {"./Keyboard/Caches", "./Keyboard/Cache", "./GameKit/Data",
                                    "./com.apple.iTunesStore/LocalStorage", "./com.apple.iTunesStore/Reviews"})
             core.delFolderContents(folder, false);
@@ -638,19 +625,18 @@ void cleanCacheFiles(SWCore& core) {
     if (core.changeDir("/var/mobile")) {
         core.del({"./.bash_history"});
         core.delFolderContents("./Documents/admob", false);
-        core.delWithPatterns("./Documents", Paths{".flurry", ".initialTimestamp", ".googleanalytics"}, nullopt, nullopt,
-                             true);
+        core.delWithPatterns("./Documents", {.prefixes = {".flurry", ".initialTimestamp", ".googleanalytics"}}, true);
     }
     if (core.changeDir("/var/root/Library/Caches")) {
         core.del({"./locationd/consolidated.db"});
         core.delr({"./com.apple.coresymbolicationd"});
         core.delFolderContents("com.apple.UIStatusBar", false);
-        core.delWithPatterns(".", webCaches, webMiddles, nullopt, false);
+        core.delWithPatterns(".", webCaches, false);
     }
     if (core.changeDir("/var/root")) {
         core.del({"./.bash_history", "./.lesshst", "./Library/Caches/locationd/consolidated.db"});
         core.delr({"./Library/Caches/com.apple.coresymbolicationd"});
-        core.delWithPatterns("./Library/Caches", webCaches, webMiddles, nullopt, false);
+        core.delWithPatterns("./Library/Caches", webCaches, false);
     }
     bool isDirectory = false;
     const std::string partial = "/var/lib/apt/lists/partial";
@@ -662,12 +648,11 @@ void cleanCacheFiles(SWCore& core) {
 
 void cleanTempFiles(SWCore& core) {
     compound().logSSectionTitle(kSWTempFilesTitle);
-    core.delWithPattern("/var/tmp", std::string("log"), nullopt, nullopt, false);
+    core.delWithPattern("/var/tmp", {.prefix = "log"}, false);
     core.delFilesExcludingPatternsRecursive(
-        "/var/tmp",
-        Paths{"sock", "sshstate", "SpringBoard_reboot_flag", ".iomfgamma.dat", ".pangu93loaded", "jailbreakd.pid",
-              "slide.txt"},
-        nullopt, Paths{"blued"}, nullopt);
+        "/var/tmp", {.exactNames = {"sock", "sshstate", "SpringBoard_reboot_flag", ".iomfgamma.dat", ".pangu93loaded",
+                                    "jailbreakd.pid", "slide.txt"},
+                     .containing = {"blued"}});
     core.delFolderContents("/var/spool/mdt", false);
     core.delFolderContents("/var/mobile/Media/ApplicationArchives", false);
 }
@@ -678,7 +663,7 @@ void cleanFileTypes(SWCore& core, const SWCleanupSettings& settings) {
     compound().logSSectionTitle(kSWFileTypesTitle);
     auto types = settings.fileTypes();
     if (types.empty()) {
-        compound().logfc(1, "\nNo filetypes specified. Skipping...\n");
+        compound().logfc(kSWConsoleColorRed, "\nNo filetypes specified. Skipping...\n");
         return;
     }
     // Folders the search does not enter. Every name put into an expression
@@ -691,35 +676,34 @@ void cleanFileTypes(SWCore& core, const SWCleanupSettings& settings) {
             for (const auto& path : core.appList()->pathsForExcludedAppsWithExclusionMask(SWAppExclusionMaskClean,
                                                                                          SWAppTypeMaskUser)) {
                 std::string name = NSStringPathAdditions::lastPathComponent(path);
-                if (!name.empty() && name != "/") names.push_back(escapedRegexLiteral(name));
+                if (!name.empty() && name != "/") names.push_back(NSRegularExpression::escapedPatternForString(name));
             }
         }
-        if (!names.empty()) exclusions.push_back("^.*/(" + joined(names, "|") + ")$");
+        if (!names.empty()) exclusions.push_back("^.*/(" + NSStringSWUtils::joined(names, "|") + ")$");
     } else {
         // No application data is searched at all.
         std::vector<std::string> folders;
         for (auto folder : {SWAppList::userAppBundleContainerDir(), SWAppList::userAppDataContainerDir(),
                             SWAppList::userGroupDataContainerDir()}) {
             if (!folder) break;
-            folders.push_back(escapedRegexLiteral(*folder));
+            folders.push_back(NSRegularExpression::escapedPatternForString(*folder));
         }
-        if (!folders.empty()) exclusions.push_back("^(/private)?(" + joined(folders, "|") + ")$");
+        if (!folders.empty()) exclusions.push_back("^(/private)?(" + NSStringSWUtils::joined(folders, "|") + ")$");
     }
     // The program's own data, the open log of this very run among it.
-    std::string ownData = SWConfig::appDataDirPath();
-    while (ownData.size() > 1 && ownData.back() == '/') ownData.pop_back();
-    exclusions.push_back("^(/private)?" + escapedRegexLiteral(ownData) + "$");
+    const std::string ownData = NSStringPathAdditions::stringByTrimmingTrailingSlashes(SWConfig::appDataDirPath());
+    exclusions.push_back("^(/private)?" + NSRegularExpression::escapedPatternForString(ownData) + "$");
     if (core.analyze()) {
         exclusions.push_back("^(/private)?/var/([Ll]ogs?|tmp)$");
         exclusions.push_back("^.*/Library/Logs$");
     }
     std::vector<std::string> extensions;
-    for (const auto& type : types) extensions.push_back(escapedRegexLiteral(type));
+    for (const auto& type : types) extensions.push_back(NSRegularExpression::escapedPatternForString(type));
 
     auto find = SWFind::initWithPath("/");
     if (!find) return;
-    find->setExcludeRegex(joined(exclusions, "|"));
-    find->setRegex("^.*\\.(" + joined(extensions, "|") + ")$");
+    find->setExcludeRegex(NSStringSWUtils::joined(exclusions, "|"));
+    find->setRegex("^.*\\.(" + NSStringSWUtils::joined(extensions, "|") + ")$");
     find->setType(1);
     find->matchInBatches([&](const Paths& found) { core.quickDel(found); });
 }
@@ -736,7 +720,8 @@ void cleanCustomFile(SWCore& core, const SWCustomFile& entry) {
     // path would act on whatever folder the run is in, ".." leads anywhere,
     // and "/" is the whole device.
     if (!SWApp::isUsableContainerPath(path)) {
-        compound().logfc(1, "\nSkipping the custom entry \"{}\": only absolute paths below \"/\" without \"..\" are cleaned\n",
+        compound().logfc(kSWConsoleColorRed,
+                         "\nSkipping the custom entry \"{}\": only absolute paths below \"/\" without \"..\" are cleaned\n",
                          path);
         return;
     }
@@ -760,7 +745,7 @@ void cleanCustomFile(SWCore& core, const SWCustomFile& entry) {
             if (onlyFiles) find->setType(1);
             find->matchInBatches([&](const Paths& found) { core.delr(found); });
         } else {
-            core.delWithPattern(path, match->prefix(), match->containing(), match->suffix(), onlyFiles);
+            core.delWithPattern(path, match->pattern(), onlyFiles);
         }
     } else if (onlyFiles && entry.recursive()) {
         core.delFilesInFolderRecursive(path);

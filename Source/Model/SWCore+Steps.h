@@ -113,8 +113,4 @@ std::vector<std::string> removedPackagesInListing(const std::string& listing);
 // path absolute.
 std::optional<std::string> normalisedAttachmentPath(std::string_view path);
 
-// A text with a backslash before every character that has a meaning in an
-// extended regular expression, so that it matches only itself.
-std::string escapedRegexLiteral(const std::string& text);
-
 }  // namespace SWCoreSteps

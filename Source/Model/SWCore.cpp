@@ -73,29 +73,6 @@ bool isBackupName(std::string_view name) {
 
 std::string backupName(const char* name) { return std::string(name).append(kBackupSuffix); }
 
-bool startsWithAny(std::string_view name, const std::optional<SWCore::Paths>& patterns) {
-    if (!patterns) return false;
-    return std::any_of(patterns->begin(), patterns->end(), [&](const std::string& p) { return name.starts_with(p); });
-}
-
-bool containsAny(std::string_view name, const std::optional<SWCore::Paths>& patterns) {
-    if (!patterns) return false;
-    return std::any_of(patterns->begin(), patterns->end(),
-                       [&](const std::string& p) { return name.find(p) != std::string_view::npos; });
-}
-
-bool endsWithAny(std::string_view name, const std::optional<SWCore::Paths>& patterns) {
-    if (!patterns) return false;
-    return std::any_of(patterns->begin(), patterns->end(), [&](const std::string& p) { return name.ends_with(p); });
-}
-
-std::string joinPath(const std::string& folder, const char* name) {
-    std::string path = folder;
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    SWAppendPathComponent(path, name);
-    return path;
-}
-
 // Removes whatever is at name in the folder, a whole tree included, never
 // following a link. Answers whether the item existed and is gone.
 bool removeItemAt(int dirFd, const char* name) { return SWSafePath::removeItemAt(dirFd, name); }
@@ -381,7 +358,7 @@ void SWCore::forEachDirectEntry(const std::string& folder, bool onlyFiles,
     for (size_t i = 0; i < listing.size(); ++i) {
         const char* name = listing.name(i);
         if (!take(name)) continue;
-        std::string path = joinPath(folder, name);
+        std::string path = NSStringPathAdditions::stringByAppendingPathComponent(folder, name);
         SWDirectoryEntry entry(fd.get(), name, listing.type(i), path, 1);
         if (onlyFiles) {
             delItem(m, entry);
@@ -418,23 +395,16 @@ private:
 
 }  // namespace
 
-void SWCore::delFilesInFolderRecursive(const std::string& folder) {
-    delFilesExcludingPatternsRecursive(folder, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
-}
+void SWCore::delFilesInFolderRecursive(const std::string& folder) { delFilesExcludingPatternsRecursive(folder, {}); }
 
-void SWCore::delFilesExcludingPatternsRecursive(const std::string& folder, const std::optional<Paths>& exactMatches,
-                                                const std::optional<Paths>& startPatterns,
-                                                const std::optional<Paths>& middlePatterns,
-                                                const std::optional<Paths>& endPatterns) {
+void SWCore::delFilesExcludingPatternsRecursive(const std::string& folder, const SWNamePatterns& exclusions) {
     LogBatch batch(*this);
     Mode m = mode();
     SWFileDescriptor fd = SWSafePath::openDirectory(folder);
     if (!fd) return;
     std::function<bool(const char*)> filter;
-    if (exactMatches || startPatterns || middlePatterns || endPatterns) {
-        filter = [&](const char* name) {
-            return !matchDelExcludingPatterns(name, exactMatches, startPatterns, middlePatterns, endPatterns);
-        };
+    if (!exclusions.empty()) {
+        filter = [&](const char* name) { return !matchDelExcludingPatterns(name, exclusions); };
     }
     FileWalker walker(filter, [&](SWDirectoryEntry& entry) {
         if (entry.isDirectory()) return;
@@ -444,35 +414,16 @@ void SWCore::delFilesExcludingPatternsRecursive(const std::string& folder, const
     SWWalkDirectory(fd.get(), root, walker);
 }
 
-bool SWCore::matchDelExcludingPatterns(const std::string& path, const std::optional<Paths>& exactPatterns,
-                                       const std::optional<Paths>& startPatterns,
-                                       const std::optional<Paths>& middlePatterns,
-                                       const std::optional<Paths>& endPatterns) const {
-    std::string name = NSStringPathAdditions::lastPathComponent(path);
-    if (exactPatterns && std::find(exactPatterns->begin(), exactPatterns->end(), name) != exactPatterns->end())
-        return true;
-    return startsWithAny(name, startPatterns) || containsAny(name, middlePatterns) || endsWithAny(name, endPatterns);
+bool SWCore::matchDelExcludingPatterns(const std::string& path, const SWNamePatterns& patterns) const {
+    return patterns.matches(NSStringPathAdditions::lastPathComponent(path));
 }
 
-void SWCore::delWithPattern(const std::string& folder, const std::optional<std::string>& startPattern,
-                            const std::optional<std::string>& middlePattern,
-                            const std::optional<std::string>& endPattern, bool onlyFiles) {
-    forEachDirectEntry(folder, onlyFiles, [&](const char* cname) {
-        std::string_view name(cname);
-        return (!startPattern || name.starts_with(*startPattern)) &&
-               (!middlePattern || name.find(*middlePattern) != std::string_view::npos) &&
-               (!endPattern || name.ends_with(*endPattern));
-    });
+void SWCore::delWithPattern(const std::string& folder, const SWNamePattern& pattern, bool onlyFiles) {
+    forEachDirectEntry(folder, onlyFiles, [&](const char* name) { return pattern.matches(name); });
 }
 
-void SWCore::delWithPatterns(const std::string& folder, const std::optional<Paths>& startPatterns,
-                             const std::optional<Paths>& middlePatterns, const std::optional<Paths>& endPatterns,
-                             bool onlyFiles) {
-    forEachDirectEntry(folder, onlyFiles, [&](const char* cname) {
-        std::string_view name(cname);
-        return startsWithAny(name, startPatterns) || containsAny(name, middlePatterns) ||
-               endsWithAny(name, endPatterns);
-    });
+void SWCore::delWithPatterns(const std::string& folder, const SWNamePatterns& patterns, bool onlyFiles) {
+    forEachDirectEntry(folder, onlyFiles, [&](const char* name) { return patterns.matches(name); });
 }
 
 namespace {
@@ -699,8 +650,7 @@ void SWCore::restoreItem(const std::string& path) {
         }
     }
     if (!restored) return;
-    std::string restoredPath = path;
-    while (restoredPath.size() > 1 && restoredPath.back() == '/') restoredPath.pop_back();
+    std::string restoredPath = NSStringPathAdditions::stringByTrimmingTrailingSlashes(path);
     restoredPath.resize(restoredPath.size() - kBackupSuffix.size());
     countAndLog(restoredPath);
 }

@@ -26,6 +26,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Model/SWNamePatterns.h"
+
 class SWAppList;
 class SWCleanupSettings;
 class SWRemovalSettings;
@@ -116,20 +118,16 @@ public:
     // ---- folder and pattern helpers ---------------------------------------------
     void delFolderContents(const std::string& folder, bool onlyFiles);
     void delFilesInFolderRecursive(const std::string& folder);
-    void delFilesExcludingPatternsRecursive(const std::string& folder, const std::optional<Paths>& exactMatches,
-                                            const std::optional<Paths>& startPatterns,
-                                            const std::optional<Paths>& middlePatterns,
-                                            const std::optional<Paths>& endPatterns);
-    bool matchDelExcludingPatterns(const std::string& path, const std::optional<Paths>& exactPatterns,
-                                   const std::optional<Paths>& startPatterns,
-                                   const std::optional<Paths>& middlePatterns,
-                                   const std::optional<Paths>& endPatterns) const;
-    void delWithPattern(const std::string& folder, const std::optional<std::string>& startPattern,
-                        const std::optional<std::string>& middlePattern,
-                        const std::optional<std::string>& endPattern, bool onlyFiles);
-    void delWithPatterns(const std::string& folder, const std::optional<Paths>& startPatterns,
-                         const std::optional<Paths>& middlePatterns, const std::optional<Paths>& endPatterns,
-                         bool onlyFiles);
+    // Every regular file below the folder whose own name the exclusions do
+    // not match; a folder excluded by name is still searched.
+    void delFilesExcludingPatternsRecursive(const std::string& folder, const SWNamePatterns& exclusions);
+    // Whether the path's last component matches the patterns.
+    bool matchDelExcludingPatterns(const std::string& path, const SWNamePatterns& patterns) const;
+    // The folder's direct entries whose names match the pattern (del when
+    // only files are wanted, else delr).
+    void delWithPattern(const std::string& folder, const SWNamePattern& pattern, bool onlyFiles);
+    // The same with lists, any one of which a name may match.
+    void delWithPatterns(const std::string& folder, const SWNamePatterns& patterns, bool onlyFiles);
     void delEmptyDirs(const std::string& folder);
     bool changeDir(const std::optional<std::string>& path);
 

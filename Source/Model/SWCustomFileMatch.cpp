@@ -5,8 +5,6 @@ std::optional<SWCustomFileMatch> SWCustomFileMatch::make(std::optional<std::stri
                                                          std::optional<std::string> suffix) {
     if (!prefix && !containing && !suffix) return std::nullopt;
     SWCustomFileMatch match;
-    match.prefix_ = std::move(prefix);
-    match.containing_ = std::move(containing);
-    match.suffix_ = std::move(suffix);
+    match.pattern_ = {.prefix = std::move(prefix), .containing = std::move(containing), .suffix = std::move(suffix)};
     return match;
 }

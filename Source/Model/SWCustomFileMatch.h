@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "Model/SWNamePatterns.h"
+
 class SWCustomFileMatch {
 public:
     // initWithPrefix:containing:suffix:. nullopt when all three are nullopt;
@@ -14,15 +16,15 @@ public:
                                                  std::optional<std::string> containing,
                                                  std::optional<std::string> suffix);
 
-    const std::optional<std::string>& prefix() const { return prefix_; }
-    const std::optional<std::string>& containing() const { return containing_; }
-    const std::optional<std::string>& suffix() const { return suffix_; }
+    const std::optional<std::string>& prefix() const { return pattern_.prefix; }
+    const std::optional<std::string>& containing() const { return pattern_.containing; }
+    const std::optional<std::string>& suffix() const { return pattern_.suffix; }
+    // The three as the pattern the core's helpers take.
+    const SWNamePattern& pattern() const { return pattern_; }
 
     bool operator==(const SWCustomFileMatch&) const = default;
 
 private:
     SWCustomFileMatch() = default;
-    std::optional<std::string> prefix_;
-    std::optional<std::string> containing_;
-    std::optional<std::string> suffix_;
+    SWNamePattern pattern_;
 };

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "Foundation/NSFileManager.h"
 #include "Model/SWSafePath.h"
 
 namespace {
@@ -130,8 +131,7 @@ bool sameFolder(int fd, const Frame& frame) {
 class Walk {
 public:
     Walk(int rootFd, std::string_view rootPath, SWDirectoryVisitor& visitor) : visitor_(visitor) {
-        path_.assign(rootPath);
-        while (path_.size() > 1 && path_.back() == '/') path_.pop_back();
+        path_ = NSStringPathAdditions::stringByTrimmingTrailingSlashes(std::string(rootPath));
         Frame root;
         root.fd = rootFd;
         root.ownsFd = false;

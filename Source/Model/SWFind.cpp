@@ -13,11 +13,6 @@ namespace {
 std::mutex gDialectMutex;
 std::optional<bool> gDialectForTesting;
 
-// Name texts are escaped as a regular-expression library escapes a literal;
-// the tool's name test reads a backslash as "take the next character
-// literally", so the text then matches only itself.
-std::string escapedLiteral(const std::string& text) { return NSRegularExpression::escapedPatternForString(text); }
-
 // The tool reads an argument that begins with "-" (or is one of its
 // operators) as the start of its expression, not as a start path: a stored
 // path such as "-delete" would turn the search into a deletion.
@@ -100,11 +95,14 @@ void SWFind::setIsGNUForTesting(std::optional<bool> gnu) {
 
 std::string SWFind::nameWithPrefix(const std::string& prefix, const std::string& containing,
                                    const std::string& suffix) {
+    // Texts are escaped as a regular-expression library escapes a literal;
+    // the tool's name test reads a backslash as "take the next character
+    // literally", so each text then matches only itself.
     std::string pattern;
-    if (!prefix.empty()) pattern += escapedLiteral(prefix);
+    if (!prefix.empty()) pattern += NSRegularExpression::escapedPatternForString(prefix);
     pattern += "*";
-    if (!containing.empty()) pattern += escapedLiteral(containing) + "*";
-    if (!suffix.empty()) pattern += escapedLiteral(suffix);
+    if (!containing.empty()) pattern += NSRegularExpression::escapedPatternForString(containing) + "*";
+    if (!suffix.empty()) pattern += NSRegularExpression::escapedPatternForString(suffix);
     return pattern;
 }
 

@@ -7,9 +7,9 @@ constexpr std::string_view kClear = "\x1b[H\x1b[J";
 
 std::string_view escapeForColor(int color) {
     switch (color) {
-        case 1: return "\x1b[0;31m";
-        case 2: return "\x1b[0;32m";
-        case 3: return "\x1b[0;33m";
+        case kSWConsoleColorRed: return "\x1b[0;31m";
+        case kSWConsoleColorGreen: return "\x1b[0;32m";
+        case kSWConsoleColorYellow: return "\x1b[0;33m";
         default: return {};
     }
 }

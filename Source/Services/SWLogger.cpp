@@ -54,19 +54,19 @@ void SWLogger::logSectionTitle(std::string_view title) {
     // Lengths in UTF-16 units, as the device counts them, so a title with
     // characters outside ASCII gets the frame the device would draw.
     const std::string row = NSStringSWUtils::repeated("#", NSString::length(title) + 4);
-    logfc(3, "{}\n", row);
-    logfc(3, "# ");
+    logfc(kSWConsoleColorYellow, "{}\n", row);
+    logfc(kSWConsoleColorYellow, "# ");
     log(title);
-    logfc(3, " #\n");
-    logfc(3, "{}\n\n", row);
+    logfc(kSWConsoleColorYellow, " #\n");
+    logfc(kSWConsoleColorYellow, "{}\n\n", row);
 }
 
 void SWLogger::logSSectionTitle(std::string_view title) {
     logf("\n{}\n", title);
-    logfc(3, "{}\n\n", NSStringSWUtils::repeated("#", NSString::length(title)));
+    logfc(kSWConsoleColorYellow, "{}\n\n", NSStringSWUtils::repeated("#", NSString::length(title)));
 }
 
 void SWLogger::logSSSectionTitle(std::string_view title) {
     logf("\n{}\n", title);
-    logfc(3, "{}\n\n", NSStringSWUtils::repeated("-", NSString::length(title)));
+    logfc(kSWConsoleColorYellow, "{}\n\n", NSStringSWUtils::repeated("-", NSString::length(title)));
 }

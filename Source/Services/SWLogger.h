@@ -16,6 +16,12 @@
 
 #include "Foundation/NSObjCRuntime.h"
 
+// The colours logfc takes; any other number means none. Only the console
+// shows them.
+inline constexpr int kSWConsoleColorRed = 1;
+inline constexpr int kSWConsoleColorGreen = 2;
+inline constexpr int kSWConsoleColorYellow = 3;
+
 class SWLogger {
 public:
     SWLogger() = default;
@@ -45,8 +51,7 @@ public:
         log(fmt::format(format, std::forward<Args>(args)...));
     }
 
-    // Colour numbers: 1 red, 2 green, 3 yellow; any other, none. Only the
-    // console shows them.
+    // color: one of the kSWConsoleColor constants.
     template <typename... Args>
     void logfc(int color, fmt::format_string<Args...> format, Args&&... args) {
         logfcText(color, fmt::format(format, std::forward<Args>(args)...));

@@ -7,12 +7,16 @@
 #include <cstring>
 
 #include "DeviceImage.h"
+#include "Foundation/NSFileManager.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "MobileContainerManager/MCMContainer.h"
 #include "MobileCoreServices/LSApplicationProxy.h"
 #include "MobileCoreServices/LSApplicationWorkspace.h"
 
 namespace {
+
+// A path below a folder.
+constexpr auto& join = NSStringPathAdditions::stringByAppendingPathComponent;
 
 constexpr uid_t kMobile = 501;
 constexpr const char* kTeamIdentifier = "ABCDE12345";
@@ -61,8 +65,6 @@ std::string iconPNG(int pixels, uint64_t seed) {
 
 // The first bytes of a 64-bit Mach-O file; nothing ever runs it.
 std::string executableStub() { return std::string("\xCF\xFA\xED\xFE\x0C\x00\x00\x01", 8) + std::string(24, '\0'); }
-
-std::string join(const std::string& folder, const std::string& name) { return folder + "/" + name; }
 
 }  // namespace
 

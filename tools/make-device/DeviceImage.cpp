@@ -26,9 +26,8 @@ const DeviceModel kModels[] = {
 
 }  // namespace
 
-DeviceImage::DeviceImage(std::string root) : root_(std::move(root)) {
-    while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
-}
+DeviceImage::DeviceImage(std::string root)
+    : root_(NSStringPathAdditions::stringByTrimmingTrailingSlashes(std::move(root))) {}
 
 std::string DeviceImage::hostPath(const std::string& devicePath) const {
     if (root_ == "/") return devicePath;

@@ -301,7 +301,7 @@ TEST_F(CoreTestBase, HelpersJoinNamesToTheFolderAsPassed) {
     ASSERT_EQ(chdir(root.c_str()), 0);
     setMode(core, Mode::Analysis);
     core.delFolderContents("./F/", true);
-    core.delWithPattern(".", std::nullopt, std::nullopt, std::nullopt, false);
+    core.delWithPattern(".", {}, false);
     EXPECT_EQ(logEntries(), (std::vector<std::string>{"./F/a", "./F", "./F/a"}));
     ASSERT_EQ(chdir("/"), 0);
 }
@@ -315,8 +315,7 @@ TEST_F(CoreTestBase, RecursiveFileHelpersTakeRegularFilesOnly) {
     link(at("F/l"), "a");
     mkfifo(at("F/fifo").c_str(), 0600);
     setMode(core, Mode::Deletion);
-    core.delFilesExcludingPatternsRecursive(at("F"), SWCore::Paths{"sock", "keep.pid"}, std::nullopt,
-                                            SWCore::Paths{"blued"}, std::nullopt);
+    core.delFilesExcludingPatternsRecursive(at("F"), {.exactNames = {"sock", "keep.pid"}, .containing = {"blued"}});
     EXPECT_EQ(names(at("F")),
               (std::set<std::string>{"keep.pid", "sock", "x", "x/blued.log", "x/y", "l", "fifo"}));
     core.delFilesInFolderRecursive(at("F"));
@@ -330,6 +329,7 @@ TEST_F(CoreTestBase, MatchingRulesOfTheExclusions) {
         bool expected;
     };
     SWCore::Paths exact{"sock", "slide.txt"}, start{"log"}, middle{"blued"}, end{".pid"};
+    const SWNamePatterns patterns{.exactNames = exact, .prefixes = start, .containing = middle, .suffixes = end};
     for (const Case& c : std::initializer_list<Case>{
              {"/var/tmp/sock", true},
              {"/var/tmp/sock2", false},
@@ -342,10 +342,10 @@ TEST_F(CoreTestBase, MatchingRulesOfTheExclusions) {
              {"/var/tmp/jailbreakd.pid.old", false},
              {"/var/tmp/sock/inner", false},    // only the last component counts
          }) {
-        EXPECT_EQ(core.matchDelExcludingPatterns(c.path, exact, start, middle, end), c.expected) << c.path;
+        EXPECT_EQ(core.matchDelExcludingPatterns(c.path, patterns), c.expected) << c.path;
     }
-    EXPECT_FALSE(core.matchDelExcludingPatterns("/a/sock", std::nullopt, std::nullopt, std::nullopt, std::nullopt));
-    EXPECT_TRUE(core.matchDelExcludingPatterns("/a/x.pid", std::nullopt, std::nullopt, std::nullopt, end));
+    EXPECT_FALSE(core.matchDelExcludingPatterns("/a/sock", {}));
+    EXPECT_TRUE(core.matchDelExcludingPatterns("/a/x.pid", {.suffixes = end}));
 }
 
 TEST_F(CoreTestBase, SinglePatternNeedsEveryGivenPartAndStaysInTheFolder) {
@@ -353,15 +353,15 @@ TEST_F(CoreTestBase, SinglePatternNeedsEveryGivenPartAndStaysInTheFolder) {
     file(at("sub/Cache.db"), "1");
     folder(at("Cache.dbFolder"));
     setMode(core, Mode::Analysis);
-    core.delWithPattern(root, std::string("Cache.db"), std::nullopt, std::nullopt, true);
+    core.delWithPattern(root, {.prefix = "Cache.db"}, true);
     EXPECT_EQ(logged(), (std::set<std::string>{"Cache.db", "Cache.db-wal", "Cache.db-shm"}));
 
     SWLogger::file().clear();
-    core.delWithPattern(root, std::string("Cache"), std::string(".db-"), std::string("l"), false);
+    core.delWithPattern(root, {.prefix = "Cache", .containing = ".db-", .suffix = "l"}, false);
     EXPECT_EQ(logged(), (std::set<std::string>{"Cache.db-wal"}));
 
     SWLogger::file().clear();
-    core.delWithPattern(root, std::string("Cache.db"), std::nullopt, std::nullopt, false);
+    core.delWithPattern(root, {.prefix = "Cache.db"}, false);
     EXPECT_EQ(logged(), (std::set<std::string>{"Cache.db", "Cache.db-wal", "Cache.db-shm", "Cache.dbFolder"}));
 }
 
@@ -369,11 +369,10 @@ TEST_F(CoreTestBase, PatternListsNeedAnyOnePart) {
     for (const char* name : {"http_a", "https_b", "x.admob.y", "my-google", "plain", "httpx"}) file(at(name), "1");
     folder(at("https_folder"));
     setMode(core, Mode::Analysis);
-    core.delWithPatterns(root, SWCore::Paths{"http_", "https_"}, SWCore::Paths{"google", ".admob."}, std::nullopt,
-                         true);
+    core.delWithPatterns(root, {.prefixes = {"http_", "https_"}, .containing = {"google", ".admob."}}, true);
     EXPECT_EQ(logged(), (std::set<std::string>{"http_a", "https_b", "x.admob.y", "my-google"}));
     SWLogger::file().clear();
-    core.delWithPatterns(root, std::nullopt, std::nullopt, SWCore::Paths{"_folder"}, false);
+    core.delWithPatterns(root, {.suffixes = {"_folder"}}, false);
     EXPECT_EQ(logged(), (std::set<std::string>{"https_folder"}));
 }
 

@@ -97,8 +97,8 @@ TEST_P(CoreSafety, PlantedLinksToEtcAndElsewhereAreNotFollowed) {
     core.delFolderContents(root + "/Caches", false);
     core.delFolderContents(root + "/Logs", false);
     core.delFilesInFolderRecursive(root);
-    core.delFilesExcludingPatternsRecursive(root, SWCore::Paths{"x"}, std::nullopt, std::nullopt, std::nullopt);
-    core.delWithPattern(root + "/Logs", std::nullopt, std::nullopt, std::nullopt, false);
+    core.delFilesExcludingPatternsRecursive(root, {.exactNames = {"x"}});
+    core.delWithPattern(root + "/Logs", {}, false);
     core.delEmptyDirs(root);
     core.delr({root + "/Caches/etc/passwd", root + "/Logs/n0", root + "/Caches/out/d0"});
     core.del({root + "/Caches/etc/passwd", root + "/Logs/n1"});
@@ -122,7 +122,7 @@ TEST_P(CoreSafety, RootsLinksInAnotherUsersFolderAreNotFollowed) {
     core.quickDelLang({root + "/Caches/out/d0"});
     core.delFolderContents(root + "/Caches/out/d0", false);
     core.delFilesInFolderRecursive(root + "/Caches/out/d0");
-    core.delWithPattern(root + "/Caches/out/d0", std::string("n"), std::nullopt, std::nullopt, false);
+    core.delWithPattern(root + "/Caches/out/d0", {.prefix = "n"}, false);
     core.delEmptyDirs(root + "/Caches/out/d0");
     EXPECT_FALSE(core.changeDir(root + "/Caches/out"));
     EXPECT_FALSE(core.changeDir(root + "/Caches/out/d0"));

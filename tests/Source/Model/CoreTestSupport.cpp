@@ -27,21 +27,10 @@ void walk(const std::string& root, const std::string& relative, std::map<std::st
     for (const auto& name : entries) {
         std::string rel = relative.empty() ? name : relative + "/" + name;
         std::string full = root + "/" + rel;
-        struct stat st;
-        if (lstat(full.c_str(), &st) != 0) continue;
-        ItemState state;
-        state.mode = st.st_mode;
-        state.size = S_ISDIR(st.st_mode) ? 0 : st.st_size;
-        state.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-        if (S_ISREG(st.st_mode)) {
-            state.content = SWTest::readFile(full);
-        } else if (S_ISLNK(st.st_mode)) {
-            char buffer[4096];
-            ssize_t n = readlink(full.c_str(), buffer, sizeof buffer);
-            if (n > 0) state.content.assign(buffer, static_cast<size_t>(n));
-        }
-        out[rel] = state;
-        if (S_ISDIR(st.st_mode)) walk(root, rel, out);
+        auto state = SWTest::itemStateAt(full, SWTest::ItemDetail::Contents);
+        if (!state) continue;
+        out[rel] = *state;
+        if (S_ISDIR(state->mode)) walk(root, rel, out);
     }
 }
 

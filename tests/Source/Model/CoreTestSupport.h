@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Categories/NSUserDefaults+SWPreferences.h"
+#include "ItemState.h"
 
 namespace CoreTest {
 
@@ -28,13 +29,8 @@ private:
 // The text's lines, split at line feeds (a final one gives an empty line).
 std::vector<std::string> lines(const std::string& text);
 
-struct ItemState {
-    mode_t mode = 0;  // type and permission bits
-    off_t size = 0;
-    long long mtimeNs = 0;
-    std::string content;  // files: bytes; links: target
-    bool operator==(const ItemState&) const = default;
-};
+// Items as read with their contents (SWTest::ItemDetail::Contents).
+using SWTest::ItemState;
 
 // Every item below root (not root itself), by relative path; links are not
 // followed.

@@ -6,8 +6,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "DeviceImage.h"
@@ -19,25 +17,6 @@
 namespace StepTest {
 
 namespace {
-
-uint64_t fnv1a(const char* data, size_t size, uint64_t hash = 14695981039346656037ULL) {
-    for (size_t i = 0; i < size; ++i) {
-        hash ^= static_cast<unsigned char>(data[i]);
-        hash *= 1099511628211ULL;
-    }
-    return hash;
-}
-
-uint64_t fileHash(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    char buffer[65536];
-    uint64_t hash = 14695981039346656037ULL;
-    while (in) {
-        in.read(buffer, sizeof buffer);
-        hash = fnv1a(buffer, static_cast<size_t>(in.gcount()), hash);
-    }
-    return hash;
-}
 
 // Mounted from the host, or shown by the sandbox: not the device's own.
 bool isHostTree(const std::string& path) {
@@ -60,23 +39,10 @@ void walk(const std::string& folder, Snapshot& out) {
     for (const auto& name : names) {
         std::string path = folder + "/" + name;
         if (isHostTree(path) || isVolatile(path)) continue;
-        struct stat st;
-        if (lstat(path.c_str(), &st) != 0) continue;
-        ItemState state;
-        state.mode = st.st_mode;
-        state.uid = st.st_uid;
-        state.gid = st.st_gid;
-        state.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-        if (S_ISREG(st.st_mode)) {
-            state.size = st.st_size;
-            state.hash = fileHash(path);
-        } else if (S_ISLNK(st.st_mode)) {
-            char buffer[4096];
-            ssize_t n = readlink(path.c_str(), buffer, sizeof buffer);
-            if (n > 0) state.target.assign(buffer, static_cast<size_t>(n));
-        }
-        out[path] = state;
-        if (S_ISDIR(st.st_mode)) walk(path, out);
+        auto state = SWTest::itemStateAt(path, SWTest::ItemDetail::HashAndOwners);
+        if (!state) continue;
+        out[path] = *state;
+        if (S_ISDIR(state->mode)) walk(path, out);
     }
 }
 
@@ -93,11 +59,6 @@ const char* runModeName(RunMode mode) {
         case RunMode::Deletion: return "Deletion";
     }
     return "?";
-}
-
-bool ItemState::sameAs(const ItemState& other) const {
-    return mode == other.mode && uid == other.uid && gid == other.gid && size == other.size && hash == other.hash &&
-           target == other.target && (S_ISDIR(mode) || mtimeNs == other.mtimeNs);
 }
 
 bool isVolatile(const std::string& path) {

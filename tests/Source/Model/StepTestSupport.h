@@ -14,23 +14,16 @@
 #include <vector>
 
 #include "DevicePopulate.h"
+#include "ItemState.h"
 
 namespace StepTest {
 
 enum class RunMode { Analysis, TestRun, Deletion };
 const char* runModeName(RunMode mode);
 
-// One item of the device's tree, as far as a cleaning could change it.
-struct ItemState {
-    mode_t mode = 0;  // type and permission bits
-    uid_t uid = 0;
-    gid_t gid = 0;
-    off_t size = 0;
-    uint64_t hash = 0;        // files: the content's; links: the target's
-    std::string target;       // links
-    long long mtimeNs = 0;    // not compared for folders (their entries change)
-    bool sameAs(const ItemState& other) const;
-};
+// Items of the device's tree, read with their owners and the hashes of
+// their contents (SWTest::ItemDetail::HashAndOwners).
+using SWTest::ItemState;
 
 // Every item of the device's own tree (not the host's /usr, /etc, /proc,
 // /dev, /opt nor the bundle shown at /Applications/Sweepora.app), by path,

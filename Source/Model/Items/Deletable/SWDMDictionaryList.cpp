@@ -42,7 +42,7 @@ std::optional<std::string> localPath(const MAAsset& asset) {
     }
     auto path = url ? url->path() : std::nullopt;
     // A folder's URL ends in "/", its path does not.
-    while (path && path->size() > 1 && path->back() == '/') path->pop_back();
+    if (path) path = NSStringPathAdditions::stringByTrimmingTrailingSlashes(std::move(*path));
     if (!path || path->empty() || url->scheme() != "file") return std::nullopt;
     return path;
 }
