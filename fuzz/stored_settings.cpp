@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <string>
 
-#include "Categories/NSUserDefaults+SWPreferences.h"
 #include "Foundation/NSFileTypeNames.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "Foundation/NSUserDefaults.h"
 #include "FuzzSupport.h"
+#include "Model/NSUserDefaults+SWPreferences.h"
 #include "Model/SWCustomFile.h"
 
 namespace {

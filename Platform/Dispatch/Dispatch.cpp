@@ -363,3 +363,13 @@ dispatch_time_t dispatch_time(dispatch_time_t when, int64_t delta) {
 void dispatch_once(dispatch_once_t* predicate, const dispatch_block_t& block) { std::call_once(*predicate, block); }
 
 bool SWDispatchDrainMainQueue() { return queues().main->drain(); }
+
+namespace {
+
+// The main run loop drains the main queue on every pass.
+[[maybe_unused]] const bool kMainQueueStepInstalled = [] {
+    NSRunLoop::setMainQueueStep(&SWDispatchDrainMainQueue);
+    return true;
+}();
+
+}  // namespace

@@ -3,9 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
-
-#include "Dispatch/Dispatch.h"
 
 bool NSThread::isMainThread() { return gettid() == getpid(); }
 
@@ -22,11 +21,16 @@ InterfaceStep& interfaceStep() {
     return *step;
 }
 
+// Installed by dispatch while the program loads, before the main loop runs.
+std::atomic<bool (*)()> gMainQueueStep{nullptr};
+
 }  // namespace
 
 void NSRunLoop::setInterfaceStep(std::function<bool()> step, std::function<double()> pollInterval) {
     interfaceStep() = {std::move(step), std::move(pollInterval)};
 }
+
+void NSRunLoop::setMainQueueStep(bool (*step)()) { gMainQueueStep.store(step, std::memory_order_release); }
 
 struct NSRunLoopThreadHolder {
     std::unique_ptr<NSRunLoop> loop{new NSRunLoop(false)};
@@ -72,7 +76,11 @@ void NSRunLoop::wakeUp() { signal(*wake_); }
 //   3. the interface (main loop only): input from the display host, the
 //      animations that ended, layout and display.
 bool NSRunLoop::runPass() {
-    bool handled = isMain_ && SWDispatchDrainMainQueue();
+    bool handled = false;
+    if (isMain_) {
+        bool (*drainMainQueue)() = gMainQueueStep.load(std::memory_order_acquire);
+        handled = drainMainQueue && drainMainQueue();
+    }
 
     int64_t now = SWClock::current()->nanoseconds();
     std::vector<std::shared_ptr<NSTimer>> due;

@@ -64,6 +64,11 @@ public:
     // again; negative for no limit.
     static void setInterfaceStep(std::function<bool()> step, std::function<double()> pollInterval);
 
+    // The main queue's step, run first by every pass of the main run loop
+    // (dispatch installs it when it is loaded: the blocks waiting on the
+    // main queue). It answers whether any block ran.
+    static void setMainQueueStep(bool (*step)());
+
     ~NSRunLoop();
     NSRunLoop(const NSRunLoop&) = delete;
     NSRunLoop& operator=(const NSRunLoop&) = delete;

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "App/SWBuildProfile.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSFoundationVersion.h"
+#include "Services/SWBuildProfile.h"
 
 std::string SWApplication::bundlePath() { return "/Applications/Sweepora.app"; }
 

@@ -12,13 +12,13 @@
 
 #include "App/SWBuilder.h"
 #include "App/SWCLIController.h"
-#include "Categories/NSUserDefaults+SWPreferences.h"
-#include "Categories/UIDevice+Actions.h"
+#include "Model/NSUserDefaults+SWPreferences.h"
 #include "Model/Plugins/SWPluginLoader.h"
 #include "Model/SWCore.h"
 #include "Model/SWSystemRestore.h"
 #include "Services/SWLocalizationManager.h"
 #include "Services/SWLogger.h"
+#include "Services/UIDevice+Actions.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "Foundation/NSStringCompare.h"
+#include "Foundation/SWSafePath.h"
 #include "Model/SWAppList+SWAppListLoad.h"
-#include "Model/SWSafePath.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "Foundation/SWDirectoryWalker.h"
+#include "Foundation/SWSafePath.h"
 #include "Model/SWAppId.h"
-#include "Model/SWDirectoryWalker.h"
-#include "Model/SWSafePath.h"
 
 namespace {
 

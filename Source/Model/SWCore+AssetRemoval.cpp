@@ -10,12 +10,12 @@
 #include <fmt/format.h>
 
 #include "Categories/NSString+SWUtils.h"
-#include "Categories/NSUserDefaults+SWPreferences.h"
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "Foundation/NSRegularExpression.h"
 #include "Foundation/NSString.h"
+#include "Model/NSUserDefaults+SWPreferences.h"
 #include "Model/SWApp.h"
 #include "Model/SWAppList.h"
 #include "Model/SWCore+Steps.h"

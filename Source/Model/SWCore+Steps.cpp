@@ -8,23 +8,24 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <unordered_map>
 
 #include "Categories/NSString+SWUtils.h"
-#include "Categories/NSUserDefaults+SWPreferences.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSFoundationVersion.h"
+#include "Foundation/SWDirectoryWalker.h"
 #include "Foundation/SWFileRead.h"
+#include "Foundation/SWSafePath.h"
+#include "Model/NSUserDefaults+SWPreferences.h"
 #include "Model/SWApp.h"
 #include "Model/SWAppId.h"
 #include "Model/SWAppList.h"
 #include "Model/SWCustomFile.h"
-#include "Model/SWDirectoryWalker.h"
 #include "Model/SWFind.h"
 #include "Model/SWPathSpool.h"
-#include "Model/SWSafePath.h"
 #include "Services/SWConfig.h"
 #include "Services/SWLogger.h"
 #include "Services/SWTask.h"
@@ -188,6 +189,17 @@ void makeSQLiteOpensNonBlocking() {
     });
 }
 
+// The database and its statement, each released on every path; the
+// statement is declared after the database so that it goes first.
+struct SQLiteDatabaseCloser {
+    void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+struct SQLiteStatementFinalizer {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using SQLiteDatabase = std::unique_ptr<sqlite3, SQLiteDatabaseCloser>;
+using SQLiteStatement = std::unique_ptr<sqlite3_stmt, SQLiteStatementFinalizer>;
+
 }  // namespace
 
 namespace SWCoreSteps {
@@ -251,24 +263,22 @@ std::optional<std::vector<std::string>> attachmentPathsFromSMSDatabase(const std
     // after this check.
     makeSQLiteOpensNonBlocking();
     if (!SWOpenRegularFile(path)) return nullopt;
-    sqlite3* db = nullptr;
-    // Read-only and never created: a missing database stays missing.
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return nullopt;
-    }
+    // Read-only and never created: a missing database stays missing. A
+    // failed open may still hand out a handle, which is closed all the same.
+    sqlite3* openedDatabase = nullptr;
+    int opened = sqlite3_open_v2(path.c_str(), &openedDatabase, SQLITE_OPEN_READONLY, nullptr);
+    SQLiteDatabase db(openedDatabase);
+    if (opened != SQLITE_OK) return nullopt;
     const char* query = NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_6_0 ? "select * from attachment"
                                                                                      : "select * from madrid_attachment";
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, query, -1, &statement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement);
-        sqlite3_close(db);
-        return nullopt;
-    }
+    sqlite3_stmt* preparedStatement = nullptr;
+    int prepared = sqlite3_prepare_v2(db.get(), query, -1, &preparedStatement, nullptr);
+    SQLiteStatement statement(preparedStatement);
+    if (prepared != SQLITE_OK) return nullopt;
     std::vector<std::string> paths;
     int step;
-    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
-        const unsigned char* text = sqlite3_column_text(statement, 4);
+    while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(statement.get(), 4);
         if (!text) continue;
         // The folder that holds the attachment, normalised; a name that
         // climbs out of where it starts protects nothing.
@@ -277,8 +287,8 @@ std::optional<std::vector<std::string>> attachmentPathsFromSMSDatabase(const std
         size_t slash = file->rfind('/');
         paths.push_back(slash == std::string::npos ? std::string() : file->substr(0, slash == 0 ? 1 : slash));
     }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
+    statement.reset();
+    db.reset();
     // A database that breaks off in the middle is not a list of every
     // attachment still shown: nothing may be deleted on its word.
     if (step != SQLITE_DONE) return nullopt;

@@ -13,13 +13,13 @@
 #include "Categories/NSFileManager+Additions.h"
 #include "Categories/NSString+Additions.h"
 #include "Categories/NSString+ByteFormatter.h"
-#include "Categories/NSUserDefaults+SWPreferences.h"
 #include "Foundation/NSFileManager.h"
+#include "Foundation/SWDirectoryWalker.h"
+#include "Foundation/SWSafePath.h"
+#include "Model/NSUserDefaults+SWPreferences.h"
 #include "Model/SWCore+Steps.h"
-#include "Model/SWDirectoryWalker.h"
 #include "Model/SWFind.h"
 #include "Model/SWPathSpool.h"
-#include "Model/SWSafePath.h"
 #include "Services/SWLogger.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include "Categories/NSFileManager+Additions.h"
 #include "Categories/NSString+ByteFormatter.h"
 #include "Foundation/NSFileManager.h"
-#include "Model/SWDirectoryWalker.h"
-#include "Model/SWFileCopy.h"
-#include "Model/SWSafePath.h"
+#include "Foundation/SWDirectoryWalker.h"
+#include "Foundation/SWFileCopy.h"
+#include "Foundation/SWSafePath.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Model/SWSafePath.h"
+#include "Foundation/SWSafePath.h"
 
 class SWPathSpool {
 public:

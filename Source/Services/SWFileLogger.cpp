@@ -13,7 +13,7 @@
 #include "Foundation/NSCharacterSet.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSString.h"
-#include "Model/SWSafePath.h"
+#include "Foundation/SWSafePath.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "App/SWBuilder.h"
-#include "Categories/NSUserDefaults+SWPreferences.h"
+#include "Model/NSUserDefaults+SWPreferences.h"
 #include "Model/SWCore.h"
 
 int main(int argc, char** argv) {

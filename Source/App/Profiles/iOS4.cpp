@@ -1,5 +1,5 @@
-#include "App/SWBuildProfile.h"
 #include "Foundation/NSFoundationVersion.h"
+#include "Services/SWBuildProfile.h"
 
 const SWBuildProfile& SWCurrentBuildProfile() {
     static const SWBuildProfile profile{"iOS4_Sweepora", 0, kSWFoundationVersion_iOS_6_0};

@@ -1,5 +1,5 @@
-#include "App/SWBuildProfile.h"
 #include "Foundation/NSFoundationVersion.h"
+#include "Services/SWBuildProfile.h"
 
 const SWBuildProfile& SWCurrentBuildProfile() {
     static const SWBuildProfile profile{"iOS6_Sweepora", kSWFoundationVersion_iOS_6_0, kSWFoundationVersion_iOS_8_0};

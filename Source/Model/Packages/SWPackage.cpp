@@ -10,7 +10,7 @@
 
 #include "Foundation/NSCharacterSet.h"
 #include "Foundation/NSException.h"
-#include "Model/SWSafePath.h"
+#include "Foundation/SWSafePath.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include <optional>
 
-#include "App/SWBuildProfile.h"
 #include "Foundation/NSObjCRuntime.h"
+#include "Services/SWBuildProfile.h"
 #include "UIKit/UIColor.h"
 
 // The platform's enumeration values the scheme stores.

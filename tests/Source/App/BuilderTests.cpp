@@ -5,20 +5,20 @@
 #include <gtest/gtest.h>
 
 #include "App/SWBuilder.h"
-#include "Categories/NSUserDefaults+SWPreferences.h"
 #include "Foundation/NSUserDefaults.h"
 #include "Foundation/PropertyList.h"
 #include "Model/Items/Deletable/SWDictionaryList.h"
 #include "Model/Items/Deletable/SWPreferenceFileList.h"
 #include "Model/Items/Deletable/SWWallpaperList.h"
 #include "Model/Items/Togglable/SWDaemonList.h"
+#include "Model/NSUserDefaults+SWPreferences.h"
 #include "Model/Packages/SWPackageWorkspace.h"
 #include "Model/Plugins/SWPluginLoader.h"
+#include "Model/SWAppList.h"
 #include "Model/SWAptSourcesClearer.h"
+#include "Model/SWCore.h"
 #include "Model/SWFontsFolderMover.h"
 #include "Model/SWSystemRestore.h"
-#include "Model/SWAppList.h"
-#include "Model/SWCore.h"
 #include "Services/SWLocalizationManager.h"
 #include "Services/SWLogger.h"
 

@@ -15,10 +15,10 @@
 
 #include "App/SWArgvParser.h"
 #include "App/SWBuilder.h"
-#include "Categories/NSUserDefaults+SWPreferences.h"
 #include "DeviceImage.h"
 #include "DeviceTools.h"
 #include "Foundation/SWSleep.h"
+#include "Model/NSUserDefaults+SWPreferences.h"
 #include "Model/SWCore.h"
 #include "NamedProcess.h"
 #include "StepTestSupport.h"

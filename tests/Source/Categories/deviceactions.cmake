@@ -2,5 +2,5 @@
 # device's tools and kill its home screen (inside a device only).
 sw_add_test(UIApplicationCloseTests Source/Categories/UIApplicationCloseTests.cpp)
 sw_add_device_test(UIDeviceActionsDeviceTests MODEL iPad6,11
-  SOURCES Source/Categories/UIDeviceActionsDeviceTests.cpp
+  SOURCES Source/Services/UIDeviceActionsDeviceTests.cpp
           Source/Services/SWDeviceInformationDeviceTests.cpp)

@@ -2,7 +2,7 @@
 // the chosen languages.
 #include <gtest/gtest.h>
 
-#include "Categories/NSUserDefaults+SWPreferences.h"
+#include "Model/NSUserDefaults+SWPreferences.h"
 #include "Model/SWCore.h"
 
 namespace {

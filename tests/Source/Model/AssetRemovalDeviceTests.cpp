@@ -16,13 +16,13 @@
 
 #include <fmt/format.h>
 
-#include "Categories/NSUserDefaults+SWPreferences.h"
 #include "DeviceApps.h"
 #include "DeviceAssets.h"
 #include "DeviceImage.h"
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSFoundationVersion.h"
+#include "Model/NSUserDefaults+SWPreferences.h"
 #include "Model/SWAppList.h"
 #include "Model/SWCore.h"
 #include "PretendModel.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "App/SWBuilder.h"
-#include "Categories/NSUserDefaults+SWPreferences.h"
+#include "Model/NSUserDefaults+SWPreferences.h"
 #include "Model/SWCore+Steps.h"
 #include "Model/SWCore.h"
 #include "StepTestSupport.h"

@@ -10,10 +10,10 @@
 #include <unistd.h>
 
 #include "App/SWBuilder.h"
-#include "Categories/NSUserDefaults+SWPreferences.h"
 #include "DeviceImage.h"
 #include "DeviceTools.h"
 #include "Foundation/NSFileManager.h"
+#include "Model/NSUserDefaults+SWPreferences.h"
 #include "Model/SWApp.h"
 #include "Model/SWCore+Steps.h"
 #include "Model/SWCore.h"

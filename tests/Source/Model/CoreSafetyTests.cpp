@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "CoreTestSupport.h"
+#include "Foundation/SWDirectoryWalker.h"
 #include "Model/SWCore.h"
-#include "Model/SWDirectoryWalker.h"
 #include "Services/SWLogger.h"
 #include "TestSupport.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Categories/NSUserDefaults+SWPreferences.h"
 #include "ItemState.h"
+#include "Model/NSUserDefaults+SWPreferences.h"
 
 namespace CoreTest {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Categories/UIColor+SWColorScheme.h"
 #include "Foundation/NSFoundationVersion.h"
+#include "View/Theming/UIColor+SWColorScheme.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "Foundation/NSFileManager.h"
-#include "Model/SWDirectoryWalker.h"
-#include "Model/SWSafePath.h"
+#include "Foundation/SWDirectoryWalker.h"
+#include "Foundation/SWSafePath.h"
 
 using namespace NSStringPathAdditions;
 

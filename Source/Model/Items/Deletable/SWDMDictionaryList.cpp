@@ -5,8 +5,8 @@
 
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSFoundationVersion.h"
+#include "Foundation/SWSafePath.h"
 #include "MobileAsset/MAAsset.h"
-#include "Model/SWSafePath.h"
 #include "UIKit/UIDictionaryManager.h"
 
 using namespace NSStringPathAdditions;

@@ -4,9 +4,9 @@
 
 #include "Categories/NSFileManager+Additions.h"
 #include "Categories/NSString+ByteFormatter.h"
-#include "Foundation/NSStringCompare.h"
 #include "Foundation/NSException.h"
-#include "Model/SWSafePath.h"
+#include "Foundation/NSStringCompare.h"
+#include "Foundation/SWSafePath.h"
 
 SWDeletableItem::SWDeletableItem(std::vector<std::string> paths, std::string identifier)
     : identifier_(std::move(identifier)), paths_(std::move(paths)) {

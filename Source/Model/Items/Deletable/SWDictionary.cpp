@@ -2,7 +2,7 @@
 
 #include "Foundation/NSFileManager.h"
 #include "Foundation/SWFileRead.h"
-#include "Model/SWSafePath.h"
+#include "Foundation/SWSafePath.h"
 
 using namespace NSStringPathAdditions;
 

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "Foundation/NSFileManager.h"
-#include "Model/SWSafePath.h"
+#include "Foundation/SWSafePath.h"
 
 using namespace NSStringPathAdditions;
 

@@ -7,14 +7,14 @@
 #include <algorithm>
 
 #include "Categories/NSURL+SWImageCache.h"
-#include "Categories/UIDevice+Actions.h"
 #include "Foundation/NSException.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSRunLoop.h"
+#include "Foundation/SWDirectoryWalker.h"
+#include "Foundation/SWSafePath.h"
 #include "Model/Packages/SWPackageWorkspace.h"
 #include "Model/SWAppList.h"
-#include "Model/SWDirectoryWalker.h"
-#include "Model/SWSafePath.h"
+#include "Services/UIDevice+Actions.h"
 #include "UIKit/UIApplication.h"
 
 using namespace NSStringPathAdditions;

@@ -8,9 +8,9 @@
 
 #include "Categories/UIImage+Tools.h"
 #include "Foundation/NSFileManager.h"
+#include "Foundation/SWDirectoryWalker.h"
 #include "Foundation/SWFileRead.h"
-#include "Model/SWDirectoryWalker.h"
-#include "Model/SWSafePath.h"
+#include "Foundation/SWSafePath.h"
 #include "UIKit/CGImageSource.h"
 
 using namespace NSStringPathAdditions;

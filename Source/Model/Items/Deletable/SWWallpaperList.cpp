@@ -10,8 +10,8 @@
 
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSFoundationVersion.h"
-#include "Model/SWDirectoryWalker.h"
-#include "Model/SWSafePath.h"
+#include "Foundation/SWDirectoryWalker.h"
+#include "Foundation/SWSafePath.h"
 
 using namespace NSStringPathAdditions;
 

@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "Foundation/NSFileManager.h"
-#include "Model/SWSafePath.h"
+#include "Foundation/SWSafePath.h"
 
 using namespace NSStringPathAdditions;
 

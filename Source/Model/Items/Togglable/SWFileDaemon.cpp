@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "Foundation/NSException.h"
-#include "Model/SWSafePath.h"
+#include "Foundation/SWSafePath.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "Categories/NSFileManager+Additions.h"
 #include "Foundation/NSFileManager.h"
-#include "Model/SWSafePath.h"
+#include "Foundation/SWSafePath.h"
 
 using namespace NSStringPathAdditions;
 

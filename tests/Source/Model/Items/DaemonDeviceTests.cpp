@@ -15,13 +15,13 @@
 #include "Foundation/NSException.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSFoundationVersion.h"
+#include "Foundation/SWSafePath.h"
+#include "MissingTool.h"
 #include "Model/Items/Togglable/SWDaemon.h"
 #include "Model/Items/Togglable/SWDaemonList.h"
 #include "Model/Items/Togglable/SWFileDaemon.h"
 #include "Model/Items/Togglable/SWOverrideDaemon.h"
-#include "Model/SWSafePath.h"
 #include "Services/SWLocalizationManager.h"
-#include "MissingTool.h"
 #include "TestSupport.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Categories/NSUserDefaults+SWPreferences.h"
+#include "Model/NSUserDefaults+SWPreferences.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>

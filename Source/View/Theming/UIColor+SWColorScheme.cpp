@@ -1,4 +1,4 @@
-#include "Categories/UIColor+SWColorScheme.h"
+#include "View/Theming/UIColor+SWColorScheme.h"
 
 namespace UIColorSWColorScheme {
 

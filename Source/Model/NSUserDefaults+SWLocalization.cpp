@@ -1,6 +1,6 @@
-#include "Categories/NSUserDefaults+SWLocalization.h"
+#include "Model/NSUserDefaults+SWLocalization.h"
 
-#include "Categories/NSUserDefaults+SWPreferences.h"
+#include "Model/NSUserDefaults+SWPreferences.h"
 #include "Services/SWLocalizationManager.h"
 
 namespace SWLocalization {

@@ -1,4 +1,4 @@
-#include "Model/SWFileCopy.h"
+#include "Foundation/SWFileCopy.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <vector>
 
+#include "Foundation/SWDirectoryWalker.h"
 #include "Foundation/SWFileDescriptor.h"
-#include "Model/SWDirectoryWalker.h"
-#include "Model/SWSafePath.h"
+#include "Foundation/SWSafePath.h"
 
 namespace {
 

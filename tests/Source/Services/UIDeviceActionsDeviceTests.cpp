@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "Categories/UIDevice+Actions.h"
 #include "DeviceImage.h"
 #include "DeviceTools.h"
 #include "Foundation/NSFileManager.h"
@@ -20,6 +19,7 @@
 #include "MissingTool.h"
 #include "NamedProcess.h"
 #include "RunLoopPump.h"
+#include "Services/UIDevice+Actions.h"
 #include "TestSupport.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIApplicationDelegate.h"

@@ -1,4 +1,4 @@
-#include "Categories/UIDevice+Actions.h"
+#include "Services/UIDevice+Actions.h"
 
 #include <memory>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "Model/SWSafePath.h"
+#include "Foundation/SWSafePath.h"
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Foundation/NSFileManager.h"
-#include "Model/SWDirectoryWalker.h"
+#include "Foundation/SWDirectoryWalker.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The settings over a defaults file of the test's own.
 #include <gtest/gtest.h>
 
-#include "Categories/NSUserDefaults+SWPreferences.h"
 #include "Foundation/NSFileTypeNames.h"
 #include "Foundation/NSFoundationVersion.h"
+#include "Model/NSUserDefaults+SWPreferences.h"
 #include "TestSupport.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Model/SWDirectoryWalker.h"
+#include "Foundation/SWDirectoryWalker.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,7 +11,8 @@
 #include <numeric>
 
 #include "Foundation/NSFileManager.h"
-#include "Model/SWSafePath.h"
+#include "Foundation/SWFileDescriptor.h"
+#include "Foundation/SWSafePath.h"
 
 namespace {
 
@@ -101,8 +102,9 @@ void SWAppendPathComponent(std::string& path, std::string_view name) {
 namespace {
 
 struct Frame {
-    int fd = -1;                   // -1 while closed to save descriptors
-    bool ownsFd = true;
+    SWFileDescriptor owned;        // closed while not needed, to save descriptors
+    int borrowed = -1;             // the root's, which the caller owns
+    int fd() const { return owned ? owned.get() : borrowed; }
     bool lost = false;             // could not be reopened: its remaining entries are given up
     bool identityKnown = false;
     dev_t dev = 0;
@@ -116,7 +118,7 @@ struct Frame {
 
 bool recordIdentity(Frame& frame) {
     struct stat st;
-    if (fstat(frame.fd, &st) != 0) return false;
+    if (fstat(frame.fd(), &st) != 0) return false;
     frame.dev = st.st_dev;
     frame.ino = st.st_ino;
     frame.identityKnown = true;
@@ -133,17 +135,10 @@ public:
     Walk(int rootFd, std::string_view rootPath, SWDirectoryVisitor& visitor) : visitor_(visitor) {
         path_ = NSStringPathAdditions::stringByTrimmingTrailingSlashes(std::string(rootPath));
         Frame root;
-        root.fd = rootFd;
-        root.ownsFd = false;
+        root.borrowed = rootFd;
         root.pathLength = path_.size();
         if (!root.listing.read(rootFd)) return;
         frames_.push_back(std::move(root));
-    }
-
-    ~Walk() {
-        for (auto& frame : frames_) {
-            if (frame.ownsFd && frame.fd >= 0) ::close(frame.fd);
-        }
     }
 
     void run() {
@@ -168,19 +163,18 @@ private:
         unsigned char type = frame.listing.type(item);
         path_.resize(frame.pathLength);
         SWAppendPathComponent(path_, name);
-        SWDirectoryEntry entry(frame.fd, name, type, path_, index + 1);
+        SWDirectoryEntry entry(frame.fd(), name, type, path_, index + 1);
         if (!visitor_.enter(entry) || !entry.isDirectory()) return;
 
         Frame child;
         child.name = name;
         child.pathLength = path_.size();
-        SWFileDescriptor fd = SWSafePath::openChildDirectory(frame.fd, name);
+        SWFileDescriptor fd = SWSafePath::openChildDirectory(frame.fd(), name);
         if (!fd || !child.listing.read(fd.get())) {
             visitor_.leave(entry, false);
             return;
         }
-        child.fd = fd.get();
-        (void)fd.release();
+        child.owned = std::move(fd);
         frames_.push_back(std::move(child));
         ++openFolders_;
         if (openFolders_ > kMaxOpenFolders) closeShallowest();
@@ -191,12 +185,11 @@ private:
     void closeShallowest() {
         for (size_t i = 1; i + 1 < frames_.size(); ++i) {
             Frame& frame = frames_[i];
-            if (frame.fd < 0) continue;
+            if (frame.fd() < 0) continue;
             if (!frame.identityKnown && !recordIdentity(frame)) {
                 frame.lost = true;
             }
-            ::close(frame.fd);
-            frame.fd = -1;
+            frame.owned.reset();
             --openFolders_;
             return;
         }
@@ -210,24 +203,22 @@ private:
         Frame& frame = frames_[index];
         if (frame.lost) return false;
         if (childFd >= 0) {
-            int fd = openat(childFd, "..", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (fd >= 0 && sameFolder(fd, frame)) {
-                frame.fd = fd;
+            SWFileDescriptor fd(openat(childFd, "..", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (fd && sameFolder(fd.get(), frame)) {
+                frame.owned = std::move(fd);
                 ++openFolders_;
                 return true;
             }
-            if (fd >= 0) ::close(fd);
         }
         if (index == 0) return false;
         Frame& parent = frames_[index - 1];
-        if (parent.fd < 0 && !reopen(index - 1, -1)) return false;
-        int fd = openat(parent.fd, frame.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0 && sameFolder(fd, frame)) {
-            frame.fd = fd;
+        if (parent.fd() < 0 && !reopen(index - 1, -1)) return false;
+        SWFileDescriptor fd(openat(parent.fd(), frame.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (fd && sameFolder(fd.get(), frame)) {
+            frame.owned = std::move(fd);
             ++openFolders_;
             return true;
         }
-        if (fd >= 0) ::close(fd);
         return false;
     }
 
@@ -235,11 +226,11 @@ private:
         Frame child = std::move(frames_.back());
         frames_.pop_back();
         size_t parentIndex = frames_.size() - 1;
-        if (frames_[parentIndex].fd < 0 && !reopen(parentIndex, child.fd)) {
+        if (frames_[parentIndex].fd() < 0 && !reopen(parentIndex, child.fd())) {
             frames_[parentIndex].lost = true;
         }
-        if (child.fd >= 0) {
-            ::close(child.fd);
+        if (child.owned) {
+            child.owned.reset();
             --openFolders_;
         }
         // Every folder entered is left once. One given up part-way (moved or
@@ -248,7 +239,7 @@ private:
         // nothing can be done with it any more.
         Frame& parent = frames_[parentIndex];
         path_.resize(child.pathLength);
-        SWDirectoryEntry entry(parent.lost ? -1 : parent.fd, child.name.c_str(), child.type, path_, parentIndex + 1);
+        SWDirectoryEntry entry(parent.lost ? -1 : parent.fd(), child.name.c_str(), child.type, path_, parentIndex + 1);
         visitor_.leave(entry, !child.lost && !parent.lost);
     }
 

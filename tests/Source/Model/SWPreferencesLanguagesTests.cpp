@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "Categories/NSUserDefaults+SWLocalization.h"
-#include "Categories/NSUserDefaults+SWPreferences.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSLocale.h"
+#include "Model/NSUserDefaults+SWLocalization.h"
+#include "Model/NSUserDefaults+SWPreferences.h"
 #include "Services/SWLocalizationManager.h"
 #include "TestSupport.h"
 
