@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "App/SWBuildProfile.h"
+#include "Services/SWBuildProfile.h"
 #include "UIKit/UISegmentedControl.h"
 
 namespace UISegmentedControlSWCompatibility {

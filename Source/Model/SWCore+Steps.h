@@ -92,6 +92,8 @@ void cleanFilzaCustom(SWCore& core);
 void cleanIFileCustom(SWCore& core);
 void cleanSafariCustom(SWCore& core);
 
+// ---- the readers of outside data (SWCore+MessagesDatabase.cpp, SWCore+PackageTool.cpp)
+
 // The attachment folders that messages still refer to, normalised as below:
 // relative to the mobile user's home (or absolute when the database names
 // another place); an empty text for a file name without a folder. nullopt

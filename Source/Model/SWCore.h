@@ -80,7 +80,7 @@ public:
     // Whether standard output is a terminal; tested once per process.
     static bool isRunningFromTerminal();
 
-    // ---- runs ---------------------------------------------------------------
+    // ---- runs (SWCore.cpp; test-run backups in SWCore+Backups.cpp) -----------
     // The run frame: title nullopt means "Processed files" while analysing
     // and "Deleted files" otherwise; settings may be null.
     void run(const std::function<void()>& block, const std::optional<std::string>& title,
@@ -109,7 +109,8 @@ public:
     // form with regional variants, the short form only two-letter codes.
     Paths languageRegexComponentsShort(bool shortForm, SWLanguagesSettings& settings);
 
-    // ---- deletion primitives (paths absolute or relative to the current directory)
+    // ---- deletion primitives (SWCore+Primitives.cpp; paths absolute or
+    // relative to the current directory)
     void del(const Paths& paths);           // regular files only
     void delr(const Paths& paths);          // regular files and whole folders
     void quickDel(const Paths& paths);      // any item, without a type test

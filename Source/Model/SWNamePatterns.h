@@ -41,7 +41,9 @@ struct SWNamePatterns {
     bool empty() const { return exactNames.empty() && prefixes.empty() && containing.empty() && suffixes.empty(); }
 
     bool matches(std::string_view name) const {
-        auto any = [](const std::vector<std::string>& texts, auto test) { return std::any_of(texts.begin(), texts.end(), test); };
+        auto any = [](const std::vector<std::string>& texts, auto test) {
+            return std::any_of(texts.begin(), texts.end(), test);
+        };
         return any(exactNames, [&](const std::string& t) { return name == t; }) ||
                any(prefixes, [&](const std::string& t) { return name.starts_with(t); }) ||
                any(containing, [&](const std::string& t) { return name.find(t) != std::string_view::npos; }) ||

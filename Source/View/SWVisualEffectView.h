@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "App/SWBuildProfile.h"
+#include "Services/SWBuildProfile.h"
 #include "UIKit/UIVisualEffectView.h"
 
 class SWVisualEffectView : public UIView {

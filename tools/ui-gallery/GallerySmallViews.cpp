@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "Categories/UIColor+SWColorScheme.h"
+#include "View/Theming/UIColor+SWColorScheme.h"
 #include "Categories/UIImage+Tools.h"
 #include "Categories/UILabel+SWCompatibility.h"
 #include "Categories/UISegmentedControl+SWCompatibility.h"

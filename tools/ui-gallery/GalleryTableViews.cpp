@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "Categories/UIColor+Additions.h"
-#include "Categories/UIColor+SWColorScheme.h"
+#include "View/Theming/UIColor+SWColorScheme.h"
 #include "Categories/UIImage+Tools.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "GalleryPages.h"

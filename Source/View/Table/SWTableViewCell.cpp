@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Categories/UIColor+Additions.h"
-#include "Categories/UIColor+SWColorScheme.h"
+#include "View/Theming/UIColor+SWColorScheme.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "UIKit/UIImage.h"
 #include "Categories/UIImage+Tools.h"

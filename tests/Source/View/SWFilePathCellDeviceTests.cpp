@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Categories/UIColor+Additions.h"
-#include "Categories/UIColor+SWColorScheme.h"
+#include "View/Theming/UIColor+SWColorScheme.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "ImageTestSupport.h"
 #include "TestSupport.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Categories/UIColor+SWColorScheme.h"
+#include "View/Theming/UIColor+SWColorScheme.h"
 #include "../../Platform/UIKit/UIKitTestSupport.h"
 #include "UIKit/UIGraphics.h"
 

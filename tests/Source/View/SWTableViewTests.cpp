@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "../../Platform/UIKit/UIKitTestSupport.h"
-#include "Categories/UIColor+SWColorScheme.h"
+#include "View/Theming/UIColor+SWColorScheme.h"
 #include "Categories/UITableView+SWTableViewAdditions.h"
 #include "UIKit/NSStringDrawing.h"
 #include "UIKit/UIAppearance.h"

@@ -1,0 +1,144 @@
+#include "Model/SWCore+Steps.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <memory>
+#include <mutex>
+
+#include "Foundation/NSFoundationVersion.h"
+#include "Foundation/SWFileRead.h"
+
+// The messages database as the attachments step reads it: the folders that
+// messages still refer to.
+
+namespace {
+
+int nonBlockingOpen(const char* path, int flags, int mode) {
+    return ::open(path, flags | O_NONBLOCK | O_NOCTTY, mode);
+}
+
+// Regular files ignore O_NONBLOCK; anything else opens at once instead of
+// waiting for a writer.
+void makeSQLiteOpensNonBlocking() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        sqlite3_initialize();
+        if (sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr); vfs && vfs->iVersion >= 3 && vfs->xSetSystemCall)
+            vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&nonBlockingOpen));
+    });
+}
+
+// The database and its statement, each released on every path; the
+// statement is declared after the database so that it goes first.
+struct SQLiteDatabaseCloser {
+    void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+struct SQLiteStatementFinalizer {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using SQLiteDatabase = std::unique_ptr<sqlite3, SQLiteDatabaseCloser>;
+using SQLiteStatement = std::unique_ptr<sqlite3_stmt, SQLiteStatementFinalizer>;
+
+}  // namespace
+
+namespace SWCoreSteps {
+
+std::optional<std::vector<std::string>> attachmentPathsFromSMSDatabase() {
+    return attachmentPathsFromSMSDatabase(kSWMessagesDatabasePath);
+}
+
+std::optional<std::vector<std::string>> attachmentPathsFromSMSDatabase(const std::string& path) {
+    // The database lies in the mobile user's folder. SQLite opens it by name
+    // with a blocking open, so a FIFO in its place would hold the step for
+    // ever: it must be a regular file reached through no link but root's,
+    // and SQLite's own opens are made non-blocking for a file swapped in
+    // after this check.
+    makeSQLiteOpensNonBlocking();
+    if (!SWOpenRegularFile(path)) return std::nullopt;
+    // Read-only and never created: a missing database stays missing. A
+    // failed open may still hand out a handle, which is closed all the same.
+    sqlite3* openedDatabase = nullptr;
+    int opened = sqlite3_open_v2(path.c_str(), &openedDatabase, SQLITE_OPEN_READONLY, nullptr);
+    SQLiteDatabase db(openedDatabase);
+    if (opened != SQLITE_OK) return std::nullopt;
+    const char* query = NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_6_0 ? "select * from attachment"
+                                                                                     : "select * from madrid_attachment";
+    sqlite3_stmt* preparedStatement = nullptr;
+    int prepared = sqlite3_prepare_v2(db.get(), query, -1, &preparedStatement, nullptr);
+    SQLiteStatement statement(preparedStatement);
+    if (prepared != SQLITE_OK) return std::nullopt;
+    std::vector<std::string> paths;
+    int step;
+    while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(statement.get(), 4);
+        if (!text) continue;
+        // The folder that holds the attachment, normalised; a name that
+        // climbs out of where it starts protects nothing.
+        auto file = normalisedAttachmentPath(reinterpret_cast<const char*>(text));
+        if (!file) continue;
+        size_t slash = file->rfind('/');
+        paths.push_back(slash == std::string::npos ? std::string() : file->substr(0, slash == 0 ? 1 : slash));
+    }
+    statement.reset();
+    db.reset();
+    // A database that breaks off in the middle is not a list of every
+    // attachment still shown: nothing may be deleted on its word.
+    if (step != SQLITE_DONE) return std::nullopt;
+    return paths;
+}
+
+std::optional<std::string> normalisedAttachmentPath(std::string_view path) {
+    std::vector<std::string_view> parts;
+    bool absolute = !path.empty() && path.front() == '/';
+    if (path == "~" || path.starts_with("~/")) {
+        // The home folder, however spelt, is one place.
+        path.remove_prefix(1);
+        absolute = true;
+        parts = {"var", "mobile"};
+    }
+    size_t pos = 0;
+    while (pos <= path.size()) {
+        size_t slash = path.find('/', pos);
+        if (slash == std::string_view::npos) slash = path.size();
+        std::string_view part = path.substr(pos, slash - pos);
+        pos = slash + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            // Above the start of a relative name is nowhere known; above
+            // "/" is "/".
+            if (!parts.empty()) {
+                parts.pop_back();
+            } else if (!absolute) {
+                return std::nullopt;
+            }
+            continue;
+        }
+        parts.push_back(part);
+    }
+    size_t home = 0;
+    if (absolute) {
+        auto startsWith = [&](std::initializer_list<std::string_view> prefix) {
+            return parts.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), parts.begin());
+        };
+        if (startsWith({"private", "var", "mobile"})) {
+            home = 3;
+        } else if (startsWith({"var", "mobile"})) {
+            home = 2;
+        } else if (startsWith({"User"})) {
+            home = 1;
+        }
+    }
+    // Outside the home folder the path stays absolute, and an absolute path
+    // is no ending of a path in the home folder.
+    std::string result = absolute && home == 0 ? "/" : "";
+    for (size_t i = home; i < parts.size(); ++i) {
+        if (i > home) result += '/';
+        result += parts[i];
+    }
+    return result;
+}
+
+}  // namespace SWCoreSteps
