@@ -22,6 +22,8 @@
 #include "MobileCoreServices/LSBundleProxy.h"
 #include "MobileCoreServices/LSPlugInKitProxy.h"
 
+struct LSApplicationRecord;
+
 inline constexpr const char* kLSApplicationTypeSystem = "System";
 inline constexpr const char* kLSApplicationTypeUser = "User";
 inline constexpr const char* kLSApplicationTypeCoreServices = "CoreServices";
@@ -52,7 +54,8 @@ public:
 private:
     friend class LSApplicationWorkspace;
     LSApplicationProxy() = default;
-    static std::shared_ptr<LSApplicationProxy> make(const std::string& bundlePath, const std::string& applicationType,
+    static std::shared_ptr<LSApplicationProxy> make(const LSApplicationRecord& record,
+                                                    const std::string& bundlePath, const std::string& applicationType,
                                                     const std::optional<std::string>& bundleContainer,
                                                     class LSContainerLookup& lookup);
 

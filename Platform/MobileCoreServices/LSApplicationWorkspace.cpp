@@ -7,59 +7,23 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "Foundation/NSFileManager.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/SWFileRead.h"
 #include "MobileContainerManager/MCMContainer.h"
 #include "MobileContainerManager/MCMFolderIndex.h"
+#include "MobileCoreServices/LSRegistrationDatabase.h"
 
 namespace {
 
 using NSStringPathAdditions::stringByAppendingPathComponent;
+using NSStringPathAdditions::lastPathComponent;
+using NSStringPathAdditions::stringByDeletingLastPathComponent;
 
 bool hasSuffix(const std::string& text, const std::string& suffix) {
     return text.size() > suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-// The real folders (never links) directly inside a folder whose names end
-// with the extension, ordered by name; the folder is given opened (dirFd) and
-// by path (for the paths of the result).
-std::vector<std::string> bundleFoldersIn(int dirFd, const std::string& folder, const std::string& extension) {
-    std::vector<std::string> result;
-    if (dirFd < 0) return result;
-    DIR* dir = fdopendir(dirFd);
-    if (!dir) {
-        ::close(dirFd);
-        return result;
-    }
-    while (struct dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (!hasSuffix(name, extension)) continue;
-        struct stat st;
-        if (fstatat(dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) continue;
-        result.push_back(stringByAppendingPathComponent(folder, name));
-    }
-    closedir(dir);
-    std::sort(result.begin(), result.end());
-    return result;
-}
-
-std::vector<std::string> bundleFoldersIn(const std::string& folder, const std::string& extension) {
-    return bundleFoldersIn(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), folder, extension);
-}
-
-// A property list inside an opened bundle folder.
-std::optional<PlistValue> readPlistAt(int bundleFd, const char* name) {
-    auto bytes = SWReadRegularFileAt(bundleFd, name, SWFileKind::PropertyList);
-    if (!bytes) return std::nullopt;
-    return PlistValue::parse(*bytes);
-}
-
-std::optional<std::string> nonEmptyString(const PlistValue& dictionary, const char* key) {
-    auto value = dictionary.stringForKey(key);
-    if (!value || value->empty()) return std::nullopt;
-    return value;
 }
 
 // Reader of the system folders' index: the identifier of an application
@@ -68,18 +32,49 @@ std::optional<std::string> applicationIdentifierAtPath(const std::string& path) 
     if (!hasSuffix(path, ".app")) return std::nullopt;
     auto info = PlistValue::readFile(stringByAppendingPathComponent(path, "Info.plist"));
     if (!info) return std::nullopt;
-    return nonEmptyString(*info, "CFBundleIdentifier");
+    auto identifier = info->stringForKey("CFBundleIdentifier");
+    if (!identifier || identifier->empty()) return std::nullopt;
+    return identifier;
 }
 
-// The strings of an array-valued entitlement.
-std::vector<std::string> entitlementStrings(const std::optional<PlistValue>& entitlements, const char* key) {
-    std::vector<std::string> result;
-    const PlistValue* value = entitlements ? entitlements->objectForKey(key) : nullptr;
-    if (!value || !value->isArray()) return result;
-    for (const auto& item : value->arrayValue()) {
-        if (item.isString() && !item.stringValue().empty()) result.push_back(item.stringValue());
+// A folder of applications or bundle containers, opened (the folder itself
+// may be reached through a link), with the names of the real folders in it
+// (never links), ordered by name.
+struct FolderListing {
+    SWFileDescriptor fd;
+    std::vector<std::string> names;
+};
+
+FolderListing listFolder(const std::string& folder, const char* extension) {
+    FolderListing listing;
+    listing.fd = SWFileDescriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!listing.fd) return listing;
+    DIR* dir = fdopendir(fcntl(listing.fd.get(), F_DUPFD_CLOEXEC, 0));
+    if (!dir) return listing;
+    while (struct dirent* entry = readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        if (extension && !hasSuffix(name, extension)) continue;
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat st;
+            if (fstatat(dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            type = S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
+        }
+        if (type == DT_DIR) listing.names.emplace_back(name);
     }
-    return result;
+    closedir(dir);
+    std::sort(listing.names.begin(), listing.names.end());
+    return listing;
+}
+
+// The application at a path: the bundle, or (inContainer) the bundle
+// container holding it.
+std::optional<LSApplicationRecord> readApplicationAt(const std::string& path, bool inContainer) {
+    SWFileDescriptor folder(
+        ::open(stringByDeletingLastPathComponent(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) return std::nullopt;
+    return LSApplicationRecord::read(folder.get(), lastPathComponent(path), inContainer);
 }
 
 }  // namespace
@@ -114,84 +109,76 @@ private:
     std::map<MCMContainerClass, std::optional<std::map<std::string, std::string>>> folders_;
 };
 
-bool LSBundleProxy::readBundleAtPath(const std::string& bundlePath) {
-    SWFileDescriptor bundle(::open(bundlePath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    return bundle && readBundle(bundle.get(), bundlePath);
-}
-
-bool LSBundleProxy::readBundle(int bundleFd, const std::string& bundlePath) {
-    auto info = readPlistAt(bundleFd, "Info.plist");
-    if (!info || !info->isDictionary()) return false;
-    bundleIdentifier_ = nonEmptyString(*info, "CFBundleIdentifier");
-    if (!bundleIdentifier_) return false;
+void LSBundleProxy::setBundle(const LSBundleRecord& record, const std::string& bundlePath) {
+    bundleIdentifier_ = record.identifier;
     bundleURL_ = bundlePath;
-    bundleExecutable_ = nonEmptyString(*info, "CFBundleExecutable");
-    localizedName_ = nonEmptyString(*info, "CFBundleDisplayName");
-    if (!localizedName_) localizedName_ = nonEmptyString(*info, "CFBundleName");
-    return true;
+    bundleExecutable_ = record.executable;
+    localizedName_ = record.localizedName;
 }
 
 std::shared_ptr<LSPlugInKitProxy> LSPlugInKitProxy::pluginKitProxyForBundleAtPath(const std::string& bundlePath) {
+    SWFileDescriptor bundle(::open(bundlePath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    auto record = bundle ? LSBundleRecord::read(bundle.get()) : std::nullopt;
+    if (!record) return nullptr;
     LSContainerLookup lookup(false);
-    return make(bundlePath, lookup);
+    return make(*record, bundlePath, lookup);
 }
 
-std::shared_ptr<LSPlugInKitProxy> LSPlugInKitProxy::make(const std::string& bundlePath, LSContainerLookup& lookup) {
+std::shared_ptr<LSPlugInKitProxy> LSPlugInKitProxy::make(const LSBundleRecord& record, const std::string& bundlePath,
+                                                         LSContainerLookup& lookup) {
     std::shared_ptr<LSPlugInKitProxy> proxy(new LSPlugInKitProxy());
-    if (!proxy->readBundleAtPath(bundlePath)) return nullptr;
-    proxy->dataContainerURL_ = lookup.pathFor(MCMContainerClass::PluginKitPluginData, *proxy->bundleIdentifier_);
+    proxy->setBundle(record, bundlePath);
+    proxy->dataContainerURL_ = lookup.pathFor(MCMContainerClass::PluginKitPluginData, record.identifier);
     return proxy;
 }
 
 std::shared_ptr<LSApplicationProxy> LSApplicationProxy::applicationProxyForBundleAtPath(
     const std::string& bundlePath, const std::string& applicationType,
     const std::optional<std::string>& bundleContainer) {
+    SWFileDescriptor bundle(::open(bundlePath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    auto record = bundle ? LSApplicationRecord::readBundle(bundle.get()) : std::nullopt;
+    if (!record) return nullptr;
     LSContainerLookup lookup(false);
-    return make(bundlePath, applicationType, bundleContainer, lookup);
+    return make(*record, bundlePath, applicationType, bundleContainer, lookup);
 }
 
-std::shared_ptr<LSApplicationProxy> LSApplicationProxy::make(const std::string& bundlePath,
+std::shared_ptr<LSApplicationProxy> LSApplicationProxy::make(const LSApplicationRecord& record,
+                                                             const std::string& bundlePath,
                                                              const std::string& applicationType,
                                                              const std::optional<std::string>& bundleContainer,
                                                              LSContainerLookup& lookup) {
-    // The bundle's files are read from the folder opened once.
-    SWFileDescriptor bundle(::open(bundlePath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     std::shared_ptr<LSApplicationProxy> proxy(new LSApplicationProxy());
-    if (!bundle || !proxy->readBundle(bundle.get(), bundlePath)) return nullptr;
+    proxy->setBundle(record.info, bundlePath);
     proxy->applicationType_ = applicationType;
     proxy->bundleContainerURL_ = bundleContainer;
-    const std::string& identifier = *proxy->bundleIdentifier_;
     if (applicationType == kLSApplicationTypeUser) {
-        proxy->dataContainerURL_ = lookup.pathFor(MCMContainerClass::AppData, identifier);
+        proxy->dataContainerURL_ = lookup.pathFor(MCMContainerClass::AppData, record.info.identifier);
     }
-
-    auto entitlements = readPlistAt(bundle.get(), kLSEntitlementsFileName);
-    const std::pair<const char*, MCMContainerClass> groupKinds[] = {
-        {kLSApplicationGroupsEntitlement, MCMContainerClass::SharedData},
-        {kLSSystemGroupsEntitlement, MCMContainerClass::SharedSystemData},
+    const std::pair<const std::vector<std::string>*, MCMContainerClass> groupKinds[] = {
+        {&record.applicationGroups, MCMContainerClass::SharedData},
+        {&record.systemGroups, MCMContainerClass::SharedSystemData},
     };
-    for (const auto& [key, containerClass] : groupKinds) {
-        for (const auto& group : entitlementStrings(entitlements, key)) {
+    for (const auto& [groups, containerClass] : groupKinds) {
+        for (const auto& group : *groups) {
             if (auto path = lookup.pathFor(containerClass, group)) proxy->groupContainerURLs_.emplace(group, *path);
         }
     }
-
-    int plugins = openat(bundle.get(), "PlugIns", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    for (const auto& pluginPath : bundleFoldersIn(plugins, stringByAppendingPathComponent(bundlePath, "PlugIns"), ".appex")) {
-        if (auto plugin = LSPlugInKitProxy::make(pluginPath, lookup)) {
-            proxy->plugInKitPlugins_.push_back(std::move(plugin));
-        }
+    std::string plugInsPath = stringByAppendingPathComponent(bundlePath, "PlugIns");
+    for (const auto& plugIn : record.plugIns) {
+        proxy->plugInKitPlugins_.push_back(
+            LSPlugInKitProxy::make(plugIn.bundle, stringByAppendingPathComponent(plugInsPath, plugIn.name), lookup));
     }
     return proxy;
 }
 
 std::shared_ptr<LSApplicationProxy> LSApplicationProxy::applicationProxyForIdentifier(const std::string& identifier) {
     if (!LSApplicationWorkspace::defaultWorkspace()) return nullptr;
+    LSContainerLookup lookup(false);
     if (auto container = MCMContainer::containerWithIdentifier(MCMContainerClass::AppBundle, identifier)) {
-        auto bundles = bundleFoldersIn(container->url(), ".app");
-        if (!bundles.empty()) {
-            auto proxy = applicationProxyForBundleAtPath(bundles.front(), kLSApplicationTypeUser, container->url());
-            if (proxy && proxy->bundleIdentifier() == identifier) return proxy;
+        auto record = readApplicationAt(container->url(), true);
+        if (record && record->info.identifier == identifier) {
+            return make(*record, stringByAppendingPathComponent(container->url(), record->bundleName),
+                        kLSApplicationTypeUser, container->url(), lookup);
         }
     }
     const std::pair<const char*, const char*> systemFolders[] = {
@@ -200,7 +187,9 @@ std::shared_ptr<LSApplicationProxy> LSApplicationProxy::applicationProxyForIdent
     };
     for (const auto& [folder, type] : systemFolders) {
         auto path = MCMFolderIndex::indexFor(folder, &applicationIdentifierAtPath).pathForIdentifier(identifier);
-        if (path) return applicationProxyForBundleAtPath(*path, type);
+        if (!path) continue;
+        auto record = readApplicationAt(*path, false);
+        return record ? make(*record, *path, type, std::nullopt, lookup) : nullptr;
     }
     return nullptr;
 }
@@ -214,26 +203,44 @@ LSApplicationWorkspace* LSApplicationWorkspace::defaultWorkspace() {
 
 std::vector<std::shared_ptr<LSApplicationProxy>> LSApplicationWorkspace::allInstalledApplications() const {
     std::vector<std::shared_ptr<LSApplicationProxy>> result;
+    // Registered applications are answered from the database; the others
+    // (never registered, or changed since) are read from their bundles.
+    auto database = LSRegistrationDatabase::registered();
     LSContainerLookup lookup(true);
-    const std::pair<const char*, const char*> systemFolders[] = {
-        {kLSSystemApplicationsFolder, kLSApplicationTypeSystem},
-        {kLSCoreServicesApplicationsFolder, kLSApplicationTypeCoreServices},
-    };
-    for (const auto& [folder, type] : systemFolders) {
-        for (const auto& item : MCMFolderIndex::indexFor(folder, &applicationIdentifierAtPath).items()) {
-            if (auto proxy = LSApplicationProxy::make(item.path, type, std::nullopt, lookup)) {
-                result.push_back(std::move(proxy));
+    auto listApplications = [&](const std::string& folder, const char* type, bool inContainers) {
+        FolderListing listing = listFolder(folder, inContainers ? nullptr : ".app");
+        // Bundle containers the registry does not know are listed only with
+        // the container manager's metadata naming them.
+        std::optional<std::set<std::string>> namedContainers;
+        for (const auto& name : listing.names) {
+            const LSApplicationRecord* record =
+                database ? database->currentRecord(folder, listing.fd.get(), name) : nullptr;
+            std::optional<LSApplicationRecord> read;
+            std::string path = stringByAppendingPathComponent(folder, name);
+            if (!record) {
+                if (inContainers) {
+                    if (!namedContainers) {
+                        namedContainers.emplace();
+                        for (const auto& container : MCMContainer::containersOfClass(MCMContainerClass::AppBundle))
+                            namedContainers->insert(container->url());
+                    }
+                    if (!namedContainers->count(path)) continue;
+                }
+                read = LSApplicationRecord::read(listing.fd.get(), name, inContainers);
+                if (!read) continue;
+                record = &*read;
+            }
+            if (inContainers) {
+                result.push_back(LSApplicationProxy::make(
+                    *record, stringByAppendingPathComponent(path, record->bundleName), type, path, lookup));
+            } else {
+                result.push_back(LSApplicationProxy::make(*record, path, type, std::nullopt, lookup));
             }
         }
-    }
-    for (const auto& container : MCMContainer::containersOfClass(MCMContainerClass::AppBundle)) {
-        // A bundle container holds exactly one application.
-        auto bundles = bundleFoldersIn(container->url(), ".app");
-        if (bundles.empty()) continue;
-        if (auto proxy = LSApplicationProxy::make(bundles.front(), kLSApplicationTypeUser, container->url(), lookup)) {
-            result.push_back(std::move(proxy));
-        }
-    }
+    };
+    listApplications(kLSSystemApplicationsFolder, kLSApplicationTypeSystem, false);
+    listApplications(kLSCoreServicesApplicationsFolder, kLSApplicationTypeCoreServices, false);
+    listApplications(MCMContainer::folderForClass(MCMContainerClass::AppBundle), kLSApplicationTypeUser, true);
     return result;
 }
 

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+struct LSBundleRecord;
+
 class LSBundleProxy {
 public:
     virtual ~LSBundleProxy() = default;
@@ -20,12 +22,9 @@ public:
 protected:
     LSBundleProxy() = default;
 
-    // Fills the bundle's values from its Info.plist. False when the folder
-    // is no bundle the registry would list (no readable Info.plist naming a
-    // bundle identifier).
-    bool readBundleAtPath(const std::string& bundlePath);
-    // The same for the bundle folder opened as bundleFd.
-    bool readBundle(int bundleFd, const std::string& bundlePath);
+    // Takes the bundle's values from what the registry read of its
+    // Info.plist.
+    void setBundle(const LSBundleRecord& record, const std::string& bundlePath);
 
     std::optional<std::string> bundleContainerURL_;
     std::optional<std::string> bundleExecutable_;

@@ -15,5 +15,6 @@ public:
 private:
     friend class LSApplicationProxy;
     LSPlugInKitProxy() = default;
-    static std::shared_ptr<LSPlugInKitProxy> make(const std::string& bundlePath, class LSContainerLookup& lookup);
+    static std::shared_ptr<LSPlugInKitProxy> make(const LSBundleRecord& record, const std::string& bundlePath,
+                                                  class LSContainerLookup& lookup);
 };

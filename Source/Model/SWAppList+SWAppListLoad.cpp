@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -202,6 +203,19 @@ void privateAPILoadSystemAppInfo(std::optional<SWAppInfoDictionary>& systemAppIn
     Probe state = probe();
     LSApplicationWorkspace* workspace = state.registry ? LSApplicationWorkspace::defaultWorkspace() : nullptr;
     if (workspace) {
+        // Data containers of applications the registry reports none for,
+        // from one listing of their folder (the first by name for an
+        // identifier, as a single lookup answers).
+        std::optional<std::map<std::string, std::string>> dataContainers;
+        auto dataContainerOf = [&](const std::string& identifier) -> std::optional<std::string> {
+            if (!dataContainers) {
+                dataContainers.emplace();
+                for (const auto& container : MCMContainer::containersOfClass(MCMContainerClass::AppData))
+                    dataContainers->emplace(container->identifier(), container->url());
+            }
+            auto it = dataContainers->find(identifier);
+            return it == dataContainers->end() ? std::nullopt : std::optional<std::string>(it->second);
+        };
         for (const auto& proxy : workspace->allInstalledApplications()) {
             const auto& path = proxy->bundleURL();
             const auto& executable = proxy->bundleExecutable();
@@ -219,9 +233,7 @@ void privateAPILoadSystemAppInfo(std::optional<SWAppInfoDictionary>& systemAppIn
             if (proxy->dataContainerURL()) {
                 info[kSWAppInfoContainerKey] = *proxy->dataContainerURL();
             } else if (state.containerFallback) {
-                if (auto container = MCMAppDataContainer::containerWithIdentifier(*identifier)) {
-                    info[kSWAppInfoContainerKey] = container->url();
-                }
+                if (auto container = dataContainerOf(*identifier)) info[kSWAppInfoContainerKey] = *container;
             }
             if (!proxy->groupContainerURLs().empty()) {
                 PlistValue::Dictionary groups;

@@ -4,3 +4,9 @@ foreach(ios 8.4 13.0)
   string(REPLACE "." "_" suffix ${ios})
   sw_add_device_test(ApplicationRegistryTests_${suffix} IOS ${ios} SOURCES Platform/ApplicationRegistryTests.cpp)
 endforeach()
+
+# The registry's database of registered applications, in both layouts.
+foreach(ios 8.4 13.0)
+  string(REPLACE "." "_" suffix ${ios})
+  sw_add_device_test(RegistrationDatabaseTests_${suffix} IOS ${ios} SOURCES Platform/RegistrationDatabaseTests.cpp)
+endforeach()

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "DeviceAppRegistration.h"
 #include "DeviceImage.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSFoundationVersion.h"
@@ -258,11 +259,14 @@ bool DeviceApps::install(const std::vector<DeviceAppSpec>& apps, std::string& er
             if (part && part->isDictionary()) *target = part->dictionaryValue();
         }
     }
+    std::vector<DeviceInstalledApp> results;
     for (const auto& app : apps) {
         DeviceInstalledApp result;
         if (!installOne(app, result, systemCache, userCache, error)) return false;
-        if (installed) installed->push_back(std::move(result));
+        results.push_back(std::move(result));
     }
+    if (!registerInstalledApps(image_, foundation_, results, error)) return false;
+    if (installed) installed->insert(installed->end(), results.begin(), results.end());
     if (legacy) {
         auto& root = cache->dictionaryValue();
         root["System"] = systemCache;

@@ -11,6 +11,7 @@
 #include "DeviceImage.h"
 #include "DeviceTools.h"
 #include "Foundation/NSFileManager.h"
+#include "MobileCoreServices/LSRegistrationDatabase.h"
 #include "Services/SWConfig.h"
 #include "TestSupport.h"
 
@@ -63,8 +64,11 @@ const char* runModeName(RunMode mode) {
 
 bool isVolatile(const std::string& path) {
     static const std::string log = canonical(SWConfig::logFilePath());
-    // Their test-run backups too.
-    return path.starts_with(log) || path.starts_with(kDeviceToolLogPath) || isUnder(path, kDeviceToolStateDir);
+    // Their test-run backups too. The registry's database is written again
+    // whenever the device is populated again (its records carry the
+    // folders' times).
+    return path.starts_with(log) || path.starts_with(kDeviceToolLogPath) || isUnder(path, kDeviceToolStateDir) ||
+           path == kLSRegistrationDatabasePath;
 }
 
 Snapshot snapshot() {
