@@ -28,6 +28,10 @@ namespace {
 constexpr double kSlideDuration = 0.25;
 constexpr int kKeyboardCurve = 7;
 
+// The keyboard's ground, also laid behind input views of their own (a
+// picker draws none); an accessory view keeps what is behind it.
+const UIColor kKeyboardGround(209 / 255.0, 213 / 255.0, 219 / 255.0, 1);
+
 PlistValue rectValue(CGRect r) {
     return PlistValue(PlistValue::Array{r.origin.x, r.origin.y, r.size.width, r.size.height});
 }
@@ -37,7 +41,7 @@ PlistValue rectValue(CGRect r) {
 class SWKeyboardView : public UIView {
 public:
     SWKeyboardView() : UIView(CGRectMake(0, 0, 320, kSWKeyboardHeight)) {
-        setBackgroundColor(UIColor(209 / 255.0, 213 / 255.0, 219 / 255.0, 1));
+        setBackgroundColor(kKeyboardGround);
         setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
     }
 
@@ -112,6 +116,7 @@ struct Keyboard {
     std::shared_ptr<SWKeyboardWindow> window;
     std::shared_ptr<UIView> container;
     std::shared_ptr<UIView> keys;
+    std::shared_ptr<UIView> ground;  // behind the input view
     bool visible = false;
     CGRect frame{};           // screen coordinates
     CGRect interfaceFrame{};  // the same in the interface's coordinates
@@ -181,6 +186,8 @@ void show(UIResponder& responder) {
         k.window = std::make_shared<SWKeyboardWindow>(screen);
         k.window->setWindowLevel(10000000);
         k.container = std::make_shared<UIView>();
+        k.ground = std::make_shared<UIView>();
+        k.ground->setBackgroundColor(kKeyboardGround);
         k.window->addSubview(k.container);
         k.keys = std::make_shared<SWKeyboardView>();
     }
@@ -210,6 +217,8 @@ void show(UIResponder& responder) {
             k.container->addSubview(accessory);
         }
         input->setFrame(CGRectMake(0, accessoryHeight, interface.width, inputHeight));
+        k.ground->setFrame(input->frame());
+        k.container->addSubview(k.ground);
         k.container->addSubview(input);
         k.window->setHidden(false);
     });

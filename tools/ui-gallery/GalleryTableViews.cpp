@@ -13,6 +13,7 @@
 #include "UIKit/UIAppearance.h"
 #include "UIKit/UIBezierPath.h"
 #include "UIKit/UIGraphics.h"
+#include "View/SWPickerField.h"
 #include "View/Table/SWTableView.h"
 #include "View/Table/SWTableViewCell.h"
 #include "View/Table/SWTableViewHeaderFooterLabel.h"
@@ -218,6 +219,44 @@ std::shared_ptr<UIView> tablePage(const std::string& title) {
     return page;
 }
 
+// A settings row choosing a value with a picker field, the picker up.
+std::shared_ptr<UIView> pickerPage(const std::string& title) {
+    using S = UITableViewCellStyle;
+    std::vector<TablePage::Section> sections{
+        {"Settings",
+         {{cell(S::UITableViewCellStyleDefault, "Clean every", "",
+                [](SWTableViewCell& c) {
+                    auto field = std::make_shared<SWPickerField>(
+                        std::vector<std::string>{"1", "7", "30"}, std::vector<std::string>{"Day", "Week", "Month"}, "7",
+                        nullptr);
+                    field->setTextColor(UIColorSWColorScheme::generalInactiveColor());
+                    c.setAccessoryView(field);
+                    c.setSelectable(false);
+                })},
+          {cell(S::UITableViewCellStyleValue1, "Theme", "Default (dark)")}},
+         "A tap on the row brings up the picker; the rest of the screen waits for Done or Cancel."}};
+    auto page = std::make_shared<TablePage>(std::move(sections), NSIndexPath{0, 1});
+    page->build(title, "A value chosen from a picker.");
+    return page;
+}
+
+SWPickerField* findPickerField(UIView& view) {
+    if (auto* field = dynamic_cast<SWPickerField*>(&view)) return field;
+    for (const auto& subview : view.subviews())
+        if (auto* field = findPickerField(*subview)) return field;
+    return nullptr;
+}
+
+void raisePicker(UIView& page) {
+    // The rows are made by the table's first layout.
+    for (const auto& subview : page.subviews()) subview->layoutIfNeeded();
+    if (auto* field = findPickerField(page)) {
+        field->becomeFirstResponder();
+        // Turned to another row, not yet confirmed.
+        field->picker()->selectRow(2, 0, false);
+    }
+}
+
 }  // namespace
 
 const std::vector<GalleryPage>& galleryTableViewPages() {
@@ -236,6 +275,20 @@ const std::vector<GalleryPage>& galleryTableViewPages() {
              return tablePage("Dark scheme");
          },
          nullptr},
+        {"sw-picker-field-light",
+         [] {
+             SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_8_0);
+             applyScheme(lightScheme());
+             return pickerPage("Picker field");
+         },
+         raisePicker},
+        {"sw-picker-field-dark",
+         [] {
+             SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_8_0);
+             applyScheme(darkScheme());
+             return pickerPage("Picker field");
+         },
+         raisePicker},
         // Before iOS 7 no theme applies: the scheme's defaults and the
         // platform's look with bold texts.
         {"sw-table-ios6",
