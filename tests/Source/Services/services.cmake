@@ -10,3 +10,5 @@ sw_add_device_test(SWTaskManagerDeviceTests SOURCES Source/Services/SWTaskManage
 # registered loaders and memory warnings, over applications with icons.
 sw_add_device_test(ImageCacheDeviceTests
   SOURCES Source/Services/ImageCacheDeviceTests.cpp Source/Categories/AppIconFixtures.cpp)
+# The regular expressions and the match cursor over them.
+sw_add_test(SWRegularExpressionTests Source/Services/SWRegularExpressionTests.cpp)
