@@ -12,3 +12,5 @@ sw_add_device_test(SWDiskUsageViewDeviceTests SOURCES Source/View/SWDiskUsageVie
 sw_add_test(TransparentBarsTests Source/View/TransparentBarsTests.cpp)
 sw_add_test(SmallViewsTests Source/View/SmallViewsTests.cpp)
 sw_add_test(SWPickerFieldTests Source/View/SWPickerFieldTests.cpp)
+# The searchable text view, in a window on the manual clock.
+sw_add_test(SWTextViewTests Source/View/SWTextViewTests.cpp)
