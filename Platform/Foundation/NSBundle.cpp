@@ -8,10 +8,19 @@
 #include "Foundation/NSFileManager.h"
 #include "Foundation/SWFileRead.h"
 
+namespace {
+std::string& mainBundlePath() {
+    static auto* path = new std::string(kSWBundlePath);
+    return *path;
+}
+}  // namespace
+
 NSBundle& NSBundle::mainBundle() {
-    static NSBundle* bundle = new NSBundle(kSWBundlePath);
+    static NSBundle* bundle = new NSBundle(mainBundlePath());
     return *bundle;
 }
+
+void NSBundle::setMainBundlePathBeforeFirstUse(std::string path) { mainBundlePath() = std::move(path); }
 
 NSBundle::NSBundle(std::string path) : path_(std::move(path)) {}
 

@@ -25,6 +25,9 @@ class NSBundle {
 public:
     // The application's own bundle at kSWBundlePath; never destroyed.
     static NSBundle& mainBundle();
+    // For tools that run outside a device (the gallery): the main bundle is
+    // the folder at path instead. Only before the first mainBundle().
+    static void setMainBundlePathBeforeFirstUse(std::string path);
 
     // The bundle in the folder at path (nothing is read until asked).
     explicit NSBundle(std::string path);

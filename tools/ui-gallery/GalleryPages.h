@@ -42,4 +42,7 @@ struct GalleryScreen {
     std::function<void(UIViewController& root)> prepare;
 };
 
+// Every screen: the platform's controllers, then the system's own alerts.
 const std::vector<GalleryScreen>& galleryScreens();
+// The system's alert presets on both generations (GallerySystemViews.cpp).
+const std::vector<GalleryScreen>& gallerySystemScreens();

@@ -261,7 +261,8 @@ std::shared_ptr<UIViewController> webPage() {
 }  // namespace
 
 const std::vector<GalleryScreen>& galleryScreens() {
-    static const std::vector<GalleryScreen> screens = {
+    static const std::vector<GalleryScreen> screens = [] {
+        std::vector<GalleryScreen> all{
         {"navigation-in-tabs", tabsWithStack, pushDetail},
         {"table-cell-styles", cellStyles, nullptr},
         {"table-editing", editableTable, startEditing},
@@ -271,6 +272,10 @@ const std::vector<GalleryScreen>& galleryScreens() {
         {"alert-view-ios6", behindIOS6Alert, alertView},
         {"action-sheet-ios6", behindIOS6Alert, oldActionSheet},
         {"web-page", webPage, nullptr},
-    };
+        };
+        const auto& system = gallerySystemScreens();
+        all.insert(all.end(), system.begin(), system.end());
+        return all;
+    }();
     return screens;
 }

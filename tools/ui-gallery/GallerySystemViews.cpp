@@ -2,7 +2,13 @@
 #include <vector>
 
 #include "GalleryPages.h"
+#include "Categories/UIDevice+Actions.h"
+#include "Foundation/NSFoundationVersion.h"
+#include "UIKit/SWUITestDriver.h"
 #include "UIKit/UILabel.h"
+#include "UIKit/UIViewController.h"
+#include "View/Alerts/SWAlertController+SWPresets.h"
+#include "View/Presenters/SWActivityHUD.h"
 #include "View/Progress/SWCircularActivityView.h"
 #include "View/Progress/SWCircularProgressView.h"
 #include "View/Progress/SWDiskUsageView.h"
@@ -66,11 +72,100 @@ void startRings(UIView& p) {
     }
 }
 
+// A page for the HUD to cover: text and colour, so the blur shows.
+std::shared_ptr<UIView> behindHUD() {
+    auto p = galleryPageView("Activity HUD");
+    const char* lines[] = {"Cache files", "Log files", "Temporary files", "Message attachments", "Safari"};
+    for (int i = 0; i < 5; ++i) {
+        auto row = std::make_shared<UILabel>(CGRectMake(16, 90 + i * 44, kWidth - 32, 40));
+        row->setText(lines[i]);
+        row->setBackgroundColor(UIColor(0.2 + 0.15 * i, 0.5, 0.9 - 0.15 * i, 1));
+        row->setTextColor(UIColor::whiteColor());
+        p->addSubview(row);
+    }
+    return p;
+}
+
+void darkHUDSpinning(UIView& page) {
+    auto hud = std::make_shared<SWActivityHUD>(false, page.window());
+    hud->present();
+}
+
+void lightHUDFailed(UIView& page) {
+    auto hud = std::make_shared<SWActivityHUD>(true, page.window());
+    hud->present();
+    SWUITestDriver::advance(0.5);
+    hud->dismissWithSuccess(false);
+    // The cross is drawn; the fade-out waits 0.75 s.
+    SWUITestDriver::advance(0.3);
+}
+
+// The screen the alerts show over, on the generation asked for.
+std::shared_ptr<UIViewController> behindAlertOn(double foundationVersion) {
+    SWSetFoundationVersionNumberForTesting(foundationVersion);
+    auto root = std::make_shared<UIViewController>();
+    root->view()->setBackgroundColor(UIColor::whiteColor());
+    auto text = std::make_shared<UILabel>(CGRectMake(16, 60, kWidth - 32, 30));
+    text->setText(foundationVersion >= kSWFoundationVersion_iOS_8_0 ? "Alert controller (iOS 8)" : "Alert view (iOS 6)");
+    root->view()->addSubview(text);
+    return root;
+}
+std::shared_ptr<UIViewController> behindNewAlert() { return behindAlertOn(kSWFoundationVersion_iOS_8_0); }
+std::shared_ptr<UIViewController> behindOldAlert() { return behindAlertOn(kSWFoundationVersion_iOS_6_0); }
+
+using namespace SWAlertControllerSWPresets;
+
+void showOk(UIViewController& root) {
+    auto alert = okAlertWithHandler(nullptr, true);
+    alert->setMessage("The run has ended. This closes in <countdown> s.");
+    alert->showInViewController(&root);
+    SWUITestDriver::advance(1);
+}
+void showYesNo(UIViewController& root) {
+    auto alert = yesNoAlertWithYesHandler(nullptr, nullptr);
+    alert->setMessage("Clean the caches of 12 applications?");
+    alert->showInViewController(&root);
+}
+void showReboot(UIViewController& root) { yesNoAlertWithDeviceAction(SWDeviceActionReboot)->showInViewController(&root); }
+void showRespring(UIViewController& root) {
+    yesNoAlertWithDeviceAction(SWDeviceActionRespring)->showInViewController(&root);
+}
+void showSheet(UIViewController& root) {
+    auto sheet = defaultActionSheet();
+    sheet->setTitle("Sort by");
+    sheet->addAction(SWAlertAction::actionWithTitle("Name", UIAlertActionStyleDefault, nullptr));
+    sheet->addAction(SWAlertAction::actionWithTitle("Size", UIAlertActionStyleDefault, nullptr));
+    sheet->showInViewController(&root);
+}
+void showAnalyzeClean(UIViewController& root) {
+    analyzeCleanSheetWithAnalyzeHandler(nullptr, nullptr, true)->showInViewController(&root);
+}
+
 }  // namespace
 
 const std::vector<GalleryPage>& gallerySystemPages() {
     static const std::vector<GalleryPage> pages{
         {"rings", rings, startRings},
+        {"hud-dark-spinning", behindHUD, darkHUDSpinning},
+        {"hud-light-failed", behindHUD, lightHUDFailed},
     };
     return pages;
+}
+
+const std::vector<GalleryScreen>& gallerySystemScreens() {
+    static const std::vector<GalleryScreen> screens{
+        {"preset-ok-countdown", behindNewAlert, showOk},
+        {"preset-yes-no", behindNewAlert, showYesNo},
+        {"preset-reboot", behindNewAlert, showReboot},
+        {"preset-respring", behindNewAlert, showRespring},
+        {"preset-sheet", behindNewAlert, showSheet},
+        {"preset-analyze-clean", behindNewAlert, showAnalyzeClean},
+        {"preset-ok-countdown-ios6", behindOldAlert, showOk},
+        {"preset-yes-no-ios6", behindOldAlert, showYesNo},
+        {"preset-reboot-ios6", behindOldAlert, showReboot},
+        {"preset-respring-ios6", behindOldAlert, showRespring},
+        {"preset-sheet-ios6", behindOldAlert, showSheet},
+        {"preset-analyze-clean-ios6", behindOldAlert, showAnalyzeClean},
+    };
+    return screens;
 }

@@ -6,7 +6,9 @@
 //
 // It pretends to run on an iPhone 6 with iOS 8 (375 x 667 points, scale 2),
 // outside any device image: it writes nothing but OUTDIR, and reads only the
-// sizes of this machine's "/" and "/var" file systems (the disk-usage panel).
+// sizes of this machine's "/" and "/var" file systems (the disk-usage panel)
+// and the source tree's Resources folder as the application's bundle (the
+// alerts' texts).
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "Device/DeviceHardware.h"
+#include "Foundation/NSBundle.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/SWClock.h"
@@ -121,6 +124,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     SWSetDeviceHardwareForTesting(SWDeviceHardwareInfo{"iPhone7,2", 375, 667, 2});
+    NSBundle::setMainBundlePathBeforeFirstUse(SW_GALLERY_RESOURCES);
     SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_8_0);
     if (std::strcmp(argv[1], "--window") == 0) return showWindow();
     return writePages(argv[1]);

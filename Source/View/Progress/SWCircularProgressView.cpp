@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "Categories/CABasicAnimation+SWPresets.h"
+#include "Categories/UIFont+SWFontResize.h"
 #include "UIKit/CATransaction.h"
 
 namespace {
@@ -112,7 +113,8 @@ void SWCircularProgressView::layoutSubviews() {
         double size = std::round(shapeLayer()->innerRadius() * 0.6);
         const UIFont& font = label_->font();
         // setFont redraws the text and recentres the label.
-        if (size >= 1 && std::fabs(font.pointSize() - size) >= 1) label_->setFont(font.fontWithSize(size));
+        if (size >= 1 && std::fabs(font.pointSize() - size) >= 1)
+            label_->setFont(UIFontSWFontResize::SWFontWithSize(font, size));
     }
     refreshLabelFrame();
 }

@@ -14,3 +14,9 @@ sw_add_test(SmallViewsTests Source/View/SmallViewsTests.cpp)
 sw_add_test(SWPickerFieldTests Source/View/SWPickerFieldTests.cpp)
 # The searchable text view, in a window on the manual clock.
 sw_add_test(SWTextViewTests Source/View/SWTextViewTests.cpp)
+sw_add_test(SWPresenterTests Source/View/SWPresenterTests.cpp)
+# The presets read the bundle's string table: the two files it needs are copied in.
+sw_add_device_test(SWAlertControllerDeviceTests
+  COPY ${CMAKE_SOURCE_DIR}/Resources/English.strings /Applications/Sweepora.app/English.strings
+       ${CMAKE_SOURCE_DIR}/Resources/Info.plist /Applications/Sweepora.app/Info.plist
+  SOURCES Source/View/SWAlertControllerDeviceTests.cpp)
