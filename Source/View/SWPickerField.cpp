@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "App/SWBuildProfile.h"
+#include "Services/SWBuildProfile.h"
 #include "Categories/UIBarButtonItem+SWCompatibility.h"
 #include "Foundation/NSException.h"
 #include "Foundation/NSFoundationVersion.h"

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "GalleryPages.h"
-#include "Categories/UIDevice+Actions.h"
+#include "Services/UIDevice+Actions.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "UIKit/SWUITestDriver.h"
 #include "UIKit/UILabel.h"

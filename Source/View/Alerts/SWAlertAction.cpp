@@ -1,6 +1,6 @@
 #include "View/Alerts/SWAlertAction.h"
 
-#include "Categories/UIDevice+Actions.h"
+#include "Services/UIDevice+Actions.h"
 #include "Dispatch/Dispatch.h"
 #include "View/Alerts/SWAlertController.h"
 #include "View/Presenters/SWActivityHUD.h"

@@ -1,6 +1,6 @@
 #include "View/Alerts/SWAlertController+SWPresets.h"
 
-#include "Categories/UIDevice+Actions.h"
+#include "Services/UIDevice+Actions.h"
 #include "Foundation/NSBundle.h"
 #include "Services/SWLocalizationManager.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../../Platform/UIKit/UIKitTestSupport.h"
-#include "Categories/UIDevice+Actions.h"
+#include "Services/UIDevice+Actions.h"
 #include "DeviceImage.h"
 #include "DeviceTools.h"
 #include "Foundation/NSException.h"
