@@ -1,2 +1,2 @@
 # The application object's lifecycle hooks.
-sw_add_test(UIApplicationLifecycleTests Platform/UIApplicationLifecycleTests.cpp)
+sw_add_layer_test(UIApplicationLifecycleTests LAYERS sw_uikit SOURCES Platform/UIApplicationLifecycleTests.cpp)

@@ -1,4 +1,4 @@
-sw_add_test(PlatformDefaultsTests
+sw_add_layer_test(PlatformDefaultsTests LAYERS sw_foundation SOURCES
   Platform/NSNotificationCenterTests.cpp
   Platform/NSUserDefaultsTests.cpp
   Platform/NSStringsFileTests.cpp

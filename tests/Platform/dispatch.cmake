@@ -1,1 +1,1 @@
-sw_add_test(PlatformDispatchTests Platform/DispatchTests.cpp)
+sw_add_layer_test(PlatformDispatchTests LAYERS sw_dispatch SOURCES Platform/DispatchTests.cpp)

@@ -1,1 +1,1 @@
-sw_add_test(PlatformImageTests Platform/UIKit/UIImageTests.cpp)
+sw_add_layer_test(PlatformImageTests LAYERS sw_uikit SOURCES Platform/UIKit/UIImageTests.cpp)

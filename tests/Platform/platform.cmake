@@ -1,4 +1,4 @@
-sw_add_test(PlatformFoundationTests
+sw_add_layer_test(PlatformFoundationTests LAYERS sw_foundation SOURCES
   Platform/NSFoundationVersionTests.cpp
   Platform/PropertyListTests.cpp
   Platform/PlistTextFormTests.cpp

@@ -1,2 +1,2 @@
 # Waiting on the replaceable clock.
-sw_add_test(SWSleepTests Platform/SWSleepTests.cpp)
+sw_add_layer_test(SWSleepTests LAYERS sw_foundation SOURCES Platform/SWSleepTests.cpp)

@@ -1,1 +1,1 @@
-sw_add_test(PlatformTextTests Platform/NSStringTests.cpp)
+sw_add_layer_test(PlatformTextTests LAYERS sw_foundation SOURCES Platform/NSStringTests.cpp)

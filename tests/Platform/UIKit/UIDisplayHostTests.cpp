@@ -5,9 +5,9 @@
 
 #include <cstdlib>
 
+#include "SDLHost/SWSDLDisplayHost.h"
 #include "TestSupport.h"
 #include "UIKitTestSupport.h"
-#include "UIKit/SWSDLDisplayHost.h"
 #include "UIKit/SWUITestDriver.h"
 #include "UIKit/UIButton.h"
 #include "UIKit/UILabel.h"

@@ -1,4 +1,4 @@
-#include "UIKit/SWSDLDisplayHost.h"
+#include "SDLHost/SWSDLDisplayHost.h"
 
 #include <SDL2/SDL.h>
 
