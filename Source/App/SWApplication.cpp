@@ -8,7 +8,7 @@
 
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSFoundationVersion.h"
-#include "Services/SWBuildProfile.h"
+#include "Foundation/SWBuildProfile.h"
 
 std::string SWApplication::bundlePath() { return "/Applications/Sweepora.app"; }
 

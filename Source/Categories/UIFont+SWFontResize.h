@@ -4,7 +4,7 @@
 // weights that no font name spells (a medium system font) survive; else the
 // font is found again by its name. The iOS 4 build always goes by the name.
 
-#include "Services/SWBuildProfile.h"
+#include "Foundation/SWBuildProfile.h"
 #include "UIKit/UIFont.h"
 
 namespace UIFontSWFontResize {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Services/SWBuildProfile.h"
+#include "Foundation/SWBuildProfile.h"
 #include "UIKit/UISegmentedControl.h"
 
 namespace UISegmentedControlSWCompatibility {

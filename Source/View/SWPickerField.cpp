@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Services/SWBuildProfile.h"
+#include "Foundation/SWBuildProfile.h"
 #include "Categories/UIBarButtonItem+SWCompatibility.h"
 #include "Foundation/NSException.h"
 #include "Foundation/NSFoundationVersion.h"

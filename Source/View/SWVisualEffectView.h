@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "Services/SWBuildProfile.h"
+#include "Foundation/SWBuildProfile.h"
 #include "UIKit/UIVisualEffectView.h"
 
 class SWVisualEffectView : public UIView {

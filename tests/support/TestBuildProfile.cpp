@@ -1,5 +1,5 @@
 #include "Foundation/NSFoundationVersion.h"
-#include "Services/SWBuildProfile.h"
+#include "Foundation/SWBuildProfile.h"
 
 // Tests link the iOS 8 build's profile.
 const SWBuildProfile& SWCurrentBuildProfile() {

@@ -1,5 +1,5 @@
 #include "Foundation/NSFoundationVersion.h"
-#include "Services/SWBuildProfile.h"
+#include "Foundation/SWBuildProfile.h"
 
 const SWBuildProfile& SWCurrentBuildProfile() {
     static const SWBuildProfile profile{"iOS4_Sweepora", 0, kSWFoundationVersion_iOS_6_0};

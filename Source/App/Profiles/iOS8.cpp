@@ -1,5 +1,5 @@
 #include "Foundation/NSFoundationVersion.h"
-#include "Services/SWBuildProfile.h"
+#include "Foundation/SWBuildProfile.h"
 
 const SWBuildProfile& SWCurrentBuildProfile() {
     static const SWBuildProfile profile{"iOS8_Sweepora", kSWFoundationVersion_iOS_8_0, 0};
