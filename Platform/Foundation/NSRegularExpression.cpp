@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 #include <unicode/regex.h>
+#include <unicode/ustring.h>
 
 #include "Foundation/NSString.h"
 
@@ -12,18 +13,14 @@ namespace {
 // The text as ICU reads it: UTF-16, each invalid UTF-8 byte as U+FFFD, so
 // that positions agree with NSString::length.
 std::u16string utf16(std::string_view text) {
-    std::u16string units;
-    units.reserve(text.size());
-    NSString::enumerateCharacters(text, [&](size_t, size_t, int32_t c) {
-        if (c < 0) c = 0xFFFD;
-        if (c > 0xFFFF) {
-            units += static_cast<char16_t>(U16_LEAD(c));
-            units += static_cast<char16_t>(U16_TRAIL(c));
-        } else {
-            units += static_cast<char16_t>(c);
-        }
-        return true;
-    });
+    if (text.size() > static_cast<size_t>(INT32_MAX)) return {};
+    // Never more units than bytes.
+    std::u16string units(text.size(), u'\0');
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(units.data(), static_cast<int32_t>(units.size()), &length, text.data(),
+                         static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
+    units.resize(U_SUCCESS(status) ? static_cast<size_t>(length) : 0);
     return units;
 }
 
@@ -84,8 +81,8 @@ std::optional<std::vector<NSRange>> NSRegularExpression::matchRangesInString(std
         NSErrorAssign(error, patternError(pattern_, fmt::format("Searching for \u201c{}\u201d failed.", pattern_)));
         return std::nullopt;
     };
+    if (text.size() > static_cast<size_t>(INT32_MAX)) return failed();
     const std::u16string units = utf16(text);
-    if (units.size() > static_cast<size_t>(INT32_MAX)) return failed();
 
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::RegexMatcher> matcher(compiled_->matcher(status));

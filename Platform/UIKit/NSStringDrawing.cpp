@@ -256,18 +256,53 @@ void drawText(std::string_view text, CGRect rect, const SWTextStyle& style, cons
 
 // ---- laid-out blocks
 
+// A long text is laid out in blocks of whole paragraphs, each a layout of
+// its own stacked under the one before: pango's layouts take time that grows
+// faster than their text (a 1 MB log took most of a minute as one layout),
+// while each query or drawing needs only the blocks it touches. The newline
+// between two blocks belongs to neither, so each block has exactly the lines
+// that its paragraphs have in the whole text.
 struct SWTextLayout::Impl {
-    explicit Impl(PangoContext* context) : layout(context) {}
-    Layout layout;
+    struct Block {
+        explicit Block(PangoContext* context) : layout(context) {}
+        Layout layout;
+        size_t byteStart = 0;  // the block's bytes in the text
+        size_t byteEnd = 0;
+        CGFloat y = 0;  // points from the top of the text
+        CGFloat height = 0;
+        CGFloat right = 0;  // the right edge of its widest line
+    };
+    // Paragraphs are gathered into a block until it holds this many bytes.
+    static constexpr size_t kBlockBytes = 8192;
+
+    // The index of the block holding the byte (a newline between blocks:
+    // the one before).
+    size_t blockAtByte(size_t byte) const {
+        auto it = std::upper_bound(blocks.begin(), blocks.end(), byte,
+                                   [](size_t b, const std::unique_ptr<Block>& block) { return b < block->byteStart; });
+        return it == blocks.begin() ? 0 : static_cast<size_t>(it - blocks.begin()) - 1;
+    }
+    // The block a height falls in (above the text: the first; below: the last).
+    const Block& blockAtY(CGFloat y) const {
+        auto it = std::upper_bound(blocks.begin(), blocks.end(), y,
+                                   [](CGFloat v, const std::unique_ptr<Block>& block) { return v < block->y; });
+        return it == blocks.begin() ? *blocks.front() : **(it - 1);
+    }
+    static int local(size_t byte, const Block& block) {
+        return static_cast<int>(std::clamp(byte, block.byteStart, block.byteEnd) - block.byteStart);
+    }
+
+    std::vector<std::unique_ptr<Block>> blocks;
     // Byte offset of each UTF-16 position (one more entry for the end).
     std::vector<size_t> bytes;
+    CGSize size{};
 };
 
 SWTextLayout::SWTextLayout(std::string text, CGFloat width, NSStringDrawing::SWTextStyle style) {
     TextSystem& system = textSystem();
     std::lock_guard lock(system.mutex);
     text_ = wellFormed(text);
-    impl_ = std::make_unique<Impl>(system.context);
+    impl_ = std::make_unique<Impl>();
     NSString::enumerateCharacters(text_, [&](size_t start, size_t, int32_t c) {
         impl_->bytes.push_back(start);
         if (c > 0xFFFF) impl_->bytes.push_back(start);  // the second unit of a pair
@@ -275,9 +310,39 @@ SWTextLayout::SWTextLayout(std::string text, CGFloat width, NSStringDrawing::SWT
     });
     impl_->bytes.push_back(text_.size());
     length_ = impl_->bytes.size() - 1;
-    prepare(impl_->layout.layout, text_, style.font);
     style.numberOfLines = 0;
-    configure(impl_->layout.layout, width, style);
+
+    CGFloat y = 0, right = 0;
+    size_t start = 0;
+    while (true) {
+        // The block ends at the first newline (not one of "\r\n") after
+        // enough bytes, or with the text.
+        size_t end = text_.size();
+        for (size_t at = start + Impl::kBlockBytes; at < text_.size(); ++at) {
+            at = text_.find('\n', at);
+            if (at == std::string::npos) break;
+            if (text_[at - 1] != '\r') {
+                end = at;
+                break;
+            }
+        }
+        auto block = std::make_unique<Impl::Block>(system.context);
+        block->byteStart = start;
+        block->byteEnd = end;
+        prepare(block->layout.layout, std::string_view(text_).substr(start, end - start), style.font);
+        configure(block->layout.layout, width, style);
+        PangoRectangle logical;
+        pango_layout_get_extents(block->layout.layout, nullptr, &logical);
+        block->y = y;
+        block->height = static_cast<CGFloat>(logical.height) / PANGO_SCALE;
+        block->right = static_cast<CGFloat>(logical.width + logical.x) / PANGO_SCALE;
+        y += block->height;
+        right = std::max(right, block->right);
+        impl_->blocks.push_back(std::move(block));
+        if (end >= text_.size()) break;
+        start = end + 1;
+    }
+    impl_->size = {right, y};
 }
 
 SWTextLayout::~SWTextLayout() = default;
@@ -289,13 +354,7 @@ size_t SWTextLayout::position(size_t byteIndex) const {
     return static_cast<size_t>(it - impl_->bytes.begin());
 }
 
-CGSize SWTextLayout::size() const {
-    TextSystem& system = textSystem();
-    std::lock_guard lock(system.mutex);
-    PangoRectangle logical;
-    pango_layout_get_extents(impl_->layout.layout, nullptr, &logical);
-    return {static_cast<CGFloat>(logical.width + logical.x) / PANGO_SCALE, static_cast<CGFloat>(logical.height) / PANGO_SCALE};
-}
+CGSize SWTextLayout::size() const { return impl_->size; }
 
 namespace {
 CGRect rectOf(const PangoRectangle& r) {
@@ -307,9 +366,12 @@ CGRect rectOf(const PangoRectangle& r) {
 CGRect SWTextLayout::caretRect(size_t position) const {
     TextSystem& system = textSystem();
     std::lock_guard lock(system.mutex);
+    const size_t byte = byteIndex(position);
+    const Impl::Block& block = *impl_->blocks[impl_->blockAtByte(byte)];
     PangoRectangle strong;
-    pango_layout_get_cursor_pos(impl_->layout.layout, static_cast<int>(byteIndex(position)), &strong, nullptr);
+    pango_layout_get_cursor_pos(block.layout.layout, Impl::local(byte, block), &strong, nullptr);
     CGRect r = rectOf(strong);
+    r.origin.y += block.y;
     r.size.width = 2;
     return r;
 }
@@ -319,37 +381,44 @@ std::vector<CGRect> SWTextLayout::selectionRects(NSRange range) const {
     if (range.length == 0) return rects;
     TextSystem& system = textSystem();
     std::lock_guard lock(system.mutex);
-    int start = static_cast<int>(byteIndex(range.location));
-    int end = static_cast<int>(byteIndex(range.location + range.length));
-    PangoLayoutIter* iter = pango_layout_get_iter(impl_->layout.layout);
-    do {
-        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
-        int lineStart = line->start_index, lineEnd = line->start_index + line->length;
-        if (lineEnd < start || lineStart > end || (lineEnd == start && line->length > 0)) continue;
-        int from = std::max(start, lineStart), to = std::min(end, lineEnd);
-        if (from >= to && !(line->length == 0 && from == to)) continue;
-        int* ranges = nullptr;
-        int count = 0;
-        pango_layout_line_get_x_ranges(line, from, to, &ranges, &count);
-        int y0 = 0, y1 = 0;
-        pango_layout_iter_get_line_yrange(iter, &y0, &y1);
-        for (int i = 0; i < count; ++i)
-            rects.push_back(CGRectMake(static_cast<CGFloat>(ranges[2 * i]) / PANGO_SCALE, static_cast<CGFloat>(y0) / PANGO_SCALE,
-                                       static_cast<CGFloat>(ranges[2 * i + 1] - ranges[2 * i]) / PANGO_SCALE,
-                                       static_cast<CGFloat>(y1 - y0) / PANGO_SCALE));
-        g_free(ranges);
-    } while (pango_layout_iter_next_line(iter));
-    pango_layout_iter_free(iter);
+    const size_t startByte = byteIndex(range.location);
+    const size_t endByte = byteIndex(range.location + std::min(range.length, length_));
+    for (size_t b = impl_->blockAtByte(startByte); b < impl_->blocks.size(); ++b) {
+        const Impl::Block& block = *impl_->blocks[b];
+        if (block.byteStart > endByte) break;
+        const int start = Impl::local(startByte, block), end = Impl::local(endByte, block);
+        PangoLayoutIter* iter = pango_layout_get_iter(block.layout.layout);
+        do {
+            PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+            int lineStart = line->start_index, lineEnd = line->start_index + line->length;
+            if (lineEnd < start || lineStart > end || (lineEnd == start && line->length > 0)) continue;
+            int from = std::max(start, lineStart), to = std::min(end, lineEnd);
+            if (from >= to && !(line->length == 0 && from == to)) continue;
+            int* ranges = nullptr;
+            int count = 0;
+            pango_layout_line_get_x_ranges(line, from, to, &ranges, &count);
+            int y0 = 0, y1 = 0;
+            pango_layout_iter_get_line_yrange(iter, &y0, &y1);
+            for (int i = 0; i < count; ++i)
+                rects.push_back(CGRectMake(static_cast<CGFloat>(ranges[2 * i]) / PANGO_SCALE,
+                                           block.y + static_cast<CGFloat>(y0) / PANGO_SCALE,
+                                           static_cast<CGFloat>(ranges[2 * i + 1] - ranges[2 * i]) / PANGO_SCALE,
+                                           static_cast<CGFloat>(y1 - y0) / PANGO_SCALE));
+            g_free(ranges);
+        } while (pango_layout_iter_next_line(iter));
+        pango_layout_iter_free(iter);
+    }
     return rects;
 }
 
 std::pair<size_t, int> SWTextLayout::indexAtPoint(CGPoint point) const {
     TextSystem& system = textSystem();
     std::lock_guard lock(system.mutex);
+    const Impl::Block& block = impl_->blockAtY(point.y);
     int index = 0, trailing = 0;
-    pango_layout_xy_to_index(impl_->layout.layout, static_cast<int>(point.x * PANGO_SCALE),
-                             static_cast<int>(point.y * PANGO_SCALE), &index, &trailing);
-    return {position(static_cast<size_t>(index)), trailing};
+    pango_layout_xy_to_index(block.layout.layout, static_cast<int>(point.x * PANGO_SCALE),
+                             static_cast<int>((point.y - block.y) * PANGO_SCALE), &index, &trailing);
+    return {position(block.byteStart + static_cast<size_t>(index)), trailing};
 }
 
 size_t SWTextLayout::positionAtPoint(CGPoint point) const {
@@ -374,8 +443,16 @@ void SWTextLayout::draw(CGPoint origin, const UIColor& color) const {
     std::lock_guard lock(system.mutex);
     cairo_t* cr = context->cairo();
     cairo_save(cr);
-    cairo_move_to(cr, origin.x, origin.y);
     cairo_set_source_rgba(cr, color.red(), color.green(), color.blue(), color.alpha() * context->state().alpha);
-    pango_cairo_show_layout(cr, impl_->layout.layout);
+    // Only the blocks inside the area being drawn.
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    for (const auto& block : impl_->blocks) {
+        const CGFloat top = origin.y + block->y;
+        if (top >= y2) break;
+        if (top + block->height <= y1) continue;
+        cairo_move_to(cr, origin.x, top);
+        pango_cairo_show_layout(cr, block->layout.layout);
+    }
     cairo_restore(cr);
 }

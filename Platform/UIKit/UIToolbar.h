@@ -14,6 +14,7 @@
 enum UIBarStyle : int {
     UIBarStyleDefault = 0,
     UIBarStyleBlack = 1,
+    UIBarStyleBlackTranslucent = 2,  // the older systems' name for black, see-through
 };
 
 // The fill of the iOS 7 bars (toolbars, navigation bars, tab bars): the

@@ -430,6 +430,51 @@ TEST_F(UIControlsTest, TextViewsAnswerTextGeometry) {
     EXPECT_FALSE(hasInk({80, y, 100, visible.size.height}));
 }
 
+TEST_F(UIControlsTest, LongTextsKeepTheirGeometryAcrossLayoutBlocks) {
+    // A long text is laid out in blocks of paragraphs: lines, positions and
+    // drawing run on across the seams as in one layout, blank lines and
+    // "\r\n" included.
+    auto view = std::make_shared<UITextView>(CGRectMake(0, 0, 300, 200));
+    view->setEditable(false);
+    view->setFont(UIFont::systemFontOfSize(14));
+    std::string text;
+    const int lines = 4000;
+    for (int i = 0; i < lines; ++i) text += (i % 7 == 3 ? std::string() : "row " + std::to_string(i)) + (i % 5 ? "\n" : "\r\n");
+    ASSERT_GT(text.size(), 3u * 8192);
+    view->setText(text);
+    window->addSubview(view);
+    view->layoutIfNeeded();
+    const CGFloat line = UIFont::systemFontOfSize(14).lineHeight();
+    EXPECT_NEAR(view->contentSize().height, (lines + 1) * line + 16, lines * 0.01);
+    size_t from = 0;
+    for (int i = 0; i < lines; ++i) {
+        const std::string row = i % 7 == 3 ? std::string() : "row " + std::to_string(i);
+        const std::string end = i % 5 ? "\n" : "\r\n";
+        const size_t at = text.find(row + end, from);
+        ASSERT_NE(at, std::string::npos);
+        from = at + row.size() + end.size();
+        const CGRect caret = view->caretRectForPosition(at);
+        ASSERT_NEAR(caret.origin.y, 8 + i * line, 0.5 + i * 0.001) << i;
+        if (row.empty()) continue;
+        ASSERT_EQ(view->characterRangeAtPoint({6, caret.origin.y + line / 2}).location, at) << i;
+        ASSERT_EQ(view->closestPositionToPoint({1000, caret.origin.y + line / 2}), at + row.size()) << i;
+    }
+    // A selection over many lines has one rectangle a line with text (the
+    // blank ones have none), each on its line.
+    const size_t first = text.find("row 501\n"), last = text.find("row 700");
+    const auto rects = view->selectionRectsForRange(NSMakeRange(first, last + 7 - first));
+    std::vector<CGFloat> tops;
+    for (int i = 501; i <= 700; ++i)
+        if (i % 7 != 3) tops.push_back(view->caretRectForPosition(text.find("row " + std::to_string(i))).origin.y);
+    ASSERT_EQ(rects.size(), tops.size());
+    for (size_t i = 0; i < rects.size(); ++i) EXPECT_NEAR(rects[i].origin.y, tops[i], 0.01) << i;
+    // Far down, the text is drawn where the geometry says.
+    const size_t far = text.find("row 3999");
+    view->scrollRangeToVisible(NSMakeRange(far, 8));
+    const CGRect shown = view->firstRectForRange(NSMakeRange(far, 8));
+    EXPECT_TRUE(hasInk({6, shown.origin.y - view->contentOffset().y, 40, shown.size.height}));
+}
+
 TEST_F(UIControlsTest, SearchBarsAndVisualEffects) {
     auto bar = std::make_shared<UISearchBar>(CGRectMake(0, 64, 375, 44));
     struct Delegate : UISearchBarDelegate {

@@ -11,3 +11,5 @@ sw_add_test(SWProgressViewsTests Source/View/SWProgressViewsTests.cpp)
 sw_add_device_test(SWDiskUsageViewDeviceTests SOURCES Source/View/SWDiskUsageViewDeviceTests.cpp)
 sw_add_test(TransparentBarsTests Source/View/TransparentBarsTests.cpp)
 sw_add_test(SmallViewsTests Source/View/SmallViewsTests.cpp)
+# The searchable text view, in a window on the manual clock.
+sw_add_test(SWTextViewTests Source/View/SWTextViewTests.cpp)
