@@ -13,3 +13,5 @@ sw_add_test(TransparentBarsTests Source/View/TransparentBarsTests.cpp)
 sw_add_test(SmallViewsTests Source/View/SmallViewsTests.cpp)
 # The searchable text view, in a window on the manual clock.
 sw_add_test(SWTextViewTests Source/View/SWTextViewTests.cpp)
+# The search bar of the searchable text view.
+sw_add_test(SWSearchViewTests Source/View/SWSearchViewTests.cpp)
