@@ -332,6 +332,7 @@ const std::vector<GalleryPage>& galleryPages() {
         const auto& system = gallerySystemPages();
         all.insert(all.end(), system.begin(), system.end());
         for (auto& page : gallerySmallViewPages()) all.push_back(std::move(page));
+        for (auto& page : gallerySearchPages()) all.push_back(std::move(page));
         return all;
     }();
     return pages;

@@ -30,6 +30,9 @@ const std::vector<GalleryPage>& gallerySystemPages();
 // The system's own small views in a light and a dark colour scheme
 // (GallerySmallViews.cpp); part of galleryPages().
 std::vector<GalleryPage> gallerySmallViewPages();
+// The searchable text view with its search bar (GallerySearchViews.cpp);
+// part of galleryPages().
+std::vector<GalleryPage> gallerySearchPages();
 
 class UIViewController;
 

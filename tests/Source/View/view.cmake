@@ -20,3 +20,5 @@ sw_add_device_test(SWAlertControllerDeviceTests
   COPY ${CMAKE_SOURCE_DIR}/Resources/English.strings /Applications/Sweepora.app/English.strings
        ${CMAKE_SOURCE_DIR}/Resources/Info.plist /Applications/Sweepora.app/Info.plist
   SOURCES Source/View/SWAlertControllerDeviceTests.cpp)
+# The search bar of the searchable text view.
+sw_add_test(SWSearchViewTests Source/View/SWSearchViewTests.cpp)
