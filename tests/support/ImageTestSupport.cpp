@@ -10,6 +10,7 @@
 
 #include "Device/DeviceHardware.h"
 #include "Foundation/NSFoundationVersion.h"
+#include "UIKit/SWScreenRenderer.h"
 #include "UIKit/UIApplication.h"
 
 namespace SWTest {
@@ -109,6 +110,16 @@ FakeHardware::~FakeHardware() {
     SWSetDeviceHardwareForTesting(std::nullopt);
     SWSetFoundationVersionNumberForTesting(-1);
     UIApplication::sharedApplication().setStatusBarOrientation(UIInterfaceOrientationPortrait);
+}
+
+RGBA screenPixel(double x, double y) {
+    cairo_surface_t* screen = SWScreenRenderer::renderScreen();
+    unsigned char* data = cairo_image_surface_get_data(screen);
+    int stride = cairo_image_surface_get_stride(screen);
+    auto* p = reinterpret_cast<uint32_t*>(data + int(y * 2) * stride) + int(x * 2);
+    RGBA pixel{uint8_t(*p >> 16), uint8_t(*p >> 8), uint8_t(*p), uint8_t(*p >> 24)};
+    cairo_surface_destroy(screen);
+    return pixel;
 }
 
 }  // namespace SWTest

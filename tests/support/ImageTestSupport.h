@@ -24,6 +24,10 @@ bool near(const RGBA& a, const RGBA& b, int tolerance = 2);
 // The pixel at (x, y) of the image's pixel grid (its orientation ignored).
 RGBA pixelAt(const UIImage& image, int x, int y);
 
+// The pixel at (x, y) in points of the whole screen as it is drawn now
+// (scale 2).
+RGBA screenPixel(double x, double y);
+
 // PNG data of a width x height image painted pixel by pixel, or in one colour.
 std::string makePNG(int width, int height, const std::function<RGBA(int x, int y)>& paint);
 std::string makePNG(int width, int height, RGBA colour);

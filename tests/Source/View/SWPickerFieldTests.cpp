@@ -15,16 +15,7 @@
 
 namespace {
 
-// The screen's pixel at a point (scale 2).
-SWTest::RGBA screenPixel(double x, double y) {
-    cairo_surface_t* screen = SWScreenRenderer::renderScreen();
-    unsigned char* data = cairo_image_surface_get_data(screen);
-    int stride = cairo_image_surface_get_stride(screen);
-    auto* p = reinterpret_cast<uint32_t*>(data + int(y * 2) * stride) + int(x * 2);
-    SWTest::RGBA pixel{uint8_t(*p >> 16), uint8_t(*p >> 8), uint8_t(*p), uint8_t(*p >> 24)};
-    cairo_surface_destroy(screen);
-    return pixel;
-}
+using SWTest::screenPixel;
 
 class SWPickerFieldTest : public ::testing::Test, public SWTest::UIKitTest {
 protected:
