@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "Foundation/NSString.h"
+
 namespace UIColorAdditions {
 
 namespace {
@@ -49,7 +51,10 @@ std::optional<UIColor> withBrightnessScaled(const UIColor& color, CGFloat factor
 }  // namespace
 
 std::optional<UIColor> colorWithHexString(const std::string& text) {
-    if (text.empty() || text[0] != '#' || (text.size() != 7 && text.size() != 9)) {
+    // The length counts characters as the platform's strings do (UTF-16
+    // units), not bytes: "#12345\u00e9" is 7 characters in 8 bytes.
+    const NSUInteger length = text.empty() || text[0] != '#' ? 0 : NSString::length(text);
+    if (length != 7 && length != 9) {
         return std::nullopt;
     }
     std::uint32_t value = 0;
@@ -60,7 +65,7 @@ std::optional<UIColor> colorWithHexString(const std::string& text) {
         }
         value = (value << 4) | static_cast<std::uint32_t>(digit);  // at most eight digits: never overflows
     }
-    CGFloat alpha = text.size() == 9 ? byteAt(value, 24) : 1.0;
+    CGFloat alpha = length == 9 ? byteAt(value, 24) : 1.0;
     return UIColor(byteAt(value, 16), byteAt(value, 8), byteAt(value, 0), alpha);
 }
 

@@ -9,7 +9,8 @@
 
 namespace UIColorAdditions {
 
-// "#RRGGBB" (opaque) or "#AARRGGBB"; anything else (no "#", another length)
+// "#RRGGBB" (opaque) or "#AARRGGBB", the length counted in characters (UTF-16
+// units, as the platform counts), not bytes; anything else (no "#", another length)
 // gives nothing. Reading stops at the first character that is not a
 // hexadecimal digit, keeping what was read so far.
 std::optional<UIColor> colorWithHexString(const std::string& text);

@@ -15,7 +15,10 @@ void expectColor(const std::optional<UIColor>& color, CGFloat r, CGFloat g, CGFl
 }
 
 TEST(UIColorAdditionsTests, HexStrings) {
-    for (const char* refused : {"#FFF", "FFFFFF", "#FFFFFFF", "", "#", "#FFFFFFFFFF"}) {
+    // Lengths are counted in characters: "#1234\u00e9" is 7 bytes but 6
+    // characters, "#FFFFFF\u00e9" 9 bytes but 8 characters.
+    for (const char* refused : {"#FFF", "FFFFFF", "#FFFFFFF", "", "#", "#FFFFFFFFFF", "#1234\u00e9", "#FFFFFF\u00e9",
+                                "#12\U0001F600"}) {
         EXPECT_EQ(colorWithHexString(refused), std::nullopt) << refused;
     }
     struct Case {
@@ -30,6 +33,10 @@ TEST(UIColorAdditionsTests, HexStrings) {
         {"#FFFFFFFF", 1, 1, 1, 1},
         {"#ZZZZZZ", 0, 0, 0, 1},           // no digit read: 0
         {"#12ZZZZ", 0, 0, 18 / 255.0, 1},  // reading stops at the first non-digit
+        // 7 and 9 characters in more bytes: read up to the first non-digit.
+        {"#12345\u00e9", 0x01 / 255.0, 0x23 / 255.0, 0x45 / 255.0, 1},
+        {"#1234567\u00e9", 0x23 / 255.0, 0x45 / 255.0, 0x67 / 255.0, 0x01 / 255.0},
+        {"#1234\U0001F600", 0, 0x12 / 255.0, 0x34 / 255.0, 1},  // one character, two UTF-16 units
     };
     for (const Case& each : cases) {
         expectColor(colorWithHexString(each.text), each.r, each.g, each.b, each.a, each.text);
