@@ -22,3 +22,5 @@ sw_add_device_test(SWAlertControllerDeviceTests
   SOURCES Source/View/SWAlertControllerDeviceTests.cpp)
 # The search bar of the searchable text view.
 sw_add_test(SWSearchViewTests Source/View/SWSearchViewTests.cpp)
+sw_add_test(SWThemeTests Source/View/SWThemeTests.cpp)
+sw_add_test(SWThemingEngineTests Source/View/SWThemingEngineTests.cpp)
