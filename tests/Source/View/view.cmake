@@ -24,3 +24,11 @@ sw_add_device_test(SWAlertControllerDeviceTests
 sw_add_test(SWSearchViewTests Source/View/SWSearchViewTests.cpp)
 sw_add_test(SWThemeTests Source/View/SWThemeTests.cpp)
 sw_add_test(SWThemingEngineTests Source/View/SWThemingEngineTests.cpp)
+# The themes folders of a real device, below and from iOS 13 (the "Default"
+# theme); the bundle's Info.plist names the bundle whose themes are read.
+foreach(ios 8.0 13.0)
+  string(REPLACE "." "_" suffix "${ios}")
+  sw_add_device_test(SWThemingEngineDeviceTests_iOS${suffix} IOS ${ios}
+    COPY ${CMAKE_SOURCE_DIR}/Resources/Info.plist /Applications/Sweepora.app/Info.plist
+    SOURCES Source/View/SWThemingEngineDeviceTests.cpp)
+endforeach()
