@@ -22,6 +22,7 @@
 #include "UIKit/UINavigationBar.h"
 #include "UIKit/UIProgressView.h"
 #include "UIKit/UISearchBar.h"
+#include "UIKit/UITabBar.h"
 #include "UIKit/UITextField.h"
 #include "View/Presenters/SWFullScreenPresenter.h"
 #include "View/SWSearchView.h"
@@ -347,6 +348,35 @@ TEST_F(SWThemingEngineTest, NothingIsAppliedBelowIOS5) {
     EXPECT_EQ(UIColorSWColorScheme::SW_colorScheme(), before);
     Views views(*window);
     EXPECT_EQ(views.spinner->color(), std::nullopt);
+}
+
+TEST_F(SWThemingEngineTest, TabBarsAndBarButtonTitlesByBuildAndSystem) {
+    struct Case {
+        const char* what;
+        double version;
+        const SWBuildProfile* build;
+        bool tabTint, selectedImageTint, titleColours;
+    };
+    const Case cases[] = {
+        {"iOS 8 build on iOS 8", kSWFoundationVersion_iOS_8_0, &SWCurrentBuildProfile(), true, false, true},
+        {"iOS 6 build on iOS 7", kSWFoundationVersion_iOS_7_0, &kIOS6Build, true, false, true},
+        {"iOS 6 build on iOS 6", kSWFoundationVersion_iOS_6_0, &kIOS6Build, false, true, false},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        SWSetFoundationVersionNumberForTesting(each.version);
+        UIAppearanceRegistry::resetForTesting();
+        auto tint = SWTheme("Tinted", PlistValue::Dictionary{{"general.tintColor", "#FF8000"}}).loadColorScheme(*each.build);
+        auto fresh = std::make_shared<UIWindow>();
+        SWThemingEngine engine(fresh, settings, *each.build);
+        engine.applyColorScheme(tint);
+        auto bar = std::make_shared<UITabBar>();
+        fresh->addSubview(bar);
+        EXPECT_EQ(sameColor(bar->tintColor(), hex(0xFFFF8000)), each.tabTint);
+        EXPECT_EQ(sameColor(bar->selectedImageTintColor(), hex(0xFFFF8000)), each.selectedImageTint);
+        EXPECT_EQ(UIBarButtonItem::appearanceTitleTextColor(0).has_value(), each.titleColours);
+        EXPECT_TRUE(sameColor(UIBarButtonItem::appearanceTintColor(), hex(0xFFFF8000)));
+    }
 }
 
 }  // namespace
