@@ -7,6 +7,7 @@
 #include "Categories/UIView+SWCompatibility.h"
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSFoundationVersion.h"
+#include "Foundation/NSString.h"
 #include "Foundation/SWDirectoryWalker.h"
 #include "Foundation/SWFileRead.h"
 #include "Foundation/SWSafePath.h"
@@ -55,12 +56,17 @@ std::optional<std::string> readInfoFileAt(int dirFd) {
 }
 
 // The entries of the folder open at fd; none when it cannot be listed.
+// A name that is no UTF-8 text names no theme: the device's file systems
+// allow none, the settings could not keep it and the picker could not show
+// it.
 std::vector<std::string> entriesOf(const SWFileDescriptor& folder) {
     std::vector<std::string> names;
     SWDirectoryListing listing;
     if (!folder || !listing.read(folder.get())) return names;
     names.reserve(listing.size());
-    for (size_t i = 0; i < listing.size(); ++i) names.emplace_back(listing.name(i));
+    for (size_t i = 0; i < listing.size(); ++i) {
+        if (NSString::isValidUTF8(listing.name(i))) names.emplace_back(listing.name(i));
+    }
     return names;
 }
 

@@ -112,6 +112,7 @@ protected:
         userTheme("a", "{ \"general.textColor\" = \"#00FF00\"; }");
         userTheme("NotDict", PlistValue(PlistValue::Array{PlistValue("#FF0000")}).serialize(PlistValue::Format::XML));
         userTheme("%@%s%n", xml({{"general.textColor", "#123456"}}));
+        userTheme("Bad\xff\xfe", xml({}));  // no UTF-8 text: not listed
         makeFolder(userThemes() + "/Fifo", kMobile);
         ASSERT_EQ(mkfifo((userThemes() + "/Fifo/Info.plist").c_str(), 0644), 0);
         ASSERT_EQ(chown((userThemes() + "/Fifo/Info.plist").c_str(), kMobile, kMobile), 0);
