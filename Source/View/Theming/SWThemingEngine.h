@@ -35,7 +35,8 @@ class SWThemingEngine {
 public:
     // Keeps both; nothing is loaded yet. The settings must outlive the
     // engine. The build decides the "Default" theme and the window's
-    // user-interface style (the running build's unless given).
+    // user-interface style (the running build's unless given); it is kept
+    // by reference, so it must outlive the engine as well.
     SWThemingEngine(std::shared_ptr<UIWindow> window, SWUserInterfaceSettings& settings);
     SWThemingEngine(std::shared_ptr<UIWindow> window, SWUserInterfaceSettings& settings, const SWBuildProfile& build);
 
