@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "UIKit/UIBarButtonItem.h"
 #include "UIKit/UIView.h"
 
 namespace {
@@ -64,4 +65,7 @@ void UIAppearanceRegistry::applyTo(UIView& view) {
     }
 }
 
-void UIAppearanceRegistry::resetForTesting() { proxies().clear(); }
+void UIAppearanceRegistry::resetForTesting() {
+    proxies().clear();
+    UIBarButtonItem::resetAppearance();
+}

@@ -17,6 +17,7 @@
 
 #include <cstring>
 #include <functional>
+#include <type_traits>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -68,6 +69,17 @@ public:
         std::memcpy(key.data(), &setter, sizeof(setter));
         UIAppearanceRegistry::record(UIViewClass::of<V>(), containers_, std::move(key),
                                      [setter, value](UIView& view) { (static_cast<V&>(view).*setter)(value); });
+    }
+
+    // The same for a setter that is a free function taking the view first
+    // (a category's property).
+    template <class Owner, class Arg, class Value>
+    void set(void (*setter)(Owner&, Arg), Value value) {
+        static_assert(std::is_base_of_v<Owner, V>, "the setter must take the class or a superclass");
+        std::string key(sizeof(setter), '\0');
+        std::memcpy(key.data(), &setter, sizeof(setter));
+        UIAppearanceRegistry::record(UIViewClass::of<V>(), containers_, std::move(key),
+                                     [setter, value](UIView& view) { setter(static_cast<V&>(view), value); });
     }
 
 private:

@@ -181,8 +181,10 @@ public:
     void drawRect(CGRect) override {
         auto item = item_.lock();
         if (!item) return;
-        UIColor colour = item->tintColor().value_or(tintColor());
-        if (auto c = item->titleTextColor(item->isEnabled() ? 0 : 2)) colour = *c;
+        UIColor colour = item->tintColor().value_or(UIBarButtonItem::appearanceTintColor().value_or(tintColor()));
+        const unsigned state = item->isEnabled() ? 0 : 2;
+        if (auto c = item->titleTextColor(state)) colour = *c;
+        else if (auto a = UIBarButtonItem::appearanceTitleTextColor(state)) colour = *a;
         else if (!item->isEnabled()) colour = UIColor(0.5, 0.5, 0.5, 0.5);
         if (isHighlighted()) colour = colour.colorWithAlphaComponent(colour.alpha() * 0.2);
         colour.set();
@@ -288,6 +290,38 @@ std::optional<UIColor> UIBarButtonItem::titleTextColor(unsigned state) const {
     if (it == titleColors_.end()) return std::nullopt;
     return it->second;
 }
+
+namespace {
+
+struct BarButtonItemAppearance {
+    std::optional<UIColor> tintColor;
+    std::map<unsigned, UIColor> titleColors;
+};
+
+BarButtonItemAppearance& itemAppearance() {
+    static BarButtonItemAppearance appearance;
+    return appearance;
+}
+
+}  // namespace
+
+void UIBarButtonItem::setAppearanceTintColor(std::optional<UIColor> color) { itemAppearance().tintColor = color; }
+
+std::optional<UIColor> UIBarButtonItem::appearanceTintColor() { return itemAppearance().tintColor; }
+
+void UIBarButtonItem::setAppearanceTitleTextColor(std::optional<UIColor> color, unsigned state) {
+    if (color) itemAppearance().titleColors.insert_or_assign(state, *color);
+    else itemAppearance().titleColors.erase(state);
+}
+
+std::optional<UIColor> UIBarButtonItem::appearanceTitleTextColor(unsigned state) {
+    auto& colors = itemAppearance().titleColors;
+    auto it = colors.find(state);
+    if (it == colors.end()) return std::nullopt;
+    return it->second;
+}
+
+void UIBarButtonItem::resetAppearance() { itemAppearance() = {}; }
 
 void UIBarButtonItem::performAction() {
     if (!enabled_ || !action_) return;

@@ -86,6 +86,15 @@ public:
     // The title's colour per control state (normal 0, disabled 2).
     void setTitleTextColor(std::optional<UIColor> color, unsigned state);
     std::optional<UIColor> titleTextColor(unsigned state) const;
+    // The class's appearance proxy: a tint and title colours per state that
+    // every item without a value of its own shows, items made before
+    // included (their views draw with them when they are drawn next).
+    // UIAppearanceRegistry::resetForTesting clears them with the others.
+    static void setAppearanceTintColor(std::optional<UIColor> color);
+    static std::optional<UIColor> appearanceTintColor();
+    static void setAppearanceTitleTextColor(std::optional<UIColor> color, unsigned state);
+    static std::optional<UIColor> appearanceTitleTextColor(unsigned state);
+    static void resetAppearance();
     // Titles the item may take: its natural width fits the widest.
     const std::vector<std::string>& possibleTitles() const { return possibleTitles_; }
     void setPossibleTitles(std::vector<std::string> titles);

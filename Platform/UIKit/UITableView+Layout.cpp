@@ -193,8 +193,8 @@ void UITableView::setSeparatorStyle(UITableViewCellSeparatorStyle style) {
     setNeedsLayout();
 }
 
-void UITableView::setSeparatorColor(const UIColor& color) {
-    separatorColor_ = color;
+void UITableView::setSeparatorColor(std::optional<UIColor> color) {
+    separatorColor_ = color.value_or(defaultSeparatorColor());
     setNeedsLayout();
 }
 

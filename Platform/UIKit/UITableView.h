@@ -195,7 +195,8 @@ public:
     UITableViewCellSeparatorStyle separatorStyle() const { return separatorStyle_; }
     void setSeparatorStyle(UITableViewCellSeparatorStyle style);
     const UIColor& separatorColor() const { return separatorColor_; }
-    void setSeparatorColor(const UIColor& color);
+    // Nothing restores the platform's own grey.
+    void setSeparatorColor(std::optional<UIColor> color);
     UIEdgeInsets separatorInset() const { return separatorInset_; }
     void setSeparatorInset(UIEdgeInsets insets);
     bool cellLayoutMarginsFollowReadableWidth() const { return followReadableWidth_; }
@@ -298,7 +299,8 @@ private:
     std::shared_ptr<UIView> tableFooterView_;
     std::shared_ptr<UIView> backgroundView_;
     UITableViewCellSeparatorStyle separatorStyle_ = UITableViewCellSeparatorStyleSingleLine;
-    UIColor separatorColor_{0.78, 0.78, 0.8, 1};
+    static UIColor defaultSeparatorColor() { return UIColor(0.78, 0.78, 0.8, 1); }
+    UIColor separatorColor_ = defaultSeparatorColor();
     UIEdgeInsets separatorInset_{0, 15, 0, 0};
     bool followReadableWidth_ = false;
     std::optional<UIColor> indexColor_;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "Foundation/NSFoundationVersion.h"
 #include "UIKit/UIAppearance.h"
 #include "UIKit/UIGestureRecognizer.h"
 #include "UIKit/UIWindow.h"
@@ -250,4 +251,34 @@ void UIView::removeGestureRecognizer(const UIGestureRecognizer* recognizer) {
 UIResponder* UIView::nextResponder() const {
     if (viewController_) return viewController_;
     return superview_;
+}
+
+namespace {
+
+UIUserInterfaceStyle& systemStyle() {
+    static UIUserInterfaceStyle style = UIUserInterfaceStyleLight;
+    return style;
+}
+
+}  // namespace
+
+UIUserInterfaceStyle UITraitCollection::systemUserInterfaceStyle() { return systemStyle(); }
+
+void UITraitCollection::setSystemUserInterfaceStyle(UIUserInterfaceStyle style) { systemStyle() = style; }
+
+bool UIView::respondsToSetOverrideUserInterfaceStyle() {
+    return NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_13_0;
+}
+
+UITraitCollection UIView::traitCollection() const {
+    UITraitCollection traits;
+    if (!respondsToSetOverrideUserInterfaceStyle()) return traits;
+    for (const UIView* view = this; view; view = view->superview_) {
+        if (view->overrideUserInterfaceStyle_ != UIUserInterfaceStyleUnspecified) {
+            traits.userInterfaceStyle = view->overrideUserInterfaceStyle_;
+            return traits;
+        }
+    }
+    traits.userInterfaceStyle = UITraitCollection::systemUserInterfaceStyle();
+    return traits;
 }

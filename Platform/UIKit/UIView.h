@@ -25,6 +25,7 @@
 #include "UIKit/UIColor.h"
 #include "UIKit/UIGeometry.h"
 #include "UIKit/UIResponder.h"
+#include "UIKit/UITraitCollection.h"
 
 class UIWindow;
 class UIGestureRecognizer;
@@ -189,6 +190,14 @@ public:
     // Set by the view controller layer only.
     void setControllerSafeAreaInsets(UIEdgeInsets insets);
 
+    // ---- interface style (UIView.cpp), from iOS 13: a view looks light or
+    // dark as its own override says, else as its superview does, else as
+    // the system's setting; below iOS 13 the style is unspecified.
+    UITraitCollection traitCollection() const;
+    UIUserInterfaceStyle overrideUserInterfaceStyle() const { return overrideUserInterfaceStyle_; }
+    void setOverrideUserInterfaceStyle(UIUserInterfaceStyle style) { overrideUserInterfaceStyle_ = style; }
+    static bool respondsToSetOverrideUserInterfaceStyle();
+
     // ---- drawing (UIView+Drawing.cpp)
     // Draws the view's own content into the current context, in bounds
     // coordinates; the background is already there. Nothing by default.
@@ -275,5 +284,6 @@ private:
     UIViewContentMode contentMode_ = UIViewContentModeScaleToFill;
     UIEdgeInsets controllerSafeAreaInsets_{};
     std::optional<UIColor> tintColor_;
+    UIUserInterfaceStyle overrideUserInterfaceStyle_ = UIUserInterfaceStyleUnspecified;
     std::string accessibilityLabel_;
 };
