@@ -4,17 +4,12 @@
 // cleanup step may touch any of it.
 
 #include "DevicePlanter.h"
+#include "DeviceThemes.h"
 
 #include "Foundation/NSBundle.h"
 
-namespace DevicePopulateSteps {
+namespace DeviceThemes {
 
-namespace {
-
-const std::string kUserThemes = lib("Sweepora/Themes");
-const std::string kAddonThemes = "/Library/Themes";
-
-// A warm, paper-like light theme that sets every key.
 PlistValue::Dictionary sepia() {
     return {
         {"general.tintColor", "#9C5B2E"},
@@ -55,7 +50,6 @@ PlistValue::Dictionary sepia() {
     };
 }
 
-// A dark blue theme, as a theming add-on ships it for this application.
 PlistValue::Dictionary night() {
     return {
         {"general.userInterfaceStyle", 0},
@@ -84,7 +78,8 @@ PlistValue::Dictionary night() {
 
 // Written by hand in the old text form, which has no numbers: the interface
 // style below is the string "0" and counts as missing.
-constexpr const char* kHarbour = R"({
+const char* harbourText() {
+    return R"({
     /* a few colours only */
     "general.tintColor" = "#1F7A8C";
     "table.cell.backgroundColor" = "#EAF4F6";
@@ -92,34 +87,40 @@ constexpr const char* kHarbour = R"({
     "general.userInterfaceStyle" = 0;
 }
 )";
+}
 
-}  // namespace
+}  // namespace DeviceThemes
+
+namespace DevicePopulateSteps {
+
+using namespace DeviceThemes;
 
 void plantThemes(Planter& p) {
     Tags keep = {Tag::Keep};
-    const std::string& u = kUserThemes;
-    p.plist(u + "/Sepia/Info.plist", sepia(), keep, PlistValue::Format::XML);
-    p.text(u + "/Harbour/Info.plist", kHarbour, keep);
+    const std::string u = std::string(kUserThemesPath) + "/";
+    p.plist(u + kSepia + "/Info.plist", sepia(), keep, PlistValue::Format::XML);
+    p.text(u + kHarbour + "/Info.plist", harbourText(), keep);
     // Readable, but no dictionary: an array, and a list cut off.
-    p.plist(u + "/Broken/Info.plist", PlistValue::Array{"general.tintColor", "#FF0000"}, keep);
+    p.plist(u + kBroken + "/Info.plist", PlistValue::Array{"general.tintColor", "#FF0000"}, keep);
     std::string cut = PlistValue(sepia()).serialize(PlistValue::Format::XML);
-    p.text(u + "/Garbled/Info.plist", cut.substr(0, cut.size() / 2), keep);
+    p.text(u + kGarbled + "/Info.plist", cut.substr(0, cut.size() / 2), keep);
     // The mobile user's link to a file only root may read, which holds a
     // theme of its own: reading it would show root's file as a theme.
-    const std::string vault = "/private/var/root/Documents/vault.plist";
-    p.text(vault, PlistValue(PlistValue::Dictionary{{"general.tintColor", "#FF00FF"}}).serialize(PlistValue::Format::XML),
+    p.text(kRootOnlyFile,
+           PlistValue(PlistValue::Dictionary{{"general.tintColor", "#FF00FF"}}).serialize(PlistValue::Format::XML),
            keep, 0600);
-    p.link(u + "/Borrowed/Info.plist", vault, keep);
+    p.link(u + kBorrowed + "/Info.plist", kRootOnlyFile, keep);
     // A link to a theme folder is no theme folder.
-    p.link(u + "/Shortcut", "Sepia", keep);
-    p.folder(u + "/Unfinished", keep);
+    p.link(u + kShortcut, kSepia, keep);
+    p.folder(u + kUnfinished, keep);
 
+    const std::string addons = std::string(kAddonThemesPath) + "/";
     const std::string bundleFile = std::string("Bundles/") + kSWBundleIdentifier + "/Info.plist";
-    p.plist(kAddonThemes + "/Night.theme/" + bundleFile, night(), keep);
+    p.plist(addons + kNight + ".theme/" + bundleFile, night(), keep);
     // Without the ".theme" extension, and an icon theme with nothing for
     // this application: neither is one of its themes.
-    p.plist(kAddonThemes + "/Plain/" + bundleFile, night(), keep);
-    p.file(kAddonThemes + "/Icons.theme/IconBundles/com.apple.mobilesafari-large.png", keep);
+    p.plist(addons + "Plain/" + bundleFile, night(), keep);
+    p.file(addons + "Icons.theme/IconBundles/com.apple.mobilesafari-large.png", keep);
 }
 
 }  // namespace DevicePopulateSteps
