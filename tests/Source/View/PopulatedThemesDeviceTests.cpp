@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,22 @@ TEST_F(PopulatedThemes, AppliedThemesColourAnExistingCellAndTextView) {
 TEST_F(PopulatedThemes, NeitherAPipeNorALinkedThemesFolderIsReadThrough) {
     const std::string folder = kUserThemesPath;
     const std::string pipeFolder = folder + "/Pipe";
+    const std::string aside = folder + ".aside";
+    const std::string rootThemes = "/private/var/root/Documents/Themes";
+    // However the test ends, the device is put back for the tests after it.
+    struct Restore {
+        std::function<void()> undo;
+        ~Restore() { undo(); }
+    } restore{[&] {
+        struct stat st;
+        if (lstat(aside.c_str(), &st) == 0) {
+            unlink(folder.c_str());
+            rename(aside.c_str(), folder.c_str());
+        }
+        unlink((pipeFolder + "/Info.plist").c_str());
+        rmdir(pipeFolder.c_str());
+        NSFileManager::removeItemAtPath(rootThemes);
+    }};
     ASSERT_EQ(mkdir(pipeFolder.c_str(), 0755), 0);
     ASSERT_EQ(mkfifo((pipeFolder + "/Info.plist").c_str(), 0644), 0);
     ASSERT_EQ(lchown(pipeFolder.c_str(), 501, 501), 0);
@@ -197,20 +214,12 @@ TEST_F(PopulatedThemes, NeitherAPipeNorALinkedThemesFolderIsReadThrough) {
 
     // The themes folder moved aside, a link of the mobile user's in its
     // place leading to root's own folder of themes.
-    const std::string aside = folder + ".aside";
-    const std::string rootThemes = "/private/var/root/Documents/Themes";
     ASSERT_EQ(rename(folder.c_str(), aside.c_str()), 0);
     ASSERT_TRUE(NSFileManager::createDirectoryAtPath(rootThemes + "/Private", true));
     ASSERT_TRUE(PlistValue(sepia()).writeFile(rootThemes + "/Private/Info.plist", PlistValue::Format::XML));
     ASSERT_EQ(symlink(rootThemes.c_str(), folder.c_str()), 0);
     ASSERT_EQ(lchown(folder.c_str(), 501, 501), 0);
     std::vector<std::string> names = SWThemingEngine(window, *settings).themeNames();
-
-    unlink(folder.c_str());
-    rename(aside.c_str(), folder.c_str());
-    unlink((pipeFolder + "/Info.plist").c_str());
-    rmdir(pipeFolder.c_str());
-    NSFileManager::removeItemAtPath(rootThemes);
     EXPECT_EQ(std::count(names.begin(), names.end(), "Private"), 0);
     EXPECT_EQ(std::count(names.begin(), names.end(), kNight), 1) << "the add-ons' folder is listed still";
 }
