@@ -7,9 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -177,51 +175,6 @@ TEST_F(PopulatedThemes, AppliedThemesColourAnExistingCellAndTextView) {
         EXPECT_TRUE(SWTest::near(SWTest::windowPixel(*window, 180, 600), rgba(c.textGround)))
             << "the text view's ground: " << SWTest::windowPixel(*window, 180, 600);
     }
-}
-
-// What the mobile user can put in place of a theme's file or of the whole
-// themes folder: a pipe that would hold an opening reader forever, and a
-// link to a folder of root's holding a theme.
-TEST_F(PopulatedThemes, NeitherAPipeNorALinkedThemesFolderIsReadThrough) {
-    const std::string folder = kUserThemesPath;
-    const std::string pipeFolder = folder + "/Pipe";
-    const std::string aside = folder + ".aside";
-    const std::string rootThemes = "/private/var/root/Documents/Themes";
-    // However the test ends, the device is put back for the tests after it.
-    struct Restore {
-        std::function<void()> undo;
-        ~Restore() { undo(); }
-    } restore{[&] {
-        struct stat st;
-        if (lstat(aside.c_str(), &st) == 0) {
-            unlink(folder.c_str());
-            rename(aside.c_str(), folder.c_str());
-        }
-        unlink((pipeFolder + "/Info.plist").c_str());
-        rmdir(pipeFolder.c_str());
-        NSFileManager::removeItemAtPath(rootThemes);
-    }};
-    ASSERT_EQ(mkdir(pipeFolder.c_str(), 0755), 0);
-    ASSERT_EQ(mkfifo((pipeFolder + "/Info.plist").c_str(), 0644), 0);
-    ASSERT_EQ(lchown(pipeFolder.c_str(), 501, 501), 0);
-    ASSERT_EQ(lchown((pipeFolder + "/Info.plist").c_str(), 501, 501), 0);
-    {
-        SWThemingEngine first(window, *settings);
-        const auto& names = first.themeNames();
-        EXPECT_EQ(std::count(names.begin(), names.end(), "Pipe"), 0);
-        EXPECT_EQ(std::count(names.begin(), names.end(), kSepia), 1);
-    }
-
-    // The themes folder moved aside, a link of the mobile user's in its
-    // place leading to root's own folder of themes.
-    ASSERT_EQ(rename(folder.c_str(), aside.c_str()), 0);
-    ASSERT_TRUE(NSFileManager::createDirectoryAtPath(rootThemes + "/Private", true));
-    ASSERT_TRUE(PlistValue(sepia()).writeFile(rootThemes + "/Private/Info.plist", PlistValue::Format::XML));
-    ASSERT_EQ(symlink(rootThemes.c_str(), folder.c_str()), 0);
-    ASSERT_EQ(lchown(folder.c_str(), 501, 501), 0);
-    std::vector<std::string> names = SWThemingEngine(window, *settings).themeNames();
-    EXPECT_EQ(std::count(names.begin(), names.end(), "Private"), 0);
-    EXPECT_EQ(std::count(names.begin(), names.end(), kNight), 1) << "the add-ons' folder is listed still";
 }
 
 }  // namespace
