@@ -28,10 +28,12 @@ private:
     UISearchBar& bar_;  // the bar holds this view
 };
 
-// The rounded field with its magnifier.
+// The rounded field with its magnifier. In the minimal style the field is
+// translucent, so that it reads on a dark ground as on a light one.
 class UISearchBar::Field : public UITextField {
 public:
-    Field() : UITextField(CGRectZero) {
+    explicit Field(UISearchBar& bar) : UITextField(CGRectZero), bar_(bar) {
+        setOpaque(false);
         setClearButtonMode(UITextFieldViewModeWhileEditing);
         setFont(UIFont::systemFontOfSize(14));
         setReturnKeyType(UIReturnKeySearch);
@@ -44,7 +46,7 @@ public:
     }
     void drawRect(CGRect rect) override {
         CGRect b = bounds();
-        UIColor(0.9, 1).setFill();
+        (bar_.searchBarStyle_ == UISearchBarStyleMinimal ? UIColor(0.56, 0.24) : UIColor(0.9, 1)).setFill();
         UIBezierPath::bezierPathWithRoundedRect(b, 5).fill();
         UIColor(0.56, 1).setStroke();
         UIBezierPath glass;
@@ -56,6 +58,9 @@ public:
         glass.stroke();
         UITextField::drawRect(rect);
     }
+
+private:
+    UISearchBar& bar_;  // the bar holds this view
 };
 
 UISearchBar::UISearchBar(CGRect frame) : UIView(CGRect{frame.origin, {frame.size.width, frame.size.height > 0 ? frame.size.height : 44}}) {
@@ -63,7 +68,7 @@ UISearchBar::UISearchBar(CGRect frame) : UIView(CGRect{frame.origin, {frame.size
     background_ = std::make_shared<Background>(*this);
     background_->setFrame(bounds());
     addSubview(background_);
-    field_ = std::make_shared<Field>();
+    field_ = std::make_shared<Field>(*this);
     field_->setPlaceholder("Search");
     field_->setDelegate(this);
     addSubview(field_);
@@ -84,6 +89,7 @@ UISearchBar::UISearchBar(CGRect frame) : UIView(CGRect{frame.origin, {frame.size
 void UISearchBar::setSearchBarStyle(UISearchBarStyle style) {
     searchBarStyle_ = style;
     background_->setNeedsDisplay();
+    field_->setNeedsDisplay();
 }
 
 void UISearchBar::setBarStyle(UIBarStyle style) {

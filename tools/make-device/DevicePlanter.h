@@ -93,26 +93,20 @@ public:
     }
 
     void file(const std::string& path, Tags tags = {}, size_t size = 0, long ageDays = -1) {
-        std::string parent = NSStringPathAdditions::stringByDeletingLastPathComponent(path);
-        makeFolders(parent);
-        if (!ok()) return;
-        std::string host = image_.hostPath(path);
-        // A folder or link left where the file belongs (a restored backup,
-        // say) gives way to the file.
-        struct stat st;
-        if (lstat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) NSFileManager::removeItemAtPath(host);
-        if (!NSFileManager::writeAtomically(host, contentFor(path, size), 0644)) {
-            fail("cannot write " + host);
-            return;
-        }
-        own(path);
+        if (!write(path, contentFor(path, size), 0644)) return;
         if (ageDays >= 0) {
+            std::string host = image_.hostPath(path);
             struct timespec times[2];
             times[0].tv_sec = times[1].tv_sec = now_ - ageDays * kDay;
             times[0].tv_nsec = times[1].tv_nsec = 0;
             utimensat(AT_FDCWD, host.c_str(), times, AT_SYMLINK_NOFOLLOW);
         }
         record(path, tags);
+    }
+
+    // A file with the given bytes (a hand-written list, say).
+    void text(const std::string& path, const std::string& contents, Tags tags = {}, mode_t mode = 0644) {
+        if (write(path, contents, mode)) record(path, tags);
     }
 
     // A generated file of some size, for volume.
@@ -132,9 +126,10 @@ public:
         record(path, tags);
     }
 
-    void plist(const std::string& path, const PlistValue& value, Tags tags = {}) {
+    void plist(const std::string& path, const PlistValue& value, Tags tags = {},
+               PlistValue::Format format = PlistValue::Format::Binary) {
         makeFolders(NSStringPathAdditions::stringByDeletingLastPathComponent(path));
-        if (ok() && !image_.writePlist(path, value, PlistValue::Format::Binary)) fail("cannot write " + path);
+        if (ok() && !image_.writePlist(path, value, format)) fail("cannot write " + path);
         own(path);
         record(path, tags);
     }
@@ -158,6 +153,22 @@ public:
     const DeviceImage& image() const { return image_; }
 
 private:
+    // Writes a file, its folders made first; a folder or link left where the
+    // file belongs (a restored backup, say) gives way to it.
+    bool write(const std::string& path, const std::string& contents, mode_t mode) {
+        makeFolders(NSStringPathAdditions::stringByDeletingLastPathComponent(path));
+        if (!ok()) return false;
+        std::string host = image_.hostPath(path);
+        struct stat st;
+        if (lstat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) NSFileManager::removeItemAtPath(host);
+        if (!NSFileManager::writeAtomically(host, contents, mode)) {
+            fail("cannot write " + host);
+            return false;
+        }
+        own(path);
+        return true;
+    }
+
     void makeFolders(const std::string& path) {
         if (!ok() || path.empty() || path == "/") return;
         std::string host = image_.hostPath(path);
@@ -204,5 +215,6 @@ void plantFileTypes(Planter& p);
 // Answers the custom entries to store in the settings.
 PlistValue::Array plantCustomEntries(Planter& p);
 void plantKeepers(Planter& p);
+void plantThemes(Planter& p);
 
 }  // namespace DevicePopulateSteps

@@ -69,6 +69,7 @@ bool DevicePopulate::populate(std::string& error) {
     plantFileTypes(p);
     PlistValue::Array customEntries = plantCustomEntries(p);
     plantKeepers(p);
+    plantThemes(p);
     if (p.ok() && !DeviceDeletables::plant(image_, items_, error)) return false;
     if (p.ok() && !image_.writePlist(NSUserDefaults::standardUserDefaultsPath(), settings(customEntries),
                                      PlistValue::Format::Binary))

@@ -6,7 +6,8 @@
 // file types, the user's own cleanup entries) and, beside them, plenty of
 // files that no step may touch: photos, documents, databases, preferences,
 // near-misses of every name and pattern, links that lead out of the cleaned
-// folders (to "/etc" among others) and names holding a line break.
+// folders (to "/etc" among others), names holding a line break, and themes
+// (the user's own, some of them damaged or linked, and a theming add-on's).
 //
 // It also writes the program's own settings into the image (every step on,
 // message attachments in mode 1, the default file types, the custom entries,

@@ -10,8 +10,8 @@
 // installs COUNT generated user applications (both may be given). --populate
 // fills the device with what months of use leave behind, for every cleanup
 // step to find, beside plenty that no step may touch (DevicePopulate.h); it
-// installs the default applications itself, and a realistic package
-// database (DevicePackages.h). --tweaks installs a small realistic set of
+// installs the default applications itself, a realistic package database
+// (DevicePackages.h) and themes (DeviceThemes.h). --tweaks installs a small realistic set of
 // add-ons and preference bundles (DeviceTweaks.h); --addons and --bundles
 // generate that many add-ons (over the three add-on folders) and
 // preference-bundle entries. --packages COUNT adds COUNT generated packages

@@ -34,6 +34,10 @@ std::vector<GalleryPage> gallerySmallViewPages();
 // part of galleryPages().
 std::vector<GalleryPage> gallerySearchPages();
 
+// The built-in themes and a populated device's theme side by side, each
+// applied by the theming engine (GalleryThemes.cpp); written as a file only.
+std::vector<GalleryPage> galleryThemePages();
+
 class UIViewController;
 
 // Screens made of view controllers (GalleryScreens.cpp): each builds the

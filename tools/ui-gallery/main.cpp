@@ -43,6 +43,7 @@ int writePages(const std::string& folder) {
     SWScopedManualClock clock;
     std::vector<GalleryPage> pages = galleryPages();
     for (const auto& page : galleryTableViewPages()) pages.push_back(page);
+    for (const auto& page : galleryThemePages()) pages.push_back(page);
     for (const auto& page : pages) {
         auto window = std::make_shared<UIWindow>();
         auto view = page.build();

@@ -494,6 +494,14 @@ TEST_F(UIControlsTest, SearchBarsAndVisualEffects) {
     EXPECT_EQ(delegate.searches, 1);
     bar->setSearchBarStyle(UISearchBarStyleMinimal);
     EXPECT_EQ(windowPixel(*window, 2, 70), kWhite);
+    // The minimal field is translucent: light grey on white, dark grey on a
+    // dark ground (where a theme's white text must still read).
+    RGBA onWhite = windowPixel(*window, 300, 86);
+    EXPECT_TRUE(near(onWhite, RGBA{228, 228, 228, 255}, 3)) << onWhite;
+    window->setBackgroundColor(UIColor(0.125, 1));
+    RGBA onDark = windowPixel(*window, 300, 86);
+    EXPECT_TRUE(near(onDark, RGBA{58, 58, 58, 255}, 3)) << onDark;
+    window->setBackgroundColor(UIColor::whiteColor());
     bar->setDelegate(nullptr);
 
     EXPECT_TRUE(UIVisualEffectView::isAvailable());
