@@ -75,7 +75,8 @@ private:
     struct Between {
         unsigned uses = 0;
         bool listed = false;
-        NameSet folders;  // its real folders, once listed
+        bool unlisted = false;  // not to be listed: a link, or no folder
+        NameSet folders;        // its real folders, once listed
     };
     struct Kept {
         SWFileDescriptor fd;
@@ -127,9 +128,10 @@ private:
         }
         Between& between = it->second;
         if (between.listed) return &between;
-        if (++between.uses < 2) return nullptr;
-        SWFileDescriptor folder = SWSafePath::openDirectoryBeneath(kept.fd.get(), it->first.c_str());
+        if (between.unlisted || ++between.uses < 2) return nullptr;
         // Reached through a link, or gone: each path is resolved on its own.
+        between.unlisted = true;
+        SWFileDescriptor folder = SWSafePath::openDirectoryBeneath(kept.fd.get(), it->first.c_str());
         if (!folder) return nullptr;
         int listing = openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         DIR* dir = listing >= 0 ? fdopendir(listing) : nullptr;
@@ -148,6 +150,7 @@ private:
             if (isFolder) between.folders.emplace(entryName);
         }
         closedir(dir);
+        between.unlisted = false;
         between.listed = true;
         return &between;
     }
