@@ -1,13 +1,16 @@
 #include "Foundation/SWSafePath.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <deque>
+#include <string_view>
 #include <vector>
 
 #include "Foundation/NSFileManager.h"
@@ -129,6 +132,36 @@ std::optional<std::string> SWSafePath::pathOfDescriptor(int fd) {
 
 SWFileDescriptor SWSafePath::openChildDirectory(int dirFd, const char* name) {
     return SWFileDescriptor(openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+SWFileDescriptor SWSafePath::openDirectoryBeneath(int dirFd, const char* relativePath) {
+    // One call where the kernel resolves without links (Linux 5.6 on)...
+    struct open_how how = {};
+    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH;
+    long fd = syscall(SYS_openat2, dirFd, relativePath, &how, sizeof how);
+    if (fd >= 0) return SWFileDescriptor(static_cast<int>(fd));
+    if (errno != ENOSYS && errno != EPERM) return SWFileDescriptor();
+    // ...else (an older kernel, or a filter refusing the call) one component
+    // at a time.
+    std::string_view rest(relativePath);
+    if (rest.empty() || rest.front() == '/') {
+        errno = rest.empty() ? ENOENT : EXDEV;
+        return SWFileDescriptor();
+    }
+    SWFileDescriptor current(fcntl(dirFd, F_DUPFD_CLOEXEC, 0));
+    while (current && !rest.empty()) {
+        size_t slash = rest.find('/');
+        std::string name(rest.substr(0, slash));
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        if (name.empty() || name == ".") continue;
+        if (name == "..") {
+            errno = EXDEV;
+            return SWFileDescriptor();
+        }
+        current = SWFileDescriptor(openat(current.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    return current;
 }
 
 namespace {

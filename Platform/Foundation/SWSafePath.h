@@ -66,6 +66,12 @@ public:
     // A folder entry opened for listing, never through a link.
     static SWFileDescriptor openChildDirectory(int dirFd, const char* name);
 
+    // The folder at a relative path below the folder open at dirFd, reached
+    // through no symbolic link at all, not even at the end, and never above
+    // dirFd (O_PATH). Fails with errno set: ENOENT where nothing stands,
+    // another error (ELOOP, ENOTDIR) where a link or something else does.
+    static SWFileDescriptor openDirectoryBeneath(int dirFd, const char* relativePath);
+
     // Makes the folder at the path and any folder missing above it, each one
     // inside a folder reached through no link but root's. A root's link at
     // the end counts as the folder.

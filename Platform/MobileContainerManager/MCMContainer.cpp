@@ -67,6 +67,10 @@ std::vector<std::unique_ptr<MCMContainer>> MCMContainer::containersOfClass(MCMCo
     return result;
 }
 
+std::shared_ptr<const MCMFolderIndex::Snapshot> MCMContainer::containerIndexOfClass(MCMContainerClass containerClass) {
+    return indexForClass(containerClass).snapshot();
+}
+
 std::unique_ptr<MCMAppDataContainer> MCMAppDataContainer::containerWithIdentifier(const std::string& identifier,
                                                                                   std::string* error) {
     auto path = indexForClass(MCMContainerClass::AppData).pathForIdentifier(identifier);

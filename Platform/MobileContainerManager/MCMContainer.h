@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "MobileContainerManager/MCMFolderIndex.h"
+
 inline constexpr const char* kMCMFrameworkPath = "/System/Library/PrivateFrameworks/MobileContainerManager.framework";
 inline constexpr const char* kMCMMetadataFileName = ".com.apple.mobile_container_manager.metadata.plist";
 inline constexpr const char* kMCMMetadataIdentifierKey = "MCMMetadataIdentifier";
@@ -59,6 +61,11 @@ public:
 
     // Every container of a class, ordered by folder name.
     static std::vector<std::unique_ptr<MCMContainer>> containersOfClass(MCMContainerClass containerClass);
+
+    // The containers of a class as one listing of their folder finds them,
+    // for many lookups by identifier at once (each answers what
+    // containerWithIdentifier would at that moment).
+    static std::shared_ptr<const MCMFolderIndex::Snapshot> containerIndexOfClass(MCMContainerClass containerClass);
 
     // The identifier in a container's metadata; nullopt when the folder has
     // no readable metadata naming one.

@@ -92,21 +92,14 @@ public:
             return container ? std::optional<std::string>(container->url()) : std::nullopt;
         }
         auto& folder = folders_[containerClass];
-        if (!folder) {
-            folder.emplace();
-            // Ordered by folder name: the first container naming an
-            // identifier wins, as in a single lookup.
-            for (auto& container : MCMContainer::containersOfClass(containerClass)) {
-                folder->emplace(container->identifier(), container->url());
-            }
-        }
-        auto it = folder->find(identifier);
-        return it == folder->end() ? std::nullopt : std::optional<std::string>(it->second);
+        if (!folder) folder = MCMContainer::containerIndexOfClass(containerClass);
+        const std::string* path = folder->pathForIdentifier(identifier);
+        return path ? std::optional<std::string>(*path) : std::nullopt;
     }
 
 private:
     bool snapshot_;
-    std::map<MCMContainerClass, std::optional<std::map<std::string, std::string>>> folders_;
+    std::map<MCMContainerClass, std::shared_ptr<const MCMFolderIndex::Snapshot>> folders_;
 };
 
 void LSBundleProxy::setBundle(const LSBundleRecord& record, const std::string& bundlePath) {

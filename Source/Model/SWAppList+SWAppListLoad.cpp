@@ -206,15 +206,11 @@ void privateAPILoadSystemAppInfo(std::optional<SWAppInfoDictionary>& systemAppIn
         // Data containers of applications the registry reports none for,
         // from one listing of their folder (the first by name for an
         // identifier, as a single lookup answers).
-        std::optional<std::map<std::string, std::string>> dataContainers;
+        std::shared_ptr<const MCMFolderIndex::Snapshot> dataContainers;
         auto dataContainerOf = [&](const std::string& identifier) -> std::optional<std::string> {
-            if (!dataContainers) {
-                dataContainers.emplace();
-                for (const auto& container : MCMContainer::containersOfClass(MCMContainerClass::AppData))
-                    dataContainers->emplace(container->identifier(), container->url());
-            }
-            auto it = dataContainers->find(identifier);
-            return it == dataContainers->end() ? std::nullopt : std::optional<std::string>(it->second);
+            if (!dataContainers) dataContainers = MCMContainer::containerIndexOfClass(MCMContainerClass::AppData);
+            const std::string* path = dataContainers->pathForIdentifier(identifier);
+            return path ? std::optional<std::string>(*path) : std::nullopt;
         };
         for (const auto& proxy : workspace->allInstalledApplications()) {
             const auto& path = proxy->bundleURL();

@@ -1,10 +1,14 @@
 #include "Model/SWAppList.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string_view>
+#include <unordered_set>
 
 #include "Dispatch/Dispatch.h"
 #include "Foundation/NSFileManager.h"
@@ -27,85 +31,190 @@ bool hasApplePrefix(const std::string& identifier) { return identifier.rfind("co
 // A thousand applications name some four thousand such folders, nearly all
 // two levels below a few container folders ("<folder>/<UUID>/<name>.app",
 // "<folder>/<UUID>"): each of those is resolved once and kept open, and the
-// two levels below are opened from it without following links. Anything
-// else (a link below the kept folder, "." or "..", doubled slashes) is
-// resolved from "/" as SWSafePath resolves every path.
+// two levels below are opened from it in one step through no link at all.
+// A folder between that many paths share ("Data/Application" for every data
+// container) is opened that way and listed once: its real folders (never
+// links) are the containers it holds. Anything else (a link below the kept
+// folder, "." or "..", doubled slashes) is resolved from "/" as SWSafePath
+// resolves every path. A folder found to be its own, and the one holding it
+// when both levels were opened without links (the bundle container, or the
+// old layout's application folder, that holds the bundle), is known for the
+// rest of the load, so a group's container shared by many applications and
+// the folder around each bundle cost nothing more.
 class OwnFolderCheck {
 public:
     bool leadsToOwnFolder(const PlistValue& path) {
-        return path.isString() && isOwnFolder(path.stringValue());
+        return path.isString() && isOwnFolder(path.stringValue(), nullptr);
+    }
+
+    // Whether the bundle at the path is a folder of its own in which the
+    // executable is found (as a path, links followed as anywhere else).
+    bool holdsExecutable(const std::string& bundlePath, const std::string& executable) {
+        std::string executablePath = NSStringPathAdditions::stringByAppendingPathComponent(bundlePath, executable);
+        SWFileDescriptor bundle;
+        if (!isOwnFolder(bundlePath, &bundle)) return false;
+        const size_t length = bundlePath.size();
+        if (bundle && executablePath.size() > length + 1 && executablePath.compare(0, length, bundlePath) == 0 &&
+            executablePath[length] == '/') {
+            // The bundle was reached through no link but root's: its
+            // descriptor stands for its path.
+            struct stat st;
+            return fstatat(bundle.get(), executablePath.c_str() + length + 1, &st, 0) == 0;
+        }
+        return NSFileManager::fileExistsAtPath(executablePath);
     }
 
 private:
-    bool isOwnFolder(const std::string& path) {
-        std::vector<std::string_view> parts;
-        if (!splitPlain(path, parts) || parts.size() < 3) return SWSafePath::openDirectory(path).valid();
-        const size_t keptLength = static_cast<size_t>(parts[parts.size() - 2].data() - path.data()) - 1;
-        auto [kept, added] = kept_.try_emplace(path.substr(0, keptLength));
-        if (added) kept->second = SWSafePath::openDirectoryTrustingRootLinks(kept->first);
-        if (!kept->second) return false;
-        SWFileDescriptor between(openat(kept->second.get(), std::string(parts[parts.size() - 2]).c_str(),
-                                        O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+    };
+    using NameSet = std::unordered_set<std::string, NameHash, std::equal_to<>>;
+
+    // A folder below a kept one that paths lead through.
+    struct Between {
+        unsigned uses = 0;
+        bool listed = false;
+        bool unlisted = false;  // not to be listed: a link, or no folder
+        NameSet folders;        // its real folders, once listed
+    };
+    struct Kept {
+        SWFileDescriptor fd;
+        std::map<std::string, Between, std::less<>> betweens;
+    };
+    // Folders between seen more often than once are listed; a kept folder
+    // whose paths each pass a folder of their own (the bundle containers)
+    // stops counting after a few.
+    static constexpr size_t kTrackedBetweens = 8;
+
+    // Opened receives the folder when it was opened here.
+    bool isOwnFolder(const std::string& path, SWFileDescriptor* opened) {
+        if (known_.count(path)) return true;
+        size_t keptEnd = 0, parentEnd = 0;
+        if (!lastTwoSlashesOfPlain(path, keptEnd, parentEnd)) return SWSafePath::openDirectory(path).valid();
+        auto kept = kept_.find(std::string_view(path.data(), keptEnd));
+        if (kept == kept_.end()) {
+            std::string keptPath = path.substr(0, keptEnd);
+            Kept opening;
+            opening.fd = SWSafePath::openDirectoryTrustingRootLinks(keptPath);
+            kept = kept_.emplace(std::move(keptPath), std::move(opening)).first;
+        }
+        if (!kept->second.fd) return false;
+        if (const Between* between = listedBetween(kept->second, path, keptEnd, parentEnd)) {
+            return between->folders.count(std::string_view(path).substr(parentEnd + 1)) != 0;
+        }
+        if (SWFileDescriptor folder = SWSafePath::openDirectoryBeneath(kept->second.fd.get(), path.c_str() + keptEnd + 1)) {
+            // Both levels below the kept folder are real folders.
+            known_.insert(path);
+            known_.emplace(path, 0, parentEnd);
+            if (opened) *opened = std::move(folder);
+            return true;
+        }
         // A link there is followed only if root's: SWSafePath decides.
-        if (!between) return errno == ENOENT ? false : SWSafePath::openDirectory(path).valid();
-        SWFileDescriptor folder(openat(between.get(), std::string(parts.back()).c_str(),
-                                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        return folder.valid();
+        if (errno == ENOENT || !SWSafePath::openDirectory(path).valid()) return false;
+        known_.insert(path);
+        return true;
     }
 
-    // The components of an absolute path without empty, "." or ".." ones.
-    static bool splitPlain(std::string_view path, std::vector<std::string_view>& parts) {
+    // The listing of the folder between the kept one and the path's last
+    // component, when paths lead through it often enough to list it and it
+    // is a real folder.
+    const Between* listedBetween(Kept& kept, const std::string& path, size_t keptEnd, size_t parentEnd) {
+        std::string_view name(path.data() + keptEnd + 1, parentEnd - keptEnd - 1);
+        auto it = kept.betweens.find(name);
+        if (it == kept.betweens.end()) {
+            if (kept.betweens.size() >= kTrackedBetweens) return nullptr;
+            it = kept.betweens.emplace(std::string(name), Between()).first;
+        }
+        Between& between = it->second;
+        if (between.listed) return &between;
+        if (between.unlisted || ++between.uses < 2) return nullptr;
+        // Reached through a link, or gone: each path is resolved on its own.
+        between.unlisted = true;
+        SWFileDescriptor folder = SWSafePath::openDirectoryBeneath(kept.fd.get(), it->first.c_str());
+        if (!folder) return nullptr;
+        int listing = openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR* dir = listing >= 0 ? fdopendir(listing) : nullptr;
+        if (!dir) {
+            if (listing >= 0) ::close(listing);
+            return nullptr;
+        }
+        while (struct dirent* entry = readdir(dir)) {
+            const char* entryName = entry->d_name;
+            if (std::strcmp(entryName, ".") == 0 || std::strcmp(entryName, "..") == 0) continue;
+            bool isFolder = entry->d_type == DT_DIR;
+            if (entry->d_type == DT_UNKNOWN) {
+                struct stat st;
+                isFolder = fstatat(dirfd(dir), entryName, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+            }
+            if (isFolder) between.folders.emplace(entryName);
+        }
+        closedir(dir);
+        between.unlisted = false;
+        between.listed = true;
+        return &between;
+    }
+
+    // For an absolute path of at least three components, none of them empty,
+    // "." or "..": where the last two begin (the slashes before them).
+    static bool lastTwoSlashesOfPlain(std::string_view path, size_t& keptEnd, size_t& parentEnd) {
         if (path.size() < 2 || path.front() != '/' || path.back() == '/') return false;
+        size_t slashes[3] = {0, 0, 0};
+        size_t count = 0;
         size_t pos = 1;
         while (pos <= path.size()) {
             size_t slash = path.find('/', pos);
             if (slash == std::string_view::npos) slash = path.size();
             std::string_view part = path.substr(pos, slash - pos);
             if (part.empty() || part == "." || part == "..") return false;
-            parts.push_back(part);
+            slashes[0] = slashes[1];
+            slashes[1] = slashes[2];
+            slashes[2] = pos - 1;
+            ++count;
             pos = slash + 1;
         }
+        if (count < 3) return false;
+        keptEnd = slashes[1];
+        parentEnd = slashes[2];
         return true;
     }
 
-    std::map<std::string, SWFileDescriptor> kept_;
+    std::map<std::string, Kept, std::less<>> kept_;
+    NameSet known_;
 };
 
 // The record without the containers that lead elsewhere (they count as
 // missing); nullopt when its bundle does.
-std::optional<PlistValue::Dictionary> withOwnFolders(const PlistValue::Dictionary& info, OwnFolderCheck& check) {
+std::optional<PlistValue::Dictionary> withOwnFolders(PlistValue::Dictionary info, OwnFolderCheck& check) {
     auto path = info.find(kSWAppInfoPathKey);
     if (path == info.end() || !check.leadsToOwnFolder(path->second)) return std::nullopt;
-    PlistValue::Dictionary result = info;
     for (const char* key : {kSWAppInfoContainerKey, kSWAppInfoBundleContainerKey}) {
-        auto it = result.find(key);
-        if (it != result.end() && it->second.isString() && !check.leadsToOwnFolder(it->second)) result.erase(it);
+        auto it = info.find(key);
+        if (it != info.end() && it->second.isString() && !check.leadsToOwnFolder(it->second)) info.erase(it);
     }
     for (const char* key : {kSWAppInfoGroupDataContainersKey, kSWAppInfoPluginDataContainersKey}) {
-        auto it = result.find(key);
-        if (it == result.end() || !it->second.isDictionary()) continue;
+        auto it = info.find(key);
+        if (it == info.end() || !it->second.isDictionary()) continue;
         auto& containers = it->second.dictionaryValue();
         for (auto entry = containers.begin(); entry != containers.end();) {
             entry = entry->second.isString() && !check.leadsToOwnFolder(entry->second) ? containers.erase(entry)
                                                                                        : std::next(entry);
         }
     }
-    return result;
+    return info;
 }
 
 // Fills apps with the records whose bundle holds its executable.
-void addApps(const SWAppInfoDictionary& records, SWAppType type, std::map<std::string, std::shared_ptr<SWApp>>& apps,
+void addApps(SWAppInfoDictionary&& records, SWAppType type, std::map<std::string, std::shared_ptr<SWApp>>& apps,
              OwnFolderCheck& check) {
-    for (const auto& [key, info] : records) {
+    for (auto& [key, info] : records) {
         auto path = info.find(kSWAppInfoPathKey);
         auto executable = info.find(kSWAppInfoExecutableKey);
         if (path == info.end() || executable == info.end() || !path->second.isString() ||
             !executable->second.isString())
             continue;
-        std::string executablePath =
-            NSStringPathAdditions::stringByAppendingPathComponent(path->second.stringValue(), executable->second.stringValue());
-        if (!NSFileManager::fileExistsAtPath(executablePath)) continue;
-        auto checked = withOwnFolders(info, check);
+        if (!check.holdsExecutable(path->second.stringValue(), executable->second.stringValue())) continue;
+        auto checked = withOwnFolders(std::move(info), check);
         if (!checked) continue;
         if (auto app = SWApp::initWithType(type, *checked)) apps[key] = std::move(app);
     }
@@ -125,8 +234,8 @@ void SWAppList::loadApps() {
     SWAppListLoad::loadSystemAppInfo(systemInfo, userInfo);
     if (!systemInfo || !userInfo) return;
     OwnFolderCheck check;
-    addApps(*userInfo, SWAppTypeUser, userApps_, check);
-    addApps(*systemInfo, SWAppTypeSystem, systemApps_, check);
+    addApps(std::move(*userInfo), SWAppTypeUser, userApps_, check);
+    addApps(std::move(*systemInfo), SWAppTypeSystem, systemApps_, check);
 }
 
 std::shared_ptr<SWApp> SWAppList::appWithIdentifier(const std::string& identifier) const {

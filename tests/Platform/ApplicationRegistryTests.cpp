@@ -16,24 +16,12 @@
 
 namespace {
 
+using SWTest::install;
+using SWTest::userApp;
+
 const DeviceImage kDevice("/");
 
 std::string iosVersion() { return SWSystemProductVersion().value_or(""); }
-
-DeviceInstalledApp install(const DeviceAppSpec& spec) {
-    std::string error;
-    auto installed = DeviceApps(kDevice, iosVersion()).install(spec, error);
-    EXPECT_TRUE(installed.has_value()) << error;
-    return installed.value_or(DeviceInstalledApp{});
-}
-
-DeviceAppSpec userApp(const std::string& identifier, const std::string& name) {
-    DeviceAppSpec spec;
-    spec.identifier = identifier;
-    spec.name = name;
-    spec.displayName = name;
-    return spec;
-}
 
 std::shared_ptr<LSApplicationProxy> listed(const std::string& identifier) {
     auto* workspace = LSApplicationWorkspace::defaultWorkspace();

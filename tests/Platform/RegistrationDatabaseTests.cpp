@@ -16,30 +16,19 @@
 #include "MobileContainerManager/MCMContainer.h"
 #include "MobileCoreServices/LSApplicationWorkspace.h"
 #include "MobileCoreServices/LSRegistrationDatabase.h"
+#include "AppFixtures.h"
 #include "TestSupport.h"
 
 namespace {
+
+using SWTest::install;
+using SWTest::userApp;
 
 const DeviceImage kDevice("/");
 const std::string kDatabase = kLSRegistrationDatabasePath;
 const std::string kDatabaseFolder = NSStringPathAdditions::stringByDeletingLastPathComponent(kDatabase);
 
 std::string iosVersion() { return SWSystemProductVersion().value_or(""); }
-
-DeviceAppSpec userApp(const std::string& identifier, const std::string& name) {
-    DeviceAppSpec spec;
-    spec.identifier = identifier;
-    spec.name = name;
-    spec.displayName = name;
-    return spec;
-}
-
-DeviceInstalledApp install(const DeviceAppSpec& spec) {
-    std::string error;
-    auto installed = DeviceApps(kDevice, iosVersion()).install(spec, error);
-    EXPECT_TRUE(installed.has_value()) << error;
-    return installed.value_or(DeviceInstalledApp{});
-}
 
 // Everything the registry answers of every application, one line each.
 std::vector<std::string> everything() {

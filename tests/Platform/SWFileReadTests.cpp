@@ -9,6 +9,7 @@
 #include "Foundation/NSFileManager.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/SWFileRead.h"
+#include "Foundation/SWSafePath.h"
 #include "TestSupport.h"
 
 namespace {
@@ -84,6 +85,41 @@ TEST(SWFileRead, OnlyLinksThatRootOwnsInAFolderOfRootsAreReadThrough) {
     // A folder of another user's: the link may have been hard-linked in.
     EXPECT_EQ(SWReadRegularFile(dir / "mobile/root-link", SWFileKind::Text), std::nullopt);
     EXPECT_EQ(SWReadRegularFile(dir / "mobile/user-link", SWFileKind::Text), std::nullopt);
+}
+
+TEST(SWSafePath, FoldersBeneathAreReachedThroughNoLinkAtAll) {
+    SWTest::TemporaryDirectory dir;
+    ASSERT_EQ(mkdir((dir / "a").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir / "a/b").c_str(), 0755), 0);
+    SWTest::writeFile(dir / "a/file", "x");
+    ASSERT_EQ(symlink("a", (dir / "link").c_str()), 0);
+    ASSERT_EQ(symlink("b", (dir / "a/linkB").c_str()), 0);
+    SWFileDescriptor base(open(dir.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(base);
+
+    SWFileDescriptor folder = SWSafePath::openDirectoryBeneath(base.get(), "a/b");
+    ASSERT_TRUE(folder);
+    struct stat opened, expected;
+    ASSERT_EQ(fstat(folder.get(), &opened), 0);
+    ASSERT_EQ(stat((dir / "a/b").c_str(), &expected), 0);
+    EXPECT_EQ(opened.st_ino, expected.st_ino);
+
+    const std::pair<const char*, bool> refused[] = {
+        // path, whether nothing stands there
+        {"link/b", false},    // a link on the way
+        {"a/linkB", false},   // a link at the end
+        {"a/file", false},    // no folder
+        {"a/missing", true},
+        {"a/../..", false},   // above the folder
+        {"/", false},
+        {"", true},
+    };
+    for (const auto& [path, missing] : refused) {
+        SCOPED_TRACE(path);
+        errno = 0;
+        EXPECT_FALSE(SWSafePath::openDirectoryBeneath(base.get(), path));
+        EXPECT_EQ(errno == ENOENT, missing) << errno;
+    }
 }
 
 }  // namespace

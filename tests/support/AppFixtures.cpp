@@ -1,9 +1,27 @@
 #include "AppFixtures.h"
 
+#include <gtest/gtest.h>
+
 #include "DeviceImage.h"
+#include "Foundation/NSFoundationVersion.h"
 #include "MobileContainerManager/MCMContainer.h"
 
 namespace SWTest {
+
+DeviceAppSpec userApp(const std::string& identifier, const std::string& name) {
+    DeviceAppSpec spec;
+    spec.identifier = identifier;
+    spec.name = name;
+    spec.displayName = name;
+    return spec;
+}
+
+DeviceInstalledApp install(const DeviceAppSpec& spec) {
+    std::string error;
+    auto installed = DeviceApps(DeviceImage("/"), SWSystemProductVersion().value_or("")).install(spec, error);
+    EXPECT_TRUE(installed.has_value()) << error;
+    return installed.value_or(DeviceInstalledApp{});
+}
 
 bool makeLinkedApplicationOutsideContainers(const DeviceImage& device, const std::string& userContainerFolder) {
     const std::string outside = kLinkedApplicationFolder;

@@ -4,9 +4,19 @@
 
 #include <string>
 
+#include "DeviceApps.h"
+
 class DeviceImage;
 
 namespace SWTest {
+
+// A user application of that identifier, its bundle and display name both
+// name.
+DeviceAppSpec userApp(const std::string& identifier, const std::string& name);
+
+// Installs one application into the running device ("/") in the layout of
+// its iOS version; a failed install fails the test.
+DeviceInstalledApp install(const DeviceAppSpec& spec);
 
 // Where that application lies: the folder holds the container metadata and
 // "Linked.app".
