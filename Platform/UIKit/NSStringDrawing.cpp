@@ -31,6 +31,8 @@ TextSystem& textSystem() {
         FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(kSWPinnedFontPath));
         FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(kSWPinnedBoldFontPath));
         FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(kSWPinnedLightFontPath));
+        FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(kSWPinnedMonospacedFontPath));
+        FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(kSWPinnedMonospacedBoldFontPath));
         s->fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
         pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(s->fontMap), config);
         FcConfigDestroy(config);
@@ -76,10 +78,12 @@ struct Layout {
 
 void prepare(PangoLayout* layout, std::string_view text, const UIFont& font) {
     PangoFontDescription* description = pango_font_description_new();
-    pango_font_description_set_family(description, kSWPinnedFontFamily);
-    pango_font_description_set_weight(description, font.isBold()    ? PANGO_WEIGHT_BOLD
-                                                   : font.isLight() ? PANGO_WEIGHT_ULTRALIGHT
-                                                                    : PANGO_WEIGHT_NORMAL);
+    const bool monospaced = font.isMonospaced();
+    pango_font_description_set_family(description, monospaced ? kSWPinnedMonospacedFontFamily : kSWPinnedFontFamily);
+    // The monospaced family has no light face: light names take the regular.
+    pango_font_description_set_weight(description, font.isBold()                 ? PANGO_WEIGHT_BOLD
+                                                   : font.isLight() && !monospaced ? PANGO_WEIGHT_ULTRALIGHT
+                                                                                 : PANGO_WEIGHT_NORMAL);
     pango_font_description_set_absolute_size(description, font.pointSize() * PANGO_SCALE);
     pango_layout_set_font_description(layout, description);
     pango_font_description_free(description);

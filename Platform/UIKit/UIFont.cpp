@@ -20,6 +20,12 @@ UIFont UIFont::fontWithName(const std::string& name, CGFloat fontSize) {
     return UIFont(fontSize, weight, name);
 }
 
+bool UIFont::isMonospaced() const {
+    // "Courier", "Courier-Bold", "Courier New", "CourierNewPSMT",
+    // "CourierNewPS-BoldMT", "Menlo", "Menlo-Regular", ...
+    return name_.starts_with("Courier") || name_.starts_with("Menlo");
+}
+
 CGFloat UIFont::lineHeight() const { return NSStringDrawing::fontMetrics(*this).lineHeight; }
 
 CGFloat UIFont::ascender() const { return NSStringDrawing::fontMetrics(*this).ascent; }

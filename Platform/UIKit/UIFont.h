@@ -5,6 +5,9 @@
 // and weights of the platform's fonts map onto the three faces: light and
 // thin weights (and names ending in "-Light", "-Thin", "-UltraLight") take
 // the extra light face, semibold and heavier (and "-Bold" names) the bold.
+// The device's monospaced families ("Courier", "Courier New", "Menlo" and
+// their face names) take DejaVu Sans Mono (regular or bold; it has no light
+// face), so that columns of text line up as on the device.
 
 #include <string>
 
@@ -16,6 +19,9 @@ inline constexpr const char* kSWPinnedFontFamily = "DejaVu Sans";
 inline constexpr const char* kSWPinnedFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 inline constexpr const char* kSWPinnedBoldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 inline constexpr const char* kSWPinnedLightFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-ExtraLight.ttf";
+inline constexpr const char* kSWPinnedMonospacedFontFamily = "DejaVu Sans Mono";
+inline constexpr const char* kSWPinnedMonospacedFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+inline constexpr const char* kSWPinnedMonospacedBoldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf";
 
 using UIFontWeight = CGFloat;
 inline constexpr UIFontWeight UIFontWeightUltraLight = -0.8;
@@ -63,6 +69,8 @@ public:
     UIFontWeight weight() const { return weight_; }
     bool isBold() const { return weight_ >= UIFontWeightSemibold; }
     bool isLight() const { return weight_ <= UIFontWeightLight; }
+    // Whether the name is one of the device's monospaced families.
+    bool isMonospaced() const;
     // The height of one line, and the parts above and below the baseline
     // (the descender is negative), from the face's metrics.
     CGFloat lineHeight() const;

@@ -35,7 +35,7 @@ std::shared_ptr<UIView> searchableText() {
     auto text = std::make_shared<SWTextView>(CGRectMake(0, 108, kWidth, kHeight - 108));
     text->setTag(kTextViewTag);
     text->setEditable(false);
-    text->setFont(UIFont::systemFontOfSize(13));
+    text->setFont(UIFont::fontWithName("Courier New", 13));  // the log viewer's face
     text->setText(sampleLog());
     text->setAnimatedSearch(false);
     text->setScrollPosition(SWTextViewScrollPositionMiddle);

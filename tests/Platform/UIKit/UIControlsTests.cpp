@@ -4,6 +4,7 @@
 
 #include "Foundation/NSNotificationCenter.h"
 #include "UIKitTestSupport.h"
+#include "UIKit/NSStringDrawing.h"
 #include "UIKit/SWKeyboardHost.h"
 #include "UIKit/SWScreenInput.h"
 #include "UIKit/SWUITestDriver.h"
@@ -56,6 +57,29 @@ protected:
     }
     std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>();
 };
+
+// The device's monospaced families take a monospaced face: narrow and wide
+// letters take the same room, as in the log viewer's columns.
+TEST(UIFontFaces, MonospacedNamesTakeAMonospacedFace) {
+    auto width = [](const std::string& text, const UIFont& font) { return NSStringDrawing::sizeWithFont(text, font).width; };
+    for (const char* name : {"Courier", "Courier New", "CourierNewPSMT", "Courier-Bold", "Menlo", "Menlo-Regular"}) {
+        SCOPED_TRACE(name);
+        UIFont font = UIFont::fontWithName(name, 13);
+        EXPECT_TRUE(font.isMonospaced());
+        EXPECT_NEAR(width("iiiiiiiiii", font), width("WWWWWWWWWW", font), 0.01);
+        EXPECT_GT(width("iiiiiiiiii", font), 60);
+    }
+    for (const UIFont& font : {UIFont::systemFontOfSize(13), UIFont::fontWithName("Helvetica", 13),
+                               UIFont::fontWithName("Helvetica-Light", 13)}) {
+        SCOPED_TRACE(font.fontName());
+        EXPECT_FALSE(font.isMonospaced());
+        EXPECT_LT(width("iiiiiiiiii", font), width("WWWWWWWWWW", font) / 2);
+    }
+    // The bold name is drawn bolder than the plain one, in the same columns.
+    UIFont plain = UIFont::fontWithName("Courier", 13), bold = UIFont::fontWithName("Courier-Bold", 13);
+    EXPECT_TRUE(bold.isBold());
+    EXPECT_NEAR(width("abc", plain), width("abc", bold), 0.01);
+}
 
 TEST_F(UIControlsTest, LabelsMeasureWrapAlignAndShrink) {
     auto label = std::make_shared<UILabel>(CGRectMake(10, 10, 200, 60));
