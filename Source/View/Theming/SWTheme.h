@@ -32,6 +32,10 @@
 
 // The largest information file a theme may have.
 inline constexpr size_t kSWThemeInfoMaximumBytes = size_t{1} << 20;
+// The most the theming engine reads of one themes folder's information files
+// together (thousands of themes of a usual size): links of one large file in
+// many folders cost the mobile user nothing.
+inline constexpr size_t kSWThemeFolderMaximumBytes = size_t{8} << 20;
 
 class SWTheme {
 public:

@@ -48,11 +48,14 @@ constexpr unsigned kControlStateDisabled = 2;
 
 // The information file inside the folder open at dirFd, read as another
 // user's file; nothing when it is no regular file of a theme's size reached
-// through no link but root's.
-std::optional<std::string> readInfoFileAt(int dirFd) {
+// through no link but root's, or when it is larger than what is left of the
+// budget, which the bytes read are taken from.
+std::optional<std::string> readInfoFileAt(int dirFd, size_t& budget) {
     SWFileDescriptor file = SWOpenRegularFileAt(dirFd, kInfoFileName);
     if (!file) return std::nullopt;
-    return SWReadOpenRegularFile(file.get(), kSWThemeInfoMaximumBytes);
+    auto bytes = SWReadOpenRegularFile(file.get(), std::min(kSWThemeInfoMaximumBytes, budget));
+    if (bytes) budget -= bytes->size();
+    return bytes;
 }
 
 // The entries of the folder open at fd; none when it cannot be listed.
@@ -78,15 +81,18 @@ bool isPlainName(const std::string& name) {
 }
 
 // The folders of the application's themes folder holding an information
-// file, each named after its folder.
+// file, each named after its folder; of all the files together no more is
+// read than the folder's budget (the mobile user may link one large file
+// into any number of folders).
 void addUserThemes(std::vector<std::shared_ptr<SWTheme>>& themes) {
     SWFileDescriptor folder = SWSafePath::openDirectory(SWConfig::themesDirPath());
+    size_t budget = kSWThemeFolderMaximumBytes;
     for (const std::string& name : entriesOf(folder)) {
         // Opened as a folder, never through a link: a link to a folder is
         // not a theme.
         SWFileDescriptor theme = SWSafePath::openChildDirectory(folder.get(), name.c_str());
         if (!theme) continue;
-        auto bytes = readInfoFileAt(theme.get());
+        auto bytes = readInfoFileAt(theme.get(), budget);
         if (!bytes) continue;
         themes.push_back(std::make_shared<SWTheme>(name, SWTheme::parseInfo(*bytes)));
     }
@@ -99,6 +105,7 @@ void addSystemThemes(std::vector<std::shared_ptr<SWTheme>>& themes) {
     if (!bundleIdentifier || !isPlainName(*bundleIdentifier)) return;
     const size_t extensionLength = std::char_traits<char>::length(kThemeExtension);
     SWFileDescriptor folder = SWSafePath::openDirectory(kSystemThemesPath);
+    size_t budget = kSWThemeFolderMaximumBytes;
     for (const std::string& name : entriesOf(folder)) {
         if (name.size() < extensionLength || name.compare(name.size() - extensionLength, extensionLength, kThemeExtension) != 0)
             continue;
@@ -110,7 +117,7 @@ void addSystemThemes(std::vector<std::shared_ptr<SWTheme>>& themes) {
         if (!bundles) continue;
         SWFileDescriptor bundle = SWSafePath::openChildDirectory(bundles.get(), bundleIdentifier->c_str());
         if (!bundle) continue;
-        auto bytes = readInfoFileAt(bundle.get());
+        auto bytes = readInfoFileAt(bundle.get(), budget);
         if (!bytes) continue;
         themes.push_back(std::make_shared<SWTheme>(name.substr(0, name.size() - extensionLength), SWTheme::parseInfo(*bytes)));
     }

@@ -14,7 +14,9 @@
 // front and, from iOS 13 (not in the iOS 6 and iOS 4 builds), a "Default"
 // that follows the system's light or dark look before them. The list is
 // built on first use and kept for the engine's life: themes installed
-// meanwhile appear after the next start.
+// meanwhile appear after the next start. Of each folder's information files
+// no more than kSWThemeFolderMaximumBytes are read together; a file that
+// would go beyond is skipped.
 //
 // A theme whose information is no dictionary applies the default scheme. A
 // colour the new theme leaves unset goes back to the platform's own, so

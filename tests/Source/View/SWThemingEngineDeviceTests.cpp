@@ -177,6 +177,29 @@ TEST_F(SWThemingEngineOnDevice, ALinkedThemesFolderGivesNoUserThemes) {
     EXPECT_NE(engine.themeWithName("Night"), nullptr) << "the other folder still counts";
 }
 
+// The mobile user can hard-link one file of the largest size read into any
+// number of theme folders at no cost in space: the listing reads no more
+// than kSWThemeFolderMaximumBytes of each folder's files together, so it
+// neither takes minutes nor fills the memory, and the add-ons' themes
+// still count.
+TEST_F(SWThemingEngineOnDevice, ManyLargeThemeFilesAreReadOnlyUpToABudget) {
+    const std::string large = xml({{"general.textColor", "#FF0000"}}) + std::string(kSWThemeInfoMaximumBytes - 400, ' ');
+    makeFile(userThemes() + "/large.plist", large, kMobile);
+    const size_t fit = kSWThemeFolderMaximumBytes / large.size();
+    for (size_t i = 0; i < fit + 6; ++i) {
+        const std::string folder = userThemes() + "/Large" + std::to_string(i);
+        makeFolder(folder, kMobile);
+        ASSERT_EQ(link((userThemes() + "/large.plist").c_str(), (folder + "/Info.plist").c_str()), 0);
+    }
+    systemTheme("Night.theme", kBundleIdentifier, xml({}));
+
+    SWThemingEngine engine(window, settings);
+    size_t listed = 0;
+    for (const std::string& name : engine.themeNames()) listed += name.starts_with("Large");
+    EXPECT_EQ(listed, fit);
+    EXPECT_NE(engine.themeWithName("Night"), nullptr);
+}
+
 TEST_F(SWThemingEngineOnDevice, AThemeOfNoDictionaryAppliesTheDefaultScheme) {
     plantEveryCase();
     SWThemingEngine engine(window, settings);
