@@ -2,7 +2,13 @@
 // applications (a third with an extension, a fifth in a shared group), in the
 // layout of the device's iOS version. Runs only inside a device sandbox
 // (run_AppListBenchmark), since it installs the applications into "/".
+// BM_LoadCatalogue loads it again and again in one process, which lists the
+// folders again but reads each property list only once; BM_LoadCatalogueAtLaunch
+// loads it in a new process each time, as every launch does.
 #include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +23,26 @@
 namespace {
 
 constexpr size_t kApplications = 1000;
+
+// The catalogue as a launch finds it: loaded once in a new process, where
+// nothing was listed or read before (each iteration forks a child that
+// loads it and exits). Registered first, so that the process it forks from
+// has loaded nothing yet.
+void BM_LoadCatalogueAtLaunch(benchmark::State& state) {
+    for (auto _ : state) {
+        pid_t child = fork();
+        if (child == 0) {
+            SWAppList list;
+            _exit(list.userApps().size() == kApplications ? 0 : 1);
+        }
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the child did not load the catalogue");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_LoadCatalogueAtLaunch)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LoadAppInfo(benchmark::State& state) {
     for (auto _ : state) {
