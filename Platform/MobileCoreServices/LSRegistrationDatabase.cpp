@@ -284,6 +284,10 @@ std::optional<LSApplicationRecord> LSApplicationRecord::read(int folderFd, const
     SWFileDescriptor bundleFd(openat(parentFd, bundleName.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!bundleFd) return std::nullopt;
     auto plugInsFolder = LSFolderStamp::ofFolderFollowingLink(bundleFd.get(), "PlugIns");
+    struct stat entry;
+    if (!plugInsFolder && fstatat(bundleFd.get(), "PlugIns", &entry, AT_SYMLINK_NOFOLLOW) == 0) {
+        plugInsFolder = kLSNoFolderStamp;
+    }
     auto record = readBundle(bundleFd.get());
     if (!record) return std::nullopt;
     record->container = container;
@@ -305,8 +309,9 @@ bool LSApplicationRecord::isCurrent(int folderFd, const std::string& name, int64
         return false;
     }
     if (!same(LSFolderStamp::ofFolder(folderFd, bundlePath.c_str()), bundle)) return false;
-    auto plugIns = LSFolderStamp::ofFolderFollowingLink(folderFd, (bundlePath + "/PlugIns").c_str());
-    return plugInsFolder ? same(plugIns, *plugInsFolder) : !plugIns;
+    // The bundle is as it was, so it still has no "PlugIns" when it had none.
+    if (!plugInsFolder) return true;
+    return same(LSFolderStamp::ofFolderFollowingLink(folderFd, (bundlePath + "/PlugIns").c_str()), *plugInsFolder);
 }
 
 const LSApplicationRecord* LSRegistrationDatabase::currentRecord(const std::string& folder, int folderFd,

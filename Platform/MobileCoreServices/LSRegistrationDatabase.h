@@ -14,7 +14,9 @@
 // A record stands for its application only while the folders it was read
 // from are the same ones, unchanged: the bundle container (user
 // applications), the bundle and its "PlugIns" folder, each known by its inode
-// and modification time. An application installed, replaced or moved since
+// and modification time. A bundle unchanged has no entry it did not have
+// when registered, so one registered without "PlugIns" is not looked at for
+// it. An application installed, replaced or moved since
 // (a bundle swapped for a link, a file renamed into the bundle, an extension
 // added) is read from its bundle again. So is a record whose folders changed
 // no earlier than the database was written: a change in the same tick of the
@@ -46,6 +48,9 @@ struct LSFolderStamp {
     bool operator==(const LSFolderStamp&) const = default;
 };
 
+// A stamp no folder has (no file has inode 0).
+inline constexpr LSFolderStamp kLSNoFolderStamp{0, 0};
+
 // A bundle's values from its Info.plist.
 struct LSBundleRecord {
     std::string identifier;                    // CFBundleIdentifier, never empty
@@ -68,7 +73,10 @@ struct LSApplicationRecord {
     std::optional<LSFolderStamp> container;  // the bundle container (user applications)
     std::string bundleName;                  // "<name>.app", inside the container for user applications
     LSFolderStamp bundle;
-    std::optional<LSFolderStamp> plugInsFolder;  // nullopt: the bundle has no "PlugIns" folder
+    // nullopt: the bundle has no "PlugIns" entry at all. One that is no
+    // folder (a link to nothing, a file) is stamped kLSNoFolderStamp, which
+    // no folder matches, so such a record never stands.
+    std::optional<LSFolderStamp> plugInsFolder;
     LSBundleRecord info;
     std::vector<std::string> applicationGroups;  // from the entitlements, in their order
     std::vector<std::string> systemGroups;

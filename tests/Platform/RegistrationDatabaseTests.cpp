@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
+#include "DeviceAppRegistration.h"
 #include "DeviceApps.h"
 #include "DeviceImage.h"
 #include "Foundation/NSFileManager.h"
@@ -185,6 +187,27 @@ TEST_F(RegistrationDatabase, ApplicationsChangedSinceTheirRegistrationAreReadAga
         change.make(app);
         EXPECT_EQ(everything(), everythingFromTheBundles());
     }
+}
+
+TEST_F(RegistrationDatabase, AnExtensionsFolderThatIsNoFolderKeepsTheRecordFromStanding) {
+    // A record registered without "PlugIns" is not checked for one while its
+    // bundle is unchanged. A "PlugIns" that was there but no folder (a link
+    // to nothing) may become one without the bundle changing: such a record
+    // never stands, so an extension appearing behind the link is seen.
+    auto app = install(userApp("com.example.latelink", "LateLink"));
+    const std::string target = "/private/var/mobile/Media/LateLink-PlugIns";
+    ASSERT_TRUE(kDevice.makeDirectory("/private/var/mobile/Media"));
+    ASSERT_TRUE(kDevice.makeLink(app.bundlePath + "/PlugIns", target));
+    std::string error;
+    ASSERT_TRUE(registerInstalledApps(kDevice, NSFoundationVersionNumber(), {app}, error)) << error;
+    EXPECT_EQ(everything(), everythingFromTheBundles());
+    ASSERT_TRUE(kDevice.writePlist(target + "/Late.appex/Info.plist",
+                                   PlistValue::Dictionary{{"CFBundleIdentifier", "com.example.latelink.late"}}));
+    auto lines = everything();
+    EXPECT_EQ(lines, everythingFromTheBundles());
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("plugin com.example.latelink.late ") != std::string::npos;
+    }));
 }
 
 TEST_F(RegistrationDatabase, ARecordNotOlderThanTheDatabaseIsReadFromTheBundle) {
