@@ -259,7 +259,7 @@ void SWThemingEngine::applyColorScheme(std::shared_ptr<SWColorScheme> scheme) {
     appearance<SWPickerField>().set(&SWPickerField::setTextColor, inactive);
     if (flatDesign) UIBarButtonItem::setAppearanceTitleTextColor(inactive, kControlStateDisabled);
     appearanceIn<UITextField, SWTableViewCell>().set(&UITextFieldSWTheming::setThemePlaceholderColor, inactive);
-    if (flatDesign) appearanceIn<UITextField, SWSearchView>().set(&UITextFieldSWTheming::setThemePlaceholderColor, inactive);
+    appearanceIn<UITextField, SWSearchView>().set(&UITextFieldSWTheming::setThemePlaceholderColor, inactive);
 
     // Warning and error.
     appearance<SWDiskUsageView>().set(&SWDiskUsageView::setAlmostFullTintColor, std::optional<UIColor>(s.generalWarningColor()));

@@ -350,7 +350,7 @@ TEST_F(SWThemingEngineTest, NothingIsAppliedBelowIOS5) {
     EXPECT_EQ(views.spinner->color(), std::nullopt);
 }
 
-TEST_F(SWThemingEngineTest, TabBarsAndBarButtonTitlesByBuildAndSystem) {
+TEST_F(SWThemingEngineTest, TabBarsBarButtonTitlesAndSearchFieldsByBuildAndSystem) {
     struct Case {
         const char* what;
         double version;
@@ -366,12 +366,20 @@ TEST_F(SWThemingEngineTest, TabBarsAndBarButtonTitlesByBuildAndSystem) {
         SCOPED_TRACE(each.what);
         SWSetFoundationVersionNumberForTesting(each.version);
         UIAppearanceRegistry::resetForTesting();
-        auto tint = SWTheme("Tinted", PlistValue::Dictionary{{"general.tintColor", "#FF8000"}}).loadColorScheme(*each.build);
+        auto tint = SWTheme("Tinted", PlistValue::Dictionary{{"general.tintColor", "#FF8000"},
+                                                             {"general.textColor", "#00FF00"},
+                                                             {"general.inactiveColor", "#0000FF"}})
+                        .loadColorScheme(*each.build);
         auto fresh = std::make_shared<UIWindow>();
         SWThemingEngine engine(fresh, settings, *each.build);
         engine.applyColorScheme(tint);
         auto bar = std::make_shared<UITabBar>();
         fresh->addSubview(bar);
+        auto search = std::make_shared<SWSearchView>(CGRectMake(0, 0, 320, 44));
+        fresh->addSubview(search);
+        UITextField* field = search->searchBar()->searchField();
+        EXPECT_EQ(sameColor(field->textColor(), hex(0xFF00FF00)), each.titleColours) << "text colour from iOS 7";
+        EXPECT_TRUE(sameColor(field->placeholderLabel()->textColor(), hex(0xFF0000FF))) << "placeholder in every system";
         EXPECT_EQ(sameColor(bar->tintColor(), hex(0xFFFF8000)), each.tabTint);
         EXPECT_EQ(sameColor(bar->selectedImageTintColor(), hex(0xFFFF8000)), each.selectedImageTint);
         EXPECT_EQ(UIBarButtonItem::appearanceTitleTextColor(0).has_value(), each.titleColours);
