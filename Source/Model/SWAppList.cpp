@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <string_view>
 #include <unordered_set>
 
@@ -14,6 +13,7 @@
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "Foundation/NSStringCompare.h"
+#include "Foundation/SWDirectoryWalker.h"
 #include "Foundation/SWSafePath.h"
 #include "Model/SWAppList+SWAppListLoad.h"
 
@@ -133,23 +133,17 @@ private:
         between.unlisted = true;
         SWFileDescriptor folder = SWSafePath::openDirectoryBeneath(kept.fd.get(), it->first.c_str());
         if (!folder) return nullptr;
-        int listing = openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        DIR* dir = listing >= 0 ? fdopendir(listing) : nullptr;
-        if (!dir) {
-            if (listing >= 0) ::close(listing);
-            return nullptr;
-        }
-        while (struct dirent* entry = readdir(dir)) {
-            const char* entryName = entry->d_name;
-            if (std::strcmp(entryName, ".") == 0 || std::strcmp(entryName, "..") == 0) continue;
-            bool isFolder = entry->d_type == DT_DIR;
-            if (entry->d_type == DT_UNKNOWN) {
+        SWFileDescriptor readable(openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        SWDirectoryListing listing;
+        if (!readable || !listing.read(readable.get())) return nullptr;
+        for (size_t i = 0; i < listing.size(); ++i) {
+            bool isFolder = listing.type(i) == DT_DIR;
+            if (listing.type(i) == DT_UNKNOWN) {
                 struct stat st;
-                isFolder = fstatat(dirfd(dir), entryName, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+                isFolder = fstatat(readable.get(), listing.name(i), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
             }
-            if (isFolder) between.folders.emplace(entryName);
+            if (isFolder) between.folders.emplace(listing.name(i));
         }
-        closedir(dir);
         between.unlisted = false;
         between.listed = true;
         return &between;
