@@ -15,7 +15,20 @@ namespace {
 
 constexpr size_t kHeaderSize = 8;
 constexpr size_t kTrailerSize = 32;
-constexpr int kMaxDepth = 512;
+constexpr size_t kMaxDepth = PlistValue::kMaximumDepth;
+
+// What reading may build, in bytes: a multiple of the file's size and a
+// little more. Shared objects are charged for every copy they expand to, so
+// that a small file cannot make root build a huge value (one text referenced
+// from thousands of places, arrays of arrays that all name the same one).
+// The writers share keys and equal values too, which makes an honest list
+// expand to some tens of times its size at most.
+constexpr size_t kBudgetPerByte = 64;
+constexpr size_t kBudgetFloor = size_t{64} << 10;
+// What each value costs besides its bytes, and each dictionary entry besides
+// its key's bytes and its value: about what they take in memory.
+constexpr size_t kValueCost = sizeof(PlistValue);
+constexpr size_t kEntryCost = sizeof(std::string) + 4 * sizeof(void*);
 
 class Reader {
 public:
@@ -42,9 +55,7 @@ public:
             offsets_[i] = static_cast<size_t>(offset);
         }
         inProgress_.assign(offsets_.size(), false);
-        // Objects may be shared; what they expand to is capped by the file's
-        // own size, which no list written without cycles exceeds.
-        budget_ = bytes_.size();
+        budget_ = kBudgetFloor + kBudgetPerByte * bytes_.size();
         return object(static_cast<size_t>(top), 0);
     }
 
@@ -81,16 +92,24 @@ private:
         return static_cast<size_t>(ref);
     }
 
-    // A text object for a dictionary key or a value.
-    std::optional<std::string> text(uint8_t marker, size_t at) const {
+    // Takes cost from the budget; false when it is spent.
+    bool charge(uint64_t cost) {
+        if (cost > budget_) return false;
+        budget_ -= static_cast<size_t>(cost);
+        return true;
+    }
+
+    // A text object for a dictionary key or a value, charged before it is
+    // copied (a UTF-16 unit makes at most 3 bytes of UTF-8).
+    std::optional<std::string> text(uint8_t marker, size_t at) {
         auto length = count(marker, at);
         if (!length) return std::nullopt;
         std::string value;
         if ((marker & 0xF0) == 0x50) {
-            if (!fits(at, *length)) return std::nullopt;
+            if (!fits(at, *length) || !charge(*length)) return std::nullopt;
             value = bytes_.substr(at, static_cast<size_t>(*length));
         } else {
-            if (*length > objectsEnd_ / 2 || !fits(at, *length * 2)) return std::nullopt;
+            if (*length > objectsEnd_ / 2 || !fits(at, *length * 2) || !charge(*length * 3)) return std::nullopt;
             std::vector<UChar> units(static_cast<size_t>(*length));
             for (size_t i = 0; i < units.size(); ++i) units[i] = static_cast<UChar>(bigEndian(at + 2 * i, 2));
             for (size_t i = 0; i < units.size(); ++i) {
@@ -111,9 +130,8 @@ private:
         return value;
     }
 
-    std::optional<PlistValue> object(size_t index, int depth) {
-        if (depth > kMaxDepth || inProgress_[index] || budget_ == 0) return std::nullopt;
-        --budget_;
+    std::optional<PlistValue> object(size_t index, size_t depth) {
+        if (depth > kMaxDepth || inProgress_[index] || !charge(kValueCost)) return std::nullopt;
         size_t at = offsets_[index];
         uint8_t marker = byte(at++);
         switch (marker & 0xF0) {
@@ -127,10 +145,11 @@ private:
                 size_t size = size_t{1} << power;
                 if (!fits(at, size)) return std::nullopt;
                 if (size == 16) {
-                    // Written for values above the signed range; the upper
-                    // half must be zero.
+                    // Written for values above the signed range, which stay
+                    // unsigned; beyond 64 bits (the upper half not zero)
+                    // they are refused.
                     if (bigEndian(at, 8) != 0) return std::nullopt;
-                    return PlistValue(static_cast<int64_t>(bigEndian(at + 8, 8)));
+                    return PlistValue(bigEndian(at + 8, 8));
                 }
                 return PlistValue(static_cast<int64_t>(bigEndian(at, size)));
             }
@@ -159,7 +178,7 @@ private:
             }
             case 0x40: {
                 auto length = count(marker, at);
-                if (!length || !fits(at, *length)) return std::nullopt;
+                if (!length || !fits(at, *length) || !charge(*length)) return std::nullopt;
                 const auto* data = reinterpret_cast<const uint8_t*>(bytes_.data()) + at;
                 return PlistValue(PlistValue::Data(data, data + *length));
             }
@@ -194,9 +213,9 @@ private:
         return value;
     }
 
-    std::optional<PlistValue> arrayAt(size_t at, size_t length, int depth) {
+    std::optional<PlistValue> arrayAt(size_t at, size_t length, size_t depth) {
         PlistValue::Array array;
-        array.reserve(std::min<size_t>(length, budget_));
+        array.reserve(std::min<size_t>(length, budget_ / kValueCost));
         for (size_t i = 0; i < length; ++i) {
             auto ref = reference(at + i * refSize_);
             if (!ref) return std::nullopt;
@@ -207,7 +226,8 @@ private:
         return PlistValue(std::move(array));
     }
 
-    std::optional<PlistValue> dictionaryAt(size_t at, size_t length, int depth) {
+    // Keys are charged as values are, with the entry that holds them.
+    std::optional<PlistValue> dictionaryAt(size_t at, size_t length, size_t depth) {
         PlistValue::Dictionary dictionary;
         for (size_t i = 0; i < length; ++i) {
             auto keyRef = reference(at + i * refSize_);
@@ -216,6 +236,7 @@ private:
             size_t keyAt = offsets_[*keyRef];
             uint8_t keyMarker = byte(keyAt);
             if ((keyMarker & 0xF0) != 0x50 && (keyMarker & 0xF0) != 0x60) return std::nullopt;
+            if (!charge(kEntryCost)) return std::nullopt;
             auto key = text(keyMarker, keyAt + 1);
             if (!key) return std::nullopt;
             auto item = object(*valueRef, depth + 1);

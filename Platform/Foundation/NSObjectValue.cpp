@@ -79,6 +79,7 @@ std::optional<bool> boolValue(const PlistValue& value) {
 }
 
 std::optional<int64_t> integerValue(const PlistValue& value) {
+    if (value.isUnsignedInteger()) return std::numeric_limits<int64_t>::max();
     if (value.isInteger()) return value.integerValue();
     if (auto number = value.numberValue()) return clampToInteger(*number);
     if (value.isString()) return stringIntegerValue(value.stringValue());
@@ -86,7 +87,7 @@ std::optional<int64_t> integerValue(const PlistValue& value) {
 }
 
 std::optional<uint64_t> unsignedIntegerValue(const PlistValue& value) {
-    if (value.isInteger()) return static_cast<uint64_t>(value.integerValue());
+    if (value.isInteger()) return value.unsignedIntegerValue();
     if (value.isReal()) {
         double real = value.realValue();
         if (real >= 18446744073709551615.0) return std::numeric_limits<uint64_t>::max();
@@ -107,7 +108,9 @@ std::optional<std::string> stringValue(const PlistValue& value) {
     switch (value.type()) {
         case PlistValue::Type::String: return value.stringValue();
         case PlistValue::Type::Boolean: return std::string(value.booleanValue() ? "1" : "0");
-        case PlistValue::Type::Integer: return fmt::format("{}", value.integerValue());
+        case PlistValue::Type::Integer:
+            if (value.isUnsignedInteger()) return fmt::format("{}", value.unsignedIntegerValue());
+            return fmt::format("{}", value.integerValue());
         case PlistValue::Type::Real: return fmt::format("{}", value.realValue());
         default: return std::nullopt;
     }

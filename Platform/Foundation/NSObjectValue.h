@@ -18,13 +18,14 @@ namespace NSObjectValue {
 // and leading zeros, the first character is one of "YyTt1-9".
 std::optional<bool> boolValue(const PlistValue& value);
 
-// A number: its value, reals truncated towards zero, clamped to the range.
+// A number: its value, reals truncated towards zero and unsigned integers
+// above the range clamped to it.
 // A string: the decimal integer at its start after white space (0 when there
 // is none), clamped to the range.
 std::optional<int64_t> integerValue(const PlistValue& value);
 
-// A number only; negative values wrap around, as the platform's unsigned
-// conversion does.
+// A number only; unsigned integers above the signed range as they are,
+// negative values wrapped around, as the platform's unsigned conversion does.
 std::optional<uint64_t> unsignedIntegerValue(const PlistValue& value);
 
 // A number: its value. A string: the decimal number at its start (0 when

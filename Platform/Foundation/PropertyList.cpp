@@ -6,15 +6,16 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
 #include "Foundation/BinaryPropertyList.h"
 #include "Foundation/NSFileManager.h"
-#include "Foundation/NSString.h"
 #include "Foundation/PlistTextForm.h"
 #include "Foundation/SWFileRead.h"
+#include "Foundation/XMLPropertyList.h"
 
 namespace {
 
@@ -23,94 +24,22 @@ struct PlistDeleter {
 };
 using PlistHandle = std::unique_ptr<void, PlistDeleter>;
 
-std::optional<PlistValue> fromNode(plist_t node, int depth) {
-    if (!node || depth > 512) return std::nullopt;
-    switch (plist_get_node_type(node)) {
-        case PLIST_BOOLEAN: {
-            uint8_t value = 0;
-            plist_get_bool_val(node, &value);
-            return PlistValue(value != 0);
-        }
-        case PLIST_UINT: {
-            uint64_t value = 0;
-            plist_get_uint_val(node, &value);
-            return PlistValue(static_cast<int64_t>(value));
-        }
-        case PLIST_REAL: {
-            double value = 0;
-            plist_get_real_val(node, &value);
-            return PlistValue(value);
-        }
-        case PLIST_STRING: {
-            uint64_t length = 0;
-            const char* text = plist_get_string_ptr(node, &length);
-            std::string value(text ? text : "", text ? length : 0);
-            // Texts are UTF-8 without NUL characters: that is what every
-            // reader here expects and what writing the value keeps. A list
-            // holding other bytes in a text is malformed, and refused whole
-            // rather than kept in a form that cannot be written back (or,
-            // cut at a NUL, would name a wider path).
-            if (value.find('\0') != std::string::npos || !NSString::isValidUTF8(value)) return std::nullopt;
-            return PlistValue(std::move(value));
-        }
-        case PLIST_DATA: {
-            char* bytes = nullptr;
-            uint64_t length = 0;
-            plist_get_data_val(node, &bytes, &length);
-            PlistValue::Data data(bytes, bytes + (bytes ? length : 0));
-            free(bytes);
-            return PlistValue(std::move(data));
-        }
-        case PLIST_DATE: {
-            int32_t sec = 0, usec = 0;
-            plist_get_date_val(node, &sec, &usec);
-            return PlistValue(PlistValue::Date{sec + usec / 1e6});
-        }
-        case PLIST_ARRAY: {
-            PlistValue::Array array;
-            uint32_t count = plist_array_get_size(node);
-            array.reserve(count);
-            for (uint32_t i = 0; i < count; ++i) {
-                auto item = fromNode(plist_array_get_item(node, i), depth + 1);
-                if (!item) return std::nullopt;
-                array.push_back(std::move(*item));
-            }
-            return PlistValue(std::move(array));
-        }
-        case PLIST_DICT: {
-            PlistValue::Dictionary dict;
-            plist_dict_iter iter = nullptr;
-            plist_dict_new_iter(node, &iter);
-            if (!iter) return PlistValue(std::move(dict));
-            for (;;) {
-                char* key = nullptr;
-                plist_t value = nullptr;
-                plist_dict_next_item(node, iter, &key, &value);
-                if (!value) {
-                    free(key);
-                    break;
-                }
-                auto item = fromNode(value, depth + 1);
-                std::string keyText = key ? key : "";
-                free(key);
-                if (!item || !NSString::isValidUTF8(keyText)) {
-                    free(iter);
-                    return std::nullopt;
-                }
-                dict.insert_or_assign(std::move(keyText), std::move(*item));
-            }
-            free(iter);
-            return PlistValue(std::move(dict));
-        }
-        default:
-            return std::nullopt;
-    }
+// A node for an integer above the signed range. The library's constructor
+// keeps only signed values; its XML reader marks larger ones as unsigned,
+// which both of its writers then keep.
+plist_t unsignedNode(uint64_t value) {
+    std::string xml = "<plist><integer>" + std::to_string(value) + "</integer></plist>";
+    plist_t node = nullptr;
+    plist_from_xml(xml.data(), static_cast<uint32_t>(xml.size()), &node);
+    return node ? node : plist_new_uint(value);
 }
 
 plist_t toNode(const PlistValue& value) {
     switch (value.type()) {
         case PlistValue::Type::Boolean: return plist_new_bool(value.booleanValue() ? 1 : 0);
-        case PlistValue::Type::Integer: return plist_new_uint(static_cast<uint64_t>(value.integerValue()));
+        case PlistValue::Type::Integer:
+            if (value.isUnsignedInteger()) return unsignedNode(value.unsignedIntegerValue());
+            return plist_new_uint(static_cast<uint64_t>(value.integerValue()));
         case PlistValue::Type::Real: return plist_new_real(value.realValue());
         case PlistValue::Type::String: return plist_new_string(value.stringValue().c_str());
         case PlistValue::Type::Data: {
@@ -144,10 +73,30 @@ plist_t toNode(const PlistValue& value) {
 
 }  // namespace
 
+PlistValue::PlistValue(uint64_t value) {
+    if (value > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+        storage_ = Unsigned{value};
+    } else {
+        storage_ = static_cast<int64_t>(value);
+    }
+}
+
+int64_t PlistValue::integerValue() const {
+    if (isUnsignedInteger()) return static_cast<int64_t>(std::get<Unsigned>(storage_).value);
+    return std::get<int64_t>(storage_);
+}
+
+uint64_t PlistValue::unsignedIntegerValue() const {
+    if (isUnsignedInteger()) return std::get<Unsigned>(storage_).value;
+    return static_cast<uint64_t>(std::get<int64_t>(storage_));
+}
+
 std::optional<double> PlistValue::numberValue() const {
     switch (type()) {
         case Type::Boolean: return booleanValue() ? 1.0 : 0.0;
-        case Type::Integer: return static_cast<double>(integerValue());
+        case Type::Integer:
+            if (isUnsignedInteger()) return static_cast<double>(unsignedIntegerValue());
+            return static_cast<double>(integerValue());
         case Type::Real: return realValue();
         default: return std::nullopt;
     }
@@ -192,13 +141,7 @@ std::optional<PlistValue> PlistValue::parse(const std::string& bytes, std::strin
         value = SWBinaryPropertyList::parse(bytes);
         if (!value) reason = "damaged binary property list";
     } else if (looksLikeXML(bytes)) {
-        // The XML reader does not know the byte-order mark.
-        size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-        plist_t root = nullptr;
-        plist_from_xml(bytes.data() + start, static_cast<uint32_t>(bytes.size() - start), &root);
-        PlistHandle handle(root);
-        value = fromNode(root, 0);
-        if (!value) reason = "damaged XML property list";
+        value = SWXMLPropertyList::parse(bytes, reason);
     } else {
         value = PlistTextForm::parse(bytes, reason);
     }

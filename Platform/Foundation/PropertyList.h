@@ -31,7 +31,8 @@ public:
     PlistValue(bool value) : storage_(value) {}
     PlistValue(int value) : storage_(int64_t{value}) {}
     PlistValue(int64_t value) : storage_(value) {}
-    PlistValue(uint64_t value) : storage_(static_cast<int64_t>(value)) {}
+    // Values above the signed range are kept as unsigned integers.
+    PlistValue(uint64_t value);
     PlistValue(double value) : storage_(value) {}
     PlistValue(const char* value) : storage_(std::string(value)) {}
     PlistValue(std::string value) : storage_(std::move(value)) {}
@@ -40,7 +41,9 @@ public:
     PlistValue(Array value) : storage_(std::move(value)) {}
     PlistValue(Dictionary value) : storage_(std::move(value)) {}
 
-    Type type() const { return static_cast<Type>(storage_.index()); }
+    Type type() const {
+        return storage_.index() == kUnsignedIndex ? Type::Integer : static_cast<Type>(storage_.index());
+    }
     bool isBoolean() const { return type() == Type::Boolean; }
     bool isInteger() const { return type() == Type::Integer; }
     bool isReal() const { return type() == Type::Real; }
@@ -53,7 +56,14 @@ public:
 
     // Typed access; the caller checks the type first.
     bool booleanValue() const { return std::get<bool>(storage_); }
-    int64_t integerValue() const { return std::get<int64_t>(storage_); }
+    // An integer holds a signed 64-bit value, or an unsigned one above the
+    // signed range (as the platform's numbers hold either). As the platform's
+    // longLongValue and unsignedLongLongValue, integerValue answers an
+    // unsigned one's bits as signed and unsignedIntegerValue a negative one's
+    // bits as unsigned; numberValue and isUnsignedInteger tell them apart.
+    int64_t integerValue() const;
+    uint64_t unsignedIntegerValue() const;
+    bool isUnsignedInteger() const { return storage_.index() == kUnsignedIndex; }
     double realValue() const { return std::get<double>(storage_); }
     const std::string& stringValue() const { return std::get<std::string>(storage_); }
     const Data& dataValue() const { return std::get<Data>(storage_); }
@@ -77,7 +87,15 @@ public:
     // not a complete property list (empty, truncated, malformed), with the
     // reason in error when one is given. The form is told by the bytes: the
     // binary signature, an XML start ("<?xml", "<!", "<plist"), else text.
+    //
+    // Every form is read within bounds fit for files that other users write:
+    // no reader recurses deeper than kMaximumDepth (arrays and dictionaries
+    // nested deeper are refused), and what a reader builds and the time it
+    // takes grow with the size of the bytes alone (the binary form's shared
+    // objects are charged for every copy they expand to; see
+    // BinaryPropertyList.h).
     static std::optional<PlistValue> parse(const std::string& bytes, std::string* error = nullptr);
+    static constexpr size_t kMaximumDepth = 512;
     std::string serialize(Format format) const;
 
     // Reads a file as SWFileRead.h says (nullopt when it is missing,
@@ -90,5 +108,11 @@ public:
     bool writeFile(const std::string& path, Format format) const;
 
 private:
-    std::variant<bool, int64_t, double, std::string, Data, Date, Array, Dictionary> storage_;
+    struct Unsigned {
+        uint64_t value = 0;
+        bool operator==(const Unsigned&) const = default;
+    };
+    // The alternatives up to Dictionary in the order of Type.
+    std::variant<bool, int64_t, double, std::string, Data, Date, Array, Dictionary, Unsigned> storage_;
+    static constexpr size_t kUnsignedIndex = 8;
 };

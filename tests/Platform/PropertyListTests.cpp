@@ -2,7 +2,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <limits>
+
+#include "Foundation/NSObjectValue.h"
 #include "Foundation/PropertyList.h"
+#include "HostilePropertyLists.h"
 #include "TestSupport.h"
 
 namespace {
@@ -134,6 +139,132 @@ TEST(PropertyList, BinaryListsAreCheckedWhole) {
               }()},
          }) {
         EXPECT_FALSE(PlistValue::parse(c.bytes).has_value()) << c.what;
+    }
+}
+
+// What the mobile user can write where root reads: each shape is a small
+// file that a naive reader turns into a stack overflow, gigabytes or minutes.
+TEST(PropertyList, ListsThatExpandFarBeyondTheirSizeAreRefused) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"200,000 nested XML arrays", SWHostilePlist::deeplyNestedXML("AppleLanguages", 200000)},
+             {"XML nested one level too deep", SWHostilePlist::deeplyNestedXML("AppleLanguages", 513)},
+             {"a 32 KiB text referenced 8,192 times", SWHostilePlist::sharedTextArray("AppleLanguages", 32768, 8192)},
+             {"4,096 keys that are one 16 KiB text",
+              SWHostilePlist::sharedKeyDictionary("AppleLanguages", 16384, 4096)},
+         }) {
+        std::string error;
+        EXPECT_FALSE(PlistValue::parse(c.bytes, &error).has_value()) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+    }
+    // Within the depth cap, and sharing as the writers share keys and values.
+    auto nested = PlistValue::parse(SWHostilePlist::deeplyNestedXML("AppleLanguages", 512));
+    ASSERT_TRUE(nested.has_value());
+    EXPECT_TRUE(nested->objectForKey("AppleLanguages")->isArray());
+    PlistValue::Array apps;
+    for (int i = 0; i < 2000; ++i) {
+        apps.push_back(PlistValue::Dictionary{{"CFBundleIdentifier", "com.example.app" + std::to_string(i)},
+                                              {"ApplicationType", "User"},
+                                              {"IsDeletableSystemApplicationWithALongKeyName", true}});
+    }
+    for (auto format : {PlistValue::Format::Binary, PlistValue::Format::XML}) {
+        std::string bytes = PlistValue(apps).serialize(format);
+        auto parsed = PlistValue::parse(bytes);
+        ASSERT_TRUE(parsed.has_value());
+        EXPECT_EQ(*parsed, PlistValue(apps));
+    }
+}
+
+// Integers above the signed range are kept as unsigned values, as the
+// platform's numbers keep them; beyond 64 bits they are refused, never
+// wrapped.
+TEST(PropertyList, IntegersKeepTheirValueOrAreRefused) {
+    using namespace std::string_literals;
+    constexpr uint64_t kAboveSigned = (uint64_t{1} << 63) + 44;
+    std::string sixteenBytes = "\x14"s + std::string(8, '\0');
+    for (int i = 7; i >= 0; --i) sixteenBytes.push_back(static_cast<char>((kAboveSigned >> (8 * i)) & 0xFF));
+    auto binary = PlistValue::parse(binaryList({sixteenBytes}));
+    ASSERT_TRUE(binary.has_value());
+    ASSERT_TRUE(binary->isInteger());
+    EXPECT_EQ(binary->unsignedIntegerValue(), kAboveSigned);
+    EXPECT_EQ(NSObjectValue::unsignedIntegerValue(*binary), kAboveSigned);
+    EXPECT_EQ(NSObjectValue::stringValue(*binary), "9223372036854775852");
+    EXPECT_EQ(NSObjectValue::integerValue(*binary), std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(*binary, PlistValue(kAboveSigned));
+    EXPECT_NE(*binary, PlistValue(static_cast<int64_t>(kAboveSigned)));
+
+    auto xml = [](const std::string& integer) {
+        return PlistValue::parse("<?xml version=\"1.0\"?><plist><integer>" + integer + "</integer></plist>");
+    };
+    constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
+    EXPECT_EQ(xml("18446744073709551615"), PlistValue(kMax));
+    EXPECT_EQ(xml("9223372036854775807"), PlistValue(std::numeric_limits<int64_t>::max()));
+    EXPECT_EQ(xml("-9223372036854775808"), PlistValue(std::numeric_limits<int64_t>::min()));
+    EXPECT_EQ(xml(" -42 "), PlistValue(-42));
+    for (const char* refused : {"99999999999999999999999", "18446744073709551616", "-9223372036854775809", "", "12a",
+                                "--5", "- 5"}) {
+        EXPECT_FALSE(xml(refused).has_value()) << refused;
+    }
+
+    // Written and read again in both forms, they stay what they are.
+    const PlistValue numbers = PlistValue::Array{PlistValue(kMax), PlistValue(kAboveSigned), int64_t{-1}};
+    for (auto format : {PlistValue::Format::XML, PlistValue::Format::Binary}) {
+        EXPECT_EQ(PlistValue::parse(numbers.serialize(format)), numbers);
+    }
+}
+
+// XML as people and other programs write it, beyond what the writer here
+// produces.
+TEST(PropertyList, ReadsXMLWrittenByOthers) {
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\">\n"
+        "<!-- a comment <array> -->\n"
+        "<dict>\n"
+        "\t<key>text</key>\n\t<string>a &lt;b&gt; &amp; &quot;c&quot; &apos;d&apos; &#65;&#x42; <![CDATA[<e> & f]]></string>\n"
+        "\t<key>empty</key><string/>\n"
+        "\t<key>data</key><data>\n\tAAEC\n\t/w==\n\t</data>\n"
+        "\t<key>date</key><date>2023-03-08T20:26:40Z</date>\n"
+        "\t<key>real</key><real>-2.5e3</real>\n"
+        "\t<key>flags</key><array><true/><false/><true></true></array>\n"
+        "\t<key>none</key><dict/>\n"
+        "\t<key>twice</key><integer>1</integer>\n"
+        "\t<key>twice</key><integer>2</integer>\n"
+        "</dict>\n"
+        "</plist>\n";
+    const PlistValue expected = PlistValue::Dictionary{
+        {"text", "a <b> & \"c\" 'd' AB <e> & f"},
+        {"empty", ""},
+        {"data", PlistValue::Data{0, 1, 2, 255}},
+        {"date", PlistValue::Date{700000000.0}},
+        {"real", -2500.0},
+        {"flags", PlistValue::Array{true, false, true}},
+        {"none", PlistValue::Dictionary{}},
+        {"twice", 2},
+    };
+    std::string error;
+    auto value = PlistValue::parse(xml, &error);
+    ASSERT_TRUE(value.has_value()) << error;
+    EXPECT_EQ(*value, expected);
+
+    for (const char* damaged : {
+             "<plist><dict><key>a</key></dict></plist>",           // a key without its value
+             "<plist><array><string>a</array></plist>",            // closed by another element
+             "<plist><array></array><array></array></plist>",      // two values
+             "<plist><string>a &unknown; b</string></plist>",      // an entity XML does not know
+             "<plist><string>a &#0; b</string></plist>",           // a NUL
+             "<plist><data>AA!C</data></plist>",                   // not Base64
+             "<plist><date>yesterday</date></plist>",
+             "<plist><real>many</real></plist>",
+             "<plist><dict><string>a</string></dict></plist>",     // a value without its key
+             "<plist><unknown/></plist>",
+             "<plist><array>",
+         }) {
+        EXPECT_FALSE(PlistValue::parse(damaged).has_value()) << damaged;
     }
 }
 
