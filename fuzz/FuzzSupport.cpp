@@ -87,7 +87,10 @@ PlistValue plistValue(FuzzedDataProvider& data, const std::vector<std::string>& 
     int kind = data.ConsumeIntegralInRange<int>(0, depth >= 6 ? 6 : 8);
     switch (kind) {
         case 0: return PlistValue(data.ConsumeBool());
-        case 1: return PlistValue(data.ConsumeIntegral<int64_t>());
+        case 1:
+            // Above the signed range too, which the readers keep unsigned.
+            if (data.ConsumeBool()) return PlistValue(data.ConsumeIntegral<uint64_t>());
+            return PlistValue(data.ConsumeIntegral<int64_t>());
         case 2: return PlistValue(static_cast<int64_t>(data.ConsumeIntegralInRange<int>(-2, 4)));
         case 3: return PlistValue(data.ConsumeFloatingPoint<double>());
         case 4:

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 #include "Foundation/NSString.h"
@@ -29,6 +30,8 @@ constexpr size_t kBudgetFloor = size_t{64} << 10;
 // its key's bytes and its value: about what they take in memory.
 constexpr size_t kValueCost = sizeof(PlistValue);
 constexpr size_t kEntryCost = sizeof(std::string) + 4 * sizeof(void*);
+// Shorter texts cost less to decode again than to keep.
+constexpr size_t kDecodedTextBytes = 64;
 
 class Reader {
 public:
@@ -99,9 +102,16 @@ private:
         return true;
     }
 
-    // A text object for a dictionary key or a value, charged before it is
-    // copied (a UTF-16 unit makes at most 3 bytes of UTF-8).
-    std::optional<std::string> text(uint8_t marker, size_t at) {
+    // The text object at index, for a dictionary key or a value, charged
+    // before it is copied (a UTF-16 unit makes at most 3 bytes of UTF-8).
+    // A long text is decoded and checked once and copied from then on.
+    std::optional<std::string> text(size_t index) {
+        if (auto decoded = decoded_.find(index); decoded != decoded_.end()) {
+            if (!charge(decoded->second.size())) return std::nullopt;
+            return decoded->second;
+        }
+        size_t at = offsets_[index];
+        uint8_t marker = byte(at++);
         auto length = count(marker, at);
         if (!length) return std::nullopt;
         std::string value;
@@ -127,6 +137,7 @@ private:
         }
         // Texts are UTF-8 without NUL characters (see PropertyList.h).
         if (value.find('\0') != std::string::npos || !NSString::isValidUTF8(value)) return std::nullopt;
+        if (value.size() >= kDecodedTextBytes) decoded_.emplace(index, value);
         return value;
     }
 
@@ -184,7 +195,7 @@ private:
             }
             case 0x50:
             case 0x60: {
-                auto value = text(marker, offsets_[index] + 1);
+                auto value = text(index);
                 if (!value) return std::nullopt;
                 return PlistValue(std::move(*value));
             }
@@ -237,7 +248,7 @@ private:
             uint8_t keyMarker = byte(keyAt);
             if ((keyMarker & 0xF0) != 0x50 && (keyMarker & 0xF0) != 0x60) return std::nullopt;
             if (!charge(kEntryCost)) return std::nullopt;
-            auto key = text(keyMarker, keyAt + 1);
+            auto key = text(*keyRef);
             if (!key) return std::nullopt;
             auto item = object(*valueRef, depth + 1);
             if (!item) return std::nullopt;
@@ -253,6 +264,8 @@ private:
     std::vector<size_t> offsets_;
     std::vector<bool> inProgress_;
     size_t budget_ = 0;
+    // Texts of kDecodedTextBytes or more by their object, once decoded.
+    std::unordered_map<size_t, std::string> decoded_;
 };
 
 }  // namespace

@@ -430,9 +430,11 @@ private:
     }
 
     bool entity(std::string& text) {
-        size_t end = bytes_.find(';', at_);
-        // No entity of XML's is longer than "&#x10FFFF;".
-        if (end == std::string::npos || end - at_ > 10) return fail("an unterminated entity");
+        // No entity of XML's is longer than "&#x10FFFF;": the search stops
+        // there, so that a run of "&" costs no search to the end each.
+        size_t found = std::string_view(bytes_).substr(at_, 11).find(';');
+        if (found == std::string_view::npos) return fail("an unterminated entity");
+        size_t end = at_ + found;
         std::string_view name = std::string_view(bytes_).substr(at_ + 1, end - at_ - 1);
         at_ = end + 1;
         static constexpr std::pair<std::string_view, char> kNamed[] = {

@@ -41,6 +41,7 @@ struct ProcessResult {
     std::string out;
     std::string err;
     bool timedOut = false;
+    long peakKilobytes = 0;  // the program's largest resident size
 };
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& input = "", int timeLimit = 0);
 

@@ -1,8 +1,11 @@
 // "-clean" over files that the mobile user placed where root reads: a FIFO
 // (which holds a blocking open for ever) or a sparse file of terabytes (whose
 // claimed size cannot be reserved) in place of a container's metadata, the
-// messages database or the global preferences. The clean must end normally,
-// with the result it has when that file is merely damaged.
+// messages database or the global preferences, or a property list there
+// shaped to overflow the stack, or to expand a small file into gigabytes or
+// minutes of work. The clean must end normally, with the result it has when
+// that file is merely damaged; "-printsettings", which reads the global
+// preferences first as every command does, answers as with a damaged file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,6 +17,7 @@
 #include "DeviceImage.h"
 #include "DeviceTools.h"
 #include "Foundation/NSLocale.h"
+#include "HostilePropertyLists.h"
 #include "MobileContainerManager/MCMContainer.h"
 #include "StepTestSupport.h"
 #include "TestSupport.h"
@@ -25,6 +29,8 @@ namespace {
 const std::string kExecutable = "/Applications/Sweepora.app/iOS8_Sweepora";
 // Far more than a whole clean of the populated device takes.
 constexpr int kTimeLimit = 120;
+// Far more than "-printsettings" takes.
+constexpr int kPrintTimeLimit = 60;
 
 std::string metadataPath() {
     const auto& chrome = PopulatedDevice::shared().apps().at("com.google.chrome.ios");
@@ -51,6 +57,27 @@ void makeSparse(const std::string& path) {
     EXPECT_EQ(ftruncate(fd, off_t{8} << 40), 0) << path;
     close(fd);
 }
+
+// The same shapes as the global preferences (under the key the language
+// settings read) and as a container's metadata (under its identifier's).
+std::function<void(const std::string&)> writing(const std::string& bytes) {
+    return [bytes](const std::string& path) {
+        unlink(path.c_str());
+        SWTest::writeFile(path, bytes);
+    };
+}
+struct Shape {
+    const char* name;
+    std::function<std::string(const std::string& key)> bytes;
+};
+const Shape kShapes[] = {
+    {"200,000 nested XML arrays", [](const std::string& key) { return SWHostilePlist::deeplyNestedXML(key, 200000); }},
+    {"a 32 KiB text referenced 8,192 times",
+     [](const std::string& key) { return SWHostilePlist::sharedTextArray(key, 32768, 8192); }},
+    {"65,536 keys that are one 256 KiB text",
+     [](const std::string& key) { return SWHostilePlist::sharedKeyDictionary(key, 262144, 65536); }},
+};
+const char* kLanguagesKey = "AppleLanguages";
 
 struct Outcome {
     std::vector<std::string> results;  // the result lines but the freed space
@@ -121,12 +148,44 @@ TEST(HostileFilesClean, EndsNormallyAsWithADamagedFile) {
         {"a FIFO as the messages database", kDatabase, makeFifo},
         {"a FIFO as the global preferences", preferencesPath(), makeFifo},
     };
-    for (const auto& fixture : cases) {
-        SCOPED_TRACE(fixture.name);
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    for (const auto& shape : kShapes) {
+        all.push_back({shape.name, preferencesPath(), writing(shape.bytes(kLanguagesKey))});
+        all.push_back({shape.name, metadataPath(), writing(shape.bytes(kMCMMetadataIdentifierKey))});
+    }
+    for (const auto& fixture : all) {
+        SCOPED_TRACE(std::string(fixture.name) + " as " + fixture.path);
         Outcome hostile = cleanWith(fixture.path, fixture.place);
         EXPECT_EQ(hostile.results, damaged.results);
         EXPECT_EQ(hostile.disappeared, damaged.disappeared);
     }
+}
+
+// Every command reads the global preferences first; the language it names
+// shows what was read. A guard well above a normal run's peak catches a
+// list that expands as it is read, without measuring (the benchmarks do).
+TEST(HostileFilesClean, PrintSettingsAnswersAsWithADamagedFile) {
+    ASSERT_TRUE(SWTest::insideDevice());
+    PopulatedDevice& device = PopulatedDevice::shared();
+    auto differences = device.reset();
+    EXPECT_TRUE(differences.empty()) << differences.front();
+    const std::string path = preferencesPath();
+    ASSERT_EQ(rename(path.c_str(), (path + ".held").c_str()), 0) << path;
+    damage(path);
+    auto damaged = SWTest::runProcess({kExecutable, "-printsettings"}, "", kTimeLimit);
+    ASSERT_EQ(damaged.status, 0) << damaged.err;
+    constexpr long kGuardKilobytes = 256 * 1024;
+    for (const auto& shape : kShapes) {
+        SCOPED_TRACE(shape.name);
+        writing(shape.bytes(kLanguagesKey))(path);
+        auto result = SWTest::runProcess({kExecutable, "-printsettings"}, "", kPrintTimeLimit);
+        EXPECT_FALSE(result.timedOut) << "the reading stalled";
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, damaged.out);
+        EXPECT_LT(result.peakKilobytes, damaged.peakKilobytes + kGuardKilobytes);
+    }
+    unlink(path.c_str());
+    EXPECT_EQ(rename((path + ".held").c_str(), path.c_str()), 0) << path;
 }
 
 }  // namespace
