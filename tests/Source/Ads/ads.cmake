@@ -1,0 +1,3 @@
+# The advertising layer: scheduler and providers, the network checks, the
+# adapters over the simulated clients, the ad controller in a window.
+sw_add_test(SWAdSchedulerTests Source/Ads/SWAdSchedulerTests.cpp)
