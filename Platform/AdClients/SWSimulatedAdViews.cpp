@@ -86,11 +86,11 @@ void SWSimulatedInterstitialViewController::viewDidDisappear(bool animated) {
     UIViewController::viewDidDisappear(animated);
     // The dismissal lets go of its presenter only after telling the
     // controller, so whether it has gone for good (and not merely under
-    // another presentation) is seen on the next turn of the main queue.
-    std::weak_ptr<UIViewController> weak = std::static_pointer_cast<UIViewController>(retainSelf());
-    dispatch_async(dispatch_get_main_queue(), [weak] {
-        auto self = std::static_pointer_cast<SWSimulatedInterstitialViewController>(weak.lock());
-        if (!self || self->presentingViewController() || !self->dismissHandler_) return;
+    // another presentation) is seen on the next turn of the main queue,
+    // which holds the controller until then.
+    auto self = std::static_pointer_cast<SWSimulatedInterstitialViewController>(retainSelf());
+    dispatch_async(dispatch_get_main_queue(), [self] {
+        if (self->presentingViewController() || !self->dismissHandler_) return;
         auto handler = std::exchange(self->dismissHandler_, nullptr);
         handler();
     });

@@ -81,10 +81,10 @@ void SWAdClientAdapter::requestBannerWithController(const std::shared_ptr<UIView
     banners_.push_back(view);
     willLoadBanner(*view, controller);
     if (completion) {
-        std::weak_ptr<UIView> weak = view;
-        bannerRequestCompletion_ = [this, weak, completion = std::move(completion)](bool loaded) {
-            auto banner = weak.lock();
-            if (loaded && banner) didLoadBanner(banner);
+        // The block keeps the view alive until its load has been reported.
+        std::shared_ptr<UIView> banner = view;
+        bannerRequestCompletion_ = [this, banner, completion = std::move(completion)](bool loaded) {
+            if (loaded) didLoadBanner(banner);
             completion(loaded ? banner : nullptr);
         };
         pendingBanner_ = view;
