@@ -3,3 +3,4 @@
 sw_add_test(SWAdSchedulerTests Source/Ads/SWAdSchedulerTests.cpp)
 sw_add_test(SWAdNetworkChecksTests Source/Ads/SWAdNetworkChecksTests.cpp)
 sw_add_test(SWAdAdaptersTests Source/Ads/SWAdAdaptersTests.cpp)
+sw_add_test(SWAdControllerTests Source/Ads/SWAdControllerTests.cpp)
