@@ -33,8 +33,8 @@ std::string SWSimulatedBannerView::title() const { return label_ ? label_->text(
 void SWSimulatedBannerView::loadRequest(const SWSimulatedAdRequest& request) {
     client_.requests_.push_back(request);
     SWSimulatedAdBehaviour behaviour = SWSimulatedAdBehaviour::forService(client_.service());
-    if (behaviour.banner == SWSimulatedAdBehaviour::Load::Silent) return;
     uint64_t generation = ++generation_;
+    if (behaviour.banner == SWSimulatedAdBehaviour::Load::Silent) return;
     bool fills = behaviour.banner == SWSimulatedAdBehaviour::Load::Fill;
     std::weak_ptr<UIView> weak = weakView();
     client_.report(behaviour.delay, [weak, generation, fills] {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <mutex>
 
 #include "AdTestSupport.h"
 #include "Ads/SWAdProvider.h"
@@ -33,6 +34,7 @@ struct Fixture {
     void makeScheduler(std::optional<std::string> fetched = std::nullopt) {
         scheduler = std::make_shared<SWAdScheduler>(providers, defaults, random,
                                                     [this, fetched](const std::string& URL) {
+                                                        std::lock_guard lock(mutex);
                                                         requested.push_back(URL);
                                                         return fetched;
                                                     });
@@ -52,6 +54,12 @@ struct Fixture {
     std::vector<std::shared_ptr<FakeAdNetwork>> networks;
     std::vector<std::shared_ptr<SWAdProvider>> providers;
     std::shared_ptr<SWAdScheduler> scheduler;
+    // The addresses the loader was asked for, from the fetch's queue.
+    std::vector<std::string> requestedURLs() {
+        std::lock_guard lock(mutex);
+        return requested;
+    }
+    std::mutex mutex;
     std::vector<std::string> requested;
 };
 
@@ -143,7 +151,7 @@ TEST(SWAdSchedulerTest, TheListIsFetchedStoredAndApplied) {
     fixture.scheduler->fetchPrioritiesWithCompletion([&] { ++completions; });
     ASSERT_TRUE(SWTest::runMainRunLoopUntil([&] { return completions > 0; }));
     EXPECT_EQ(completions, 1);
-    EXPECT_EQ(fixture.requested, (std::vector<std::string>{"https://www.fernhollow.io/sweepora/txt/ad_priority.txt"}));
+    EXPECT_EQ(fixture.requestedURLs(), (std::vector<std::string>{"https://www.fernhollow.io/sweepora/txt/ad_priority.txt"}));
     EXPECT_EQ(fixture.defaults.dictionaryForKey(kSWAdPriorityDefaultsKey),
               (PlistValue::Dictionary{{"AdMob", 0}, {"AdColony", 1}, {"MoPub", 5}}));
     EXPECT_EQ(fixture.scheduler->currentPriorities(), (Priorities{{"AdMob", 0}, {"AdColony", 1}, {"MoPub", 5}}));
@@ -165,8 +173,8 @@ TEST(SWAdSchedulerTest, AFailedFetchChangesNothing) {
     fixture.makeScheduler(std::nullopt);
     bool completed = false;
     fixture.scheduler->fetchPrioritiesWithCompletion([&] { completed = true; });
+    ASSERT_TRUE(SWTest::runMainRunLoopUntil([&] { return fixture.requestedURLs().size() == 1; }));
     EXPECT_FALSE(SWTest::runMainRunLoopUntil([&] { return completed; }, 0.5));
-    EXPECT_EQ(fixture.requested.size(), 1u);
     EXPECT_EQ(fixture.defaults.dictionaryForKey(kSWAdPriorityDefaultsKey), (PlistValue::Dictionary{{"AdMob", 3}}));
     EXPECT_EQ(fixture.scheduler->currentPriorities(), (Priorities{{"AdMob", 3}, {"AdColony", 1}, {"MoPub", 1}}));
 }
