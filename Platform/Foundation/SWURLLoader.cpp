@@ -1,9 +1,12 @@
 #include "Foundation/SWURLLoader.h"
 
 #include <curl/curl.h>
+#include <sys/stat.h>
 
 #include <mutex>
 #include <sstream>
+
+#include "Foundation/SWFileRead.h"
 
 namespace {
 
@@ -96,9 +99,36 @@ std::vector<NSHTTPCookieStorage::Cookie> readCookies() {
     return list;
 }
 
+// The system's authorities as curl finds them by default, read once: the
+// device's trust store is added to them, never put in their place.
+const std::string& systemAuthorities(CURL* curl) {
+    static const std::string* text = [curl] {
+        char* path = nullptr;
+        std::string bundle;
+        if (curl_easy_getinfo(curl, CURLINFO_CAINFO, &path) == CURLE_OK && path) {
+            bundle = SWReadRegularFile(path, SWFileKind::Data).value_or("");
+        }
+        return new std::string(std::move(bundle));
+    }();
+    return *text;
+}
+
 }  // namespace
 
 namespace SWURLLoader {
+
+std::optional<std::string> deviceTrustStore() {
+    SWFileDescriptor fd = SWOpenRegularFile(kTrustStorePath);
+    if (!fd.valid()) return std::nullopt;
+    struct stat info;
+    // Trust is root's to give: a store another user could have written
+    // would let that user vouch for any server.
+    if (::fstat(fd.get(), &info) != 0 || info.st_uid != 0 || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return std::nullopt;
+    auto text = SWReadOpenRegularFile(fd.get(), kMaximumTrustStoreBytes);
+    if (!text || text->empty()) return std::nullopt;
+    return text;
+}
 
 void setTrustedCertificatesForTesting(std::optional<std::string> pemPath) {
     std::lock_guard lock(gTrustMutex);
@@ -136,9 +166,16 @@ std::optional<SWURLResponse> load(const NSURLRequest& request, std::optional<NSE
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "Mozilla/5.0 (iPhone; CPU iPhone OS like Mac OS X) AppleWebKit (KHTML, like Gecko) Mobile");
+    bool testTrust = false;
     {
         std::lock_guard lock(gTrustMutex);
         if (gTrusted) curl_easy_setopt(curl, CURLOPT_CAINFO, gTrusted->c_str());
+        testTrust = gTrusted.has_value();
+    }
+    if (auto added = testTrust ? std::nullopt : deviceTrustStore()) {
+        std::string authorities = systemAuthorities(curl) + "\n" + *added;
+        curl_blob blob{authorities.data(), authorities.size(), CURL_BLOB_COPY};
+        curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
     }
     if (request.HTTPMethod == "POST") {
         curl_easy_setopt(curl, CURLOPT_POST, 1L);

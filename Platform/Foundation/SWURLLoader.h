@@ -1,7 +1,8 @@
 #pragma once
 // Loading pages from the network for the web view: HTTPS only (redirects
 // too, at most five), the peer's certificate checked against the system's
-// authorities, time-outs, and a cap on what is read. Cookies that servers
+// authorities (with those the device's trust store adds), time-outs, and a
+// cap on what is read. Cookies that servers
 // set are kept in one store for the process (NSHTTPCookieStorage) and sent
 // back to them. Safe from any thread; a load blocks its caller.
 
@@ -41,6 +42,17 @@ namespace SWURLLoader {
 
 // At most this much of a page is read; a longer one fails.
 inline constexpr size_t kMaximumPageBytes = 8 * 1024 * 1024;
+
+// The certificate authorities the device trusts beyond the system's (PEM),
+// as the user's trust settings add them on a device. Taken only from a
+// regular file that root owns and no one else may write, reached through no
+// link but root's, of at most kMaximumTrustStoreBytes; anything else adds
+// nothing.
+inline constexpr const char* kTrustStorePath = "/private/var/Keychains/TrustStore.pem";
+inline constexpr size_t kMaximumTrustStoreBytes = 1024 * 1024;
+// The authorities the device's trust store adds (the PEM text), when it
+// adds any.
+std::optional<std::string> deviceTrustStore();
 
 // Loads an "https:" request; anything else fails with
 // NSURLErrorUnsupportedURL.

@@ -1,6 +1,13 @@
 #include "App/SWBuilder.h"
 
+#include "Ads/SWAdColony.h"
+#include "Ads/SWAdController.h"
+#include "Ads/SWAdMob.h"
+#include "Ads/SWAdScheduler.h"
+#include "Ads/SWMoPub.h"
 #include "Categories/NSUserDefaults+SWUserDefaultsSync.h"
+#include "Foundation/NSFoundationVersion.h"
+#include "Foundation/SWBuildProfile.h"
 #include "Foundation/NSUserDefaults.h"
 #include "Model/Items/Deletable/SWDictionaryList.h"
 #include "Model/Items/Deletable/SWPreferenceFileList.h"
@@ -122,4 +129,32 @@ std::unique_ptr<SWFontsFolderMover> SWBuilder::fontsFolderMover() { return std::
 
 std::unique_ptr<SWSystemRestore> SWBuilder::systemRestore() {
     return std::make_unique<SWSystemRestore>(packageWorkspace(), daemonList());
+}
+
+std::vector<std::shared_ptr<SWAdProvider>> SWBuilder::adProviders() {
+    return adProviders(SWCurrentBuildProfile(), NSFoundationVersionNumber());
+}
+
+std::vector<std::shared_ptr<SWAdProvider>> SWBuilder::adProviders(const SWBuildProfile& profile,
+                                                                   double foundationVersion) {
+    std::vector<std::shared_ptr<SWAdProvider>> providers;
+    // The build for iOS 4 and 5 carries no ad client at all.
+    if (profile.endsBefore(kSWFoundationVersion_iOS_6_0)) return providers;
+    providers.push_back(std::make_shared<SWAdProvider>(std::make_shared<SWAdMob>(profile), 1));
+    if (profile.endsBefore(kSWFoundationVersion_iOS_8_0)) return providers;
+    if (foundationVersion >= kSWFoundationVersion_iOS_8_0)
+        providers.push_back(std::make_shared<SWAdProvider>(std::make_shared<SWAdColony>(), 1));
+    if (foundationVersion >= kSWFoundationVersion_iOS_9_0)
+        providers.push_back(std::make_shared<SWAdProvider>(std::make_shared<SWMoPub>(), 1));
+    return providers;
+}
+
+std::shared_ptr<SWAdScheduler> SWBuilder::adScheduler() {
+    return std::make_shared<SWAdScheduler>(adProviders(), defaults(), SWUniformRandom::platform(),
+                                           SWAdScheduler::loadASCIIText);
+}
+
+std::shared_ptr<SWAdController> SWBuilder::adController() {
+    if (!adController_) adController_ = SWAdController::make(adScheduler());
+    return adController_;
 }

@@ -17,10 +17,15 @@
 // fetch every collaborator there before they hand work to another queue.
 
 #include <memory>
+#include <vector>
 
 #include "Foundation/NSNotificationCenter.h"
 
 class NSUserDefaults;
+class SWAdController;
+class SWAdProvider;
+class SWAdScheduler;
+struct SWBuildProfile;
 class SWAppList;
 class SWAssetsSettings;
 class SWCleanupSettings;
@@ -92,6 +97,19 @@ public:
     // daemon list.
     std::unique_ptr<SWSystemRestore> systemRestore();
 
+    // Fresh: the ad providers of the running build, each over a new adapter
+    // with the starting priority 1: AdMob, AdColony from iOS 8, MoPub from
+    // iOS 9; the build for iOS 6 and 7 has AdMob alone, the build for iOS 4
+    // and 5 none. The overload decides for any build and system.
+    std::vector<std::shared_ptr<SWAdProvider>> adProviders();
+    static std::vector<std::shared_ptr<SWAdProvider>> adProviders(const SWBuildProfile& profile,
+                                                                   double foundationVersion);
+    // Fresh: a scheduler over a fresh provider list and the builder's defaults.
+    std::shared_ptr<SWAdScheduler> adScheduler();
+    // Once: the ad controller over a fresh scheduler (which starts fetching
+    // the priorities as it is made).
+    std::shared_ptr<SWAdController> adController();
+
 private:
     SWBuilder() = default;
 
@@ -106,4 +124,5 @@ private:
     std::shared_ptr<SWWallpaperList> wallpaperList_;
     NSObserverToken defaultsLocalization_;
     bool localizationManagerRegistered_ = false;
+    std::shared_ptr<SWAdController> adController_;
 };

@@ -4,7 +4,9 @@
 //   make-device [--ios VERSION] [--model IDENTIFIER] [--language CODE]
 //               [--locale LOCALE] [--apps default|COUNT]... [--populate]
 //               [--tweaks] [--addons COUNT] [--bundles COUNT] [--packages COUNT]
-//               [--daemons] [--replace] IMAGE
+//               [--daemons] [--network wifi|cellular|none|FLAG,...]
+//               [--ad-clients fill|fail|silent] [--ad-client SERVICE=START,BANNER,INTERSTITIAL[,DELAY]]...
+//               [--carrier none|MCC:ISO[:NAME]] [--time-zone ZONE] [--replace] IMAGE
 //
 // --apps default installs a small realistic set of applications; --apps COUNT
 // installs COUNT generated user applications (both may be given). --populate
@@ -17,6 +19,16 @@
 // preference-bundle entries. --packages COUNT adds COUNT generated packages
 // with their files to the package database, for measurements. --daemons
 // installs a realistic set of launch daemons (DeviceDaemons.h).
+//
+// What the device knows of the world (DeviceWorld.h): --network sets what
+// reachability reports (default none: the sandbox has no network); wifi,
+// cellular, or reachability flag names joined by commas. --ad-clients sets
+// what every simulated ad client does (default fill); --ad-client overrides
+// one service (AdMob, AdColony, MoPub): START ready|raise|silent, BANNER
+// fill|fail|silent, INTERSTITIAL fill|fail|expired|silent, DELAY seconds
+// before each answer. --carrier puts a SIM card of that mobile country code
+// and ISO country code in (default none); --time-zone links the system time
+// zone (default none: the system reports GMT).
 
 #include <sys/stat.h>
 
@@ -31,6 +43,7 @@
 #include "DevicePackages.h"
 #include "DevicePopulate.h"
 #include "DeviceTweaks.h"
+#include "DeviceWorld.h"
 #include "Foundation/NSFileManager.h"
 
 namespace {
@@ -38,8 +51,17 @@ namespace {
 int usage() {
     std::fputs("usage: make-device [--ios VERSION] [--model IDENTIFIER] [--language CODE] [--locale LOCALE] "
                "[--apps default|COUNT]... [--populate] [--tweaks] [--addons COUNT] [--bundles COUNT] "
-               "[--packages COUNT] [--daemons] [--replace] IMAGE\n",
+               "[--packages COUNT] [--daemons] [--network wifi|cellular|none|FLAG,...] "
+               "[--ad-clients fill|fail|silent] [--ad-client SERVICE=START,BANNER,INTERSTITIAL[,DELAY]]... "
+               "[--carrier none|MCC:ISO[:NAME]] [--time-zone ZONE] [--replace] IMAGE\n",
                stderr);
+    return 2;
+}
+
+// A world option that is missing its value or has an unusable one.
+int worldUsage(const std::string& error) {
+    if (error.empty()) return usage();
+    std::fprintf(stderr, "make-device: %s\n", error.c_str());
     return 2;
 }
 
@@ -54,6 +76,8 @@ int main(int argc, char* argv[]) {
     bool tweaks = false;
     bool daemons = false;
     size_t addons = 0, bundles = 0, packages = 0;
+    DeviceWorldOptions world;
+    std::string worldError;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](std::string& out) {
@@ -95,6 +119,21 @@ int main(int argc, char* argv[]) {
             if (!count(addons)) return usage();
         } else if (arg == "--bundles") {
             if (!count(bundles)) return usage();
+        } else if (arg == "--network") {
+            if (!value(world.network) || !DeviceWorld::parseNetwork(world.network, worldError)) return worldUsage(worldError);
+        } else if (arg == "--ad-clients") {
+            if (!value(world.adClients) || !DeviceWorld::parseAdClients(world.adClients, worldError)) return worldUsage(worldError);
+        } else if (arg == "--ad-client") {
+            std::string text;
+            if (!value(text) || !DeviceWorld::parseAdClient(text, world, worldError)) return worldUsage(worldError);
+        } else if (arg == "--carrier") {
+            std::string text;
+            if (!value(text) || !DeviceWorld::parseCarrier(text, worldError)) return worldUsage(worldError);
+            world.carrier = text;
+        } else if (arg == "--time-zone") {
+            std::string text;
+            if (!value(text) || !DeviceWorld::parseTimeZone(text, worldError)) return worldUsage(worldError);
+            world.timeZone = text;
         } else if (arg == "--replace") {
             replace = true;
         } else if (arg == "-h" || arg == "--help") {
@@ -127,6 +166,10 @@ int main(int argc, char* argv[]) {
     std::string error;
     DeviceImage device(image);
     if (!device.create(options, error)) {
+        std::fprintf(stderr, "make-device: %s\n", error.c_str());
+        return 1;
+    }
+    if (!DeviceWorld::install(device, world, error)) {
         std::fprintf(stderr, "make-device: %s\n", error.c_str());
         return 1;
     }
