@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "DisplayHost/SWScreenInput.h"
 #include "Foundation/NSRunLoop.h"
-#include "UIKit/SWScreenInput.h"
 #include "UIKit/UIScreen.h"
 
 struct SWSDLDisplayHost::Impl {

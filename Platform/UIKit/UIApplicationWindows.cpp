@@ -2,13 +2,13 @@
 // warnings, and the interface's step of the main run loop.
 #include <algorithm>
 
+#include "DisplayHost/SWScreenRenderer.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSRunLoop.h"
-#include "UIKit/CALayer.h"
+#include "QuartzCore/CALayer.h"
 #include "UIKit/SWDisplayHost.h"
 #include "UIKit/SWKeyboardHost.h"
-#include "UIKit/SWScreenRenderer.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIApplicationDelegate.h"
 #include "UIKit/UIScreen.h"

@@ -3,7 +3,7 @@
 // between 0 and 1. A missing colour (nil on the device) is an empty
 // std::optional<UIColor> where the system allows one.
 
-#include "UIKit/CGGeometry.h"
+#include "CoreGraphics/CGGeometry.h"
 
 class UIColor {
 public:

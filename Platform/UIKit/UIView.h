@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "UIKit/CALayer.h"
-#include "UIKit/CGAffineTransform.h"
-#include "UIKit/CGGeometry.h"
+#include "CoreGraphics/CGAffineTransform.h"
+#include "CoreGraphics/CGGeometry.h"
+#include "QuartzCore/CALayer.h"
 #include "UIKit/UIColor.h"
 #include "UIKit/UIGeometry.h"
 #include "UIKit/UIResponder.h"

@@ -9,7 +9,7 @@
 
 #include "Foundation/NSException.h"
 #include "UIKitTestSupport.h"
-#include "UIKit/SWUITestDriver.h"
+#include "DisplayHost/SWUITestDriver.h"
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UITableView.h"
 

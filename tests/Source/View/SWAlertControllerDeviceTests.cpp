@@ -14,7 +14,7 @@
 #include "DeviceTools.h"
 #include "Foundation/NSException.h"
 #include "TestSupport.h"
-#include "UIKit/SWUITestDriver.h"
+#include "DisplayHost/SWUITestDriver.h"
 #include "UIKit/UITextField.h"
 #include "UIKit/UIViewController.h"
 #include "View/Alerts/SWACConcrete_Controller.h"

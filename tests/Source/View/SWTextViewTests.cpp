@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "Foundation/NSString.h"
-#include "UIKit/SWUITestDriver.h"
+#include "DisplayHost/SWUITestDriver.h"
 #include "../../Platform/UIKit/UIKitTestSupport.h"
 #include "View/SWTextView.h"
 

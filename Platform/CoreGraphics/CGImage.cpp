@@ -1,4 +1,4 @@
-#include "UIKit/CGImage.h"
+#include "CoreGraphics/CGImage.h"
 
 #include <csetjmp>
 #include <cstdint>

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "UIKit/CALayer.h"
-#include "UIKit/CGPath.h"
+#include "CoreGraphics/CGPath.h"
+#include "QuartzCore/CALayer.h"
 
 inline constexpr const char* kCALineCapButt = "butt";
 inline constexpr const char* kCALineCapRound = "round";

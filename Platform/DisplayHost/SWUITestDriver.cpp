@@ -1,4 +1,4 @@
-#include "UIKit/SWUITestDriver.h"
+#include "DisplayHost/SWUITestDriver.h"
 
 #include <cxxabi.h>
 
@@ -11,8 +11,8 @@
 
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/SWClock.h"
-#include "UIKit/SWScreenInput.h"
-#include "UIKit/SWScreenRenderer.h"
+#include "DisplayHost/SWScreenInput.h"
+#include "DisplayHost/SWScreenRenderer.h"
 #include "UIKit/SWAlertOverlayView.h"
 #include "UIKit/UINavigationController.h"
 #include "UIKit/UITabBarController.h"

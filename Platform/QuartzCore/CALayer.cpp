@@ -1,11 +1,11 @@
-#include "UIKit/CALayer.h"
+#include "QuartzCore/CALayer.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <unordered_set>
 
-#include "UIKit/CATransaction.h"
+#include "QuartzCore/CATransaction.h"
 #include "UIKit/UIApplication.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "UIKit/CAShapeLayer.h"
+#include "QuartzCore/CAShapeLayer.h"
 
 #include <algorithm>
 #include <cmath>

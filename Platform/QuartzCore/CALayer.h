@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "UIKit/CAAnimation.h"
-#include "UIKit/CATransform3D.h"
-#include "UIKit/CGContext.h"
-#include "UIKit/CGGeometry.h"
+#include "CoreGraphics/CGContext.h"
+#include "CoreGraphics/CGGeometry.h"
+#include "QuartzCore/CAAnimation.h"
+#include "QuartzCore/CATransform3D.h"
 #include "UIKit/UIColor.h"
 
 class CALayer;

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "UIKit/CGAffineTransform.h"
-#include "UIKit/CGGeometry.h"
+#include "CoreGraphics/CGAffineTransform.h"
+#include "CoreGraphics/CGGeometry.h"
 
 class CGPath {
 public:

@@ -1,4 +1,4 @@
-#include "UIKit/CAAnimation.h"
+#include "QuartzCore/CAAnimation.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "UIKit/CALayer.h"
+#include "QuartzCore/CALayer.h"
 #include "UIKit/UIBezierPath.h"
 #include "UIKit/UIGraphics.h"
 

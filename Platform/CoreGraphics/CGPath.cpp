@@ -1,4 +1,4 @@
-#include "UIKit/CGPath.h"
+#include "CoreGraphics/CGPath.h"
 
 #include <cmath>
 

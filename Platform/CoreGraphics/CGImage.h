@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "CoreGraphics/CGGeometry.h"
 #include "Foundation/SWFileRead.h"
-#include "UIKit/CGGeometry.h"
 
 class CGImage {
 public:

@@ -16,8 +16,8 @@
 #include <variant>
 #include <vector>
 
-#include "UIKit/CATransform3D.h"
-#include "UIKit/CGGeometry.h"
+#include "CoreGraphics/CGGeometry.h"
+#include "QuartzCore/CATransform3D.h"
 #include "UIKit/UIColor.h"
 
 using CFTimeInterval = double;
