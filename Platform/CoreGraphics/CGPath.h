@@ -33,6 +33,10 @@ public:
     }
     void closeSubpath() { elements_.push_back({Element::Close, {}, {}, {}}); }
     void addRect(CGRect rect);
+    // A rectangle with circular corners, clockwise on screen from the top
+    // edge; the radius is at most half the shorter side, and none gives a
+    // plain rectangle.
+    void addRoundedRect(CGRect rect, CGFloat cornerRadius);
     void addEllipseInRect(CGRect rect);
 
     const std::vector<Element>& elements() const { return elements_; }

@@ -2,7 +2,6 @@
 // warnings, and the interface's step of the main run loop.
 #include <algorithm>
 
-#include "DisplayHost/SWScreenRenderer.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSRunLoop.h"
@@ -130,18 +129,13 @@ void UIApplication::installInterfaceStep() {
 bool UIApplication::runInterfacePass() {
     bool handled = false;
     if (displayHost_ && displayHost_->pollInput()) handled = true;
-    if (CALayer::finishAnimations(CACurrentMediaTime())) handled = true;
-    CALayer::commitNewLayers();
+    if (CALayer::runLoopPass()) handled = true;
     for (UIWindow* window : windows()) window->layoutIfNeeded();
     if (displayHost_ && displayHost_->showsFrames()) {
         unsigned long generation = CALayer::displayGeneration();
         if (generation != lastPresentedGeneration_ || CALayer::anyAnimationRunning()) {
             lastPresentedGeneration_ = generation;
-            cairo_surface_t* screen = SWScreenRenderer::renderScreen();
-            if (screen) {
-                displayHost_->present(screen);
-                cairo_surface_destroy(screen);
-            }
+            displayHost_->displayScreen();
         }
     }
     return handled;

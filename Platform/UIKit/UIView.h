@@ -139,7 +139,7 @@ public:
     virtual void setAlpha(CGFloat alpha);
     bool isHidden() const { return layer_->isHidden(); }
     virtual void setHidden(bool hidden);
-    const std::optional<UIColor>& backgroundColor() const { return layer_->backgroundColor(); }
+    std::optional<UIColor> backgroundColor() const { return layer_->backgroundColor(); }
     virtual void setBackgroundColor(std::optional<UIColor> color);
     bool clipsToBounds() const { return layer_->masksToBounds(); }
     void setClipsToBounds(bool clips) { layer_->setMasksToBounds(clips); }
