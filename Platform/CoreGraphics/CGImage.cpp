@@ -175,6 +175,15 @@ std::string SWCGImagePNGData(const CGImage& image) {
     return bytes;
 }
 
+bool SWCGImageWritePNG(const CGImage& image, const std::string& path) {
+    std::string png = SWCGImagePNGData(image);
+    if (png.empty()) return false;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    bool ok = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    return std::fclose(file) == 0 && ok;
+}
+
 CGImageRef CGImageCreateWithImageInRect(const CGImageRef& image, CGRect rect) {
     if (!image || !std::isfinite(rect.origin.x) || !std::isfinite(rect.origin.y) ||
         !std::isfinite(rect.size.width) || !std::isfinite(rect.size.height))

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "QuartzCore/CALayer.h"
 #include "CoreGraphics/CGPath.h"
+#include "QuartzCore/CALayer.h"
 
 struct SWLayerRenderer {
     static void roundedRect(cairo_t* cr, CGRect r, CGFloat radius) {

@@ -30,7 +30,7 @@ using SWTest::windowPixel;
 
 namespace {
 
-const RGBA kWhite{255, 255, 255, 255}, kBlack{0, 0, 0, 255};
+const RGBA kWhite{255, 255, 255, 255};
 const RGBA kTint{0, 122, 255, 255};      // the system blue
 const RGBA kOnGreen{76, 217, 100, 255};  // a switch that is on
 
