@@ -22,7 +22,7 @@
 
 #include "Foundation/NSError.h"
 #include "Foundation/PropertyList.h"
-#include "UIKit/CGGeometry.h"
+#include "CoreGraphics/CGGeometry.h"
 
 class UIView;
 class UIViewController;

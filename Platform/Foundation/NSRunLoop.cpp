@@ -30,6 +30,8 @@ void NSRunLoop::setInterfaceStep(std::function<bool()> step, std::function<doubl
     interfaceStep() = {std::move(step), std::move(pollInterval)};
 }
 
+bool NSRunLoop::hasInterfaceStep() { return static_cast<bool>(interfaceStep().step); }
+
 void NSRunLoop::setMainQueueStep(bool (*step)()) { gMainQueueStep.store(step, std::memory_order_release); }
 
 struct NSRunLoopThreadHolder {

@@ -63,6 +63,9 @@ public:
     // time, a waiting pass may wait before the step must look for input
     // again; negative for no limit.
     static void setInterfaceStep(std::function<bool()> step, std::function<double()> pollInterval);
+    // Whether a step is installed (the layers install their own part of it
+    // only where UIKit has not installed the whole).
+    static bool hasInterfaceStep();
 
     // The main queue's step, run first by every pass of the main run loop
     // (dispatch installs it when it is loaded: the blocks waiting on the

@@ -5,8 +5,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "DisplayHost/SWScreenInput.h"
+#include "DisplayHost/SWScreenRenderer.h"
 #include "Foundation/NSRunLoop.h"
-#include "UIKit/SWScreenInput.h"
 #include "UIKit/UIScreen.h"
 
 struct SWSDLDisplayHost::Impl {
@@ -108,6 +109,13 @@ bool SWSDLDisplayHost::pollInput() {
         }
     }
     return any;
+}
+
+void SWSDLDisplayHost::displayScreen() {
+    cairo_surface_t* screen = SWScreenRenderer::renderScreen();
+    if (!screen) return;
+    present(screen);
+    cairo_surface_destroy(screen);
 }
 
 void SWSDLDisplayHost::present(cairo_surface_t* screen) {

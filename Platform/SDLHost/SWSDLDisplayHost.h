@@ -9,6 +9,8 @@
 //
 // SDL is included by SWSDLDisplayHost.cpp alone.
 
+#include <cairo.h>
+
 #include <memory>
 #include <string>
 
@@ -30,7 +32,8 @@ public:
 
     bool pollInput() override;
     bool showsFrames() const override { return isOpen(); }
-    void present(cairo_surface_t* screen) override;
+    // Draws the screen (SWScreenRenderer) and shows it in the window.
+    void displayScreen() override;
     double pollInterval() const override { return 1.0 / 60; }
 
     // The last frame shown, read back from the window's renderer.
@@ -43,6 +46,8 @@ public:
     void pushText(const std::string& text);
 
 private:
+    void present(cairo_surface_t* screen);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
     void* window_ = nullptr;

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "CoreGraphics/CGGeometry.h"
 #include "Foundation/NSRange.h"
-#include "UIKit/CGGeometry.h"
 #include "UIKit/NSParagraphStyle.h"
 #include "UIKit/UIColor.h"
 #include "UIKit/UIFont.h"

@@ -10,8 +10,8 @@
 
 #include <memory>
 
+#include "CoreGraphics/CGGeometry.h"
 #include "Foundation/PropertyList.h"
-#include "UIKit/CGGeometry.h"
 
 class UIWindow;
 

@@ -95,6 +95,8 @@ public:
 
     const std::optional<std::string>& title() const { return alertTitle_; }
     void setTitle(std::optional<std::string> title);
+    // The controller's title is the alert's.
+    void setTitle(const std::string& title) override { setTitle(std::optional<std::string>(title)); }
     const std::optional<std::string>& message() const { return message_; }
     void setMessage(std::optional<std::string> message);
     UIAlertControllerStyle preferredStyle() const { return style_; }

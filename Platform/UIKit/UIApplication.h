@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "UIKit/CGGeometry.h"
+#include "CoreGraphics/CGGeometry.h"
 
 class UIApplicationDelegate;
 class UIWindow;

@@ -6,12 +6,12 @@
 #include <set>
 #include <vector>
 
+#include "CoreGraphics/CGImageSource.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "Foundation/PropertyList.h"
 #include "MobileContainerManager/MCMFolderIndex.h"
 #include "MobileCoreServices/LSApplicationProxy.h"
-#include "UIKit/CGImageSource.h"
 #include "UIKit/UIBezierPath.h"
 #include "UIKit/UIDevice.h"
 #include "UIKit/UIGraphics.h"

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "UIKit/CGGeometry.h"
+#include "CoreGraphics/CGGeometry.h"
 
 class UIImage;
 

@@ -5,10 +5,9 @@
 #include "Foundation/NSFoundationVersion.h"
 #include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSRunLoop.h"
-#include "UIKit/CALayer.h"
+#include "QuartzCore/CALayer.h"
 #include "UIKit/SWDisplayHost.h"
 #include "UIKit/SWKeyboardHost.h"
-#include "UIKit/SWScreenRenderer.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIApplicationDelegate.h"
 #include "UIKit/UIScreen.h"
@@ -130,18 +129,13 @@ void UIApplication::installInterfaceStep() {
 bool UIApplication::runInterfacePass() {
     bool handled = false;
     if (displayHost_ && displayHost_->pollInput()) handled = true;
-    if (CALayer::finishAnimations(CACurrentMediaTime())) handled = true;
-    CALayer::commitNewLayers();
+    if (CALayer::runLoopPass()) handled = true;
     for (UIWindow* window : windows()) window->layoutIfNeeded();
     if (displayHost_ && displayHost_->showsFrames()) {
         unsigned long generation = CALayer::displayGeneration();
         if (generation != lastPresentedGeneration_ || CALayer::anyAnimationRunning()) {
             lastPresentedGeneration_ = generation;
-            cairo_surface_t* screen = SWScreenRenderer::renderScreen();
-            if (screen) {
-                displayHost_->present(screen);
-                cairo_surface_destroy(screen);
-            }
+            displayHost_->displayScreen();
         }
     }
     return handled;

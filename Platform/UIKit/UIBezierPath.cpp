@@ -1,38 +1,16 @@
 #include "UIKit/UIBezierPath.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "UIKit/UIGraphics.h"
 
 UIBezierPath UIBezierPath::bezierPathWithRect(CGRect rect) {
     UIBezierPath path;
-    path.moveToPoint({CGRectGetMinX(rect), CGRectGetMinY(rect)});
-    path.addLineToPoint({CGRectGetMaxX(rect), CGRectGetMinY(rect)});
-    path.addLineToPoint({CGRectGetMaxX(rect), CGRectGetMaxY(rect)});
-    path.addLineToPoint({CGRectGetMinX(rect), CGRectGetMaxY(rect)});
-    path.closePath();
+    path.path_.addRect(rect);
     return path;
 }
 
 UIBezierPath UIBezierPath::bezierPathWithRoundedRect(CGRect rect, CGFloat cornerRadius) {
-    double r = std::clamp(cornerRadius, 0.0, std::min(std::fabs(rect.size.width), std::fabs(rect.size.height)) / 2);
-    if (!(r > 0)) return bezierPathWithRect(rect);
-    double minX = CGRectGetMinX(rect), minY = CGRectGetMinY(rect);
-    double maxX = CGRectGetMaxX(rect), maxY = CGRectGetMaxY(rect);
-    // UIKit's coordinates point downwards, so "clockwise" on screen is the
-    // direction of growing angles.
     UIBezierPath path;
-    path.moveToPoint({minX + r, minY});
-    path.addLineToPoint({maxX - r, minY});
-    path.addArcWithCenter({maxX - r, minY + r}, r, -M_PI_2, 0, true);
-    path.addLineToPoint({maxX, maxY - r});
-    path.addArcWithCenter({maxX - r, maxY - r}, r, 0, M_PI_2, true);
-    path.addLineToPoint({minX + r, maxY});
-    path.addArcWithCenter({minX + r, maxY - r}, r, M_PI_2, M_PI, true);
-    path.addLineToPoint({minX, minY + r});
-    path.addArcWithCenter({minX + r, minY + r}, r, M_PI, 3 * M_PI_2, true);
-    path.closePath();
+    path.path_.addRoundedRect(rect, cornerRadius);
     return path;
 }
 

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "UIKit/CGGeometry.h"
-#include "UIKit/CGPath.h"
+#include "CoreGraphics/CGGeometry.h"
+#include "CoreGraphics/CGPath.h"
 
 class UIBezierPath {
 public:

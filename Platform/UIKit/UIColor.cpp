@@ -8,9 +8,9 @@ void UIColor::set() const {
 }
 
 void UIColor::setFill() const {
-    CGContextSetRGBFillColor(UIGraphicsGetCurrentContext(), red_, green_, blue_, alpha_);
+    CGContextSetRGBFillColor(UIGraphicsGetCurrentContext(), red(), green(), blue(), alpha());
 }
 
 void UIColor::setStroke() const {
-    CGContextSetRGBStrokeColor(UIGraphicsGetCurrentContext(), red_, green_, blue_, alpha_);
+    CGContextSetRGBStrokeColor(UIGraphicsGetCurrentContext(), red(), green(), blue(), alpha());
 }

@@ -1,14 +1,15 @@
 #pragma once
 // Colours as UIKit hands them around: red, green, blue and alpha components
 // between 0 and 1. A missing colour (nil on the device) is an empty
-// std::optional<UIColor> where the system allows one.
+// std::optional<UIColor> where the system allows one. A UIColor is the
+// CGColor layers keep, and any CGColor reads back as one.
 
-#include "UIKit/CGGeometry.h"
+#include "CoreGraphics/CGColor.h"
 
-class UIColor {
+class UIColor : public CGColor {
 public:
-    UIColor(CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha)
-        : red_(red), green_(green), blue_(blue), alpha_(alpha) {}
+    UIColor(CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha) : CGColor(red, green, blue, alpha) {}
+    UIColor(const CGColor& color) : CGColor(color) {}
     UIColor(CGFloat white, CGFloat alpha) : UIColor(white, white, white, alpha) {}
 
     static UIColor colorWithRed(CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha) {
@@ -22,24 +23,11 @@ public:
     static UIColor orangeColor() { return UIColor(1, 0.5, 0, 1); }
     static UIColor redColor() { return UIColor(1, 0, 0, 1); }
 
-    UIColor colorWithAlphaComponent(CGFloat alpha) const { return UIColor(red_, green_, blue_, alpha); }
-
-    CGFloat red() const { return red_; }
-    CGFloat green() const { return green_; }
-    CGFloat blue() const { return blue_; }
-    CGFloat alpha() const { return alpha_; }
+    UIColor colorWithAlphaComponent(CGFloat alpha) const { return UIColor(red(), green(), blue(), alpha); }
 
     // Make this the fill and stroke colour, or one of them, of the current
     // drawing context (nothing when there is none).
     void set() const;
     void setFill() const;
     void setStroke() const;
-
-    bool operator==(const UIColor&) const = default;
-
-private:
-    CGFloat red_;
-    CGFloat green_;
-    CGFloat blue_;
-    CGFloat alpha_;
 };

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "UIKit/CGGeometry.h"
+#include "CoreGraphics/CGGeometry.h"
 
 // The pinned faces (Debian's fonts-dejavu-core). Inside a device sandbox the
 // host's /usr is visible, so the same paths serve there.

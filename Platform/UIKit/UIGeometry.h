@@ -1,7 +1,7 @@
 #pragma once
 // UIKit's insets: distances from the four edges of a rectangle.
 
-#include "UIKit/CGGeometry.h"
+#include "CoreGraphics/CGGeometry.h"
 
 struct UIEdgeInsets {
     CGFloat top = 0;

@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "UIKit/CGGeometry.h"
+#include "CoreGraphics/CGGeometry.h"
 #include "UIKit/UIActionToken.h"
 #include "UIKit/UIEvent.h"
 

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "UIKit/CGContext.h"
-#include "UIKit/CGGeometry.h"
+#include "CoreGraphics/CGContext.h"
+#include "CoreGraphics/CGGeometry.h"
 
 class UIImage;
 

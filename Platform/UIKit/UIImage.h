@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "UIKit/CGContext.h"
-#include "UIKit/CGGeometry.h"
-#include "UIKit/CGImage.h"
+#include "CoreGraphics/CGContext.h"
+#include "CoreGraphics/CGGeometry.h"
+#include "CoreGraphics/CGImage.h"
 
 // How the pixels are turned for display, with UIKit's values.
 enum UIImageOrientation : int {

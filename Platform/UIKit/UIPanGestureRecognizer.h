@@ -3,7 +3,7 @@
 // reports every move until the touch lifts. Translation and velocity are in
 // the coordinates of the view asked about.
 
-#include "UIKit/CAAnimation.h"
+#include "QuartzCore/CAAnimation.h"
 #include "UIKit/UIGestureRecognizer.h"
 
 class UIPanGestureRecognizer : public UIGestureRecognizer {

@@ -2,7 +2,7 @@
 // The device's screen: its size in points and its scale (pixels per point),
 // from the hardware stand-in list (Device/DeviceHardware.h).
 
-#include "UIKit/CGGeometry.h"
+#include "CoreGraphics/CGGeometry.h"
 
 class UIScreen {
 public:

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CoreGraphics/CGContext.h"
 #include "Foundation/NSFoundationVersion.h"
-#include "UIKit/CGContext.h"
 #include "UIKit/NSStringDrawing.h"
 #include "UIKit/UIBezierPath.h"
 #include "UIKit/UIControl.h"

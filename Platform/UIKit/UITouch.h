@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "UIKit/CAAnimation.h"
-#include "UIKit/CGGeometry.h"
+#include "CoreGraphics/CGGeometry.h"
+#include "QuartzCore/CAAnimation.h"
 
 class UIView;
 class UIWindow;

@@ -2,7 +2,7 @@
 // animations of the view's layer, all ending in one completion.
 #include <vector>
 
-#include "UIKit/CATransaction.h"
+#include "QuartzCore/CATransaction.h"
 #include "UIKit/UIView.h"
 
 namespace {

@@ -5,10 +5,13 @@
 
 #include "Foundation/NSFoundationVersion.h"
 #include "UIKit/UIAppearance.h"
+#include "UIKit/UIApplication.h"
 #include "UIKit/UIGestureRecognizer.h"
 #include "UIKit/UIWindow.h"
 
 UIView::UIView(CGRect frame, std::shared_ptr<CALayer> layer) : layer_(layer ? std::move(layer) : CALayer::layer()) {
+    // The whole interface step, where the layers alone installed their part.
+    UIApplication::installInterfaceStep();
     layer_->setDelegate(this);
     layer_->setFrame(frame);
 }

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "UIKit/CALayer.h"
-#include "UIKit/CGAffineTransform.h"
-#include "UIKit/CGGeometry.h"
+#include "CoreGraphics/CGAffineTransform.h"
+#include "CoreGraphics/CGGeometry.h"
+#include "QuartzCore/CALayer.h"
 #include "UIKit/UIColor.h"
 #include "UIKit/UIGeometry.h"
 #include "UIKit/UIResponder.h"
@@ -139,7 +139,7 @@ public:
     virtual void setAlpha(CGFloat alpha);
     bool isHidden() const { return layer_->isHidden(); }
     virtual void setHidden(bool hidden);
-    const std::optional<UIColor>& backgroundColor() const { return layer_->backgroundColor(); }
+    std::optional<UIColor> backgroundColor() const { return layer_->backgroundColor(); }
     virtual void setBackgroundColor(std::optional<UIColor> color);
     bool clipsToBounds() const { return layer_->masksToBounds(); }
     void setClipsToBounds(bool clips) { layer_->setMasksToBounds(clips); }

@@ -1,7 +1,6 @@
 #include "UIKit/UIWindow.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIScreen.h"
@@ -75,11 +74,5 @@ std::shared_ptr<UIImage> UIWindow::snapshotImage() {
 
 bool UIWindow::writePNG(const std::string& path) {
     auto image = snapshotImage();
-    if (!image) return false;
-    auto png = UIImagePNGRepresentation(image);
-    if (!png) return false;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    bool ok = std::fwrite(png->data(), 1, png->size(), file) == png->size();
-    return std::fclose(file) == 0 && ok;
+    return image && image->CGImage() && SWCGImageWritePNG(*image->CGImage(), path);
 }

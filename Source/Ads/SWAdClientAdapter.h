@@ -13,7 +13,7 @@
 
 #include "AdClients/SWSimulatedAdViews.h"
 #include "Ads/SWAdNetwork.h"
-#include "UIKit/CGGeometry.h"
+#include "CoreGraphics/CGGeometry.h"
 
 class SWAdClientInterstitial : public SWAdInterstitial,
                                public SWSimulatedInterstitialDelegate,

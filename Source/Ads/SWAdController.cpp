@@ -3,7 +3,7 @@
 #include "Ads/SWAdNetworkChecks.h"
 #include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSUserDefaults.h"
-#include "UIKit/CAAnimation.h"
+#include "QuartzCore/CAAnimation.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UITabBarController.h"
 #include "UIKit/UIWindow.h"

@@ -22,7 +22,7 @@
 #include "Ads/SWAdBannerState.h"
 #include "Ads/SWAdBannerView.h"
 #include "Ads/SWAdScheduler.h"
-#include "UIKit/CGGeometry.h"
+#include "CoreGraphics/CGGeometry.h"
 #include "UIKit/UIActionToken.h"
 
 class NSUserDefaults;

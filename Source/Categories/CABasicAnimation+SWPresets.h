@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "UIKit/CAAnimation.h"
-#include "UIKit/CAShapeLayer.h"
+#include "QuartzCore/CAAnimation.h"
+#include "QuartzCore/CAShapeLayer.h"
 
 namespace CABasicAnimationSWPresets {
 

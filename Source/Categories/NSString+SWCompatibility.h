@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "UIKit/CGGeometry.h"
+#include "CoreGraphics/CGGeometry.h"
 #include "UIKit/NSParagraphStyle.h"
 #include "UIKit/UIFont.h"
 

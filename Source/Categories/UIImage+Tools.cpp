@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "CoreGraphics/CGImageSource.h"
 #include "Foundation/NSException.h"
-#include "UIKit/CGImageSource.h"
 #include "UIKit/UIBezierPath.h"
 #include "UIKit/UIScreen.h"
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "UIKit/CGContext.h"
-#include "UIKit/CGGeometry.h"
+#include "CoreGraphics/CGContext.h"
+#include "CoreGraphics/CGGeometry.h"
 #include "UIKit/UIColor.h"
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UIImage.h"

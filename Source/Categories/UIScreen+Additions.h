@@ -3,7 +3,7 @@
 // sees it and the interface's orientation. Main thread only: they read the
 // main screen and the application's status bar.
 
-#include "UIKit/CGGeometry.h"
+#include "CoreGraphics/CGGeometry.h"
 #include "UIKit/UIScreen.h"
 
 namespace UIScreenAdditions {

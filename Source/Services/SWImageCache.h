@@ -28,10 +28,10 @@
 #include <string>
 #include <unordered_map>
 
+#include "CoreGraphics/CGGeometry.h"
 #include "Dispatch/Dispatch.h"
 #include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSURL.h"
-#include "UIKit/CGGeometry.h"
 #include "UIKit/UIImage.h"
 
 class SWAppList;

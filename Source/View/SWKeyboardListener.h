@@ -9,8 +9,8 @@
 // Main thread only: the keyboard's notifications arrive there and the
 // listener's own is posted synchronously.
 
+#include "CoreGraphics/CGGeometry.h"
 #include "Foundation/NSNotificationCenter.h"
-#include "UIKit/CGGeometry.h"
 
 // Posted after every change the listener takes from the keyboard, with the
 // listener (as SWKeyboardListener) as the object and no user information.

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "Device/DeviceHardware.h"
+#include "DisplayHost/SWScreenRenderer.h"
 #include "Foundation/NSFoundationVersion.h"
-#include "UIKit/SWScreenRenderer.h"
 #include "UIKit/UILabel.h"
 #include "UIKit/UITableView.h"
 #include "UIKit/UIWindow.h"

@@ -3,5 +3,5 @@
 # and the memory. Runs on the host
 # (run_WindowRenderBenchmark, or the executable itself).
 add_executable(WindowRenderBenchmark UIKit/WindowRenderBenchmark.cpp)
-target_link_libraries(WindowRenderBenchmark PRIVATE sw_uikit benchmark::benchmark)
+target_link_libraries(WindowRenderBenchmark PRIVATE sw_display_host benchmark::benchmark)
 add_custom_target(run_WindowRenderBenchmark COMMAND $<TARGET_FILE:WindowRenderBenchmark> DEPENDS WindowRenderBenchmark USES_TERMINAL)

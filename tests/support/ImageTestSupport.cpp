@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Device/DeviceHardware.h"
+#include "DisplayHost/SWScreenRenderer.h"
 #include "Foundation/NSFoundationVersion.h"
-#include "UIKit/SWScreenRenderer.h"
 #include "UIKit/UIApplication.h"
 
 namespace SWTest {

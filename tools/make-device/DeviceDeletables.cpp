@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "CoreGraphics/CGImage.h"
 #include "DeviceImage.h"
 #include "Foundation/NSFileManager.h"
-#include "UIKit/CGImage.h"
 
 using namespace NSStringPathAdditions;
 

@@ -4,7 +4,7 @@
 
 #include "UIKit/UIBezierPath.h"
 #include "UIKit/UIGraphics.h"
-#include "UIKit/SWUITestDriver.h"
+#include "DisplayHost/SWUITestDriver.h"
 #include "UIKit/UILabel.h"
 #include "UIKit/UIScreen.h"
 #include "UIKit/UINavigationController.h"

@@ -4,7 +4,7 @@
 #include "GalleryPages.h"
 #include "Services/UIDevice+Actions.h"
 #include "Foundation/NSFoundationVersion.h"
-#include "UIKit/SWUITestDriver.h"
+#include "DisplayHost/SWUITestDriver.h"
 #include "UIKit/UILabel.h"
 #include "UIKit/UIViewController.h"
 #include "View/Alerts/SWAlertController+SWPresets.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "DeviceThemes.h"
+#include "DisplayHost/SWUITestDriver.h"
 #include "GalleryPages.h"
 #include "Model/NSUserDefaults+SWPreferences.h"
-#include "UIKit/SWUITestDriver.h"
 #include "UIKit/UIAppearance.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIImageView.h"

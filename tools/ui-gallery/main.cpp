@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Device/DeviceHardware.h"
+#include "DisplayHost/SWUITestDriver.h"
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "Foundation/NSRunLoop.h"
@@ -24,7 +25,6 @@
 #include "GalleryPages.h"
 #include "SDLHost/SWSDLDisplayHost.h"
 #include "UIKit/SWAlertOverlayView.h"
-#include "UIKit/SWUITestDriver.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIResponder.h"
 #include "UIKit/UIScrollView.h"

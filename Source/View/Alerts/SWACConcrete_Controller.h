@@ -31,6 +31,8 @@ public:
     // SWAlertControllerProtocol
     void addAction(const std::shared_ptr<SWAlertAction>& action) override;
     std::optional<std::string> title() const override { return UIAlertController::title(); }
+    // The controller's own title call sets the alert's title too.
+    using UIAlertController::setTitle;
     void setTitle(std::optional<std::string> title) override { UIAlertController::setTitle(std::move(title)); }
     std::optional<std::string> message() const override { return UIAlertController::message(); }
     void setMessage(std::optional<std::string> message) override { UIAlertController::setMessage(std::move(message)); }

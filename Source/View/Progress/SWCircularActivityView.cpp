@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "Categories/CABasicAnimation+SWPresets.h"
-#include "UIKit/CATransaction.h"
+#include "QuartzCore/CATransaction.h"
 #include "UIKit/UIApplication.h"
 
 SWCircularActivityView::SWCircularActivityView(CGRect frame) : SWCircularIndicatorView(frame) {

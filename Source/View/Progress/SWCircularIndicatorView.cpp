@@ -1,6 +1,6 @@
 #include "View/Progress/SWCircularIndicatorView.h"
 
-#include "UIKit/CATransaction.h"
+#include "QuartzCore/CATransaction.h"
 
 SWCircularIndicatorView::SWCircularIndicatorView(CGRect frame) : SWCircularShapeView(frame) {
     // civ_initialize

@@ -7,7 +7,7 @@
 
 #include "Categories/CABasicAnimation+SWPresets.h"
 #include "Categories/UIFont+SWFontResize.h"
-#include "UIKit/CATransaction.h"
+#include "QuartzCore/CATransaction.h"
 
 namespace {
 

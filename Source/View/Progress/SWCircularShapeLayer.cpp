@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "UIKit/UIColor.h"
+
 SWCircularShapeLayer::SWCircularShapeLayer() {
     setFillColor(UIColor::clearColor());
     setStrokeColor(UIColor::blackColor());

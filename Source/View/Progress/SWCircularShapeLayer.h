@@ -8,7 +8,7 @@
 #include <memory>
 #include <numbers>
 
-#include "UIKit/CAShapeLayer.h"
+#include "QuartzCore/CAShapeLayer.h"
 
 class SWCircularShapeLayer : public CAShapeLayer {
 public:

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "UIKit/CAShapeLayer.h"
+#include "QuartzCore/CAShapeLayer.h"
 #include "UIKit/UIView.h"
 
 enum SWGlyphStyle : int32_t {

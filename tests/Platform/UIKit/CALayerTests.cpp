@@ -7,8 +7,8 @@
 
 #include "TestSupport.h"
 #include "UIKitTestSupport.h"
-#include "UIKit/CAShapeLayer.h"
-#include "UIKit/CATransaction.h"
+#include "QuartzCore/CAShapeLayer.h"
+#include "QuartzCore/CATransaction.h"
 #include "UIKit/UIBezierPath.h"
 
 using SWTest::near;

@@ -9,8 +9,8 @@
 
 #include "Foundation/NSException.h"
 #include "UIKitTestSupport.h"
-#include "UIKit/SWScreenRenderer.h"
-#include "UIKit/SWUITestDriver.h"
+#include "DisplayHost/SWScreenRenderer.h"
+#include "DisplayHost/SWUITestDriver.h"
 #include "UIKit/UIActionSheet.h"
 #include "UIKit/UIAlertController.h"
 #include "UIKit/UIAlertView.h"

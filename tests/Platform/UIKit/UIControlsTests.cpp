@@ -6,8 +6,8 @@
 #include "UIKitTestSupport.h"
 #include "UIKit/NSStringDrawing.h"
 #include "UIKit/SWKeyboardHost.h"
-#include "UIKit/SWScreenInput.h"
-#include "UIKit/SWUITestDriver.h"
+#include "DisplayHost/SWScreenInput.h"
+#include "DisplayHost/SWUITestDriver.h"
 #include "UIKit/UIActivityIndicatorView.h"
 #include "UIKit/UIButton.h"
 #include "UIKit/UIGraphics.h"
@@ -30,7 +30,7 @@ using SWTest::windowPixel;
 
 namespace {
 
-const RGBA kWhite{255, 255, 255, 255}, kBlack{0, 0, 0, 255};
+const RGBA kWhite{255, 255, 255, 255};
 const RGBA kTint{0, 122, 255, 255};      // the system blue
 const RGBA kOnGreen{76, 217, 100, 255};  // a switch that is on
 

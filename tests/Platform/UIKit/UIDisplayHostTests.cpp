@@ -8,7 +8,7 @@
 #include "SDLHost/SWSDLDisplayHost.h"
 #include "TestSupport.h"
 #include "UIKitTestSupport.h"
-#include "UIKit/SWUITestDriver.h"
+#include "DisplayHost/SWUITestDriver.h"
 #include "UIKit/UIButton.h"
 #include "UIKit/UILabel.h"
 #include "UIKit/UIScrollView.h"

@@ -3,11 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "CoreGraphics/CGImageSource.h"
 #include "Device/DeviceHardware.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "ImageTestSupport.h"
 #include "TestSupport.h"
-#include "UIKit/CGImageSource.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIColor.h"
 #include "UIKit/UIDevice.h"

@@ -9,7 +9,7 @@
 
 #include "Foundation/NSException.h"
 #include "UIKitTestSupport.h"
-#include "UIKit/SWUITestDriver.h"
+#include "DisplayHost/SWUITestDriver.h"
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UITableView.h"
 
@@ -309,19 +309,25 @@ TEST_F(UITableViewTest, CellsLayOutByStyleWithImagesAndAccessories) {
         SCOPED_TRACE(c.style);
         EXPECT_EQ(cell->detailTextLabel() == nullptr, c.style == UITableViewCellStyleDefault);
         CGFloat contentEnd = CGRectGetMaxX(cell->contentView()->frame());
-        if (c.accessory == UITableViewCellAccessoryNone) EXPECT_EQ(contentEnd, 375);
-        else EXPECT_LT(contentEnd, 375 - 15);
+        if (c.accessory == UITableViewCellAccessoryNone) {
+            EXPECT_EQ(contentEnd, 375);
+        } else {
+            EXPECT_LT(contentEnd, 375 - 15);
+        }
         if (c.style == UITableViewCellStyleValue1) {
             EXPECT_EQ(CGRectGetMaxX(cell->detailTextLabel()->frame()), cell->contentView()->bounds().size.width);
             EXPECT_LT(CGRectGetMaxX(cell->textLabel()->frame()), cell->detailTextLabel()->frame().origin.x);
         }
-        if (c.style == UITableViewCellStyleSubtitle)
+        if (c.style == UITableViewCellStyleSubtitle) {
             EXPECT_GE(cell->detailTextLabel()->frame().origin.y, CGRectGetMaxY(cell->textLabel()->frame()));
+        }
         EXPECT_EQ(cell->textLabel()->frame().origin.x, 15);
         cell->imageView()->setImage(icon);
         cell->setNeedsLayout();
         cell->layoutIfNeeded();
-        if (c.style != UITableViewCellStyleValue2) EXPECT_EQ(cell->textLabel()->frame().origin.x, 15 + 29 + 15);
+        if (c.style != UITableViewCellStyleValue2) {
+            EXPECT_EQ(cell->textLabel()->frame().origin.x, 15 + 29 + 15);
+        }
         EXPECT_EQ(cell->imageView()->frame(), CGRectMake(15, 8, 29, 29));
     }
 }

@@ -9,7 +9,7 @@
 
 #include "Foundation/NSFoundationVersion.h"
 #include "UIKitTestSupport.h"
-#include "UIKit/SWUITestDriver.h"
+#include "DisplayHost/SWUITestDriver.h"
 #include "UIKit/UINavigationController.h"
 #include "UIKit/UITabBarController.h"
 #include "UIKit/UIScrollView.h"

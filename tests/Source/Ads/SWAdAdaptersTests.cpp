@@ -14,7 +14,7 @@
 #include "Ads/SWMoPub.h"
 #include "App/SWBuilder.h"
 #include "Foundation/NSFoundationVersion.h"
-#include "UIKit/SWUITestDriver.h"
+#include "DisplayHost/SWUITestDriver.h"
 #include "UIKit/UIViewController.h"
 
 namespace {

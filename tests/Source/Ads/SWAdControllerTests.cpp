@@ -15,7 +15,7 @@
 #include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSUserDefaults.h"
 #include "TestSupport.h"
-#include "UIKit/CAAnimation.h"
+#include "QuartzCore/CAAnimation.h"
 #include "UIKit/UITabBarController.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "DeviceTools.h"
 #include "Foundation/NSException.h"
 #include "TestSupport.h"
-#include "UIKit/SWUITestDriver.h"
+#include "DisplayHost/SWUITestDriver.h"
 #include "UIKit/UITextField.h"
 #include "UIKit/UIViewController.h"
 #include "View/Alerts/SWACConcrete_Controller.h"
@@ -163,7 +163,9 @@ TEST_P(AlertFacadeTest, CountdownEndsInTheFlaggedAction) {
         advance(1);
         EXPECT_EQ(SWUITestDriver::visibleAlert().value_or(SWVisibleAlert{}).message,
                   "Closing in " + std::to_string(left) + " s");
-        if (left > 0) EXPECT_TRUE(log.empty());
+        if (left > 0) {
+            EXPECT_TRUE(log.empty());
+        }
     }
     advance(0.5);
     // The flagged action's handler runs once the alert has gone.
@@ -295,7 +297,9 @@ TEST_P(AlertFacadeTest, ShownWithoutAViewControllerInAWindowOfItsOwn) {
     // The alert's window has gone with it.
     for (UIWindow* shownWindow : UIApplication::sharedApplication().windows())
         EXPECT_FALSE(!shownWindow->isHidden() && shownWindow->windowLevel() >= UIWindowLevelAlert);
-    if (platformGeneration()) EXPECT_FALSE(static_cast<SWACConcrete_Controller&>(*alert->concreteController()).window());
+    if (platformGeneration()) {
+        EXPECT_FALSE(static_cast<SWACConcrete_Controller&>(*alert->concreteController()).window());
+    }
     EXPECT_TRUE(SWAlertController::alertControllers().empty());
 
     // A dismissal from code runs no handler.

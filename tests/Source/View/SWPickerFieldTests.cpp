@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "../../Platform/UIKit/UIKitTestSupport.h"
+#include "DisplayHost/SWScreenRenderer.h"
 #include "Foundation/NSException.h"
-#include "UIKit/SWScreenRenderer.h"
 #include "UIKit/UIResponder.h"
 
 namespace {

@@ -217,7 +217,9 @@ TEST_P(SWTableViewCellLayoutTest, SmallIconsGetAColumnOfTheirOwn) {
         CGFloat textX = cell->textLabel()->frame().origin.x;
         if (c.column) {
             EXPECT_EQ(textX, image.origin.x + 42);
-            if (c.style == UITableViewCellStyleSubtitle) EXPECT_EQ(cell->detailTextLabel()->frame().origin.x, textX);
+            if (c.style == UITableViewCellStyleSubtitle) {
+                EXPECT_EQ(cell->detailTextLabel()->frame().origin.x, textX);
+            }
         } else {
             auto platform = platformCell(c.style, "Mail", "12 MB", square(c.icon));
             EXPECT_EQ(textX, platform->textLabel()->frame().origin.x);
@@ -299,10 +301,11 @@ TEST_P(SWTableViewCellLayoutTest, TextFieldBesideTheText) {
         EXPECT_DOUBLE_EQ(field.size.height, 0.9 * 44);
         CGFloat end = c.accessory == UITableViewCellAccessoryNone ? content.size.width - 5 : content.size.width;
         EXPECT_DOUBLE_EQ(CGRectGetMaxX(field), end);
-        if (c.accessory != UITableViewCellAccessoryNone)
+        if (c.accessory != UITableViewCellAccessoryNone) {
             EXPECT_LE(CGRectGetMaxX(cell->textField()->convertRectToView(cell->textField()->bounds(), cell.get())),
                       CGRectGetMinX(cell->subviews().back()->frame()))
                 << "the field stops before the accessory";
+        }
     }
 }
 

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "Foundation/NSString.h"
-#include "UIKit/SWUITestDriver.h"
+#include "DisplayHost/SWUITestDriver.h"
 #include "../../Platform/UIKit/UIKitTestSupport.h"
 #include "View/SWTextView.h"
 
@@ -84,7 +84,9 @@ TEST_F(SWTextViewTest, LiteralSearchesFindTheTextItself) {
         EXPECT_EQ(textView->scrollToString(c.string), c.found) << c.name;
         EXPECT_EQ(textView->isSearching(), c.found) << c.name;
         EXPECT_EQ(textView->rangeOfFoundString(), c.range) << c.name;
-        if (c.found) EXPECT_EQ(textView->foundString(), c.string) << c.name;
+        if (c.found) {
+            EXPECT_EQ(textView->foundString(), c.string) << c.name;
+        }
     }
     // Without a string the search ends: no cursor at all.
     EXPECT_FALSE(textView->regex());

@@ -7,9 +7,9 @@
 
 #include "../../Platform/UIKit/UIKitTestSupport.h"
 #include "Categories/UIImage+Tools.h"
+#include "DisplayHost/SWScreenInput.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "UIKit/SWKeyboardHost.h"
-#include "UIKit/SWScreenInput.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UITextField.h"
 #include "View/SWKeyboardListener.h"

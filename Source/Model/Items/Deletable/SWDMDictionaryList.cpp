@@ -3,11 +3,11 @@
 #include <atomic>
 #include <mutex>
 
+#include "DictionaryServices/UIDictionaryManager.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "Foundation/SWSafePath.h"
 #include "MobileAsset/MAAsset.h"
-#include "UIKit/UIDictionaryManager.h"
 
 using namespace NSStringPathAdditions;
 

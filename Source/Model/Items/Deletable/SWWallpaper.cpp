@@ -7,11 +7,11 @@
 #include <cmath>
 
 #include "Categories/UIImage+Tools.h"
+#include "CoreGraphics/CGImageSource.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/SWDirectoryWalker.h"
 #include "Foundation/SWFileRead.h"
 #include "Foundation/SWSafePath.h"
-#include "UIKit/CGImageSource.h"
 
 using namespace NSStringPathAdditions;
 

@@ -9,11 +9,11 @@
 
 #include "DeviceDeletables.h"
 #include "DeviceImage.h"
+#include "DictionaryServices/UIDictionaryManager.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "Model/Items/Deletable/SWDMDictionaryList.h"
 #include "Model/Items/Deletable/SWDictionaryList.h"
-#include "UIKit/UIDictionaryManager.h"
 
 namespace {
 

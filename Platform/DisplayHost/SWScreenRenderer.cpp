@@ -1,8 +1,8 @@
-#include "UIKit/SWScreenRenderer.h"
+#include "DisplayHost/SWScreenRenderer.h"
 
 #include <cmath>
 
-#include "UIKit/CGContext.h"
+#include "CoreGraphics/CGContext.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIScreen.h"
 #include "UIKit/UIWindow.h"

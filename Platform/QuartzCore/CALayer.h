@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "UIKit/CAAnimation.h"
-#include "UIKit/CATransform3D.h"
-#include "UIKit/CGContext.h"
-#include "UIKit/CGGeometry.h"
-#include "UIKit/UIColor.h"
+#include "CoreGraphics/CGColor.h"
+#include "CoreGraphics/CGContext.h"
+#include "CoreGraphics/CGGeometry.h"
+#include "QuartzCore/CAAnimation.h"
+#include "QuartzCore/CATransform3D.h"
 
 class CALayer;
 
@@ -33,7 +33,7 @@ class CALayerDelegate {
 public:
     virtual ~CALayerDelegate() = default;
     // Draws the layer's content into the context, in the layer's bounds
-    // coordinates; the context is also the current UIKit context.
+    // coordinates (a view makes it UIKit's current context while it draws).
     virtual void drawLayerInContext(CALayer& layer, CGContextRef context) = 0;
     // Lays out the layer's sublayers (a view lays out its subviews).
     virtual void layoutSublayersOfLayer(CALayer& layer) {}
@@ -82,18 +82,18 @@ public:
     void setHidden(bool hidden);
     bool masksToBounds() const { return masksToBounds_; }
     void setMasksToBounds(bool masks);
-    const std::optional<UIColor>& backgroundColor() const { return backgroundColor_; }
-    void setBackgroundColor(std::optional<UIColor> color);
+    const std::optional<CGColor>& backgroundColor() const { return backgroundColor_; }
+    void setBackgroundColor(std::optional<CGColor> color);
     CGFloat cornerRadius() const { return cornerRadius_; }
     void setCornerRadius(CGFloat radius);
     CGFloat borderWidth() const { return borderWidth_; }
     void setBorderWidth(CGFloat width);
-    const std::optional<UIColor>& borderColor() const { return borderColor_; }
-    void setBorderColor(std::optional<UIColor> color);
+    const std::optional<CGColor>& borderColor() const { return borderColor_; }
+    void setBorderColor(std::optional<CGColor> color);
     // The shadow follows what the layer draws (its alpha), offset and
     // softened by the radius. Positive heights move it down.
-    const std::optional<UIColor>& shadowColor() const { return shadowColor_; }
-    void setShadowColor(std::optional<UIColor> color);
+    const std::optional<CGColor>& shadowColor() const { return shadowColor_; }
+    void setShadowColor(std::optional<CGColor> color);
     float shadowOpacity() const { return shadowOpacity_; }
     void setShadowOpacity(float opacity);
     CGSize shadowOffset() const { return shadowOffset_; }
@@ -163,6 +163,10 @@ public:
     static bool anyAnimationRunning();
     // Marks every layer made so far as committed (see presentationLayer).
     static void commitNewLayers();
+    // Both, as a main run-loop pass runs them; answers whether an
+    // animation ended. The first layer installs this as the run loop's
+    // interface step unless one is installed (UIKit's runs it in its own).
+    static bool runLoopPass();
     // Grows by one with every change that alters what is drawn.
     static unsigned long displayGeneration();
 
@@ -184,6 +188,7 @@ private:
     friend struct SWLayerRenderer;
     CALayer& operator=(const CALayer&) = delete;
     void detachChild(CALayer* child);
+    static void installRunLoopStep();
     CALayer* presentation(std::shared_ptr<CALayer>& holder, CFTimeInterval now) const;
 
     CALayer* superlayer_ = nullptr;
@@ -197,11 +202,11 @@ private:
     float opacity_ = 1;
     bool hidden_ = false;
     bool masksToBounds_ = false;
-    std::optional<UIColor> backgroundColor_;
+    std::optional<CGColor> backgroundColor_;
     CGFloat cornerRadius_ = 0;
     CGFloat borderWidth_ = 0;
-    std::optional<UIColor> borderColor_ = UIColor::blackColor();
-    std::optional<UIColor> shadowColor_ = UIColor::blackColor();
+    std::optional<CGColor> borderColor_ = CGColor(0, 0, 0, 1);
+    std::optional<CGColor> shadowColor_ = CGColor(0, 0, 0, 1);
     float shadowOpacity_ = 0;
     CGSize shadowOffset_{0, -3};
     CGFloat shadowRadius_ = 3;

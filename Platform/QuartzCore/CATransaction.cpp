@@ -1,4 +1,4 @@
-#include "UIKit/CATransaction.h"
+#include "QuartzCore/CATransaction.h"
 
 #include <vector>
 

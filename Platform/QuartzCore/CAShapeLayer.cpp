@@ -1,4 +1,4 @@
-#include "UIKit/CAShapeLayer.h"
+#include "QuartzCore/CAShapeLayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,12 +9,12 @@ void CAShapeLayer::setPath(CGPathRef path) {
     changed();
 }
 
-void CAShapeLayer::setFillColor(std::optional<UIColor> color) {
+void CAShapeLayer::setFillColor(std::optional<CGColor> color) {
     fillColor_ = color;
     changed();
 }
 
-void CAShapeLayer::setStrokeColor(std::optional<UIColor> color) {
+void CAShapeLayer::setStrokeColor(std::optional<CGColor> color) {
     strokeColor_ = color;
     changed();
 }
@@ -60,8 +60,8 @@ CAAnimationValue CAShapeLayer::valueForKeyPath(const std::string& key) const {
 
 void CAShapeLayer::setValueForKeyPath(const std::string& key, const CAAnimationValue& value) {
     auto number = std::get_if<double>(&value);
-    auto colour = [&]() -> std::optional<UIColor> {
-        if (auto c = std::get_if<UIColor>(&value)) return *c;
+    auto colour = [&]() -> std::optional<CGColor> {
+        if (auto c = std::get_if<CGColor>(&value)) return *c;
         return std::nullopt;
     };
     if (key == "strokeStart") {

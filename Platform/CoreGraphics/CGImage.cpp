@@ -1,4 +1,4 @@
-#include "UIKit/CGImage.h"
+#include "CoreGraphics/CGImage.h"
 
 #include <csetjmp>
 #include <cstdint>
@@ -173,6 +173,15 @@ std::string SWCGImagePNGData(const CGImage& image) {
     std::string bytes;
     if (cairo_surface_write_to_png_stream(image.surface(), appendBytes, &bytes) != CAIRO_STATUS_SUCCESS) return {};
     return bytes;
+}
+
+bool SWCGImageWritePNG(const CGImage& image, const std::string& path) {
+    std::string png = SWCGImagePNGData(image);
+    if (png.empty()) return false;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    bool ok = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    return std::fclose(file) == 0 && ok;
 }
 
 CGImageRef CGImageCreateWithImageInRect(const CGImageRef& image, CGRect rect) {

@@ -1,12 +1,13 @@
-#include "UIKit/CALayer.h"
+#include "QuartzCore/CALayer.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <unordered_set>
 
-#include "UIKit/CATransaction.h"
-#include "UIKit/UIApplication.h"
+#include "Foundation/NSRunLoop.h"
+#include "QuartzCore/CATransaction.h"
 
 namespace {
 
@@ -30,8 +31,25 @@ void CALayer::changed() { gDisplayGeneration.fetch_add(1, std::memory_order_rela
 
 unsigned long CALayer::displayGeneration() { return gDisplayGeneration.load(std::memory_order_relaxed); }
 
+// The layers' part of a main run-loop pass: ending the animations that have
+// run their course and committing new layers. UIKit's interface step does
+// the same among its own work (input, layout, display) and replaces this
+// one when it is installed; layers alone install this.
+bool CALayer::runLoopPass() {
+    bool handled = finishAnimations(CACurrentMediaTime());
+    commitNewLayers();
+    return handled;
+}
+
+void CALayer::installRunLoopStep() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!NSRunLoop::hasInterfaceStep()) NSRunLoop::setInterfaceStep(runLoopPass, {});
+    });
+}
+
 CALayer::CALayer() {
-    UIApplication::installInterfaceStep();
+    installRunLoopStep();
     newLayers().insert(this);
     changed();
 }
@@ -182,7 +200,7 @@ void CALayer::setMasksToBounds(bool masks) {
     changed();
 }
 
-void CALayer::setBackgroundColor(std::optional<UIColor> color) {
+void CALayer::setBackgroundColor(std::optional<CGColor> color) {
     backgroundColor_ = color;
     changed();
 }
@@ -197,12 +215,12 @@ void CALayer::setBorderWidth(CGFloat width) {
     changed();
 }
 
-void CALayer::setBorderColor(std::optional<UIColor> color) {
+void CALayer::setBorderColor(std::optional<CGColor> color) {
     borderColor_ = color;
     changed();
 }
 
-void CALayer::setShadowColor(std::optional<UIColor> color) {
+void CALayer::setShadowColor(std::optional<CGColor> color) {
     shadowColor_ = color;
     changed();
 }
@@ -276,8 +294,8 @@ CAAnimationValue CALayer::valueForKeyPath(const std::string& key) const {
 
 namespace {
 
-std::optional<UIColor> colourOf(const CAAnimationValue& value) {
-    if (auto c = std::get_if<UIColor>(&value)) return *c;
+std::optional<CGColor> colourOf(const CAAnimationValue& value) {
+    if (auto c = std::get_if<CGColor>(&value)) return *c;
     return std::nullopt;
 }
 

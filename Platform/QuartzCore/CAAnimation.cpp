@@ -1,4 +1,4 @@
-#include "UIKit/CAAnimation.h"
+#include "QuartzCore/CAAnimation.h"
 
 #include <algorithm>
 
@@ -50,9 +50,9 @@ CAAnimationValue CAInterpolate(const CAAnimationValue& from, const CAAnimationVa
         return CGRectMake(lerp(a->origin.x, b.origin.x, f), lerp(a->origin.y, b.origin.y, f),
                           lerp(a->size.width, b.size.width, f), lerp(a->size.height, b.size.height, f));
     }
-    if (auto a = std::get_if<UIColor>(&from)) {
-        auto b = std::get<UIColor>(to);
-        return UIColor(lerp(a->red(), b.red(), f), lerp(a->green(), b.green(), f), lerp(a->blue(), b.blue(), f),
+    if (auto a = std::get_if<CGColor>(&from)) {
+        auto b = std::get<CGColor>(to);
+        return CGColor(lerp(a->red(), b.red(), f), lerp(a->green(), b.green(), f), lerp(a->blue(), b.blue(), f),
                        lerp(a->alpha(), b.alpha(), f));
     }
     if (auto a = std::get_if<CATransform3D>(&from)) {

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "UIKit/CALayer.h"
-#include "UIKit/CGPath.h"
+#include "CoreGraphics/CGPath.h"
+#include "QuartzCore/CALayer.h"
 
 inline constexpr const char* kCALineCapButt = "butt";
 inline constexpr const char* kCALineCapRound = "round";
@@ -26,11 +26,11 @@ public:
     const CGPathRef& path() const { return path_; }
     void setPath(CGPathRef path);
     // Opaque black by default; nil fills nothing.
-    const std::optional<UIColor>& fillColor() const { return fillColor_; }
-    void setFillColor(std::optional<UIColor> color);
+    const std::optional<CGColor>& fillColor() const { return fillColor_; }
+    void setFillColor(std::optional<CGColor> color);
     // nil by default: nothing is stroked.
-    const std::optional<UIColor>& strokeColor() const { return strokeColor_; }
-    void setStrokeColor(std::optional<UIColor> color);
+    const std::optional<CGColor>& strokeColor() const { return strokeColor_; }
+    void setStrokeColor(std::optional<CGColor> color);
     CGFloat lineWidth() const { return lineWidth_; }
     void setLineWidth(CGFloat width);
     // Fractions of the path's length, clamped to 0..1.
@@ -58,8 +58,8 @@ protected:
 private:
     void drawShape(CGContextRef context);
     CGPathRef path_;
-    std::optional<UIColor> fillColor_ = UIColor::blackColor();
-    std::optional<UIColor> strokeColor_;
+    std::optional<CGColor> fillColor_ = CGColor(0, 0, 0, 1);
+    std::optional<CGColor> strokeColor_;
     CGFloat lineWidth_ = 1;
     CGFloat strokeStart_ = 0;
     CGFloat strokeEnd_ = 1;

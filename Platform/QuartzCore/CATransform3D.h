@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "UIKit/CGAffineTransform.h"
+#include "CoreGraphics/CGAffineTransform.h"
 
 struct CATransform3D {
     CGFloat m11 = 1, m12 = 0, m13 = 0, m14 = 0;

@@ -1,4 +1,4 @@
-#include "UIKit/UIDictionaryManager.h"
+#include "DictionaryServices/UIDictionaryManager.h"
 
 #include <mutex>
 #include <set>

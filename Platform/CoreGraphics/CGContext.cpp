@@ -1,4 +1,4 @@
-#include "UIKit/CGContext.h"
+#include "CoreGraphics/CGContext.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "UIKit/SWScreenInput.h"
+#include "DisplayHost/SWScreenInput.h"
 
 #include <map>
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "UIKit/CAAnimation.h"
+#include "QuartzCore/CAAnimation.h"
 
 class CATransaction {
 public:

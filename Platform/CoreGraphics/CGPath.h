@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "UIKit/CGAffineTransform.h"
-#include "UIKit/CGGeometry.h"
+#include "CoreGraphics/CGAffineTransform.h"
+#include "CoreGraphics/CGGeometry.h"
 
 class CGPath {
 public:
@@ -33,6 +33,10 @@ public:
     }
     void closeSubpath() { elements_.push_back({Element::Close, {}, {}, {}}); }
     void addRect(CGRect rect);
+    // A rectangle with circular corners, clockwise on screen from the top
+    // edge; the radius is at most half the shorter side, and none gives a
+    // plain rectangle.
+    void addRoundedRect(CGRect rect, CGFloat cornerRadius);
     void addEllipseInRect(CGRect rect);
 
     const std::vector<Element>& elements() const { return elements_; }

@@ -1,4 +1,4 @@
-#include "UIKit/CGImageSource.h"
+#include "CoreGraphics/CGImageSource.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

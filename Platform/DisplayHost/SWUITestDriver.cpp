@@ -1,4 +1,4 @@
-#include "UIKit/SWUITestDriver.h"
+#include "DisplayHost/SWUITestDriver.h"
 
 #include <cxxabi.h>
 
@@ -9,10 +9,11 @@
 
 #include <fmt/format.h>
 
+#include "CoreGraphics/CGImage.h"
+#include "DisplayHost/SWScreenInput.h"
+#include "DisplayHost/SWScreenRenderer.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/SWClock.h"
-#include "UIKit/SWScreenInput.h"
-#include "UIKit/SWScreenRenderer.h"
 #include "UIKit/SWAlertOverlayView.h"
 #include "UIKit/UINavigationController.h"
 #include "UIKit/UITabBarController.h"
@@ -202,11 +203,8 @@ std::string describeViewTree() {
 }
 
 bool screenshot(const std::string& path) {
-    cairo_surface_t* screen = SWScreenRenderer::renderScreen();
-    if (!screen) return false;
-    bool ok = cairo_surface_write_to_png(screen, path.c_str()) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(screen);
-    return ok;
+    CGImageRef screen = SWCGImageCreateWithSurface(SWScreenRenderer::renderScreen());
+    return screen && SWCGImageWritePNG(*screen, path);
 }
 
 }  // namespace SWUITestDriver

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "UIKit/CGGeometry.h"
+#include "CoreGraphics/CGGeometry.h"
 #include "UIKit/UITouch.h"
 
 namespace SWScreenInput {

@@ -1,5 +1,6 @@
-#include "UIKit/CGPath.h"
+#include "CoreGraphics/CGPath.h"
 
+#include <algorithm>
 #include <cmath>
 
 void CGPath::addRect(CGRect rect) {
@@ -7,6 +8,25 @@ void CGPath::addRect(CGRect rect) {
     addLineToPoint({CGRectGetMaxX(rect), CGRectGetMinY(rect)});
     addLineToPoint({CGRectGetMaxX(rect), CGRectGetMaxY(rect)});
     addLineToPoint({CGRectGetMinX(rect), CGRectGetMaxY(rect)});
+    closeSubpath();
+}
+
+void CGPath::addRoundedRect(CGRect rect, CGFloat cornerRadius) {
+    double r = std::clamp(cornerRadius, 0.0, std::min(std::fabs(rect.size.width), std::fabs(rect.size.height)) / 2);
+    if (!(r > 0)) return addRect(rect);
+    double minX = CGRectGetMinX(rect), minY = CGRectGetMinY(rect);
+    double maxX = CGRectGetMaxX(rect), maxY = CGRectGetMaxY(rect);
+    // UIKit's coordinates point downwards, so "clockwise" on screen is the
+    // direction of growing angles.
+    moveToPoint({minX + r, minY});
+    addLineToPoint({maxX - r, minY});
+    addArc({maxX - r, minY + r}, r, -M_PI_2, 0, true);
+    addLineToPoint({maxX, maxY - r});
+    addArc({maxX - r, maxY - r}, r, 0, M_PI_2, true);
+    addLineToPoint({minX + r, maxY});
+    addArc({minX + r, maxY - r}, r, M_PI_2, M_PI, true);
+    addLineToPoint({minX, minY + r});
+    addArc({minX + r, minY + r}, r, M_PI, 3 * M_PI_2, true);
     closeSubpath();
 }
 

@@ -16,9 +16,9 @@
 #include <variant>
 #include <vector>
 
-#include "UIKit/CATransform3D.h"
-#include "UIKit/CGGeometry.h"
-#include "UIKit/UIColor.h"
+#include "CoreGraphics/CGColor.h"
+#include "CoreGraphics/CGGeometry.h"
+#include "QuartzCore/CATransform3D.h"
 
 using CFTimeInterval = double;
 
@@ -26,7 +26,7 @@ using CFTimeInterval = double;
 CFTimeInterval CACurrentMediaTime();
 
 // A value an animation moves between; monostate is "no value" (nil).
-using CAAnimationValue = std::variant<std::monostate, double, CGPoint, CGSize, CGRect, CATransform3D, UIColor>;
+using CAAnimationValue = std::variant<std::monostate, double, CGPoint, CGSize, CGRect, CATransform3D, CGColor>;
 
 // The value a fraction of the way from one to the other. Numbers, points,
 // sizes, rectangles and colours move linearly; transforms through their

@@ -5,13 +5,14 @@
 
 #include <cmath>
 
-#include "UIKit/CALayer.h"
-#include "UIKit/UIBezierPath.h"
-#include "UIKit/UIGraphics.h"
+#include "CoreGraphics/CGPath.h"
+#include "QuartzCore/CALayer.h"
 
 struct SWLayerRenderer {
     static void roundedRect(cairo_t* cr, CGRect r, CGFloat radius) {
-        UIBezierPath::bezierPathWithRoundedRect(r, radius).CGPath()->addToCairo(cr);
+        CGPath path;
+        path.addRoundedRect(r, radius);
+        path.addToCairo(cr);
     }
 
     // Everything the layer draws, in its frame space (the bounds' top-left
@@ -21,7 +22,7 @@ struct SWLayerRenderer {
         CGSize size = shown.bounds_.size;
         CGRect area = CGRectMake(0, 0, size.width, size.height);
         if (shown.backgroundColor_ && shown.backgroundColor_->alpha() > 0) {
-            const UIColor& c = *shown.backgroundColor_;
+            const CGColor& c = *shown.backgroundColor_;
             roundedRect(cr, area, shown.cornerRadius_);
             cairo_set_source_rgba(cr, c.red(), c.green(), c.blue(), c.alpha());
             cairo_fill(cr);
@@ -39,11 +40,9 @@ struct SWLayerRenderer {
         cairo_clip(cr);
         // A presentation copy keeps its model's delegate, which draws from the
         // view's own values, as UIKit views draw.
-        UIGraphicsPushContext(&context);
         CGContextSaveGState(&context);
         const_cast<CALayer&>(shown).drawInContext(&context);
         CGContextRestoreGState(&context);
-        UIGraphicsPopContext();
         cairo_restore(cr);
         model.needsDisplay_ = false;
         // Layout or drawing may change the list: draw a snapshot.
@@ -51,7 +50,7 @@ struct SWLayerRenderer {
         for (const auto& child : children) drawTree(*child, context, now, true);
         cairo_restore(cr);
         if (shown.borderWidth_ > 0 && shown.borderColor_ && shown.borderColor_->alpha() > 0) {
-            const UIColor& c = *shown.borderColor_;
+            const CGColor& c = *shown.borderColor_;
             CGFloat w = shown.borderWidth_;
             roundedRect(cr, CGRectInset(area, w / 2, w / 2), std::max(0.0, shown.cornerRadius_ - w / 2));
             cairo_set_line_width(cr, w);
@@ -61,7 +60,7 @@ struct SWLayerRenderer {
     }
 
     static void drawShadow(const CALayer& shown, cairo_t* cr, cairo_pattern_t* body) {
-        const UIColor& c = *shown.shadowColor_;
+        const CGColor& c = *shown.shadowColor_;
         double alpha = c.alpha() * shown.shadowOpacity_ * shown.opacity_;
         double r = shown.shadowRadius_;
         // A soft edge from a small grid of offset copies: close enough to a

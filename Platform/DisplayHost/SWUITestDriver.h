@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "UIKit/CGGeometry.h"
+#include "CoreGraphics/CGGeometry.h"
 #include "UIKit/UIApplication.h"
 
 class UIView;

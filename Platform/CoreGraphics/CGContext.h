@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "UIKit/CGGeometry.h"
+#include "CoreGraphics/CGGeometry.h"
 
 // Core Graphics' blend modes, with its values.
 enum CGBlendMode : int {

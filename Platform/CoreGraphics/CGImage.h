@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "CoreGraphics/CGGeometry.h"
 #include "Foundation/SWFileRead.h"
-#include "UIKit/CGGeometry.h"
 
 class CGImage {
 public:
@@ -56,6 +56,9 @@ CGImageRef SWCGImageCreateWithData(std::string_view data);
 
 // The PNG encoding of the pixels; the same pixels always give the same bytes.
 std::string SWCGImagePNGData(const CGImage& image);
+// Writes that encoding to a file (made or replaced); false when it could not
+// be written.
+bool SWCGImageWritePNG(const CGImage& image, const std::string& path);
 
 inline size_t CGImageGetWidth(const CGImageRef& image) { return image ? image->width() : 0; }
 inline size_t CGImageGetHeight(const CGImageRef& image) { return image ? image->height() : 0; }
