@@ -60,6 +60,13 @@ void SWCore::countAndLog(std::string_view path) {
     if (count % kReleasePeriod == 0 || logBuffer_.size() >= kLogBufferLimit) flushLog();
 }
 
+void SWCore::countLoggedEntry(std::string_view entry) {
+    uint64_t count = fileCount() + 1;
+    setFileCount(count);
+    logBuffer_.append(entry);
+    if (count % kReleasePeriod == 0 || logBuffer_.size() >= kLogBufferLimit) flushLog();
+}
+
 void SWCore::flushLog() {
     if (logBuffer_.empty()) return;
     writeLog(logBuffer_);
