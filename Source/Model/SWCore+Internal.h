@@ -74,6 +74,11 @@ public:
     virtual bool enter(SWDirectoryEntry& entry, Output& out) const = 0;
     // As SWDirectoryVisitor::leave.
     virtual void leave(SWDirectoryEntry& entry, bool listed, Output& out) const {}
+
+    // Whether enter() removes or renames entries. The kernel changes one
+    // folder at a time (its lock), so the walk then hands each folder to one
+    // thread at a time and has the threads work on different folders.
+    bool changesFolders = true;
 };
 
 // A visitor made of a function for enter() (called as enter(entry, out),

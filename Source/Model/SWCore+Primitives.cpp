@@ -40,13 +40,15 @@ namespace {
 
 // Sizes everything below a folder; with log, counts and logs every entry.
 auto sizeVisitor(bool log) {
-    return SWCoreWalkVisitor([log](SWDirectoryEntry& entry, SWCore::Output& out) {
+    auto visitor = SWCoreWalkVisitor([log](SWDirectoryEntry& entry, SWCore::Output& out) {
         const struct stat* st = entry.attributes();
         if (!st) return false;
         out.bytes(static_cast<uint64_t>(st->st_size));
         if (log) out.entry(entry.path());
         return S_ISDIR(st->st_mode);
     });
+    visitor.changesFolders = false;
+    return visitor;
 }
 
 // Removes a folder's contents as they are met, files at once and folders

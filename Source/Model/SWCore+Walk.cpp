@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <queue>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -47,7 +48,8 @@ namespace {
 
 constexpr unsigned kMaxWalkThreads = 8;
 constexpr size_t kPieceEntries = 64;
-constexpr size_t kWindowPerThread = 2;
+constexpr size_t kSerialPieceEntries = 1024;
+constexpr size_t kWindowPerThread = 4;
 constexpr size_t kParallelDepth = 24;
 
 std::atomic<unsigned> walkThreadLimit{0};
@@ -82,6 +84,7 @@ public:
         : core_(core),
           visitor_(visitor),
           direct_(core),
+          pieceEntries_(visitor.changesFolders ? kSerialPieceEntries : kPieceEntries),
           maxWorkers_(threads - 1),
           window_(kWindowPerThread * threads) {}
 
@@ -156,12 +159,14 @@ private:
         uint64_t bytes_ = 0;
     };
 
-    enum class State : uint8_t { Queued, Running, Done };
+    // Pending until pushed (a folder's next piece, when one thread at a time
+    // takes its pieces).
+    enum class State : uint8_t { Pending, Queued, Running, Done };
 
     struct Item {
         Node* node = nullptr;
         uint32_t index = 0;  // 0: the folder's listing; n: its n-th piece
-        State state = State::Queued;
+        State state = State::Pending;
         PieceOutput out;
     };
 
@@ -205,12 +210,18 @@ private:
     // ---- scheduling (with mutex_ held) ---------------------------------------------
 
     void push(Item* item) {
+        item->state = State::Queued;
         queue_.push(item);
         if (idle_ > 0) {
             work_.notify_one();
         } else if (workers_.size() < maxWorkers_ && queue_.size() > 1) {
             // Threads start once there is work beside the next item to commit.
-            workers_.emplace_back([this] { workerLoop(); });
+            try {
+                workers_.emplace_back([this] { workerLoop(); });
+            } catch (const std::system_error&) {
+                // No more threads to be had: the walk goes on with those it has.
+                maxWorkers_ = workers_.size();
+            }
         }
     }
 
@@ -279,7 +290,7 @@ private:
         if (node.parent) node.fd = SWSafePath::openChildDirectory(node.parent->fd.get(), node.name.c_str());
         if (node.fd && node.listing.read(node.fd.get())) {
             node.listed = true;
-            size_t count = (node.listing.size() + kPieceEntries - 1) / kPieceEntries;
+            size_t count = (node.listing.size() + pieceEntries_ - 1) / pieceEntries_;
             node.pieces.resize(count);
             for (size_t i = 0; i < count; ++i) {
                 node.pieces[i].node = &node;
@@ -287,14 +298,18 @@ private:
             }
             node.uses.fetch_add(static_cast<int>(count), std::memory_order_relaxed);
             std::lock_guard lock(mutex_);
-            for (auto& piece : node.pieces) push(&piece);
+            if (visitor_.changesFolders) {
+                if (count > 0) push(&node.pieces[0]);
+            } else {
+                for (auto& piece : node.pieces) push(&piece);
+            }
         }
         release(node);
     }
 
     void walkPiece(Node& node, size_t piece) {
         PieceOutput& out = node.pieces[piece].out;
-        size_t begin = piece * kPieceEntries, end = std::min(node.listing.size(), begin + kPieceEntries);
+        size_t begin = piece * pieceEntries_, end = std::min(node.listing.size(), begin + pieceEntries_);
         std::string path = node.path;
         std::vector<Item*> folders;
         for (size_t i = begin; i < end; ++i) {
@@ -318,9 +333,11 @@ private:
             if (!child->deep) folders.push_back(&child->listItem);
             out.folder(std::move(child));
         }
-        if (!folders.empty()) {
+        bool next = visitor_.changesFolders && piece + 1 < node.pieces.size();
+        if (!folders.empty() || next) {
             std::lock_guard lock(mutex_);
             for (Item* item : folders) push(item);
+            if (next) push(&node.pieces[piece + 1]);
         }
         release(node);
     }
@@ -379,6 +396,7 @@ private:
     SWCore& core_;
     const WalkVisitor& visitor_;
     DirectOutput direct_;
+    const size_t pieceEntries_;
     uint64_t committedBytes_ = 0;
     std::shared_ptr<Node> root_;
 
@@ -390,7 +408,7 @@ private:
     unsigned idle_ = 0;
     bool stop_ = false;
     std::vector<std::thread> workers_;
-    const size_t maxWorkers_;
+    size_t maxWorkers_;
     const size_t window_;
 };
 
