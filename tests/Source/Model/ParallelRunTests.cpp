@@ -74,12 +74,17 @@ struct Outcome {
     Snapshot device;
 };
 
-Outcome cleanAll(RunMode mode, unsigned threads) {
+// prepare: populate the device again and plant the trees first. An analysis
+// changes nothing, so the second one runs on the very device the first saw
+// (populating again may leave folders of other sizes).
+Outcome cleanAll(RunMode mode, unsigned threads, bool prepare = true) {
     Outcome outcome;
-    auto differences = PopulatedDevice::shared().reset();
-    EXPECT_TRUE(differences.empty()) << "the device is not as populated: " << differences.front();
-    plantTree("/private/var/mobile/Library/SMS/Attachments/parallel", true);
-    plantTree("/private/var/mobile/Library/Logs/parallel", false);
+    if (prepare) {
+        auto differences = PopulatedDevice::shared().reset();
+        EXPECT_TRUE(differences.empty()) << "the device is not as populated: " << differences.front();
+        plantTree("/private/var/mobile/Library/SMS/Attachments/parallel", true);
+        plantTree("/private/var/mobile/Library/Logs/parallel", false);
+    }
     EXPECT_EQ(chdir("/"), 0);
     // The package tools' call log grows with every run that calls them, and
     // a test run leaves its backup: each run starts without either.
@@ -132,7 +137,7 @@ protected:
 TEST_P(ParallelRun, DoesWhatTheOneThreadRunDoes) {
     ASSERT_GT(SWCore::walkThreads(), 1u) << "this machine runs walks on one thread only";
     Outcome one = cleanAll(GetParam(), 1);
-    Outcome many = cleanAll(GetParam(), 0);
+    Outcome many = cleanAll(GetParam(), 0, GetParam() != RunMode::Analysis);
 
     EXPECT_GT(one.files, 8000u);
     EXPECT_EQ(many.files, one.files);
