@@ -25,7 +25,10 @@
 // The kernel reads and removes directory entries of different folders at
 // once, so one thread leaves most of a device's processors idle. Work here
 // is cut into items: a folder's listing, and pieces of at most kPieceEntries
-// of its entries. Any thread takes the earliest item in the one-thread
+// of its entries. A visitor that removes or renames entries gets pieces of
+// kSerialPieceEntries instead, one at a time for each folder (the next is
+// queued when one ends): the kernel changes a folder under its lock, so the
+// threads are better off on different folders. Any thread takes the earliest item in the one-thread
 // walk's order (a priority queue of keys: the entry's position at every
 // depth), runs the visitor on each entry and writes what it finds into the
 // item's own output. The thread that started the walk commits those outputs
