@@ -3,8 +3,10 @@
 // cleaning operation (a run of the enabled cleanup steps, one step, an asset
 // removal, restoring or removing test-run backups) is one run of it.
 //
-// A run works synchronously on the calling thread and publishes its progress
-// only through the counters and the running flag, which the touch interface
+// A run works synchronously on the calling thread (its walks have a few
+// threads of their own do the work, and commit what they find on the
+// calling thread: SWCore+Walk.cpp) and publishes its progress only through
+// the counters and the running flag, which the touch interface
 // reads from the main thread every half second (hence atomics), and through
 // the log file.
 //
