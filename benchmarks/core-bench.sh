@@ -3,7 +3,8 @@
 # "rm -rf" (deletion, each on a fresh copy) over generated trees of 100,000
 # and 1,000,000 files, inside a device sandbox, and reports the ratios and
 # the peak memory. Other sizes: benchmarks/core-bench.sh 50000 200000; a
-# row for 10,000,000 files as well: benchmarks/core-bench.sh --10m
+# row for 10,000,000 files as well: benchmarks/core-bench.sh --10m; a row
+# for each number of threads the core may use: --threads 1,2,4,8
 #
 # Builds a release build in build-bench. Needs about 1 GiB of free disk for
 # the largest default tree (some 3 GiB with --10m); the trees are removed

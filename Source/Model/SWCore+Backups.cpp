@@ -49,19 +49,21 @@ BackupMove moveToBackup(int dirFd, const char* name) {
 
 // ---- test runs: the move to the backup path -----------------------------------------
 
-bool SWCore::backUp(SWDirectoryEntry& entry) {
+bool SWCore::backUp(SWDirectoryEntry& entry, Output& out) {
     if (isBackupName(entry.name())) return true;
     switch (moveToBackup(entry.dirFd(), entry.name())) {
         case BackupMove::Moved:
             return true;
-        case BackupMove::Taken:
+        case BackupMove::Taken: {
             // The item stays where it is, uncounted; the log says why.
-            logBuffer_.append("Skipping ");
-            appendLoggable(logBuffer_, entry.path());
-            logBuffer_.append(": its backup path ");
-            appendLoggable(logBuffer_, std::string(entry.path()).append(kBackupSuffix));
-            logBuffer_.append(" already exists\n\n");
+            std::string line = "Skipping ";
+            appendLoggable(line, entry.path());
+            line.append(": its backup path ");
+            appendLoggable(line, std::string(entry.path()).append(kBackupSuffix));
+            line.append(" already exists\n\n");
+            out.text(line);
             return false;
+        }
         case BackupMove::Failed:
             return false;
     }

@@ -3,10 +3,16 @@
 // SWCore+Primitives.cpp; SWCore+Backups.cpp; SWCore+LogText.cpp) and nothing
 // else includes.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "Model/SWCore.h"
+
+class SWDirectoryEntry;
 
 namespace SWCoreLogText {
 
@@ -26,4 +32,68 @@ public:
 
 private:
     SWCore& core_;
+};
+
+// Where what one item's handling finds goes: the log entry of an item that
+// was counted, other lines of the log, and bytes for the freed-space figure.
+// Straight into the run (DirectOutput), or into a piece of a parallel walk
+// that is committed in the one-thread walk's order.
+class SWCore::Output {
+public:
+    virtual ~Output() = default;
+    // One counted item (the path as found; made loggable here).
+    virtual void entry(std::string_view path) = 0;
+    // Log text that counts nothing, loggable already.
+    virtual void text(std::string_view text) = 0;
+    virtual void bytes(uint64_t count) = 0;
+};
+
+// Into the run on the calling thread; the bytes are summed for the caller,
+// which adds them to the figure when its item is done.
+class SWCore::DirectOutput final : public SWCore::Output {
+public:
+    explicit DirectOutput(SWCore& core) : core_(core) {}
+    void entry(std::string_view path) override { core_.countAndLog(path); }
+    void text(std::string_view text) override { core_.logBuffer_.append(text); }
+    void bytes(uint64_t count) override { bytes_ += count; }
+    uint64_t total() const { return bytes_; }
+
+private:
+    SWCore& core_;
+    uint64_t bytes_ = 0;
+};
+
+// What a walk does with each entry. enter() runs on any of the walk's
+// threads, several at once, and must touch nothing but the entry and out;
+// leave() runs on the thread that commits, once a folder's contents are
+// committed.
+class SWCore::WalkVisitor {
+public:
+    virtual ~WalkVisitor() = default;
+    // Answers whether to walk into the entry when it is a folder.
+    virtual bool enter(SWDirectoryEntry& entry, Output& out) const = 0;
+    // As SWDirectoryVisitor::leave.
+    virtual void leave(SWDirectoryEntry& entry, bool listed, Output& out) const {}
+
+    // Whether enter() removes or renames entries. The kernel changes one
+    // folder at a time (its lock), so the walk then hands each folder to one
+    // thread at a time and has the threads work on different folders.
+    bool changesFolders = true;
+};
+
+// A visitor made of a function for enter() (called as enter(entry, out),
+// const and safe to call from several threads at once) and optionally one
+// for leave().
+template <typename Enter, typename Leave = std::nullptr_t>
+class SWCoreWalkVisitor final : public SWCore::WalkVisitor {
+public:
+    explicit SWCoreWalkVisitor(Enter enter, Leave leave = nullptr) : enter_(std::move(enter)), leave_(std::move(leave)) {}
+    bool enter(SWDirectoryEntry& entry, SWCore::Output& out) const override { return enter_(entry, out); }
+    void leave(SWDirectoryEntry& entry, bool listed, SWCore::Output& out) const override {
+        if constexpr (!std::is_same_v<Leave, std::nullptr_t>) leave_(entry, listed, out);
+    }
+
+private:
+    Enter enter_;
+    Leave leave_;
 };

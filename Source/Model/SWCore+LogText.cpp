@@ -20,12 +20,15 @@ void appendLoggable(std::string& out, std::string_view text) {
     size_t i = 0;
     const size_t n = text.size();
     while (i < n) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-            ++i;
-            continue;
+        // Names are mostly ASCII: runs of it go in one piece.
+        size_t run = i;
+        while (run < n && static_cast<unsigned char>(text[run]) < 0x80) ++run;
+        if (run > i) {
+            out.append(text.data() + i, run - i);
+            i = run;
+            if (i == n) break;
         }
+        unsigned char c = static_cast<unsigned char>(text[i]);
         size_t length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
         bool valid = length != 0 && i + length <= n;
         for (size_t k = 1; valid && k < length; ++k) {
@@ -57,6 +60,13 @@ void SWCore::countAndLog(std::string_view path) {
     setFileCount(count);
     appendLoggable(logBuffer_, path);
     logBuffer_.append("\n\n");
+    if (count % kReleasePeriod == 0 || logBuffer_.size() >= kLogBufferLimit) flushLog();
+}
+
+void SWCore::countLoggedEntry(std::string_view entry) {
+    uint64_t count = fileCount() + 1;
+    setFileCount(count);
+    logBuffer_.append(entry);
     if (count % kReleasePeriod == 0 || logBuffer_.size() >= kLogBufferLimit) flushLog();
 }
 

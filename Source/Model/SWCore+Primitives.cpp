@@ -15,68 +15,67 @@ using SWCoreLogText::appendLoggable;
 
 // ---- one item -------------------------------------------------------------------
 
-void SWCore::delItem(Mode mode, SWDirectoryEntry& entry) {
+void SWCore::delItem(Mode mode, SWDirectoryEntry& entry, Output& out) const {
     if (mode == Mode::Deletion) {
         // The entry's type from its folder is enough here; unlinkat never
         // removes a folder, and a link swapped in meanwhile is only unlinked.
         if (!entry.isRegularFile()) return;
-        if (unlinkat(entry.dirFd(), entry.name(), 0) == 0) countAndLog(entry.path());
+        if (unlinkat(entry.dirFd(), entry.name(), 0) == 0) out.entry(entry.path());
         return;
     }
     const struct stat* st = entry.attributes();
     if (!st || !S_ISREG(st->st_mode)) return;
-    if (mode == Mode::TestRun && !backUp(entry)) return;
-    countAndLog(entry.path());
-    addFreedSpace(static_cast<uint64_t>(st->st_size));
+    if (mode == Mode::TestRun && !backUp(entry, out)) return;
+    out.entry(entry.path());
+    out.bytes(static_cast<uint64_t>(st->st_size));
 }
 
-// Walks a folder's contents, counting and logging every entry; sizes are
-// added unless removing, where entries are removed as they are met (files)
-// or left (folders, after their contents) and counted only once gone.
-class SWCore::ItemWalker : public SWDirectoryVisitor {
-public:
-    ItemWalker(SWCore& core, bool remove, bool log, bool keepFiles = false)
-        : core_(core), remove_(remove), log_(log), keepFiles_(keepFiles) {}
+void SWCore::delItem(Mode mode, SWDirectoryEntry& entry) {
+    DirectOutput out(*this);
+    delItem(mode, entry, out);
+    addFreedSpace(out.total());
+}
 
-    // Removes the folder at the entry, contents first, each counted once
-    // gone. With keepFiles only folders go: a file met on the way stays, and
-    // so do the folders that hold it.
-    static void removeFolder(SWCore& core, SWDirectoryEntry& entry, bool keepFiles) {
-        SWFileDescriptor fd = SWSafePath::openChildDirectory(entry.dirFd(), entry.name());
-        if (!fd) return;
-        std::string path(entry.path());
-        ItemWalker walker(core, true, true, keepFiles);
-        SWWalkDirectory(fd.get(), path, walker);
-        fd.reset();
-        if (unlinkat(entry.dirFd(), entry.name(), AT_REMOVEDIR) == 0) core.countAndLog(path);
-    }
+namespace {
 
-    bool enter(SWDirectoryEntry& entry) override {
-        if (remove_) {
-            if (entry.isDirectory()) return true;
-            if (!keepFiles_ && unlinkat(entry.dirFd(), entry.name(), 0) == 0) core_.countAndLog(entry.path());
-            return false;
-        }
+// Sizes everything below a folder; with log, counts and logs every entry.
+auto sizeVisitor(bool log) {
+    auto visitor = SWCoreWalkVisitor([log](SWDirectoryEntry& entry, SWCore::Output& out) {
         const struct stat* st = entry.attributes();
         if (!st) return false;
-        bytes_ += static_cast<uint64_t>(st->st_size);
-        if (log_) core_.countAndLog(entry.path());
+        out.bytes(static_cast<uint64_t>(st->st_size));
+        if (log) out.entry(entry.path());
         return S_ISDIR(st->st_mode);
-    }
+    });
+    visitor.changesFolders = false;
+    return visitor;
+}
 
-    void leave(SWDirectoryEntry& entry, bool) override {
-        if (remove_ && unlinkat(entry.dirFd(), entry.name(), AT_REMOVEDIR) == 0) core_.countAndLog(entry.path());
-    }
+// Removes a folder's contents as they are met, files at once and folders
+// after their contents, each counted once gone. With keepFiles only folders
+// go: a file met on the way stays, and so do the folders that hold it.
+auto removalVisitor(bool keepFiles) {
+    return SWCoreWalkVisitor(
+        [keepFiles](SWDirectoryEntry& entry, SWCore::Output& out) {
+            if (entry.isDirectory()) return true;
+            if (!keepFiles && unlinkat(entry.dirFd(), entry.name(), 0) == 0) out.entry(entry.path());
+            return false;
+        },
+        [](SWDirectoryEntry& entry, bool, SWCore::Output& out) {
+            if (unlinkat(entry.dirFd(), entry.name(), AT_REMOVEDIR) == 0) out.entry(entry.path());
+        });
+}
 
-    uint64_t bytes() const { return bytes_; }
+}  // namespace
 
-private:
-    SWCore& core_;
-    bool remove_;
-    bool log_;
-    bool keepFiles_;
-    uint64_t bytes_ = 0;
-};
+void SWCore::removeFolder(SWDirectoryEntry& entry, bool keepFiles) {
+    SWFileDescriptor fd = SWSafePath::openChildDirectory(entry.dirFd(), entry.name());
+    if (!fd) return;
+    std::string path(entry.path());
+    walk(fd.get(), path, removalVisitor(keepFiles));
+    fd.reset();
+    if (unlinkat(entry.dirFd(), entry.name(), AT_REMOVEDIR) == 0) countAndLog(path);
+}
 
 void SWCore::delrItem(Mode mode, SWDirectoryEntry& entry) {
     mode_t type = entry.fileType();
@@ -86,7 +85,7 @@ void SWCore::delrItem(Mode mode, SWDirectoryEntry& entry) {
     }
     if (type != S_IFDIR) return;
     if (mode == Mode::Deletion) {
-        ItemWalker::removeFolder(*this, entry, false);
+        removeFolder(entry, false);
         return;
     }
     SWFileDescriptor fd = SWSafePath::openChildDirectory(entry.dirFd(), entry.name());
@@ -95,11 +94,12 @@ void SWCore::delrItem(Mode mode, SWDirectoryEntry& entry) {
     // A test run moves the whole folder in one rename and then walks the
     // moved folder through the descriptor opened before, so what is counted
     // is exactly what was moved.
-    if (mode == Mode::TestRun && !backUp(entry)) return;
+    if (mode == Mode::TestRun) {
+        DirectOutput out(*this);
+        if (!backUp(entry, out)) return;
+    }
     countAndLog(path);
-    ItemWalker walker(*this, false, true);
-    SWWalkDirectory(fd.get(), path, walker);
-    addFreedSpace(walker.bytes());
+    addFreedSpace(walk(fd.get(), path, sizeVisitor(true)));
 }
 
 void SWCore::quickDelItem(Mode mode, SWDirectoryEntry& entry, bool sizeBelow) {
@@ -111,14 +111,15 @@ void SWCore::quickDelItem(Mode mode, SWDirectoryEntry& entry, bool sizeBelow) {
     if (!st) return;
     SWFileDescriptor fd;
     if (sizeBelow && S_ISDIR(st->st_mode)) fd = SWSafePath::openChildDirectory(entry.dirFd(), entry.name());
-    if (mode == Mode::TestRun && !backUp(entry)) return;
+    if (mode == Mode::TestRun) {
+        DirectOutput out(*this);
+        if (!backUp(entry, out)) return;
+    }
     uint64_t bytes = 0;
     if (!sizeBelow) {
         bytes = static_cast<uint64_t>(st->st_size);
     } else if (fd) {
-        ItemWalker walker(*this, false, false);
-        SWWalkDirectory(fd.get(), entry.path(), walker);
-        bytes = walker.bytes();
+        bytes = walk(fd.get(), entry.path(), sizeVisitor(false));
     }
     countAndLog(entry.path());
     addFreedSpace(bytes);
@@ -203,29 +204,6 @@ void SWCore::delFolderContents(const std::string& folder, bool onlyFiles) {
     forEachDirectEntry(folder, onlyFiles, [](const char*) { return true; });
 }
 
-namespace {
-
-// Hands every regular file below a folder (whose name the filter accepts)
-// to one action, in the walk's single pass.
-class FileWalker : public SWDirectoryVisitor {
-public:
-    FileWalker(std::function<bool(const char*)> filter, std::function<void(SWDirectoryEntry&)> action)
-        : filter_(std::move(filter)), action_(std::move(action)) {}
-
-    bool enter(SWDirectoryEntry& entry) override {
-        if (!filter_ || filter_(entry.name())) action_(entry);
-        // A file renamed to its backup (or removed) is no folder to enter;
-        // a folder is entered whatever its name.
-        return true;
-    }
-
-private:
-    std::function<bool(const char*)> filter_;
-    std::function<void(SWDirectoryEntry&)> action_;
-};
-
-}  // namespace
-
 void SWCore::delFilesInFolderRecursive(const std::string& folder) { delFilesExcludingPatternsRecursive(folder, {}); }
 
 void SWCore::delFilesExcludingPatternsRecursive(const std::string& folder, const SWNamePatterns& exclusions) {
@@ -233,16 +211,15 @@ void SWCore::delFilesExcludingPatternsRecursive(const std::string& folder, const
     Mode m = mode();
     SWFileDescriptor fd = SWSafePath::openDirectory(folder);
     if (!fd) return;
-    std::function<bool(const char*)> filter;
-    if (!exclusions.empty()) {
-        filter = [&](const char* name) { return !matchDelExcludingPatterns(name, exclusions); };
-    }
-    FileWalker walker(filter, [&](SWDirectoryEntry& entry) {
-        if (entry.isDirectory()) return;
-        delItem(m, entry);
+    // A file renamed to its backup (or removed) is no folder to enter; a
+    // folder is entered whatever its name.
+    auto visitor = SWCoreWalkVisitor([&](SWDirectoryEntry& entry, Output& out) {
+        if (entry.isDirectory()) return true;
+        if (!exclusions.empty() && matchDelExcludingPatterns(entry.name(), exclusions)) return true;
+        delItem(m, entry, out);
+        return true;
     });
-    std::string root = folder;
-    SWWalkDirectory(fd.get(), root, walker);
+    addFreedSpace(walk(fd.get(), folder, visitor));
 }
 
 bool SWCore::matchDelExcludingPatterns(const std::string& path, const SWNamePatterns& patterns) const {
@@ -342,7 +319,7 @@ void SWCore::delEmptyDirs(const std::string& folder) {
         // fate decides), and the messages app may file a new attachment in
         // it meanwhile: only folders are removed, so such a file stays with
         // the folders that hold it.
-        if (entry.isDirectory()) ItemWalker::removeFolder(*this, entry, true);
+        if (entry.isDirectory()) removeFolder(entry, true);
     });
     SWWalkDirectory(fd.get(), folder, walker);
 }

@@ -3,8 +3,10 @@
 // cleaning operation (a run of the enabled cleanup steps, one step, an asset
 // removal, restoring or removing test-run backups) is one run of it.
 //
-// A run works synchronously on the calling thread and publishes its progress
-// only through the counters and the running flag, which the touch interface
+// A run works synchronously on the calling thread (its walks have a few
+// threads of their own do the work, and commit what they find on the
+// calling thread: SWCore+Walk.cpp) and publishes its progress only through
+// the counters and the running flag, which the touch interface
 // reads from the main thread every half second (hence atomics), and through
 // the log file.
 //
@@ -77,6 +79,19 @@ public:
     const std::map<std::string, AppBlock>& appCustomBlocks();
 
     std::string humanReadableFreedSpace() const;
+
+    // Threads that walk a folder tree together (see SWCore+Walk.cpp): the
+    // processors this process may run on, at most 8. A limit (for
+    // benchmarks and tests; 0 lifts it) can only lower that figure; one
+    // thread walks the way the core always did, on the calling thread.
+    static void setWalkThreadLimit(unsigned threads);
+    static unsigned walkThreads();
+
+    // What the core's sources share about walks; defined in
+    // SWCore+Internal.h, which nothing else includes.
+    class Output;
+    class DirectOutput;
+    class WalkVisitor;
     // Whether standard output is a terminal; tested once per process.
     static bool isRunningFromTerminal();
 
@@ -145,17 +160,22 @@ protected:
 private:
     enum class Mode { Analysis, TestRun, Deletion };
     class LogBatch;
-    class ItemWalker;
+    class ParallelWalk;
     friend class LogBatch;
+    friend class ParallelWalk;
 
     Mode mode() const;
     void countAndLog(std::string_view path);
+    // An entry already made loggable and ended by its blank line.
+    void countLoggedEntry(std::string_view entry);
     void addFreedSpace(uint64_t bytes) {
         freedSpace_.store(freedSpace_.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
     }
     void flushLog();
 
-    // One item, relative to the folder that holds it.
+    // One item, relative to the folder that holds it. delItem may run on
+    // any of a walk's threads: what it finds goes to out.
+    void delItem(Mode mode, SWDirectoryEntry& entry, Output& out) const;
     void delItem(Mode mode, SWDirectoryEntry& entry);
     void delrItem(Mode mode, SWDirectoryEntry& entry);
     void quickDelItem(Mode mode, SWDirectoryEntry& entry, bool sizeBelow);
@@ -163,7 +183,15 @@ private:
     // Test runs: moves the item to its backup path, or answers false when it
     // stays (that path is taken, or the move failed). An item that is a
     // backup already needs no move.
-    bool backUp(SWDirectoryEntry& entry);
+    static bool backUp(SWDirectoryEntry& entry, Output& out);
+
+    // Walks everything below the folder open at fd with the visitor, on
+    // walkThreads() threads; the log entries are committed in the order of
+    // the one-thread walk. Answers the bytes the visitor reported.
+    uint64_t walk(int fd, std::string_view path, const WalkVisitor& visitor);
+    // Removes the folder at the entry, contents first, each counted once
+    // gone; with keepFiles only folders go (see delEmptyDirs).
+    void removeFolder(SWDirectoryEntry& entry, bool keepFiles);
 
     template <typename Action>
     void forEachPath(const Paths& paths, Action action);

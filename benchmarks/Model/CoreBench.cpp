@@ -1,6 +1,8 @@
-// core-bench [--10m] [FILES...]: times whole runs of the cleaning core against the
-// reference tools over generated trees, inside a device sandbox (started by
-// benchmarks/core-bench.sh):
+// core-bench [--threads N,N,...] [--10m] [FILES...]: times whole runs of the
+// cleaning core against the reference tools over generated trees, inside a
+// device sandbox (started by benchmarks/core-bench.sh), with the core's walk
+// limited to each of the thread counts given (default: as many as it
+// chooses; "--threads 1,2,4,8" gives a row for each):
 //   analysis: core-bench-run analyze   vs  du -s   (same tree, warm caches)
 //   deletion: core-bench-run delete    vs  rm -rf  (each on a fresh copy)
 // and reports the ratios of the best times and the peak memory of each
@@ -80,68 +82,92 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<long> sizes;
+    std::vector<std::string> threads;
     bool tenMillion = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--10m") == 0) {
             tenMillion = true;
+        } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
+            std::string list = argv[++i];
+            for (size_t start = 0; start <= list.size();) {
+                size_t comma = std::min(list.find(',', start), list.size());
+                if (comma > start) threads.push_back(list.substr(start, comma - start));
+                start = comma + 1;
+            }
         } else {
             sizes.push_back(std::atol(argv[i]));
         }
     }
     if (sizes.empty()) sizes = {100000, 1000000};
     if (tenMillion) sizes.push_back(10000000);
+    // "0": as many threads as the core chooses.
+    if (threads.empty()) threads = {"0"};
     mkdir(kWork, 0755);
 
-    std::printf("%-9s | %-31s | %-31s | %s\n", "files", "analysis: du -s / core (ratio)",
+    std::printf("%-9s | %-7s | %-31s | %-31s | %s\n", "files", "threads", "analysis: du -s / core (ratio)",
                 "deletion: rm -rf / core (ratio)", "peak memory: core analysis, deletion (du, rm)");
     for (long files : sizes) {
         int repeats = files >= 10000000 ? 1 : files >= 1000000 ? 3 : 5;
         std::string tree = std::string(kWork) + "/tree";
+        size_t n = threads.size();
 
         generate(tree, files);
-        run({"/usr/bin/du", "-s", tree});  // warm the caches for both
-        std::vector<double> du, coreAnalysis;
-        long coreAnalysisPeak = 0, duPeak = 0;
+        run({"/usr/bin/du", "-s", tree});  // warm the caches for all
+        std::vector<double> du;
+        std::vector<std::vector<double>> coreAnalysis(n);
+        std::vector<long> coreAnalysisPeak(n);
+        long duPeak = 0;
         std::string counted;
         for (int r = 0; r < repeats; ++r) {
             TimedRun a = run({"/usr/bin/du", "-s", tree});
-            TimedRun b = run({kRunner, "analyze", tree});
             du.push_back(a.seconds);
-            coreAnalysis.push_back(b.seconds);
             duPeak = std::max(duPeak, a.peakKiB);
-            coreAnalysisPeak = std::max(coreAnalysisPeak, b.peakKiB);
-            counted = b.output;
+            for (size_t t = 0; t < n; ++t) {
+                TimedRun b = run({kRunner, "analyze", tree, threads[t]});
+                coreAnalysis[t].push_back(b.seconds);
+                coreAnalysisPeak[t] = std::max(coreAnalysisPeak[t], b.peakKiB);
+                counted = b.output;
+            }
         }
         removeTree(tree);
 
-        // Each deletion gets a freshly generated tree; the order alternates.
+        // Each deletion gets a freshly generated tree; "rm -rf" goes first
+        // and last in turns.
         int deletions = files >= 10000000 ? 1 : 3;
-        std::vector<double> rm, coreDeletion;
-        long coreDeletionPeak = 0, rmPeak = 0;
-        for (int r = 0; r < 2 * deletions; ++r) {
-            bool coreTurn = (r % 2 == 0) == (r / 2 % 2 == 0);
-            generate(tree, files);
-            if (coreTurn) {
-                TimedRun c = run({kRunner, "delete", tree});
-                coreDeletion.push_back(c.seconds);
-                coreDeletionPeak = std::max(coreDeletionPeak, c.peakKiB);
-            } else {
-                TimedRun c = run({"/usr/bin/rm", "-rf", tree});
-                rm.push_back(c.seconds);
-                rmPeak = std::max(rmPeak, c.peakKiB);
-            }
-            if (stat(tree.c_str(), &st) == 0) {
-                std::fprintf(stderr, "core-bench: %s survived a deletion\n", tree.c_str());
-                removeTree(tree);
-                return 1;
+        std::vector<double> rm;
+        std::vector<std::vector<double>> coreDeletion(n);
+        std::vector<long> coreDeletionPeak(n);
+        long rmPeak = 0;
+        for (int r = 0; r < deletions; ++r) {
+            for (size_t k = 0; k <= n; ++k) {
+                bool rmTurn = r % 2 == 0 ? k == 0 : k == n;
+                size_t t = r % 2 == 0 ? k - 1 : k;
+                generate(tree, files);
+                if (rmTurn) {
+                    TimedRun c = run({"/usr/bin/rm", "-rf", tree});
+                    rm.push_back(c.seconds);
+                    rmPeak = std::max(rmPeak, c.peakKiB);
+                } else {
+                    TimedRun c = run({kRunner, "delete", tree, threads[t]});
+                    coreDeletion[t].push_back(c.seconds);
+                    coreDeletionPeak[t] = std::max(coreDeletionPeak[t], c.peakKiB);
+                }
+                if (stat(tree.c_str(), &st) == 0) {
+                    std::fprintf(stderr, "core-bench: %s survived a deletion\n", tree.c_str());
+                    removeTree(tree);
+                    return 1;
+                }
             }
         }
 
-        double duT = best(du), coreA = best(coreAnalysis), rmT = best(rm), coreD = best(coreDeletion);
-        std::printf("%-9ld | %6.2fs / %6.2fs (%4.2fx)        | %6.2fs / %6.2fs (%4.2fx)        | "
-                    "%.1f MiB, %.1f MiB (%.1f MiB, %.1f MiB)\n",
-                    files, duT, coreA, coreA / duT, rmT, coreD, coreD / rmT, mib(coreAnalysisPeak),
-                    mib(coreDeletionPeak), mib(duPeak), mib(rmPeak));
+        double duT = best(du), rmT = best(rm);
+        for (size_t t = 0; t < n; ++t) {
+            double coreA = best(coreAnalysis[t]), coreD = best(coreDeletion[t]);
+            std::printf("%-9ld | %-7s | %6.2fs / %6.2fs (%4.2fx)        | %6.2fs / %6.2fs (%4.2fx)        | "
+                        "%.1f MiB, %.1f MiB (%.1f MiB, %.1f MiB)\n",
+                        files, threads[t] == "0" ? "all" : threads[t].c_str(), duT, coreA, coreA / duT, rmT, coreD,
+                        coreD / rmT, mib(coreAnalysisPeak[t]), mib(coreDeletionPeak[t]), mib(duPeak), mib(rmPeak));
+        }
         std::printf("%-9s   core analysis counted: %s", "", counted.c_str());
         std::fflush(stdout);
     }

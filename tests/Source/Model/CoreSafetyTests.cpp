@@ -135,15 +135,19 @@ TEST_P(CoreSafety, RootsLinksInAnotherUsersFolderAreNotFollowed) {
 }
 
 TEST_P(CoreSafety, FoldersSwappedForLinksDuringAWalkLeadNowhere) {
-    makeOutside(10, 300);
-    for (int d = 0; d < 10; ++d) {
+    // The walk's threads may be ahead of the log by what they have in hand
+    // (some thousand entries): enough folders that the trap still comes
+    // before most of them are reached.
+    const unsigned kFolders = 30;
+    makeOutside(kFolders, 300);
+    for (unsigned d = 0; d < kFolders; ++d) {
         for (int f = 0; f < 300; ++f) file(root + "/d" + std::to_string(d) + "/n" + std::to_string(f), "in");
     }
     // A test run has moved the whole tree to its backup in one rename and
     // walks it there; the swap then happens in the backup.
     core.trap = [&] {
         for (const std::string& tree : {root, root + ".SweeporaBackup"}) {
-            for (int d = 0; d < 10; ++d) {
+            for (unsigned d = 0; d < kFolders; ++d) {
                 swapForLink(tree + "/d" + std::to_string(d), outside + "/d" + std::to_string(d));
             }
         }
@@ -152,7 +156,7 @@ TEST_P(CoreSafety, FoldersSwappedForLinksDuringAWalkLeadNowhere) {
     ASSERT_FALSE(core.trap) << "the walk never reached the trap";
     expectOutsideUntouched();
     // Whatever was counted is gone from where it was, or backed up.
-    EXPECT_LT(core.fileCount(), 10u * 301u + 1u);
+    EXPECT_LT(core.fileCount(), kFolders * 301u + 1u);
     EXPECT_GE(core.fileCount(), 1999u);
 }
 

@@ -26,3 +26,8 @@ endforeach()
 # Root's links in the mobile user's folders, where bundle containers lie
 # under the mobile user's home.
 sw_add_device_test(LinkTrustTests IOS 9.0 SOURCES Source/Model/LinkTrustTests.cpp)
+
+# A whole cleanup on several threads against one on a single thread, in each
+# mode (also one of the thread sanitizer's suites).
+sw_add_device_test(ParallelRunTests SOURCES Source/Model/ParallelRunTests.cpp)
+target_link_libraries(ParallelRunTests PRIVATE sw_steps_test_support)
