@@ -141,7 +141,9 @@ TEST_P(ParallelRun, DoesWhatTheOneThreadRunDoes) {
 
     EXPECT_GT(one.files, 8000u);
     EXPECT_EQ(many.files, one.files);
-    if (GetParam() != RunMode::Deletion) EXPECT_EQ(many.bytes, one.bytes);
+    if (GetParam() != RunMode::Deletion) {
+        EXPECT_EQ(many.bytes, one.bytes);
+    }
     EXPECT_EQ(many.steps, one.steps);
     EXPECT_TRUE(many.log == one.log) << firstDifference(one.log, many.log);
     if (GetParam() == RunMode::TestRun) {
