@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -52,6 +53,12 @@ namespace {
 constexpr unsigned kMaxWalkThreads = 8;
 constexpr size_t kPieceEntries = 64;
 constexpr size_t kSerialPieceEntries = 1024;
+// What one piece may keep until it is committed: each entry costs at most
+// its path twice (its log line, and its folder's node when it is one), so a
+// piece of a deep folder, whose paths are long, takes fewer entries. Without
+// it the mobile user could make the window hold 1024 paths of several
+// kilobytes per piece by nesting long folder names.
+constexpr size_t kPieceBytes = 1 << 20;
 constexpr size_t kWindowPerThread = 4;
 constexpr size_t kParallelDepth = 24;
 
@@ -185,6 +192,7 @@ private:
         // hold the descriptor; the last to let go closes it.
         std::atomic<int> uses{1};
         bool listed = false;
+        size_t pieceEntries = 1;       // entries per piece, set when listed
         SWDirectoryListing listing;
         Item listItem;
         std::vector<Item> pieces;
@@ -289,11 +297,17 @@ private:
         }
     }
 
+    size_t piecesOf(const Node& node) const {
+        size_t perEntry = 2 * (node.path.size() + NAME_MAX + 2) + sizeof(Node);
+        return std::clamp<size_t>(kPieceBytes / perEntry, 1, pieceEntries_);
+    }
+
     void list(Node& node) {
         if (node.parent) node.fd = SWSafePath::openChildDirectory(node.parent->fd.get(), node.name.c_str());
         if (node.fd && node.listing.read(node.fd.get())) {
             node.listed = true;
-            size_t count = (node.listing.size() + pieceEntries_ - 1) / pieceEntries_;
+            node.pieceEntries = piecesOf(node);
+            size_t count = (node.listing.size() + node.pieceEntries - 1) / node.pieceEntries;
             node.pieces.resize(count);
             for (size_t i = 0; i < count; ++i) {
                 node.pieces[i].node = &node;
@@ -312,7 +326,7 @@ private:
 
     void walkPiece(Node& node, size_t piece) {
         PieceOutput& out = node.pieces[piece].out;
-        size_t begin = piece * pieceEntries_, end = std::min(node.listing.size(), begin + pieceEntries_);
+        size_t begin = piece * node.pieceEntries, end = std::min(node.listing.size(), begin + node.pieceEntries);
         std::string path = node.path;
         std::vector<Item*> folders;
         for (size_t i = begin; i < end; ++i) {
