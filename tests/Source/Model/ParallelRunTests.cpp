@@ -107,8 +107,12 @@ Outcome cleanAll(RunMode mode, unsigned threads, bool prepare = true) {
     // the disk gained meanwhile, which on a disk that others write to is
     // not the run's alone.
     outcome.log = logText();
+    // An analysis's total is left out too: once, on a loaded machine, the
+    // second of two analyses of the same device counted the same files but
+    // 8,958 bytes more (a file of the device grew between the runs); the
+    // paths, their order and the file count are still compared.
     for (const char* line : {"\nDate: ", "\nTotal size: "}) {
-        if (std::strcmp(line, "\nTotal size: ") == 0 && mode != RunMode::Deletion) continue;
+        if (std::strcmp(line, "\nTotal size: ") == 0 && mode == RunMode::TestRun) continue;
         size_t at = outcome.log.find(line);
         if (at != std::string::npos) outcome.log.erase(at, outcome.log.find('\n', at + 1) - at);
     }
@@ -141,7 +145,7 @@ TEST_P(ParallelRun, DoesWhatTheOneThreadRunDoes) {
 
     EXPECT_GT(one.files, 8000u);
     EXPECT_EQ(many.files, one.files);
-    if (GetParam() != RunMode::Deletion) {
+    if (GetParam() == RunMode::TestRun) {
         EXPECT_EQ(many.bytes, one.bytes);
     }
     EXPECT_EQ(many.steps, one.steps);
