@@ -194,8 +194,11 @@ void configure(PangoLayout* layout, CGFloat width, const NSStringDrawing::SWText
 }
 
 // Shows the layout at the current point in the current source, in the
-// font's weight: the outline stroked on top thickens it; stroked away in a
-// group (clipped to the area, so the group stays small) thins it.
+// font's weight. Thicker: the glyphs shown twice, a little apart across;
+// thinner: only where two such copies overlap (a group, clipped to the area
+// so that it stays small). Stems grow or shrink by the adjustment, with the
+// glyphs' own rasterization (and cache) doing the work: stroking outlines
+// took most of a frame.
 void showLayout(cairo_t* cr, PangoLayout* layout, const UIFont& font, CGRect area) {
     const CGFloat adjustment = font.outlineAdjustment();
     if (adjustment == 0) {
@@ -204,30 +207,23 @@ void showLayout(cairo_t* cr, PangoLayout* layout, const UIFont& font, CGRect are
     }
     double x = 0, y = 0;
     cairo_get_current_point(cr, &x, &y);
+    const double half = std::abs(adjustment) / 2;
     if (adjustment > 0) {
+        cairo_move_to(cr, x - half, y);
         pango_cairo_show_layout(cr, layout);
-        cairo_new_path(cr);
-        cairo_move_to(cr, x, y);
-        pango_cairo_layout_path(cr, layout);
-        cairo_set_line_width(cr, adjustment);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-        cairo_stroke(cr);
+        cairo_move_to(cr, x + half, y);
+        pango_cairo_show_layout(cr, layout);
         return;
     }
     cairo_save(cr);
     cairo_rectangle(cr, area.origin.x, area.origin.y, area.size.width, area.size.height);
     cairo_clip(cr);
     cairo_push_group(cr);
-    cairo_move_to(cr, x, y);
+    cairo_move_to(cr, x - half, y);
     pango_cairo_show_layout(cr, layout);
-    cairo_new_path(cr);
-    cairo_move_to(cr, x, y);
-    pango_cairo_layout_path(cr, layout);
-    cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
-    cairo_set_source_rgba(cr, 0, 0, 0, 1);
-    cairo_set_line_width(cr, -adjustment);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_IN);
+    cairo_move_to(cr, x + half, y);
+    pango_cairo_show_layout(cr, layout);
     cairo_pop_group_to_source(cr);
     cairo_paint(cr);
     cairo_restore(cr);
@@ -469,9 +465,21 @@ CGRect SWTextLayout::caretRect(size_t position) const {
     const size_t byte = byteIndex(position);
     const Impl::Block& block = *impl_->blocks[impl_->blockAtByte(byte)];
     PangoRectangle strong;
-    pango_layout_get_cursor_pos(block.layout.layout, Impl::local(byte, block), &strong, nullptr);
+    const int index = Impl::local(byte, block);
+    pango_layout_get_cursor_pos(block.layout.layout, index, &strong, nullptr);
     CGRect r = rectOf(strong);
-    r.origin.y += block.y;
+    // The caret spans its whole line, taller than the glyphs' own extents
+    // (lines are as high as the device's faces make them).
+    int lineNumber = 0, x = 0;
+    pango_layout_index_to_line_x(block.layout.layout, index, FALSE, &lineNumber, &x);
+    PangoLayoutIter* iter = pango_layout_get_iter(block.layout.layout);
+    for (int i = 0; i < lineNumber && pango_layout_iter_next_line(iter); ++i) {
+    }
+    int y0 = 0, y1 = 0;
+    pango_layout_iter_get_line_yrange(iter, &y0, &y1);
+    pango_layout_iter_free(iter);
+    r.origin.y = block.y + static_cast<CGFloat>(y0) / PANGO_SCALE;
+    r.size.height = static_cast<CGFloat>(y1 - y0) / PANGO_SCALE;
     r.size.width = 2;
     return r;
 }

@@ -99,7 +99,7 @@ void SWAlertOverlayView::rebuild() {
     if (modern) {
         // Frosted glass: the dimmed screen behind, blurred, through a
         // nearly white wash.
-        panel_->setBackgroundColor(UIColor(0.97, 0.97, 0.97, 0.86));
+        panel_->setBackgroundColor(UIColor(0.97, 0.97, 0.97, 0.95));
         panel_->layer()->setBackdropBlurRadius(kPanelBlurRadius);
         panel_->layer()->setCornerRadius(13);
     } else if (sheet) {
@@ -166,7 +166,7 @@ void SWAlertOverlayView::rebuild() {
         // From iOS 7 a sheet's cancel button stands apart in a panel of its own.
         if (sheet && modern && spec.kind == SWAlertButton::Cancel) {
             cancelPanel_ = std::make_shared<UIView>();
-            cancelPanel_->setBackgroundColor(UIColor(0.97, 0.97, 0.97, 0.86));
+            cancelPanel_->setBackgroundColor(UIColor(0.97, 0.97, 0.97, 0.95));
             cancelPanel_->layer()->setBackdropBlurRadius(kPanelBlurRadius);
             cancelPanel_->layer()->setCornerRadius(13);
             cancelPanel_->setClipsToBounds(true);

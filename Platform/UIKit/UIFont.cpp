@@ -32,8 +32,8 @@ bool UIFont::usesBoldFace() const {
 
 CGFloat UIFont::outlineAdjustment() const {
     if (isMonospaced() || usesBoldFace()) return 0;
-    // A stroke of width w along the outline makes a stem w wider (or, cut
-    // away, w narrower). The regular face's stems are about 0.085 em; the
+    // Drawn as two copies w apart (or only their overlap), a stem is w
+    // wider (or narrower). The regular face's stems are about 0.085 em; the
     // device's medium about 0.105, light about 0.06, thin about 0.045 and
     // ultralight about 0.03.
     double em = 0;

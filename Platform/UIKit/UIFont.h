@@ -8,8 +8,9 @@
 // device's weights are drawn from the two faces Nimbus Sans has: the bold
 // face for fonts named bold ("-Bold", "-Heavy", "-Black"), and for medium and
 // semibold weights (and the system's bold, which the device draws medium)
-// the regular face thickened by a stroke along its outline; light and thin
-// weights are the regular face thinned the same way. Widths are those of the
+// the regular face thickened (drawn twice, a fraction of a point apart);
+// light and thin weights are the regular face thinned (only the overlap of
+// two such copies). Widths are those of the
 // regular face in both cases, as the device's light and medium faces keep
 // nearly the regular's widths.
 // The device's monospaced families ("Courier", "Courier New", "Menlo" and
@@ -82,8 +83,8 @@ public:
     // Whether the bold face draws it (a font named bold); other bold
     // weights are the regular face thickened (see above).
     bool usesBoldFace() const;
-    // How far the regular face's outline is moved out (above 0: thicker) or
-    // in (below 0: thinner) to draw this weight, in points.
+    // How much wider (above 0) or narrower (below 0) the regular face's
+    // stems are drawn for this weight, in points.
     CGFloat outlineAdjustment() const;
     // Whether the name is one of the device's monospaced families.
     bool isMonospaced() const;

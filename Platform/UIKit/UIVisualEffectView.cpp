@@ -39,9 +39,9 @@ void UIVisualEffectView::layoutSubviews() { contentView_->setFrame(bounds()); }
 void UIVisualEffectView::drawRect(CGRect) {
     if (!effect_) return;
     switch (effect_->style()) {
-        case UIBlurEffectStyleExtraLight: UIColor(0.97, 0.75).setFill(); break;
-        case UIBlurEffectStyleLight: UIColor(0.97, 0.45).setFill(); break;
-        case UIBlurEffectStyleDark: UIColor(0.11, 0.6).setFill(); break;
+        case UIBlurEffectStyleExtraLight: UIColor(0.97, 0.82).setFill(); break;
+        case UIBlurEffectStyleLight: UIColor(0.97, 0.62).setFill(); break;
+        case UIBlurEffectStyleDark: UIColor(0.11, 0.73).setFill(); break;
     }
     UIRectFillUsingBlendMode(bounds(), kCGBlendModeNormal);
 }

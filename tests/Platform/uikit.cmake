@@ -7,3 +7,4 @@ sw_add_layer_test(PlatformUIViewControllerTests LAYERS sw_display_host SOURCES P
 sw_add_layer_test(PlatformUITableViewTests LAYERS sw_display_host SOURCES Platform/UIKit/UITableViewTests.cpp)
 sw_add_layer_test(PlatformUIAlertTests LAYERS sw_display_host SOURCES Platform/UIKit/UIAlertTests.cpp)
 sw_add_layer_test(PlatformUIWebViewTests LAYERS sw_uikit SOURCES Platform/UIKit/UIWebViewTests.cpp)
+sw_add_layer_test(PlatformUILookTests LAYERS sw_sdl_host SOURCES Platform/UIKit/UILookTests.cpp)
