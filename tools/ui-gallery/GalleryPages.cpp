@@ -2,8 +2,7 @@
 
 #include <tuple>
 
-#include "DisplayHost/SWScreenInput.h"
-#include "UIKit/SWKeyboardHost.h"
+#include "DisplayHost/SWUITestDriver.h"
 #include "UIKit/SWStatusBar.h"
 #include "UIKit/UIGraphics.h"
 
@@ -248,16 +247,7 @@ std::shared_ptr<UIView> keyboard() {
     return keyboardPage("Keyboard", UIKeyboardAppearanceDefault, UIReturnKeyDefault, "typing a long value that scrolls");
 }
 
-// A tap on the drawn keyboard's key of that title.
-void pressKey(const std::string& title) {
-    for (const auto& key : SWKeyboardHost::visibleKeys()) {
-        if (key.title != title) continue;
-        CGPoint p{CGRectGetMidX(key.frame), CGRectGetMidY(key.frame)};
-        SWScreenInput::touch(0, UITouchPhaseBegan, p);
-        SWScreenInput::touch(0, UITouchPhaseEnded, p);
-        return;
-    }
-}
+void pressKey(const std::string& title) { SWUITestDriver::tapKeyboardKey(title); }
 
 // Sample status bars in every look, each over a ground it is drawn on.
 class StatusBarSample : public UIView {

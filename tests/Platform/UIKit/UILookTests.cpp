@@ -19,6 +19,7 @@
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UILabel.h"
 #include "UIKit/UITextField.h"
+#include "UIKit/UIWebView.h"
 
 using SWTest::near;
 using SWTest::RGBA;
@@ -51,16 +52,7 @@ protected:
                 if (near(SWTest::pixelAt(image, x, y), colour, tolerance)) ++n;
         return n;
     }
-    void tapKey(const std::string& title) {
-        for (const auto& key : SWKeyboardHost::visibleKeys()) {
-            if (key.title != title) continue;
-            CGPoint p{CGRectGetMidX(key.frame), CGRectGetMidY(key.frame)};
-            SWScreenInput::touch(0, UITouchPhaseBegan, p);
-            SWScreenInput::touch(0, UITouchPhaseEnded, p);
-            return;
-        }
-        ADD_FAILURE() << "no key " << title;
-    }
+    void tapKey(const std::string& title) { EXPECT_TRUE(SWUITestDriver::tapKeyboardKey(title)) << "no key " << title; }
     bool hasKey(const std::string& title) {
         for (const auto& key : SWKeyboardHost::visibleKeys())
             if (key.title == title) return true;
@@ -365,6 +357,59 @@ TEST_F(UILookTest, PanelsBlurWhatLiesBehindThemAndShadowsFade) {
     EXPECT_LT(SWTest::pixelAt(*image, 141 * 2, 470 * 2).r, 180);
     EXPECT_GT(SWTest::pixelAt(*image, 150 * 2, 470 * 2).r, SWTest::pixelAt(*image, 143 * 2, 470 * 2).r);
     EXPECT_GE(SWTest::pixelAt(*image, 165 * 2, 470 * 2).r, 250);
+}
+
+// Records the links a page asks to open, refusing them.
+class RefusingDelegate : public UIWebViewDelegate {
+public:
+    bool shouldStartLoadWithRequest(UIWebView&, const NSURLRequest& request, UIWebViewNavigationType type) override {
+        if (type == UIWebViewNavigationTypeLinkClicked && request.URL) opened.push_back(request.URL->absoluteString());
+        return false;
+    }
+    std::vector<std::string> opened;
+};
+
+TEST_F(UILookTest, AWebPageKeepsItsParagraphsAndItsLinksInline) {
+    auto web = std::make_shared<UIWebView>(CGRectMake(0, 20, 375, 647));
+    window->addSubview(web);
+    RefusingDelegate delegate;
+    web->setDelegate(&delegate);
+    web->loadHTMLString("<h1>Help</h1><p>Read the <a href=\"https://example.invalid/faq\">questions and answers</a> first, "
+                        "then the <a href=\"https://example.invalid/\">project's page</a>.</p><p>Second \u00e9t\u00e9 paragraph.</p>",
+                        NSURL::URLWithString("https://example.invalid/help"));
+    EXPECT_EQ(web->pageText(),
+              "Help\n\nRead the questions and answers first, then the project's page.\n\nSecond \u00e9t\u00e9 paragraph.");
+    ASSERT_EQ(web->links().size(), 2u);
+    // Each link knows where its words are in the text.
+    EXPECT_EQ(web->links()[0].range, NSMakeRange(15, 21));
+    EXPECT_EQ(web->links()[1].range, NSMakeRange(53, 14));
+    window->layoutIfNeeded();
+    // The links are drawn in the tint where they stand.
+    auto image = window->snapshotImage();
+    EXPECT_GT(count(*image, CGRectMake(0, 20, 375, 120), RGBA{0, 122, 255, 255}, 60), 100);
+    // Tapping a link's words follows it; tapping other words does nothing.
+    NSStringDrawing::SWTextStyle style;
+    style.font = UIFont::systemFontOfSize(15);
+    style.lineBreakMode = NSLineBreakByWordWrapping;
+    UIView* text = nullptr;
+    for (const auto& view : web->scrollView()->subviews())
+        if (auto* label = dynamic_cast<UILabel*>(view.get()); label && label->text() == web->pageText()) text = label;
+    ASSERT_NE(text, nullptr);
+    SWTextLayout layout(web->pageText(), text->bounds().size.width, style);
+    auto tapAt = [&](size_t position) {
+        CGRect caret = layout.caretRect(position);
+        CGPoint inLabel{caret.origin.x + 3, CGRectGetMidY(caret)};
+        CGPoint onScreen = text->convertPointToView(inLabel, nullptr);
+        SWScreenInput::touch(0, UITouchPhaseBegan, onScreen);
+        SWScreenInput::touch(0, UITouchPhaseEnded, onScreen);
+        SWUITestDriver::pump();
+    };
+    tapAt(17);  // "questions"
+    tapAt(3);   // "Help"
+    tapAt(40);  // "first"
+    tapAt(55);  // "project's"
+    EXPECT_EQ(delegate.opened, (std::vector<std::string>{"https://example.invalid/faq", "https://example.invalid/"}));
+    web->setDelegate(nullptr);
 }
 
 TEST_F(UILookTest, TheWindowIsDrawnForItsOwnPixelScale) {
