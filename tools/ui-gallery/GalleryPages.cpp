@@ -267,7 +267,7 @@ std::shared_ptr<UIView> statusBars() {
     auto p = page("Status bar");
     CGFloat y = 80;
     const std::tuple<const char*, bool, bool> looks[] = {
-        {"default (dark content)", false, false}, {"light content", true, false}, {"below iOS 7 (opaque black)", false, true}};
+        {"default (dark content)", false, false}, {"light content", true, false}, {"below iOS 7", false, true}};
     for (const auto& [name, light, older] : looks) {
         caption(*p, y, name);
         y += 30;
