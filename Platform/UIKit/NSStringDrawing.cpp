@@ -117,14 +117,37 @@ void applyRuns(PangoLayout* layout, const std::vector<NSStringDrawing::SWTextRun
     std::string_view view(text);
     PangoAttrList* existing = pango_layout_get_attributes(layout);
     PangoAttrList* list = existing ? pango_attr_list_copy(existing) : pango_attr_list_new();
+    // Positions to bytes in one pass over the text, however many runs.
+    std::vector<size_t> positions;
+    positions.reserve(runs.size() * 2);
     for (const auto& run : runs) {
-        const guint start = static_cast<guint>(NSString::byteOffsetOfPosition(view, run.range.location));
-        const guint end = static_cast<guint>(NSString::byteOffsetOfPosition(view, NSMaxRange(run.range)));
+        positions.push_back(run.range.location);
+        positions.push_back(NSMaxRange(run.range));
+    }
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    std::vector<size_t> bytes(positions.size(), view.size());
+    {
+        size_t next = 0, unit = 0;
+        NSString::enumerateCharacters(view, [&](size_t startByte, size_t, int32_t c) {
+            while (next < positions.size() && positions[next] <= unit) bytes[next++] = startByte;
+            unit += c > 0xFFFF ? 2 : 1;
+            return next < positions.size();
+        });
+    }
+    auto byteOf = [&](size_t position) {
+        return bytes[static_cast<size_t>(std::lower_bound(positions.begin(), positions.end(), position) - positions.begin())];
+    };
+    for (const auto& run : runs) {
+        const guint start = static_cast<guint>(byteOf(run.range.location));
+        const guint end = static_cast<guint>(byteOf(NSMaxRange(run.range)));
         if (end <= start) continue;
         auto add = [&](PangoAttribute* attribute) {
             attribute->start_index = start;
             attribute->end_index = end;
-            pango_attr_list_change(list, attribute);
+            // Appended in order (runs usually come in order, so this stays
+            // linear); where runs overlap, the one begun later shows.
+            pango_attr_list_insert(list, attribute);
         };
         if (run.font) {
             PangoFontDescription* description = pango_font_description_new();

@@ -404,16 +404,36 @@ void UIWebView::show(const std::string& body, const std::string& mimeType, const
         title_ = shownText(page.title);
         text_ = shownText(page.text);
         links_ = std::move(page.links);
-        // Byte ranges become positions in the text shown (cut where the
-        // text was cut).
-        const std::string& shown = text_;
+        // Byte ranges become positions in the text shown, in one pass over
+        // it (a page may have many links): cut where the text was cut, and
+        // none where bytes that are not UTF-8 were replaced (the offsets
+        // moved).
+        const bool sameBytes = NSString::isValidUTF8(page.text);
+        const size_t shownBytes = std::min(page.text.size(), kMaximumShownText);
+        std::vector<size_t> offsets;
+        offsets.reserve(links_.size() * 2);
+        for (const auto& link : links_) {
+            offsets.push_back(std::min<size_t>(link.range.location, shownBytes));
+            offsets.push_back(std::min<size_t>(link.range.location + link.range.length, shownBytes));
+        }
+        std::sort(offsets.begin(), offsets.end());
+        offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+        std::vector<size_t> units(offsets.size(), 0);
+        size_t next = 0, unit = 0;
+        NSString::enumerateCharacters(std::string_view(text_).substr(0, shownBytes), [&](size_t start, size_t, int32_t c) {
+            while (next < offsets.size() && offsets[next] <= start) units[next++] = unit;
+            unit += c > 0xFFFF ? 2 : 1;
+            return next < offsets.size();
+        });
+        while (next < offsets.size()) units[next++] = unit;
+        auto unitOf = [&](size_t offset) {
+            return units[static_cast<size_t>(std::lower_bound(offsets.begin(), offsets.end(), offset) - offsets.begin())];
+        };
         for (auto& link : links_) {
             link.text = shownText(link.text);
-            const size_t from = std::min<size_t>(link.range.location, shown.size());
-            const size_t to = std::min<size_t>(link.range.location + link.range.length, shown.size());
-            const bool whole = NSString::isValidUTF8(std::string_view(shown).substr(0, to));
-            link.range = whole ? NSMakeRange(NSString::length(shown.substr(0, from)), NSString::length(shown.substr(from, to - from)))
-                               : NSMakeRange(0, 0);
+            const size_t from = unitOf(std::min<size_t>(link.range.location, shownBytes));
+            const size_t to = unitOf(std::min<size_t>(link.range.location + link.range.length, shownBytes));
+            link.range = sameBytes ? NSMakeRange(from, to - from) : NSMakeRange(0, 0);
         }
     } else {
         title_.clear();

@@ -409,6 +409,17 @@ TEST_F(UILookTest, AWebPageKeepsItsParagraphsAndItsLinksInline) {
     tapAt(40);  // "first"
     tapAt(55);  // "project's"
     EXPECT_EQ(delegate.opened, (std::vector<std::string>{"https://example.invalid/faq", "https://example.invalid/"}));
+    // Bytes that are not UTF-8 are shown replaced, which moves the words:
+    // the link is still listed, without a place in the text.
+    web->loadHTMLString("<p>caf\xe9 <a href=\"https://example.invalid/a\">menu</a> and a surrogate pair \U0001F600 "
+                        "<a href=\"https://example.invalid/b\">after</a></p>",
+                        NSURL::URLWithString("https://example.invalid/help"));
+    ASSERT_EQ(web->links().size(), 2u);
+    EXPECT_EQ(web->links()[0].range.length, 0u);
+    web->loadHTMLString("<p>A pair \U0001F600 <a href=\"https://example.invalid/b\">after</a></p>",
+                        NSURL::URLWithString("https://example.invalid/help"));
+    ASSERT_EQ(web->links().size(), 1u);
+    EXPECT_EQ(web->links()[0].range, NSMakeRange(10, 5));  // the pair counts two units
     web->setDelegate(nullptr);
 }
 
