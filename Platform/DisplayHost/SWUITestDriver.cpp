@@ -15,6 +15,7 @@
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/SWClock.h"
 #include "UIKit/SWAlertOverlayView.h"
+#include "UIKit/SWKeyboardHost.h"
 #include "UIKit/UINavigationController.h"
 #include "UIKit/UITabBarController.h"
 #include "UIKit/UITableView.h"
@@ -200,6 +201,18 @@ std::string describeViewTree() {
     std::string out;
     for (UIWindow* window : UIApplication::sharedApplication().windows()) describe(*window, 0, out);
     return out;
+}
+
+bool tapKeyboardKey(const std::string& title) {
+    for (const auto& key : SWKeyboardHost::visibleKeys()) {
+        if (key.title != title) continue;
+        CGPoint p{CGRectGetMidX(key.frame), CGRectGetMidY(key.frame)};
+        SWScreenInput::touch(0, UITouchPhaseBegan, p);
+        SWScreenInput::touch(0, UITouchPhaseEnded, p);
+        pump();
+        return true;
+    }
+    return false;
 }
 
 bool screenshot(const std::string& path) {

@@ -61,6 +61,9 @@ void scroll(UIView* view, CGPoint distance);
 // Types text (a "\n" is return) into the first responder; deletes back.
 void typeText(const std::string& text);
 void deleteBackward();
+// Taps the drawn keyboard's key of that title ("shift", "delete", "123",
+// "space", the return key's title...); false when no such key is shown.
+bool tapKeyboardKey(const std::string& title);
 void rotate(UIInterfaceOrientation orientation);
 // Moves the manual clock (which a test installed) and runs what fell due.
 void advance(double seconds);

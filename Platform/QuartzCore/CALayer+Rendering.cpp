@@ -1,11 +1,13 @@
 // Drawing a layer tree through cairo, as it is shown at one moment: each
 // layer with its running animations applied, its background, its content
 // (the delegate's or a shape), its sublayers and its border, faded by its
-// opacity and with its shadow beneath.
+// opacity and with its shadow beneath; a layer with a backdrop blur first
+// lays what lies behind it, blurred, under its background.
 
 #include <cmath>
 
 #include "CoreGraphics/CGPath.h"
+#include "CoreGraphics/SWBlur.h"
 #include "QuartzCore/CALayer.h"
 
 struct SWLayerRenderer {
@@ -21,6 +23,7 @@ struct SWLayerRenderer {
         cairo_t* cr = context.cairo();
         CGSize size = shown.bounds_.size;
         CGRect area = CGRectMake(0, 0, size.width, size.height);
+        if (shown.backdropBlurRadius_ > 0) SWBlur::fillWithBlurredBackdrop(cr, area, shown.cornerRadius_, shown.backdropBlurRadius_);
         if (shown.backgroundColor_ && shown.backgroundColor_->alpha() > 0) {
             const CGColor& c = *shown.backgroundColor_;
             roundedRect(cr, area, shown.cornerRadius_);
@@ -63,20 +66,12 @@ struct SWLayerRenderer {
         const CGColor& c = *shown.shadowColor_;
         double alpha = c.alpha() * shown.shadowOpacity_ * shown.opacity_;
         double r = shown.shadowRadius_;
-        // A soft edge from a small grid of offset copies: close enough to a
-        // blur for the system's few shadows, and cheap.
-        const int steps = r > 0 ? 3 : 1;
-        const double weight = alpha / (steps * steps);
+        // The body's coverage blurred by the radius (a Gaussian of about
+        // that deviation), in the shadow's colour, moved by the offset.
         cairo_save(cr);
-        cairo_set_source_rgba(cr, c.red(), c.green(), c.blue(), weight);
-        for (int i = 0; i < steps; ++i)
-            for (int j = 0; j < steps; ++j) {
-                double dx = steps > 1 ? (i - 1) * r / 2 : 0, dy = steps > 1 ? (j - 1) * r / 2 : 0;
-                cairo_save(cr);
-                cairo_translate(cr, shown.shadowOffset_.width + dx, shown.shadowOffset_.height + dy);
-                cairo_mask(cr, body);
-                cairo_restore(cr);
-            }
+        cairo_set_source_rgba(cr, c.red(), c.green(), c.blue(), alpha);
+        SWBlur::maskWithBlurredGroup(cr, body, CGRectMake(0, 0, shown.bounds_.size.width, shown.bounds_.size.height),
+                                     shown.shadowOffset_, r);
         cairo_restore(cr);
     }
 

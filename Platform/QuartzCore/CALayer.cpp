@@ -72,6 +72,7 @@ CALayer::CALayer(const CALayer& other)
       shadowOpacity_(other.shadowOpacity_),
       shadowOffset_(other.shadowOffset_),
       shadowRadius_(other.shadowRadius_),
+      backdropBlurRadius_(other.backdropBlurRadius_),
       shouldRasterize_(other.shouldRasterize_),
       rasterizationScale_(other.rasterizationScale_),
       drawsAsynchronously_(other.drawsAsynchronously_),
@@ -237,6 +238,11 @@ void CALayer::setShadowOffset(CGSize offset) {
 
 void CALayer::setShadowRadius(CGFloat radius) {
     shadowRadius_ = std::max(0.0, radius);
+    changed();
+}
+
+void CALayer::setBackdropBlurRadius(CGFloat radius) {
+    backdropBlurRadius_ = std::max(0.0, radius);
     changed();
 }
 

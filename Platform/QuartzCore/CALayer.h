@@ -100,6 +100,12 @@ public:
     void setShadowOffset(CGSize offset);
     CGFloat shadowRadius() const { return shadowRadius_; }
     void setShadowRadius(CGFloat radius);
+    // What lies behind the layer, blurred by this deviation in points (0:
+    // none), is drawn under its background, within its corner radius: the
+    // frosted glass of blur views, alerts and sheets (a private filter on
+    // the device).
+    CGFloat backdropBlurRadius() const { return backdropBlurRadius_; }
+    void setBackdropBlurRadius(CGFloat radius);
     // Kept for the callers that set them; every layer is drawn the same way.
     bool shouldRasterize() const { return shouldRasterize_; }
     void setShouldRasterize(bool rasterize) { shouldRasterize_ = rasterize; }
@@ -210,6 +216,7 @@ private:
     float shadowOpacity_ = 0;
     CGSize shadowOffset_{0, -3};
     CGFloat shadowRadius_ = 3;
+    CGFloat backdropBlurRadius_ = 0;
     bool shouldRasterize_ = false;
     CGFloat rasterizationScale_ = 1;
     bool drawsAsynchronously_ = false;

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -36,7 +37,8 @@ SWSDLDisplayHost::SWSDLDisplayHost(const std::string& title) : impl_(std::make_u
     }
     CGRect screen = UIScreen::mainScreen().bounds();
     impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     static_cast<int>(screen.size.width), static_cast<int>(screen.size.height), 0);
+                                     static_cast<int>(screen.size.width), static_cast<int>(screen.size.height),
+                                     SDL_WINDOW_ALLOW_HIGHDPI);
     if (!impl_->window) {
         error_ = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -117,8 +119,19 @@ bool SWSDLDisplayHost::pollInput() {
     return any;
 }
 
+double SWSDLDisplayHost::windowScale() const {
+    if (!impl_->window) return 1;
+    int points = 0, pointsHigh = 0, pixels = 0, pixelsHigh = 0;
+    SDL_GetWindowSize(impl_->window, &points, &pointsHigh);
+    if (SDL_GetRendererOutputSize(impl_->renderer, &pixels, &pixelsHigh) != 0 || points <= 0) return 1;
+    // Whole and half steps only: a desktop's scale is 1, 1.5, 2 or 3.
+    return std::max(1.0, std::round(2.0 * pixels / points) / 2);
+}
+
 void SWSDLDisplayHost::displayScreen() {
-    cairo_surface_t* screen = SWScreenRenderer::renderScreen();
+    // Drawn for the window's own pixels: a picture of the device's scale
+    // shrunk to the window would drop pixels and blur thin lines.
+    cairo_surface_t* screen = SWScreenRenderer::renderScreen(windowScale());
     if (!screen) return;
     present(screen);
     cairo_surface_destroy(screen);

@@ -3,9 +3,12 @@
 // mouse button is a finger (down, drag, up), the wheel scrolls what is under
 // the pointer, typed text goes to the first responder (Backspace deletes,
 // Return returns), F5 turns the device, and closing the window stops the
-// main run loop (or, in the application, sends it home: setHomeHandler). SDL's video driver is SDL's choice (SDL_VIDEODRIVER:
-// "offscreen" in tests). The window shows the screen at half its pixel
-// size (one pixel per point at scale 2), so mouse positions are points.
+// main run loop (or, in the application, sends it home: setHomeHandler). SDL's
+// video driver is SDL's choice (SDL_VIDEODRIVER: "offscreen" in tests). The
+// window is as large in the desktop's points as the screen is in its points,
+// so mouse positions are points, and the screen is drawn for the window's own
+// pixel scale (windowScale: 1 on an ordinary desktop, 2 on a high-density
+// one), whatever the device's scale.
 //
 // SDL is included by SWSDLDisplayHost.cpp alone.
 
@@ -39,6 +42,8 @@ public:
     bool showsFrames() const override { return isOpen(); }
     // Draws the screen (SWScreenRenderer) and shows it in the window.
     void displayScreen() override;
+    // The window's pixels per point.
+    double windowScale() const;
     double pollInterval() const override { return 1.0 / 60; }
 
     // The last frame shown, read back from the window's renderer.

@@ -1,6 +1,7 @@
 #include "UIKit/NSStringDrawing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <string>
 
@@ -13,9 +14,11 @@
 namespace {
 
 constexpr CGFloat kUnlimited = 1e9;
+// The height of a line in ems, as the device's system faces have it.
+constexpr double kLineHeightEm = 1.193;
 
 // One font map with a private font configuration that knows only the pinned
-// faces, so neither the machine's fonts nor its fontconfig rules (hinting,
+// faces (the fallback face fills in characters the first lacks), so neither the machine's fonts nor its fontconfig rules (hinting,
 // aliases) change a measurement. Pango objects are not thread-safe: every
 // use holds the mutex.
 struct TextSystem {
@@ -30,7 +33,8 @@ TextSystem& textSystem() {
         FcConfig* config = FcConfigCreate();
         FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(kSWPinnedFontPath));
         FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(kSWPinnedBoldFontPath));
-        FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(kSWPinnedLightFontPath));
+        FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(kSWFallbackFontPath));
+        FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(kSWFallbackBoldFontPath));
         FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(kSWPinnedMonospacedFontPath));
         FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(kSWPinnedMonospacedBoldFontPath));
         s->fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
@@ -76,19 +80,89 @@ struct Layout {
     PangoLayout* layout;
 };
 
+void setFontAttributes(PangoFontDescription* description, const UIFont& font) {
+    const bool monospaced = font.isMonospaced();
+    // The families in order: characters the first lacks come from the next.
+    static const std::string proportional = std::string(kSWPinnedFontFamily) + "," + kSWFallbackFontFamily;
+    static const std::string fixed = std::string(kSWPinnedMonospacedFontFamily) + "," + kSWFallbackFontFamily;
+    pango_font_description_set_family(description, monospaced ? fixed.c_str() : proportional.c_str());
+    // Other weights are the regular face drawn thicker or thinner
+    // (UIFont::outlineAdjustment); the monospaced family takes its bold face
+    // for every bold weight.
+    pango_font_description_set_weight(description, (monospaced ? font.isBold() : font.usesBoldFace()) ? PANGO_WEIGHT_BOLD
+                                                                                                    : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_absolute_size(description, font.pointSize() * PANGO_SCALE);
+}
+
 void prepare(PangoLayout* layout, std::string_view text, const UIFont& font) {
     PangoFontDescription* description = pango_font_description_new();
-    const bool monospaced = font.isMonospaced();
-    pango_font_description_set_family(description, monospaced ? kSWPinnedMonospacedFontFamily : kSWPinnedFontFamily);
-    // The monospaced family has no light face: light names take the regular.
-    pango_font_description_set_weight(description, font.isBold()                 ? PANGO_WEIGHT_BOLD
-                                                   : font.isLight() && !monospaced ? PANGO_WEIGHT_ULTRALIGHT
-                                                                                 : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_absolute_size(description, font.pointSize() * PANGO_SCALE);
+    setFontAttributes(description, font);
     pango_layout_set_font_description(layout, description);
     pango_font_description_free(description);
     std::string clean = wellFormed(text);
     pango_layout_set_text(layout, clean.data(), static_cast<int>(clean.size()));
+    // Lines are as high as the device's faces make them (1.193 em; Nimbus
+    // Sans's own extents are lower), the extra shared above and below.
+    PangoAttrList* list = pango_attr_list_new();
+    pango_attr_list_insert(list, pango_attr_line_height_new_absolute(static_cast<int>(std::lround(font.pointSize() * kLineHeightEm * PANGO_SCALE))));
+    pango_layout_set_attributes(layout, list);
+    pango_attr_list_unref(list);
+}
+
+// Gives the runs' ranges their fonts and colours (after prepare, which set
+// the layout's text).
+void applyRuns(PangoLayout* layout, const std::vector<NSStringDrawing::SWTextRun>& runs) {
+    if (runs.empty()) return;
+    const char* text = pango_layout_get_text(layout);
+    std::string_view view(text);
+    PangoAttrList* existing = pango_layout_get_attributes(layout);
+    PangoAttrList* list = existing ? pango_attr_list_copy(existing) : pango_attr_list_new();
+    // Positions to bytes in one pass over the text, however many runs.
+    std::vector<size_t> positions;
+    positions.reserve(runs.size() * 2);
+    for (const auto& run : runs) {
+        positions.push_back(run.range.location);
+        positions.push_back(NSMaxRange(run.range));
+    }
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    std::vector<size_t> bytes(positions.size(), view.size());
+    {
+        size_t next = 0, unit = 0;
+        NSString::enumerateCharacters(view, [&](size_t startByte, size_t, int32_t c) {
+            while (next < positions.size() && positions[next] <= unit) bytes[next++] = startByte;
+            unit += c > 0xFFFF ? 2 : 1;
+            return next < positions.size();
+        });
+    }
+    auto byteOf = [&](size_t position) {
+        return bytes[static_cast<size_t>(std::lower_bound(positions.begin(), positions.end(), position) - positions.begin())];
+    };
+    for (const auto& run : runs) {
+        const guint start = static_cast<guint>(byteOf(run.range.location));
+        const guint end = static_cast<guint>(byteOf(NSMaxRange(run.range)));
+        if (end <= start) continue;
+        auto add = [&](PangoAttribute* attribute) {
+            attribute->start_index = start;
+            attribute->end_index = end;
+            // Appended in order (runs usually come in order, so this stays
+            // linear); where runs overlap, the one begun later shows.
+            pango_attr_list_insert(list, attribute);
+        };
+        if (run.font) {
+            PangoFontDescription* description = pango_font_description_new();
+            setFontAttributes(description, *run.font);
+            add(pango_attr_font_desc_new(description));
+            pango_font_description_free(description);
+        }
+        if (run.color) {
+            auto channel = [](CGFloat v) { return static_cast<guint16>(std::lround(std::clamp(v, 0.0, 1.0) * 65535)); };
+            add(pango_attr_foreground_new(channel(run.color->red()), channel(run.color->green()), channel(run.color->blue())));
+            add(pango_attr_foreground_alpha_new(channel(run.color->alpha())));
+        }
+    }
+    pango_layout_set_attributes(layout, list);
+    pango_attr_list_unref(list);
 }
 
 // The width of the widest and the bottom of the last of the first lines
@@ -140,6 +214,42 @@ void configure(PangoLayout* layout, CGFloat width, const NSStringDrawing::SWText
             break;
         default: break;
     }
+}
+
+// Shows the layout at the current point in the current source, in the
+// font's weight. Thicker: the glyphs shown twice, a little apart across;
+// thinner: only where two such copies overlap (a group, clipped to the area
+// so that it stays small). Stems grow or shrink by the adjustment, with the
+// glyphs' own rasterization (and cache) doing the work: stroking outlines
+// took most of a frame.
+void showLayout(cairo_t* cr, PangoLayout* layout, const UIFont& font, CGRect area) {
+    const CGFloat adjustment = font.outlineAdjustment();
+    if (adjustment == 0) {
+        pango_cairo_show_layout(cr, layout);
+        return;
+    }
+    double x = 0, y = 0;
+    cairo_get_current_point(cr, &x, &y);
+    const double half = std::abs(adjustment) / 2;
+    if (adjustment > 0) {
+        cairo_move_to(cr, x - half, y);
+        pango_cairo_show_layout(cr, layout);
+        cairo_move_to(cr, x + half, y);
+        pango_cairo_show_layout(cr, layout);
+        return;
+    }
+    cairo_save(cr);
+    cairo_rectangle(cr, area.origin.x, area.origin.y, area.size.width, area.size.height);
+    cairo_clip(cr);
+    cairo_push_group(cr);
+    cairo_move_to(cr, x - half, y);
+    pango_cairo_show_layout(cr, layout);
+    cairo_set_operator(cr, CAIRO_OPERATOR_IN);
+    cairo_move_to(cr, x + half, y);
+    pango_cairo_show_layout(cr, layout);
+    cairo_pop_group_to_source(cr);
+    cairo_paint(cr);
+    cairo_restore(cr);
 }
 
 }  // namespace
@@ -227,6 +337,7 @@ CGSize sizeOfText(std::string_view text, CGFloat width, const SWTextStyle& style
     std::lock_guard lock(system.mutex);
     Layout layout(system.context);
     prepare(layout.layout, text, style.font);
+    applyRuns(layout.layout, style.runs);
     configure(layout.layout, width, style);
     CGSize size = measureLines(layout.layout, 0, style.numberOfLines > 0 ? style.numberOfLines : INT32_MAX);
     if (limited(width)) size.width = std::min(size.width, width);
@@ -240,6 +351,7 @@ void drawText(std::string_view text, CGRect rect, const SWTextStyle& style, cons
     std::lock_guard lock(system.mutex);
     Layout layout(system.context);
     prepare(layout.layout, text, style.font);
+    applyRuns(layout.layout, style.runs);
     configure(layout.layout, rect.size.width, style);
     cairo_t* cr = context->cairo();
     cairo_save(cr);
@@ -255,7 +367,8 @@ void drawText(std::string_view text, CGRect rect, const SWTextStyle& style, cons
     }
     cairo_move_to(cr, x, rect.origin.y);
     cairo_set_source_rgba(cr, color.red(), color.green(), color.blue(), color.alpha() * context->state().alpha);
-    pango_cairo_show_layout(cr, layout.layout);
+    showLayout(cr, layout.layout, style.font,
+               CGRectMake(rect.origin.x - 4, rect.origin.y - 2, std::max(rect.size.width, shown.width) + 8, shown.height + 4));
     cairo_restore(cr);
 }
 
@@ -300,6 +413,7 @@ struct SWTextLayout::Impl {
     }
 
     std::vector<std::unique_ptr<Block>> blocks;
+    UIFont font = UIFont::systemFontOfSize(17);
     // Byte offset of each UTF-16 position (one more entry for the end).
     std::vector<size_t> bytes;
     CGSize size{};
@@ -318,6 +432,7 @@ SWTextLayout::SWTextLayout(std::string text, CGFloat width, NSStringDrawing::SWT
     impl_->bytes.push_back(text_.size());
     length_ = impl_->bytes.size() - 1;
     style.numberOfLines = 0;
+    impl_->font = style.font;
 
     CGFloat y = 0, right = 0;
     size_t start = 0;
@@ -376,9 +491,21 @@ CGRect SWTextLayout::caretRect(size_t position) const {
     const size_t byte = byteIndex(position);
     const Impl::Block& block = *impl_->blocks[impl_->blockAtByte(byte)];
     PangoRectangle strong;
-    pango_layout_get_cursor_pos(block.layout.layout, Impl::local(byte, block), &strong, nullptr);
+    const int index = Impl::local(byte, block);
+    pango_layout_get_cursor_pos(block.layout.layout, index, &strong, nullptr);
     CGRect r = rectOf(strong);
-    r.origin.y += block.y;
+    // The caret spans its whole line, taller than the glyphs' own extents
+    // (lines are as high as the device's faces make them).
+    int lineNumber = 0, x = 0;
+    pango_layout_index_to_line_x(block.layout.layout, index, FALSE, &lineNumber, &x);
+    PangoLayoutIter* iter = pango_layout_get_iter(block.layout.layout);
+    for (int i = 0; i < lineNumber && pango_layout_iter_next_line(iter); ++i) {
+    }
+    int y0 = 0, y1 = 0;
+    pango_layout_iter_get_line_yrange(iter, &y0, &y1);
+    pango_layout_iter_free(iter);
+    r.origin.y = block.y + static_cast<CGFloat>(y0) / PANGO_SCALE;
+    r.size.height = static_cast<CGFloat>(y1 - y0) / PANGO_SCALE;
     r.size.width = 2;
     return r;
 }
@@ -459,7 +586,8 @@ void SWTextLayout::draw(CGPoint origin, const UIColor& color) const {
         if (top >= y2) break;
         if (top + block->height <= y1) continue;
         cairo_move_to(cr, origin.x, top);
-        pango_cairo_show_layout(cr, block->layout.layout);
+        showLayout(cr, block->layout.layout, impl_->font,
+                   CGRectMake(x1, std::max(top, y1), x2 - x1, std::min(top + block->height, y2) - std::max(top, y1)));
     }
     cairo_restore(cr);
 }

@@ -4,6 +4,7 @@
 // fractions as on the device.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,11 +47,21 @@ SWFontMetrics fontMetrics(const UIFont& font);
 // Text laid out as labels lay it out: in lines no wider than width (0 or
 // less: unlimited), broken as the mode says, at most numberOfLines lines (0:
 // any); the truncating modes cut the last line shown with an ellipsis.
+// Runs give ranges of the text (UTF-16 units) a font or colour of their own,
+// later runs over earlier ones (attributed text); the font's face and size
+// apply, while a weight drawn by thickening or thinning the regular face
+// (UIFont::outlineAdjustment) is that of the style's font throughout.
+struct SWTextRun {
+    NSRange range;
+    std::optional<UIFont> font;
+    std::optional<UIColor> color;
+};
 struct SWTextStyle {
     UIFont font = UIFont::systemFontOfSize(17);
     NSLineBreakMode lineBreakMode = NSLineBreakByWordWrapping;
     NSTextAlignment alignment = NSTextAlignmentLeft;
     int numberOfLines = 0;
+    std::vector<SWTextRun> runs;
 };
 CGSize sizeOfText(std::string_view text, CGFloat width, const SWTextStyle& style);
 // Draws the text so laid out from the rectangle's top-left corner, aligned

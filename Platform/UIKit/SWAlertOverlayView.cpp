@@ -5,6 +5,7 @@
 
 #include "Foundation/NSFoundationVersion.h"
 #include "UIKit/UIApplication.h"
+#include "UIKit/UIScreen.h"
 #include "UIKit/UIWindow.h"
 
 namespace {
@@ -17,6 +18,8 @@ constexpr CGFloat kSheetMargin = 8;
 // Room the keyboard takes when a card with text fields is up.
 constexpr CGFloat kKeyboardHeight = 216;
 const UIColor kRed(1, 0.23, 0.19, 1);
+// The deviation, in points, of the blur behind the modern panels.
+constexpr CGFloat kPanelBlurRadius = 10;
 
 bool modernLook() { return NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_7_0; }
 
@@ -94,7 +97,10 @@ void SWAlertOverlayView::rebuild() {
     panel_ = std::make_shared<UIView>();
     panel_->setClipsToBounds(true);
     if (modern) {
-        panel_->setBackgroundColor(UIColor(0.97, 0.97, 0.97, 0.98));
+        // Frosted glass: the dimmed screen behind, blurred, through a
+        // nearly white wash.
+        panel_->setBackgroundColor(UIColor(0.97, 0.97, 0.97, 0.95));
+        panel_->layer()->setBackdropBlurRadius(kPanelBlurRadius);
         panel_->layer()->setCornerRadius(13);
     } else if (sheet) {
         panel_->setBackgroundColor(UIColor(0.1, 0.1, 0.12, 0.93));
@@ -117,7 +123,15 @@ void SWAlertOverlayView::rebuild() {
     panel_->addSubview(messageLabel_);
     for (auto& field : content_.textFields) {
         field->setFont(UIFont::systemFontOfSize(13));
-        field->setBorderStyle(modern ? UITextBorderStyleLine : UITextBorderStyleRoundedRect);
+        if (modern) {
+            // The device's field: a hairline grey border, the text 4 points in.
+            field->setBorderStyle(UITextBorderStyleNone);
+            field->layer()->setBorderWidth(1 / std::max<CGFloat>(1, UIScreen::mainScreen().scale()));
+            field->layer()->setBorderColor(UIColor(0.6, 1));
+            field->setTextInset(4);
+        } else {
+            field->setBorderStyle(UITextBorderStyleRoundedRect);
+        }
         field->setBackgroundColor(UIColor::whiteColor());
         panel_->addSubview(field);
     }
@@ -152,7 +166,8 @@ void SWAlertOverlayView::rebuild() {
         // From iOS 7 a sheet's cancel button stands apart in a panel of its own.
         if (sheet && modern && spec.kind == SWAlertButton::Cancel) {
             cancelPanel_ = std::make_shared<UIView>();
-            cancelPanel_->setBackgroundColor(UIColor(0.97, 0.97, 0.97, 0.98));
+            cancelPanel_->setBackgroundColor(UIColor(0.97, 0.97, 0.97, 0.95));
+            cancelPanel_->layer()->setBackdropBlurRadius(kPanelBlurRadius);
             cancelPanel_->layer()->setCornerRadius(13);
             cancelPanel_->setClipsToBounds(true);
             cancelPanel_->addSubview(button);

@@ -13,6 +13,7 @@
 #include "UIKit/UIKeyInput.h"
 #include "UIKit/UIScreen.h"
 #include "UIKit/UITouch.h"
+#include "UIKit/UITraitCollection.h"
 #include "UIKit/UIWindow.h"
 
 CGRect SWKeyboardFrameFromUserInfo(const PlistValue::Dictionary& userInfo, const char* key) {
@@ -36,70 +37,252 @@ PlistValue rectValue(CGRect r) {
     return PlistValue(PlistValue::Array{r.origin.x, r.origin.y, r.size.width, r.size.height});
 }
 
-// The drawn keys: three rows of letters and a space bar; a tap types the
-// letter into the first responder.
+// The drawn keyboard, laid out as the device's iOS 7/8 keyboard: three
+// rows of letters (shift and delete beside the third), then the plane key,
+// the space bar and the return key; the numbers plane and the symbols
+// plane share the second and third rows' shape. Letters are lower case
+// unless shift is on; shift lasts one letter.
 class SWKeyboardView : public UIView {
 public:
     SWKeyboardView() : UIView(CGRectMake(0, 0, 320, kSWKeyboardHeight)) {
-        setBackgroundColor(kKeyboardGround);
+        setBackgroundColor(UIColor::clearColor());
         setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
     }
 
+    // Starts again for a new responder: letters, shift off, the return
+    // key's title and the appearance from its traits.
+    void reset(UIResponder& responder) {
+        plane_ = SWKeyboardPlaneLetters;
+        shifted_ = false;
+        auto* traits = dynamic_cast<UITextInputTraits*>(&responder);
+        returnKeyType_ = traits ? traits->returnKeyType() : UIReturnKeyDefault;
+        UIKeyboardAppearance appearance = traits ? traits->keyboardAppearance() : UIKeyboardAppearanceDefault;
+        auto* view = dynamic_cast<UIView*>(&responder);
+        dark_ = appearance == UIKeyboardAppearanceDark ||
+                (appearance == UIKeyboardAppearanceDefault && view && view->traitCollection().userInterfaceStyle == UIUserInterfaceStyleDark);
+        setNeedsDisplay();
+    }
+
+    bool isDark() const { return dark_; }
+    SWKeyboardPlane plane() const { return plane_; }
+    bool isShifted() const { return shifted_; }
+
+    std::vector<SWKeyboardKey> keys() const {
+        const CGFloat w = bounds().size.width, h = bounds().size.height;
+        // Landscape keyboards are lower: shorter keys, the same gaps.
+        const bool low = h < kSWKeyboardHeight - 1;
+        const CGFloat gap = 6, side = 3;
+        const CGFloat keyHeight = low ? 32 : 39 + (h - kSWKeyboardHeight) / 4;
+        const CGFloat rowPitch = (h - 4 * keyHeight - (low ? 8 : 12)) / 3 + keyHeight;
+        const CGFloat top = low ? 5 : 11;
+        const CGFloat unit = (w - 2 * side + gap) / 10;  // a letter key and its gap
+        const CGFloat keyWidth = unit - gap;
+        std::vector<SWKeyboardKey> list;
+        auto rowY = [&](int r) { return top + r * rowPitch; };
+        auto addRow = [&](const std::vector<std::string>& titles, int r, CGFloat x, CGFloat width) {
+            for (const auto& t : titles) {
+                list.push_back({t, SWKeyboardKeyCharacter, CGRectMake(x, rowY(r), width, keyHeight)});
+                x += width + gap;
+            }
+        };
+        auto centred = [&](const std::vector<std::string>& titles, int r, CGFloat width) {
+            CGFloat total = titles.size() * (width + gap) - gap;
+            addRow(titles, r, std::round((w - total) / 2 * 2) / 2, width);
+        };
+        auto split = [](const char* utf8) {
+            std::vector<std::string> out;
+            std::string_view v(utf8);
+            for (size_t i = 0; i < v.size();) {
+                size_t n = 1;
+                unsigned char c = static_cast<unsigned char>(v[i]);
+                if (c >= 0xF0) n = 4; else if (c >= 0xE0) n = 3; else if (c >= 0xC0) n = 2;
+                out.emplace_back(v.substr(i, n));
+                i += n;
+            }
+            return out;
+        };
+        const CGFloat sideKey = std::round(unit * 1.35 - gap);
+        if (plane_ == SWKeyboardPlaneLetters) {
+            std::vector<std::string> rows[3] = {split("qwertyuiop"), split("asdfghjkl"), split("zxcvbnm")};
+            for (auto& row : rows)
+                for (auto& t : row)
+                    if (shifted_) t[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(t[0])));
+            centred(rows[0], 0, keyWidth);
+            centred(rows[1], 1, keyWidth);
+            centred(rows[2], 2, keyWidth);
+            list.push_back({"shift", SWKeyboardKeyShift, CGRectMake(side, rowY(2), sideKey, keyHeight)});
+        } else {
+            centred(plane_ == SWKeyboardPlaneNumbers ? split("1234567890") : split("[]{}#%^*+="), 0, keyWidth);
+            centred(plane_ == SWKeyboardPlaneNumbers ? split("-/:;()$&@\"") : split("_\\|~<>€£¥•"), 1, keyWidth);
+            // Five wider keys between the plane switch and delete.
+            const CGFloat middle = w - 2 * side - 2 * (sideKey + gap);
+            const CGFloat wide = (middle - gap * 6) / 5;
+            addRow(split(".,?!'"), 2, side + sideKey + 2 * gap, wide);
+            list.push_back({plane_ == SWKeyboardPlaneNumbers ? "#+=" : "123", SWKeyboardKeySymbols,
+                            CGRectMake(side, rowY(2), sideKey, keyHeight)});
+        }
+        list.push_back({"delete", SWKeyboardKeyDelete, CGRectMake(w - side - sideKey, rowY(2), sideKey, keyHeight)});
+        const CGFloat planeWidth = std::round(unit * 1.2 - gap);
+        const CGFloat returnWidth = std::round(unit * 2.5 - gap);
+        list.push_back({plane_ == SWKeyboardPlaneLetters ? "123" : "ABC", SWKeyboardKeyPlane,
+                        CGRectMake(side, rowY(3), planeWidth, keyHeight)});
+        const CGFloat spaceX = side + planeWidth + gap;
+        const CGFloat returnX = w - side - returnWidth;
+        list.push_back({"space", SWKeyboardKeySpace, CGRectMake(spaceX, rowY(3), returnX - gap - spaceX, keyHeight)});
+        list.push_back({returnTitle(), SWKeyboardKeyReturn, CGRectMake(returnX, rowY(3), returnWidth, keyHeight)});
+        return list;
+    }
+
+    std::string returnTitle() const {
+        switch (returnKeyType_) {
+            case UIReturnKeyGo: return "Go";
+            case UIReturnKeyGoogle: return "Search";
+            case UIReturnKeyJoin: return "Join";
+            case UIReturnKeyNext: return "Next";
+            case UIReturnKeyRoute: return "Route";
+            case UIReturnKeySearch: return "Search";
+            case UIReturnKeySend: return "Send";
+            case UIReturnKeyYahoo: return "Search";
+            case UIReturnKeyDone: return "Done";
+            default: return "return";
+        }
+    }
+
     void drawRect(CGRect) override {
+        // The device's colours: light keys on a light grey ground, or grey
+        // keys on a dark translucent ground; function keys a shade darker,
+        // a key's shadow one point below it.
+        const UIColor ground = dark_ ? UIColor(0.08, 0.08, 0.08, 0.92) : kKeyboardGround;
+        const UIColor letterKey = dark_ ? UIColor(0.35, 0.35, 0.35, 1) : UIColor::whiteColor();
+        const UIColor functionKey = dark_ ? UIColor(0.21, 0.21, 0.21, 1) : UIColor(172 / 255.0, 179 / 255.0, 188 / 255.0, 1);
+        const UIColor shadow = dark_ ? UIColor(0, 0, 0, 0.6) : UIColor(136 / 255.0, 138 / 255.0, 142 / 255.0, 1);
+        const UIColor ink = dark_ ? UIColor::whiteColor() : UIColor::blackColor();
+        const UIColor blue(0, 122 / 255.0, 1, 1);
+        ground.setFill();
+        UIBezierPath::bezierPathWithRect(bounds()).fill();
         NSStringDrawing::SWTextStyle style;
-        style.font = UIFont::systemFontOfSize(20);
         style.alignment = NSTextAlignmentCenter;
         style.numberOfLines = 1;
         for (const auto& key : keys()) {
-            UIColor(0.53, 0.54, 0.56, 1).setFill();
-            UIBezierPath::bezierPathWithRoundedRect(CGRectOffset(key.rect, 0, 1), 5).fill();
-            UIColor::whiteColor().setFill();
-            UIBezierPath::bezierPathWithRoundedRect(key.rect, 5).fill();
-            std::string label = key.text == " " ? "space" : key.text;
-            if (label.size() > 1) style.font = UIFont::systemFontOfSize(15);
-            CGFloat h = style.font.lineHeight();
-            NSStringDrawing::drawText(label, CGRectMake(key.rect.origin.x, CGRectGetMidY(key.rect) - h / 2, key.rect.size.width, h),
-                                      style, UIColor::blackColor());
-            style.font = UIFont::systemFontOfSize(20);
+            const bool character = key.kind == SWKeyboardKeyCharacter;
+            const bool shiftOn = key.kind == SWKeyboardKeyShift && shifted_;
+            const bool blueReturn = key.kind == SWKeyboardKeyReturn && returnKeyType_ != UIReturnKeyDefault;
+            const bool light = character || key.kind == SWKeyboardKeySpace || shiftOn;
+            shadow.setFill();
+            UIBezierPath::bezierPathWithRoundedRect(CGRectOffset(key.frame, 0, 1), 5).fill();
+            (blueReturn ? blue : light ? letterKey : functionKey).setFill();
+            UIBezierPath::bezierPathWithRoundedRect(key.frame, 5).fill();
+            UIColor colour = blueReturn ? UIColor::whiteColor() : ink;
+            if (key.kind == SWKeyboardKeyShift) {
+                drawShiftArrow(key.frame, colour);
+                continue;
+            }
+            if (key.kind == SWKeyboardKeyDelete) {
+                drawDeleteGlyph(key.frame, colour);
+                continue;
+            }
+            style.font = character ? UIFont::fontWithName("HelveticaNeue-Light", 22) : UIFont::fontWithName("HelveticaNeue", 16);
+            const CGFloat h = style.font.lineHeight();
+            NSStringDrawing::drawText(key.title, CGRectMake(key.frame.origin.x, std::round(CGRectGetMidY(key.frame) - h / 2 - (character ? 1 : 0)),
+                                                            key.frame.size.width, h),
+                                      style, colour);
         }
+    }
+
+    // What a tap on the key does; the responder gets typed text through
+    // UIKeyInput.
+    void press(const SWKeyboardKey& key) {
+        auto responder = UIResponder::currentFirstResponder();
+        auto* input = dynamic_cast<UIKeyInput*>(responder.get());
+        switch (key.kind) {
+            case SWKeyboardKeyCharacter:
+                if (input) input->insertText(key.title);
+                if (shifted_) shifted_ = false;
+                break;
+            case SWKeyboardKeySpace:
+                if (input) input->insertText(" ");
+                break;
+            case SWKeyboardKeyReturn:
+                if (input) input->insertText("\n");
+                break;
+            case SWKeyboardKeyDelete:
+                if (input) input->deleteBackward();
+                break;
+            case SWKeyboardKeyShift: shifted_ = !shifted_; break;
+            case SWKeyboardKeyPlane:
+                plane_ = plane_ == SWKeyboardPlaneLetters ? SWKeyboardPlaneNumbers : SWKeyboardPlaneLetters;
+                shifted_ = false;
+                break;
+            case SWKeyboardKeySymbols:
+                plane_ = plane_ == SWKeyboardPlaneNumbers ? SWKeyboardPlaneSymbols : SWKeyboardPlaneNumbers;
+                break;
+        }
+        setNeedsDisplay();
     }
 
     void touchesEnded(const std::set<UITouch*>& touches, UIEvent*) override {
         CGPoint p = (*touches.begin())->locationInView(this);
-        for (const auto& key : keys()) {
-            if (!CGRectContainsPoint(key.rect, p)) continue;
-            auto responder = UIResponder::currentFirstResponder();
-            if (auto* input = dynamic_cast<UIKeyInput*>(responder.get())) {
-                std::string text = key.text;
-                if (text.size() == 1 && text != " ") text[0] = static_cast<char>(std::tolower(text[0]));
-                input->insertText(text);
+        // The nearest key takes a tap in a gap between keys, as on the
+        // device.
+        const std::vector<SWKeyboardKey> all = keys();
+        const SWKeyboardKey* best = nullptr;
+        CGFloat bestDistance = 1e9;
+        for (const auto& key : all) {
+            CGRect grown = CGRectInset(key.frame, -3, -6);
+            if (!CGRectContainsPoint(grown, p)) continue;
+            CGFloat dx = p.x - CGRectGetMidX(key.frame), dy = p.y - CGRectGetMidY(key.frame);
+            CGFloat distance = dx * dx + dy * dy;
+            if (CGRectContainsPoint(key.frame, p)) distance = -1;
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                best = &key;
             }
-            return;
+        }
+        if (best) {
+            SWKeyboardKey key = *best;
+            press(key);
         }
     }
 
 private:
-    struct Key {
-        std::string text;
-        CGRect rect;
-    };
-    std::vector<Key> keys() const {
-        static const char* rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-        std::vector<Key> list;
-        CGFloat w = bounds().size.width;
-        CGFloat keyWidth = (w - 6) / 10 - 6, keyHeight = 42, gap = 6;
-        for (int r = 0; r < 3; ++r) {
-            std::string row = rows[r];
-            CGFloat total = row.size() * (keyWidth + gap) - gap;
-            CGFloat x = (w - total) / 2;
-            for (char c : row) {
-                list.push_back({std::string(1, c), CGRectMake(x, 10 + r * (keyHeight + 12), keyWidth, keyHeight)});
-                x += keyWidth + gap;
-            }
-        }
-        list.push_back({" ", CGRectMake(w * 0.25, 10 + 3 * (keyHeight + 12), w * 0.5, keyHeight)});
-        return list;
+    static void drawShiftArrow(CGRect r, const UIColor& colour) {
+        const CGFloat cx = CGRectGetMidX(r), cy = CGRectGetMidY(r);
+        UIBezierPath arrow;
+        arrow.moveToPoint({cx, cy - 8});
+        arrow.addLineToPoint({cx + 8, cy + 1});
+        arrow.addLineToPoint({cx + 4, cy + 1});
+        arrow.addLineToPoint({cx + 4, cy + 7});
+        arrow.addLineToPoint({cx - 4, cy + 7});
+        arrow.addLineToPoint({cx - 4, cy + 1});
+        arrow.addLineToPoint({cx - 8, cy + 1});
+        arrow.closePath();
+        colour.setStroke();
+        arrow.setLineWidth(1.2);
+        arrow.stroke();
     }
+
+    static void drawDeleteGlyph(CGRect r, const UIColor& colour) {
+        const CGFloat cx = CGRectGetMidX(r), cy = CGRectGetMidY(r);
+        UIBezierPath outline;
+        outline.moveToPoint({cx - 11, cy});
+        outline.addLineToPoint({cx - 5, cy - 7});
+        outline.addLineToPoint({cx + 10, cy - 7});
+        outline.addLineToPoint({cx + 10, cy + 7});
+        outline.addLineToPoint({cx - 5, cy + 7});
+        outline.closePath();
+        outline.moveToPoint({cx - 1.5, cy - 3.5});
+        outline.addLineToPoint({cx + 5.5, cy + 3.5});
+        outline.moveToPoint({cx - 1.5, cy + 3.5});
+        outline.addLineToPoint({cx + 5.5, cy - 3.5});
+        colour.setStroke();
+        outline.setLineWidth(1.2);
+        outline.stroke();
+    }
+
+    SWKeyboardPlane plane_ = SWKeyboardPlaneLetters;
+    bool shifted_ = false;
+    bool dark_ = false;
+    UIReturnKeyType returnKeyType_ = UIReturnKeyDefault;
 };
 
 // A window over the whole screen that takes touches only on the keyboard.
@@ -194,7 +377,18 @@ void show(UIResponder& responder) {
     k.window->setFrame(screen);
     for (auto& v : std::vector<std::shared_ptr<UIView>>(k.container->subviews())) v->removeFromSuperview();
     std::shared_ptr<UIView> input = responder.inputView();
-    if (!input) input = k.keys;
+    const bool landscape = placement.interface.width > placement.interface.height;
+    CGFloat drawnHeight = kSWKeyboardHeight;
+    if (!input) {
+        input = k.keys;
+        static_cast<SWKeyboardView&>(*k.keys).reset(responder);
+        // The device's drawn keyboard is lower in landscape.
+        drawnHeight = landscape ? kSWLandscapeKeyboardHeight : kSWKeyboardHeight;
+        input->setFrame(CGRectMake(0, 0, placement.interface.width, drawnHeight));
+        k.ground->setBackgroundColor(static_cast<SWKeyboardView&>(*k.keys).isDark() ? UIColor::clearColor() : kKeyboardGround);
+    } else {
+        k.ground->setBackgroundColor(kKeyboardGround);
+    }
     std::shared_ptr<UIView> accessory = responder.inputAccessoryView();
     CGFloat inputHeight = input->frame().size.height > 0 ? input->frame().size.height : kSWKeyboardHeight;
     CGFloat accessoryHeight = accessory ? accessory->frame().size.height : 0;
@@ -266,6 +460,24 @@ void firstResponderChanged(UIResponder*, UIResponder* current) {
 }  // namespace
 
 namespace SWKeyboardHost {
+
+std::vector<SWKeyboardKey> visibleKeys() {
+    Keyboard& k = keyboard();
+    std::vector<SWKeyboardKey> list;
+    if (!k.visible || !k.keys || !k.keys->window()) return list;
+    for (auto key : static_cast<SWKeyboardView&>(*k.keys).keys()) {
+        CGRect r = k.keys->convertRectToView(key.frame, nullptr);
+        key.frame = r;
+        list.push_back(std::move(key));
+    }
+    return list;
+}
+
+SWKeyboardPlane plane() { return keyboard().keys ? static_cast<SWKeyboardView&>(*keyboard().keys).plane() : SWKeyboardPlaneLetters; }
+
+bool isShifted() { return keyboard().keys && static_cast<SWKeyboardView&>(*keyboard().keys).isShifted(); }
+
+bool isDark() { return keyboard().keys && static_cast<SWKeyboardView&>(*keyboard().keys).isDark(); }
 
 void install() {
     UIResponder::setFirstResponderListener(firstResponderChanged);

@@ -9,6 +9,8 @@
 // keyboard's frames in screen coordinates. Main thread only.
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "CoreGraphics/CGGeometry.h"
 #include "Foundation/PropertyList.h"
@@ -27,6 +29,30 @@ inline constexpr const char* UIKeyboardAnimationDurationUserInfoKey = "UIKeyboar
 inline constexpr const char* UIKeyboardAnimationCurveUserInfoKey = "UIKeyboardAnimationCurveUserInfoKey";
 
 inline constexpr double kSWKeyboardHeight = 216;
+// The drawn keyboard's height while the interface is in landscape.
+inline constexpr double kSWLandscapeKeyboardHeight = 162;
+
+// The drawn keyboard's keys: letters (or numbers and symbols, by plane)
+// type themselves; shift makes the next letter upper case; delete deletes
+// backwards; the plane key switches letters and numbers, the symbols key
+// numbers and symbols; space types a space; return types "\n" and is titled
+// by the responder's return key type. The dark appearance is drawn when the
+// responder's keyboard appearance is dark, or default in a dark interface.
+enum SWKeyboardKeyKind : int {
+    SWKeyboardKeyCharacter,
+    SWKeyboardKeyShift,
+    SWKeyboardKeyDelete,
+    SWKeyboardKeyPlane,
+    SWKeyboardKeySymbols,
+    SWKeyboardKeySpace,
+    SWKeyboardKeyReturn,
+};
+enum SWKeyboardPlane : int { SWKeyboardPlaneLetters, SWKeyboardPlaneNumbers, SWKeyboardPlaneSymbols };
+struct SWKeyboardKey {
+    std::string title;
+    SWKeyboardKeyKind kind = SWKeyboardKeyCharacter;
+    CGRect frame{};
+};
 
 // A frame from a keyboard notification's user information; zero when absent.
 CGRect SWKeyboardFrameFromUserInfo(const PlistValue::Dictionary& userInfo, const char* key);
@@ -41,5 +67,11 @@ bool isVisible();
 CGRect keyboardFrame();
 // The keyboard's window while it is up, else nullptr.
 UIWindow* keyboardWindow();
+// The drawn keyboard's keys while it is up (screen coordinates; none while
+// an input view takes its place), its plane, shift and appearance.
+std::vector<SWKeyboardKey> visibleKeys();
+SWKeyboardPlane plane();
+bool isShifted();
+bool isDark();
 
 }  // namespace SWKeyboardHost

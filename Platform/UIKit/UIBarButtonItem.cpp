@@ -116,13 +116,13 @@ void drawGlyph(int item, CGRect r) {
             break;
         case SWBarButtonSystemItemPrevious:
         case SWBarButtonSystemItemNext: {
-            // Chevrons pointing up (previous) and down (next), as the
-            // keyboard's form arrows.
+            // Arrows pointing left (back) and right (forward), as the
+            // device draws these items in a browser's toolbar.
             CGFloat d = item == SWBarButtonSystemItemPrevious ? -1 : 1;
             p.setLineWidth(2);
-            p.moveToPoint({c.x - s * 0.35, c.y - d * s * 0.17});
-            p.addLineToPoint({c.x, c.y + d * s * 0.17});
-            p.addLineToPoint({c.x + s * 0.35, c.y - d * s * 0.17});
+            p.moveToPoint({c.x - d * s * 0.17, c.y - s * 0.35});
+            p.addLineToPoint({c.x + d * s * 0.17, c.y});
+            p.addLineToPoint({c.x - d * s * 0.17, c.y + s * 0.35});
             p.stroke();
             break;
         }

@@ -15,9 +15,33 @@ UIFont UIFont::systemFontOfSize(CGFloat fontSize, UIFontWeight weight) {
 UIFont UIFont::fontWithName(const std::string& name, CGFloat fontSize) {
     auto endsWith = [&](const char* suffix) { return name.ends_with(suffix); };
     UIFontWeight weight = UIFontWeightRegular;
-    if (endsWith("-Bold") || endsWith("-Semibold") || endsWith("-Heavy") || endsWith("-Black")) weight = UIFontWeightBold;
-    if (endsWith("-Light") || endsWith("-Thin") || endsWith("-UltraLight")) weight = UIFontWeightLight;
+    if (endsWith("-Bold") || endsWith("-Heavy") || endsWith("-Black")) weight = UIFontWeightBold;
+    if (endsWith("-Medium")) weight = UIFontWeightMedium;
+    if (endsWith("-Semibold")) weight = UIFontWeightSemibold;
+    if (endsWith("-Light")) weight = UIFontWeightLight;
+    if (endsWith("-Thin")) weight = UIFontWeightThin;
+    if (endsWith("-UltraLight")) weight = UIFontWeightUltraLight;
     return UIFont(fontSize, weight, name);
+}
+
+bool UIFont::usesBoldFace() const {
+    // The system's bold ("." names) is drawn medium on the device, never in
+    // a heavy bold.
+    return weight_ >= UIFontWeightBold && !name_.starts_with(".");
+}
+
+CGFloat UIFont::outlineAdjustment() const {
+    if (isMonospaced() || usesBoldFace()) return 0;
+    // Drawn as two copies w apart (or only their overlap), a stem is w
+    // wider (or narrower). The regular face's stems are about 0.085 em; the
+    // device's medium about 0.105, light about 0.06, thin about 0.045 and
+    // ultralight about 0.03.
+    double em = 0;
+    if (weight_ >= UIFontWeightMedium) em = 0.02;
+    else if (weight_ <= UIFontWeightUltraLight) em = -0.055;
+    else if (weight_ <= UIFontWeightThin) em = -0.04;
+    else if (weight_ <= UIFontWeightLight) em = -0.025;
+    return em * pointSize_;
 }
 
 bool UIFont::isMonospaced() const {

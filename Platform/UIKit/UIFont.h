@@ -1,10 +1,18 @@
 #pragma once
-// Fonts. Every font is one of the pinned faces, DejaVu Sans (extra light,
-// regular or bold), at its point size, so that text measures the same on
-// every machine; text is laid out by pango (see NSStringDrawing.h). Names
-// and weights of the platform's fonts map onto the three faces: light and
-// thin weights (and names ending in "-Light", "-Thin", "-UltraLight") take
-// the extra light face, semibold and heavier (and "-Bold" names) the bold.
+// Fonts. Every font is one of the pinned faces at its point size, so that
+// text measures the same on every machine; text is laid out by pango (see
+// NSStringDrawing.h). The platform's proportional families ("Helvetica",
+// "HelveticaNeue" and its weights, the system font) take Nimbus Sans, a free
+// face with Helvetica's metrics, so lines break where the device breaks
+// them; DejaVu Sans stands in only for characters Nimbus Sans lacks. The
+// device's weights are drawn from the two faces Nimbus Sans has: the bold
+// face for fonts named bold ("-Bold", "-Heavy", "-Black"), and for medium and
+// semibold weights (and the system's bold, which the device draws medium)
+// the regular face thickened (drawn twice, a fraction of a point apart);
+// light and thin weights are the regular face thinned (only the overlap of
+// two such copies). Widths are those of the
+// regular face in both cases, as the device's light and medium faces keep
+// nearly the regular's widths.
 // The device's monospaced families ("Courier", "Courier New", "Menlo" and
 // their face names) take DejaVu Sans Mono (regular or bold; it has no light
 // face), so that columns of text line up as on the device.
@@ -13,12 +21,15 @@
 
 #include "CoreGraphics/CGGeometry.h"
 
-// The pinned faces (Debian's fonts-dejavu-core). Inside a device sandbox the
-// host's /usr is visible, so the same paths serve there.
-inline constexpr const char* kSWPinnedFontFamily = "DejaVu Sans";
-inline constexpr const char* kSWPinnedFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-inline constexpr const char* kSWPinnedBoldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-inline constexpr const char* kSWPinnedLightFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-ExtraLight.ttf";
+// The pinned faces (Debian's fonts-urw-base35 and fonts-dejavu-core, which
+// scripts/setup installs). Inside a device sandbox the host's /usr is
+// visible, so the same paths serve there.
+inline constexpr const char* kSWPinnedFontFamily = "Nimbus Sans";
+inline constexpr const char* kSWPinnedFontPath = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
+inline constexpr const char* kSWPinnedBoldFontPath = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Bold.otf";
+inline constexpr const char* kSWFallbackFontFamily = "DejaVu Sans";
+inline constexpr const char* kSWFallbackFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+inline constexpr const char* kSWFallbackBoldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 inline constexpr const char* kSWPinnedMonospacedFontFamily = "DejaVu Sans Mono";
 inline constexpr const char* kSWPinnedMonospacedFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 inline constexpr const char* kSWPinnedMonospacedBoldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf";
@@ -69,6 +80,12 @@ public:
     UIFontWeight weight() const { return weight_; }
     bool isBold() const { return weight_ >= UIFontWeightSemibold; }
     bool isLight() const { return weight_ <= UIFontWeightLight; }
+    // Whether the bold face draws it (a font named bold); other bold
+    // weights are the regular face thickened (see above).
+    bool usesBoldFace() const;
+    // How much wider (above 0) or narrower (below 0) the regular face's
+    // stems are drawn for this weight, in points.
+    CGFloat outlineAdjustment() const;
     // Whether the name is one of the device's monospaced families.
     bool isMonospaced() const;
     // The height of one line, and the parts above and below the baseline

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Foundation/NSFoundationVersion.h"
 #include "UIKit/NSStringDrawing.h"
 
 namespace {
@@ -26,9 +27,33 @@ UILabel::UILabel(CGRect frame) : UIView(frame) {
 }
 
 void UILabel::setText(const std::string& text) {
-    if (text == text_) return;
+    if (text == text_ && !attributedText_) return;
     text_ = text;
+    attributedText_.reset();
     setNeedsDisplay();
+}
+
+bool UILabel::respondsToAttributedText() { return NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_6_0; }
+
+void UILabel::setAttributedText(const NSAttributedString& text) {
+    if (attributedText_ == text) return;
+    attributedText_ = text;
+    text_ = text.string();
+    setNeedsDisplay();
+}
+
+NSStringDrawing::SWTextStyle UILabel::styleFor(const UIFont& font, int numberOfLines, bool withColors) const {
+    auto style = styleOf(font, lineBreakMode_, alignment_, numberOfLines);
+    if (attributedText_) {
+        // A font shrunk to fit shrinks the runs' fonts in proportion.
+        const CGFloat factor = font_.pointSize() > 0 ? font.pointSize() / font_.pointSize() : 1;
+        for (const auto& run : attributedText_->runs()) {
+            NSStringDrawing::SWTextRun r{run.range, run.attributes.font, withColors ? run.attributes.foregroundColor : std::nullopt};
+            if (r.font && factor != 1) r.font = r.font->fontWithSize(r.font->pointSize() * factor);
+            style.runs.push_back(std::move(r));
+        }
+    }
+    return style;
 }
 
 void UILabel::setFont(const UIFont& font) {
@@ -98,7 +123,8 @@ void UILabel::setMinimumFontSize(CGFloat size) {
 
 UIFont UILabel::fittedFont(CGFloat width) const {
     if (!adjustsFontSizeToFitWidth_ || numberOfLines_ != 1 || text_.empty() || width <= 0) return font_;
-    auto single = styleOf(font_, NSLineBreakByClipping, alignment_, 1);
+    auto single = styleFor(font_, 1);
+    single.lineBreakMode = NSLineBreakByClipping;
     CGFloat full = NSStringDrawing::sizeOfText(text_, 0, single).width;
     if (full <= width) return font_;
     // Text width grows with the size: scale down in proportion, then step
@@ -107,7 +133,8 @@ UIFont UILabel::fittedFont(CGFloat width) const {
                                                          : font_.pointSize() * minimumScaleFactor_);
     CGFloat size = std::max(minimum, std::floor(font_.pointSize() * width / full * 2) / 2);
     while (size > minimum) {
-        single.font = font_.fontWithSize(size);
+        single = styleFor(font_.fontWithSize(size), 1);
+        single.lineBreakMode = NSLineBreakByClipping;
         if (NSStringDrawing::sizeOfText(text_, 0, single).width <= width) break;
         size -= 0.5;
     }
@@ -115,7 +142,7 @@ UIFont UILabel::fittedFont(CGFloat width) const {
 }
 
 CGRect UILabel::textRectForBounds(CGRect bounds, int numberOfLines) const {
-    auto style = styleOf(fittedFont(bounds.size.width), lineBreakMode_, alignment_, numberOfLines);
+    auto style = styleFor(fittedFont(bounds.size.width), numberOfLines);
     CGSize size = NSStringDrawing::sizeOfText(text_, bounds.size.width, style);
     size.width = std::ceil(size.width);
     size.height = std::ceil(size.height);
@@ -127,7 +154,7 @@ CGSize UILabel::sizeThatFits(CGSize size) const {
     if (text_.empty()) return CGSizeZero;
     // One line takes the width it needs; several wrap at the given width.
     CGFloat width = numberOfLines_ == 1 || size.width <= 0 ? 0 : size.width;
-    auto style = styleOf(font_, lineBreakMode_, alignment_, numberOfLines_);
+    auto style = styleFor(font_, numberOfLines_);
     CGSize fit = NSStringDrawing::sizeOfText(text_, width, style);
     return {std::ceil(fit.width), std::ceil(fit.height)};
 }
@@ -135,7 +162,7 @@ CGSize UILabel::sizeThatFits(CGSize size) const {
 void UILabel::drawTextInRect(CGRect rect) {
     if (text_.empty()) return;
     UIFont font = fittedFont(rect.size.width);
-    auto style = styleOf(font, lineBreakMode_, alignment_, numberOfLines_);
+    auto style = styleFor(font, numberOfLines_);
     // Lines that do not fit the height are not drawn.
     CGSize size = NSStringDrawing::sizeOfText(text_, rect.size.width, style);
     CGFloat lineHeight = font.lineHeight();
@@ -146,8 +173,11 @@ void UILabel::drawTextInRect(CGRect rect) {
     }
     CGRect textRect = CGRectMake(rect.origin.x, rect.origin.y + std::floor((rect.size.height - size.height) / 2),
                                  rect.size.width, size.height);
-    if (shadowColor_ && shadowColor_->alpha() > 0)
-        NSStringDrawing::drawText(text_, CGRectOffset(textRect, shadowOffset_.width, shadowOffset_.height), style, *shadowColor_);
+    if (shadowColor_ && shadowColor_->alpha() > 0) {
+        // The shadow is all in its own colour.
+        auto plain = styleFor(font, style.numberOfLines, false);
+        NSStringDrawing::drawText(text_, CGRectOffset(textRect, shadowOffset_.width, shadowOffset_.height), plain, *shadowColor_);
+    }
     UIColor colour = highlighted_ && highlightedTextColor_ ? *highlightedTextColor_ : textColor_;
     if (!enabled_) colour = colour.colorWithAlphaComponent(colour.alpha() * 0.44);
     NSStringDrawing::drawText(text_, textRect, style, colour);

@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "UIKit/NSAttributedString.h"
 #include "UIKit/NSParagraphStyle.h"
+#include "UIKit/NSStringDrawing.h"
 #include "UIKit/UIFont.h"
 #include "UIKit/UIView.h"
 
@@ -15,7 +17,14 @@ public:
     explicit UILabel(CGRect frame = CGRectZero);
 
     const std::string& text() const { return text_; }
+    // Setting the text drops attributed text.
     virtual void setText(const std::string& text);
+    // Attributed text (from iOS 6, respondsToAttributedText): its string is
+    // the label's text; its ranges' fonts and colours draw over the label's
+    // font and colour, and are measured so.
+    static bool respondsToAttributedText();
+    const std::optional<NSAttributedString>& attributedText() const { return attributedText_; }
+    virtual void setAttributedText(const NSAttributedString& text);
     const UIFont& font() const { return font_; }
     virtual void setFont(const UIFont& font);
     const UIColor& textColor() const { return textColor_; }
@@ -62,7 +71,9 @@ protected:
     UIFont fittedFont(CGFloat width) const;
 
 private:
+    NSStringDrawing::SWTextStyle styleFor(const UIFont& font, int numberOfLines, bool withColors = true) const;
     std::string text_;
+    std::optional<NSAttributedString> attributedText_;
     UIFont font_ = UIFont::systemFontOfSize(17);
     UIColor textColor_ = UIColor::blackColor();
     NSTextAlignment alignment_ = NSTextAlignmentNatural;

@@ -138,15 +138,25 @@ void UIPickerView::drawRect(CGRect) {
         long selected = selectedRowInComponent(c);
         CGFloat offset = c == dragComponent_ ? dragOffset_ : 0;
         for (long r = 0; r < rows; ++r) {
-            CGFloat y = middle + (r - selected) * kRowHeight + offset;
-            if (y + kRowHeight < 0 || y > b.size.height) continue;
-            // Rows fade with their distance from the middle band.
-            double distance = std::fabs(y - middle) / (b.size.height / 2);
-            UIColor colour = std::fabs(y - middle) < kRowHeight / 2 ? UIColor::blackColor()
-                                                                     : UIColor(0.55, std::max(0.15, 1 - distance));
+            // The rows lie on a cylinder seen from the side: a row's flat
+            // distance from the middle is an arc on it, so rows crowd and
+            // flatten toward the top and bottom edges.
+            const CGFloat flat = (r - selected) * kRowHeight + offset;
+            const double radius = b.size.height / 2;
+            const double angle = flat / radius;
+            if (std::fabs(angle) >= M_PI / 2 - 0.05) continue;
+            const double squash = std::cos(angle);
+            const CGFloat centre = b.size.height / 2 + radius * std::sin(angle);
+            const bool inBand = std::fabs(flat) < kRowHeight / 2;
+            UIColor colour = inBand ? UIColor::blackColor() : UIColor(0.55, std::max(0.25, squash));
             std::string title = delegate_->titleForRow(*this, r, c);
-            NSStringDrawing::drawText(title, CGRectMake(c * width + 4, y + (kRowHeight - lineHeight) / 2, width - 8, lineHeight),
-                                      style, colour);
+            CGContextRef context = UIGraphicsGetCurrentContext();
+            if (!context) continue;
+            CGContextSaveGState(context);
+            CGContextTranslateCTM(context, 0, centre);
+            CGContextScaleCTM(context, 1, squash);
+            NSStringDrawing::drawText(title, CGRectMake(c * width + 4, -lineHeight / 2, width - 8, lineHeight), style, colour);
+            CGContextRestoreGState(context);
         }
     }
 }

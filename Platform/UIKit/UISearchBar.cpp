@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "UIKit/NSStringDrawing.h"
 #include "UIKit/UIBezierPath.h"
 #include "UIKit/UIGraphics.h"
 
@@ -38,20 +39,33 @@ public:
         setFont(UIFont::systemFontOfSize(14));
         setReturnKeyType(UIReturnKeySearch);
     }
+    // The default style centres the magnifier and the placeholder in the
+    // field until editing begins, as the device does; text goes left.
+    bool centresPlaceholder() const {
+        return bar_.searchBarStyle_ != UISearchBarStyleMinimal && !isEditing() && text().empty();
+    }
     CGRect textRectForBounds(CGRect b) const override {
         CGRect r = UITextField::textRectForBounds(b);
-        r.origin.x += 26;
-        r.size.width -= 26;
+        CGFloat left = 26;
+        if (centresPlaceholder()) {
+            NSStringDrawing::SWTextStyle style;
+            style.font = font();
+            style.numberOfLines = 1;
+            CGFloat group = 20 + std::ceil(NSStringDrawing::sizeOfText(placeholder(), 0, style).width);
+            left = std::max<CGFloat>(26, std::round((b.size.width - group) / 2) + 20 - r.origin.x);
+        }
+        r.origin.x += left;
+        r.size.width -= left;
         return r;
     }
     void drawRect(CGRect rect) override {
         CGRect b = bounds();
-        (bar_.searchBarStyle_ == UISearchBarStyleMinimal ? UIColor(0.56, 0.24) : UIColor(0.9, 1)).setFill();
+        (bar_.searchBarStyle_ == UISearchBarStyleMinimal ? UIColor(0.56, 0.24) : UIColor::whiteColor()).setFill();
         UIBezierPath::bezierPathWithRoundedRect(b, 5).fill();
         UIColor(0.56, 1).setStroke();
         UIBezierPath glass;
         glass.setLineWidth(1.3);
-        CGPoint c{12, CGRectGetMidY(b) - 1.5};
+        CGPoint c{textRectForBounds(b).origin.x - 14, CGRectGetMidY(b) - 1.5};
         glass.addArcWithCenter(c, 5, 0, 2 * M_PI, true);
         glass.moveToPoint({c.x + 3.6, c.y + 3.6});
         glass.addLineToPoint({c.x + 7.5, c.y + 7.5});

@@ -28,7 +28,9 @@ public:
                     : type == UITableViewCellAccessoryDisclosureIndicator ? 8
                     : type == UITableViewCellAccessoryDetailButton ? 22
                                                                     : 22 + 15 + 8;
-        setFrame(CGRectMake(0, 0, w, type == UITableViewCellAccessoryDisclosureIndicator ? 13 : 22));
+        setFrame(CGRectMake(0, 0, w, type == UITableViewCellAccessoryDisclosureIndicator ? 13
+                                     : type == UITableViewCellAccessoryCheckmark                ? 11
+                                                                                                : 22));
     }
     bool hasButton() const {
         return type_ == UITableViewCellAccessoryDetailButton || type_ == UITableViewCellAccessoryDetailDisclosureButton;
@@ -36,11 +38,13 @@ public:
     void drawRect(CGRect) override {
         CGRect b = bounds();
         if (type_ == UITableViewCellAccessoryCheckmark) {
+            // The device's mark: 14 x 11 points, a short stroke down to the
+            // right and a long one up to the top-right corner.
             UIBezierPath p;
             p.setLineWidth(2);
-            p.moveToPoint({1, b.size.height * 0.55});
-            p.addLineToPoint({b.size.width * 0.36, b.size.height - 2});
-            p.addLineToPoint({b.size.width - 1, 2});
+            p.moveToPoint({1.5, b.size.height * 0.52});
+            p.addLineToPoint({b.size.width * 0.37, b.size.height - 1.5});
+            p.addLineToPoint({b.size.width - 1.5, 1.5});
             tintColor().setStroke();
             p.stroke();
             return;

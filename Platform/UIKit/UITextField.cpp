@@ -6,6 +6,7 @@
 #include "Foundation/NSString.h"
 #include "UIKit/NSStringDrawing.h"
 #include "UIKit/UIBezierPath.h"
+#include "UIKit/UIGraphics.h"
 #include "UIKit/UITouch.h"
 
 namespace {
@@ -75,7 +76,10 @@ CGRect UITextField::clearButtonRectForBounds(CGRect b) const {
 }
 
 CGRect UITextField::textRectForBounds(CGRect b) const {
-    CGFloat inset = borderStyle_ == UITextBorderStyleNone ? 0 : borderStyle_ == UITextBorderStyleRoundedRect ? 7 : 2;
+    CGFloat inset = textInset_ ? *textInset_
+                    : borderStyle_ == UITextBorderStyleNone ? 0
+                    : borderStyle_ == UITextBorderStyleRoundedRect ? 7
+                                                                   : 2;
     CGRect r = CGRectInset(b, inset, 0);
     if (clearButtonMode_ != UITextFieldViewModeNever) r.size.width -= kClearSide + 5;
     return r;
@@ -183,26 +187,26 @@ void UITextField::drawRect(CGRect) {
         }
         default: break;
     }
-    CGRect r = textRectForBounds(b);
-    CGFloat h = std::ceil(font_.lineHeight());
-    CGRect line = CGRectMake(r.origin.x, std::round(CGRectGetMidY(r) - h / 2), r.size.width, h);
-    NSStringDrawing::SWTextStyle style;
-    style.font = font_;
-    style.alignment = alignment_;
-    style.numberOfLines = 1;
-    style.lineBreakMode = NSLineBreakByClipping;
-    std::string shown = isSecureTextEntry() ? std::string() : text_;
-    if (isSecureTextEntry())
-        for (size_t i = 0, n = NSString::length(text_); i < n; ++i) shown += "\u2022";
-    NSStringDrawing::drawText(shown, line, style, isEnabled() ? textColor_ : textColor_.colorWithAlphaComponent(0.4));
+    const TextPlacement placement = placeText();
+    const CGFloat h = placement.line.size.height;
+    NSStringDrawing::SWTextStyle style = lineStyle();
+    const UIColor colour = isEnabled() ? textColor_ : textColor_.colorWithAlphaComponent(0.4);
     if (editing_) {
-        // The caret after the text, in the tint.
-        CGFloat width = NSStringDrawing::sizeOfText(shown, 0, style).width;
-        CGFloat x = alignment_ == NSTextAlignmentCenter  ? line.origin.x + (line.size.width + width) / 2
-                    : alignment_ == NSTextAlignmentRight ? CGRectGetMaxX(line)
-                                                         : line.origin.x + width;
+        // The whole text, moved left so that the caret stays in view, cut at
+        // the field's text area.
+        CGContextRef context = UIGraphicsGetCurrentContext();
+        if (context) {
+            CGContextSaveGState(context);
+            CGContextClipToRect(context, placement.line);
+        }
+        style.alignment = NSTextAlignmentLeft;
+        NSStringDrawing::drawText(placement.shown, CGRectMake(placement.textX, placement.line.origin.y, placement.textWidth + 4, h),
+                                  style, colour);
+        if (context) CGContextRestoreGState(context);
         tintColor().setFill();
-        UIBezierPath::bezierPathWithRect(CGRectMake(std::min(x + 1, CGRectGetMaxX(line) - 2), line.origin.y, 2, h)).fill();
+        UIBezierPath::bezierPathWithRect(placement.caret).fill();
+    } else {
+        NSStringDrawing::drawText(placement.shown, placement.line, style, colour);
     }
     if (isClearButtonShown()) {
         CGRect c = clearButtonRectForBounds(b);
@@ -221,6 +225,78 @@ void UITextField::drawRect(CGRect) {
         cross.stroke();
     }
 }
+
+NSStringDrawing::SWTextStyle UITextField::lineStyle() const {
+    NSStringDrawing::SWTextStyle style;
+    style.font = font_;
+    style.alignment = alignment_;
+    style.numberOfLines = 1;
+    style.lineBreakMode = NSLineBreakByClipping;
+    return style;
+}
+
+UITextField::TextPlacement UITextField::placeText() const {
+    TextPlacement p;
+    CGRect r = textRectForBounds(bounds());
+    CGFloat h = std::ceil(font_.lineHeight());
+    p.line = CGRectMake(r.origin.x, std::round(CGRectGetMidY(r) - h / 2), r.size.width, h);
+    NSStringDrawing::SWTextStyle style = lineStyle();
+    if (isSecureTextEntry()) {
+        for (size_t i = 0, n = NSString::length(text_); i < n; ++i) p.shown += "\u2022";
+    } else {
+        p.shown = text_;
+    }
+    p.textWidth = NSStringDrawing::sizeOfText(p.shown, 0, style).width;
+    const CGFloat room = std::max<CGFloat>(p.line.size.width, 0);
+    if (!editing_) {
+        // A value too long for the field ends in an ellipsis after the last
+        // whole character that fits with it.
+        if (p.textWidth > room + 0.01 && !p.shown.empty()) {
+            const std::string ellipsis = "\u2026";
+            const size_t length = NSString::length(p.shown);
+            size_t lo = 0, hi = length;  // the longest prefix that fits lies in [lo, hi]
+            while (lo < hi) {
+                size_t mid = (lo + hi + 1) / 2;
+                std::string candidate = p.shown.substr(0, NSString::byteOffsetOfPosition(p.shown, mid)) + ellipsis;
+                if (NSStringDrawing::sizeOfText(candidate, 0, style).width <= room) lo = mid;
+                else hi = mid - 1;
+            }
+            // A pair of UTF-16 units is never cut in two.
+            size_t cut = NSString::byteOffsetOfPosition(p.shown, lo);
+            while (cut > 0 && (static_cast<unsigned char>(p.shown[cut]) & 0xC0) == 0x80) --cut;
+            p.shown = p.shown.substr(0, cut) + ellipsis;
+            p.textWidth = NSStringDrawing::sizeOfText(p.shown, 0, style).width;
+        }
+        p.textX = p.line.origin.x;
+        return p;
+    }
+    // Editing: the caret sits after the text; when the text is wider than
+    // the field, the text moves left so that the caret stays at the right
+    // edge, as the device scrolls it.
+    constexpr CGFloat kCaretWidth = 2;
+    const CGFloat used = p.textWidth + 1 + kCaretWidth;
+    CGFloat x = p.line.origin.x;
+    if (used > room) {
+        x = CGRectGetMaxX(p.line) - used;
+    } else if (alignment_ == NSTextAlignmentCenter) {
+        x = p.line.origin.x + (room - p.textWidth) / 2;
+    } else if (alignment_ == NSTextAlignmentRight) {
+        x = CGRectGetMaxX(p.line) - used;
+    }
+    p.textX = x;
+    p.caret = CGRectMake(std::min(x + p.textWidth + 1, CGRectGetMaxX(p.line) - kCaretWidth), p.line.origin.y, kCaretWidth, h);
+    return p;
+}
+
+std::string UITextField::displayedText() const { return placeText().shown; }
+
+CGFloat UITextField::textScrollOffset() const {
+    if (!editing_) return 0;
+    TextPlacement p = placeText();
+    return std::max<CGFloat>(0, p.line.origin.x - p.textX);
+}
+
+CGRect UITextField::caretRect() const { return editing_ ? placeText().caret : CGRectZero; }
 
 std::string UITextField::accessibilityLabel() const {
     std::string own = UIView::accessibilityLabel();

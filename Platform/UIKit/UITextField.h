@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Foundation/NSRange.h"
+#include "UIKit/NSStringDrawing.h"
 #include "UIKit/UIControl.h"
 #include "UIKit/UIKeyInput.h"
 #include "UIKit/UILabel.h"
@@ -78,9 +79,23 @@ public:
     std::shared_ptr<UIView> inputAccessoryView() const override { return inputAccessoryView_; }
     void setInputAccessoryView(std::shared_ptr<UIView> view) { inputAccessoryView_ = std::move(view); }
 
+    // How far the text stands in from the left and right edges, when set;
+    // else as the border style has it. The system's own fields (an alert's)
+    // set it.
+    void setTextInset(std::optional<CGFloat> inset) {
+        textInset_ = inset;
+        setNeedsDisplay();
+    }
     // Where the text and the clear button go within the bounds.
     virtual CGRect textRectForBounds(CGRect bounds) const;
     CGRect clearButtonRectForBounds(CGRect bounds) const;
+    // What the field shows of its text: while not editing, a value too long
+    // for the text area ends in "\u2026"; while editing, the whole text, moved
+    // left by textScrollOffset so that the caret (caretRect, in the field's
+    // coordinates; zero while not editing) stays inside the field.
+    std::string displayedText() const;
+    CGFloat textScrollOffset() const;
+    CGRect caretRect() const;
     bool isClearButtonShown() const;
 
     // UIResponder, UIKeyInput
@@ -99,6 +114,15 @@ public:
     std::string accessibilityLabel() const override;
 
 private:
+    struct TextPlacement {
+        std::string shown;
+        CGRect line{};        // the line the text sits on, within the text area
+        CGFloat textX = 0;    // where the shown text starts
+        CGFloat textWidth = 0;
+        CGRect caret{};
+    };
+    TextPlacement placeText() const;
+    NSStringDrawing::SWTextStyle lineStyle() const;
     bool replace(NSRange range, const std::string& replacement);
 
     std::string text_;
@@ -112,4 +136,5 @@ private:
     std::shared_ptr<UIView> inputView_;
     std::shared_ptr<UIView> inputAccessoryView_;
     bool editing_ = false;
+    std::optional<CGFloat> textInset_;
 };

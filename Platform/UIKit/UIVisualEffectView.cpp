@@ -19,11 +19,19 @@ UIVisualEffectView::UIVisualEffectView(std::optional<UIBlurEffect> effect) : UIV
     contentView_ = std::make_shared<UIView>();
     contentView_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     addSubview(contentView_);
+    applyBlur();
 }
 
 void UIVisualEffectView::setEffect(std::optional<UIBlurEffect> effect) {
     effect_ = effect;
+    applyBlur();
     setNeedsDisplay();
+}
+
+void UIVisualEffectView::applyBlur() {
+    // What lies behind is blurred (a deviation of 10 points, as the
+    // device's styles look), then washed in the style's colour.
+    layer()->setBackdropBlurRadius(effect_ ? 10 : 0);
 }
 
 void UIVisualEffectView::layoutSubviews() { contentView_->setFrame(bounds()); }

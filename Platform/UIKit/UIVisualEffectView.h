@@ -2,8 +2,9 @@
 // Visual-effect views: a blur of what lies behind, with a content view for
 // what goes on top. Whether the platform has the class is a capability
 // (iOS 8 on, and switchable for tests), so that callers take their own
-// fallback where it is missing. The blur is drawn as a translucent wash of
-// the style's colour over what is behind (light, extra light or dark).
+// fallback where it is missing. What is behind is blurred (the layer's
+// backdrop blur), then washed in the style's colour (light, extra light or
+// dark).
 
 #include <memory>
 #include <optional>
@@ -46,6 +47,7 @@ public:
     void layoutSubviews() override;
 
 private:
+    void applyBlur();
     std::optional<UIBlurEffect> effect_;
     std::shared_ptr<UIView> contentView_;
 };

@@ -8,7 +8,9 @@
 #include "Foundation/NSString.h"
 #include "Foundation/SWFileRead.h"
 #include "Foundation/SWURLLoader.h"
-#include "UIKit/UIButton.h"
+#include "UIKit/NSAttributedString.h"
+#include "UIKit/NSStringDrawing.h"
+#include "UIKit/UITapGestureRecognizer.h"
 
 namespace {
 
@@ -130,10 +132,16 @@ Page readHTML(const std::string& html, const std::string& base) {
     std::string linkText;
     std::optional<std::string> linkHref;
     bool space = false;
+    size_t linkStart = 0;  // where the open link's text starts in the page's text
     auto newline = [&] {
         while (!out->empty() && out->back() == ' ') out->pop_back();
         if (!out->empty() && out->back() != '\n') *out += '\n';
         space = false;
+    };
+    // A paragraph ends in a blank line, as the page shows it.
+    auto paragraph = [&] {
+        newline();
+        if (!out->empty() && !out->ends_with("\n\n")) *out += '\n';
     };
     for (size_t i = 0; i < html.size();) {
         if (html[i] == '<') {
@@ -165,17 +173,34 @@ Page readHTML(const std::string& html, const std::string& base) {
                 if (!closing) {
                     linkHref = attribute(tag, "href");
                     linkText.clear();
+                    linkStart = page.text.size();
+                    // The separating space belongs before the link.
+                    if (space && out == &page.text && !out->empty() && out->back() != '\n') {
+                        *out += ' ';
+                        space = false;
+                        linkStart = page.text.size();
+                    }
                 } else if (linkHref) {
                     std::string text = linkText;
                     while (!text.empty() && text.back() == ' ') text.pop_back();
-                    page.links.push_back({text.empty() ? *linkHref : text, resolve(*linkHref, base)});
+                    UIWebView::Link link{text.empty() ? *linkHref : text, resolve(*linkHref, base), {}};
+                    // Where its words are in the text (none for a link of
+                    // no text: it keeps its place by an empty range).
+                    size_t end = page.text.size();
+                    while (end > linkStart && page.text[end - 1] == ' ') --end;
+                    link.range = NSMakeRange(linkStart, end - std::min(end, linkStart));  // bytes until shown
+                    page.links.push_back(std::move(link));
                     linkHref.reset();
                 }
                 continue;
             }
-            static const char* blocks[] = {"br", "p", "div", "li", "ul", "ol", "tr", "table", "h1", "h2", "h3",
-                                           "h4", "h5", "h6", "pre", "blockquote", "section", "article", "header", "footer"};
-            if (std::find(std::begin(blocks), std::end(blocks), name) != std::end(blocks)) newline();
+            static const char* paragraphs[] = {"p", "ul", "ol", "table", "h1", "h2", "h3", "h4", "h5", "h6", "pre", "blockquote"};
+            static const char* lines[] = {"br", "div", "li", "tr", "section", "article", "header", "footer"};
+            if (std::find(std::begin(paragraphs), std::end(paragraphs), name) != std::end(paragraphs)) {
+                paragraph();
+            } else if (std::find(std::begin(lines), std::end(lines), name) != std::end(lines)) {
+                newline();
+            }
             continue;
         }
         size_t end = html.find('<', i);
@@ -235,6 +260,15 @@ UIWebView::UIWebView(CGRect frame) : UIView(frame) {
     textLabel_->setLineBreakMode(NSLineBreakByWordWrapping);
     scrollView_->addSubview(titleLabel_);
     scrollView_->addSubview(textLabel_);
+    // A tap on a link's words follows it.
+    textLabel_->setUserInteractionEnabled(true);
+    auto tap = std::make_shared<UITapGestureRecognizer>();
+    UIWebView* self = this;
+    linkTap_ = tap->addTarget([self](UIGestureRecognizer& recognizer) {
+        if (recognizer.state() != UIGestureRecognizerStateRecognized) return;
+        if (auto index = self->linkAtPoint(recognizer.locationInView(self->textLabel_.get()))) self->followLink(*index);
+    });
+    textLabel_->addGestureRecognizer(tap);
 }
 
 UIWebView::~UIWebView() { ++generation_; }
@@ -370,33 +404,73 @@ void UIWebView::show(const std::string& body, const std::string& mimeType, const
         title_ = shownText(page.title);
         text_ = shownText(page.text);
         links_ = std::move(page.links);
-        for (auto& link : links_) link.text = shownText(link.text);
+        // Byte ranges become positions in the text shown, in one pass over
+        // it (a page may have many links): cut where the text was cut, and
+        // none where bytes that are not UTF-8 were replaced (the offsets
+        // moved).
+        const bool sameBytes = NSString::isValidUTF8(page.text);
+        const size_t shownBytes = std::min(page.text.size(), kMaximumShownText);
+        std::vector<size_t> offsets;
+        offsets.reserve(links_.size() * 2);
+        for (const auto& link : links_) {
+            offsets.push_back(std::min<size_t>(link.range.location, shownBytes));
+            offsets.push_back(std::min<size_t>(link.range.location + link.range.length, shownBytes));
+        }
+        std::sort(offsets.begin(), offsets.end());
+        offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+        std::vector<size_t> units(offsets.size(), 0);
+        size_t next = 0, unit = 0;
+        NSString::enumerateCharacters(std::string_view(text_).substr(0, shownBytes), [&](size_t start, size_t, int32_t c) {
+            while (next < offsets.size() && offsets[next] <= start) units[next++] = unit;
+            unit += c > 0xFFFF ? 2 : 1;
+            return next < offsets.size();
+        });
+        while (next < offsets.size()) units[next++] = unit;
+        auto unitOf = [&](size_t offset) {
+            return units[static_cast<size_t>(std::lower_bound(offsets.begin(), offsets.end(), offset) - offsets.begin())];
+        };
+        for (auto& link : links_) {
+            link.text = shownText(link.text);
+            const size_t from = unitOf(std::min<size_t>(link.range.location, shownBytes));
+            const size_t to = unitOf(std::min<size_t>(link.range.location + link.range.length, shownBytes));
+            link.range = sameBytes ? NSMakeRange(from, to - from) : NSMakeRange(0, 0);
+        }
     } else {
         title_.clear();
         text_ = shownText(body);
         links_.clear();
     }
     titleLabel_->setText(title_);
-    textLabel_->setText(text_);
-    for (auto& view : linkViews_) view->removeFromSuperview();
-    linkViews_.clear();
-    linkTokens_.clear();
-    for (size_t i = 0; i < links_.size(); ++i) {
-        auto button = std::make_shared<UIButton>(UIButtonTypeSystem, CGRectZero);
-        button->setTitle(links_[i].text, UIControlStateNormal);
-        button->setContentHorizontalAlignment(UIControlContentHorizontalAlignmentLeft);
-        UIView* self = this;
-        linkTokens_.push_back(button->addTarget(UIControlEventTouchUpInside, [self, i](UIControl&, UIEvent*) {
-            static_cast<UIWebView*>(self)->followLink(i);
-        }));
-        scrollView_->addSubview(button);
-        linkViews_.push_back(button);
-    }
+    // Links stand in the text where the page has them, in the tint.
+    NSAttributedString attributed(text_);
+    for (const auto& link : links_)
+        if (link.range.length > 0) attributed.addAttributes({std::nullopt, tintColor()}, link.range);
+    textLabel_->setAttributedText(attributed);
     scrollView_->setContentOffset({0, -scrollView_->contentInset().top});
     setNeedsLayout();
 }
 
-// The title, the text, then a line per link.
+// The link whose words lie under a point of the text.
+std::optional<size_t> UIWebView::linkAtPoint(CGPoint point) const {
+    if (text_.empty()) return std::nullopt;
+    NSStringDrawing::SWTextStyle style;
+    style.font = textLabel_->font();
+    style.lineBreakMode = NSLineBreakByWordWrapping;
+    SWTextLayout layout(text_, textLabel_->bounds().size.width, style);
+    // The label centres the text in its height, which is the text's own.
+    CGRect area = textLabel_->textRectForBounds(textLabel_->bounds(), 0);
+    const CGPoint inText{point.x - area.origin.x, point.y - area.origin.y};
+    if (inText.y < 0 || inText.y > layout.size().height) return std::nullopt;
+    const NSRange character = layout.characterRangeAtPoint(inText);
+    if (character.length == 0) return std::nullopt;
+    for (size_t i = 0; i < links_.size(); ++i) {
+        const NSRange r = links_[i].range;
+        if (character.location >= r.location && character.location < r.location + r.length) return i;
+    }
+    return std::nullopt;
+}
+
+// The title, then the text with its links.
 void UIWebView::layoutSubviews() {
     CGFloat width = std::max(0.0, bounds().size.width - 2 * kMargin);
     CGFloat y = kMargin;
@@ -405,10 +479,6 @@ void UIWebView::layoutSubviews() {
     if (th > 0) y += th + 8;
     CGFloat h = text_.empty() ? 0 : std::ceil(textLabel_->sizeThatFits({width, 1e6}).height);
     textLabel_->setFrame(CGRectMake(kMargin, y, width, h));
-    y += h + (linkViews_.empty() ? 0 : 12);
-    for (auto& view : linkViews_) {
-        view->setFrame(CGRectMake(kMargin, y, width, 32));
-        y += 32;
-    }
+    y += h;
     scrollView_->setContentSize({bounds().size.width, y + kMargin});
 }

@@ -1,9 +1,9 @@
 #pragma once
 // Web views: load a page from a "file:" URL (read as root reads outside
 // files: SWFileRead) or from "https:" (SWURLLoader, on a global queue) and
-// show its text, with its links listed under it to tap. There is no
-// script and no layout of the page: what a user reads is its title, its
-// text and its links. The delegate may refuse a navigation and hears when
+// show its text: paragraphs apart, its links in the tint where they stand
+// in the text, followed when their words are tapped. There is no script
+// and no layout of the page: what a user reads is its title and its text. The delegate may refuse a navigation and hears when
 // a load starts, finishes or fails; a load that a newer one replaces
 // fails as cancelled.
 //
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Foundation/NSError.h"
+#include "Foundation/NSRange.h"
 #include "Foundation/NSURLRequest.h"
 #include "UIKit/UILabel.h"
 #include "UIKit/UIScrollView.h"
@@ -53,6 +54,7 @@ public:
     struct Link {
         std::string text;
         std::string URL;  // resolved against the page's
+        NSRange range;    // its words in pageText (UTF-16 units)
     };
 
     explicit UIWebView(CGRect frame = CGRectZero);
@@ -97,8 +99,8 @@ private:
     std::shared_ptr<UIScrollView> scrollView_;
     std::shared_ptr<UILabel> titleLabel_;
     std::shared_ptr<UILabel> textLabel_;
-    std::vector<std::shared_ptr<UIView>> linkViews_;
-    std::vector<UIActionToken> linkTokens_;
+    std::optional<size_t> linkAtPoint(CGPoint pointInText) const;
+    UIActionToken linkTap_;
     bool scalesPageToFit_ = false;
     std::optional<NSURLRequest> current_;
     std::string pageURL_;  // where the shown page came from (after redirects)

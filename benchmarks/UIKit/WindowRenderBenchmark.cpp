@@ -3,7 +3,8 @@
 // layer tree through cairo into the screen's image. Reports the time per
 // frame, the screen image's size, and the heap the window takes: its views
 // and layers, and with one frame drawn. Also a grouped table of 500 rows
-// scrolled from top to bottom, frame by frame. Runs on the host.
+// scrolled from top to bottom, frame by frame, and an alert over the list
+// (its ground blurred). Runs on the host.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -18,6 +19,7 @@
 #include "Device/DeviceHardware.h"
 #include "DisplayHost/SWScreenRenderer.h"
 #include "Foundation/NSFoundationVersion.h"
+#include "UIKit/SWAlertOverlayView.h"
 #include "UIKit/UILabel.h"
 #include "UIKit/UITableView.h"
 #include "UIKit/UIWindow.h"
@@ -141,6 +143,37 @@ void BM_ScrollGroupedTableOf500Rows(benchmark::State& state) {
     SWSetDeviceHardwareForTesting(std::nullopt);
 }
 BENCHMARK(BM_ScrollGroupedTableOf500Rows)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// An alert over the list screen, in a window of its own as alerts come:
+// the dimmed screen blurred behind the card and the card's soft edge, the
+// frame the user sees while an alert is up.
+void BM_RenderAlertOverBlurredScreen(benchmark::State& state) {
+    SWSetDeviceHardwareForTesting(SWDeviceHardwareInfo{"iPhone7,2", 375, 667, 2});
+    SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_8_0);
+    {
+        auto warm = makeWindow();
+        cairo_surface_destroy(SWScreenRenderer::renderScreen());
+    }
+    auto window = makeWindow();
+    auto alertWindow = std::make_shared<UIWindow>();
+    alertWindow->setWindowLevel(UIWindowLevelAlert);
+    auto overlay = std::make_shared<SWAlertOverlayView>(alertWindow->bounds(), [](size_t) {});
+    overlay->setContent({"Clean the device?", "Test mode is off: cleaning deletes files for good.",
+                         {{"Cancel", SWAlertButton::Cancel}, {"Clean", SWAlertButton::Destructive}}, {}, false});
+    alertWindow->addSubview(overlay);
+    alertWindow->setHidden(false);
+    alertWindow->layoutIfNeeded();
+    for (auto _ : state) {
+        cairo_surface_t* frame = SWScreenRenderer::renderScreen();
+        benchmark::DoNotOptimize(frame);
+        cairo_surface_destroy(frame);
+    }
+    overlay.reset();
+    alertWindow.reset();
+    window.reset();
+    SWSetDeviceHardwareForTesting(std::nullopt);
+}
+BENCHMARK(BM_RenderAlertOverBlurredScreen)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

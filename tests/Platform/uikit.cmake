@@ -9,3 +9,4 @@ sw_add_layer_test(PlatformUIAlertTests LAYERS sw_display_host SOURCES Platform/U
 sw_add_layer_test(PlatformUIWebViewTests LAYERS sw_uikit SOURCES Platform/UIKit/UIWebViewTests.cpp)
 # The headless application's script: reading lines and running steps.
 sw_add_layer_test(PlatformUIScriptTests LAYERS sw_display_host SOURCES Platform/UIKit/UIScriptTests.cpp)
+sw_add_layer_test(PlatformUILookTests LAYERS sw_sdl_host SOURCES Platform/UIKit/UILookTests.cpp)

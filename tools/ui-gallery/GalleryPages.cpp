@@ -1,5 +1,11 @@
 #include "GalleryPages.h"
 
+#include <tuple>
+
+#include "DisplayHost/SWUITestDriver.h"
+#include "UIKit/SWStatusBar.h"
+#include "UIKit/UIGraphics.h"
+
 #include "UIKit/UIActivityIndicatorView.h"
 #include "UIKit/UIButton.h"
 #include "UIKit/UILabel.h"
@@ -187,6 +193,8 @@ std::shared_ptr<UIView> textInput() {
         field->setBorderStyle(style);
         field->setPlaceholder("Placeholder");
         if (style == UITextBorderStyleLine) field->setText("jpg png");
+        // A value too long for the field ends in an ellipsis.
+        if (style == UITextBorderStyleBezel) field->setText("/var/mobile/Library/Caches/com.apple.itunesstored");
         field->setClearButtonMode(UITextFieldViewModeAlways);
         p->addSubview(field);
         y += 42;
@@ -219,15 +227,53 @@ public:
     std::vector<std::string> names{"Default (light)", "Default (dark)", "Default (black)", "Night", "Ocean"};
 };
 
-std::shared_ptr<UIView> keyboard() {
-    auto p = page("Keyboard");
+std::shared_ptr<UIView> keyboardPage(const std::string& title, UIKeyboardAppearance appearance, UIReturnKeyType returnKey,
+                                     const char* text) {
+    auto p = page(title);
+    if (appearance == UIKeyboardAppearanceDark) p->setBackgroundColor(UIColor(0.1, 1));
     caption(*p, 80, "first responder");
     auto field = std::make_shared<UITextField>(CGRectMake(150, 80, 200, 30));
     field->setBorderStyle(UITextBorderStyleRoundedRect);
-    field->setText("typing");
+    field->setText(text);
     field->setClearButtonMode(UITextFieldViewModeWhileEditing);
+    field->setKeyboardAppearance(appearance);
+    field->setReturnKeyType(returnKey);
     field->setTag(1);
     p->addSubview(field);
+    return p;
+}
+
+std::shared_ptr<UIView> keyboard() {
+    return keyboardPage("Keyboard", UIKeyboardAppearanceDefault, UIReturnKeyDefault, "typing a long value that scrolls");
+}
+
+void pressKey(const std::string& title) { SWUITestDriver::tapKeyboardKey(title); }
+
+// Sample status bars in every look, each over a ground it is drawn on.
+class StatusBarSample : public UIView {
+public:
+    StatusBarSample(CGRect frame, bool light, bool older) : UIView(frame), light_(light), older_(older) {
+        setBackgroundColor(light ? UIColor(0.1, 0.3, 0.6, 1) : UIColor(0.97, 1));
+    }
+    void drawRect(CGRect) override {
+        if (CGContextRef context = UIGraphicsGetCurrentContext()) SWStatusBar::drawBar(*context, bounds().size.width, light_, older_);
+    }
+
+private:
+    bool light_, older_;
+};
+
+std::shared_ptr<UIView> statusBars() {
+    auto p = page("Status bar");
+    CGFloat y = 80;
+    const std::tuple<const char*, bool, bool> looks[] = {
+        {"default (dark content)", false, false}, {"light content", true, false}, {"below iOS 7", false, true}};
+    for (const auto& [name, light, older] : looks) {
+        caption(*p, y, name);
+        y += 30;
+        p->addSubview(std::make_shared<StatusBarSample>(CGRectMake(0, y, kWidth, 44), light, older));
+        y += 56;
+    }
     return p;
 }
 
@@ -325,6 +371,25 @@ const std::vector<GalleryPage>& galleryPages() {
         {"switches", switches, nullptr},
         {"text", textInput, nullptr},
         {"keyboard", keyboard, [](UIView& p) { p.viewWithTag(1)->becomeFirstResponder(); }},
+        {"keyboard-shifted", [] { return keyboardPage("Keyboard, shift", UIKeyboardAppearanceDefault, UIReturnKeyDone, "typing"); },
+         [](UIView& p) {
+             p.viewWithTag(1)->becomeFirstResponder();
+             pressKey("shift");
+         }},
+        {"keyboard-dark", [] { return keyboardPage("Keyboard, dark", UIKeyboardAppearanceDark, UIReturnKeySearch, "typing"); },
+         [](UIView& p) { p.viewWithTag(1)->becomeFirstResponder(); }},
+        {"keyboard-numbers", [] { return keyboardPage("Keyboard, numbers", UIKeyboardAppearanceDefault, UIReturnKeyGo, "42"); },
+         [](UIView& p) {
+             p.viewWithTag(1)->becomeFirstResponder();
+             pressKey("123");
+         }},
+        {"keyboard-symbols-dark", [] { return keyboardPage("Keyboard, symbols", UIKeyboardAppearanceDark, UIReturnKeyDefault, "#"); },
+         [](UIView& p) {
+             p.viewWithTag(1)->becomeFirstResponder();
+             pressKey("123");
+             pressKey("#+=");
+         }},
+        {"status-bar", statusBars, nullptr},
         {"picker", picker, [](UIView& p) { p.viewWithTag(1)->becomeFirstResponder(); }},
         {"bars", bars, nullptr},
         {"scrolling", scrolling, [](UIView& p) { static_cast<UIScrollView*>(p.viewWithTag(2))->flashScrollIndicators(); }},

@@ -1,6 +1,8 @@
 // ui-gallery: draws every control of the view layer in its states.
 //
-//   ui-gallery OUTDIR     writes one PNG file per page into OUTDIR
+//   ui-gallery [--scale N] OUTDIR
+//                         writes one PNG file per page into OUTDIR, at the
+//                         screen scale N (1, 2 or 3; 2 unless given)
 //   ui-gallery --window   shows the pages in an SDL window (scroll with the
 //                         wheel, tap with the mouse, F5 turns the device)
 //
@@ -12,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,6 +28,7 @@
 #include "GalleryPages.h"
 #include "SDLHost/SWSDLDisplayHost.h"
 #include "UIKit/SWAlertOverlayView.h"
+#include "UIKit/SWStatusBar.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIResponder.h"
 #include "UIKit/UIScrollView.h"
@@ -120,13 +124,21 @@ int showWindow() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 || std::strcmp(argv[1], "--help") == 0) {
-        std::fprintf(stderr, "usage: ui-gallery OUTDIR | ui-gallery --window\n");
+    int scale = 2;
+    if (argc == 4 && std::strcmp(argv[1], "--scale") == 0) {
+        scale = std::atoi(argv[2]);
+        argv += 2;
+        argc -= 2;
+    }
+    if (argc != 2 || std::strcmp(argv[1], "--help") == 0 || scale < 1 || scale > 3) {
+        std::fprintf(stderr, "usage: ui-gallery [--scale 1|2|3] OUTDIR | ui-gallery --window\n");
         return 2;
     }
-    SWSetDeviceHardwareForTesting(SWDeviceHardwareInfo{"iPhone7,2", 375, 667, 2});
+    SWSetDeviceHardwareForTesting(SWDeviceHardwareInfo{"iPhone7,2", 375, 667, static_cast<double>(scale)});
     NSBundle::setMainBundlePathBeforeFirstUse(SW_GALLERY_RESOURCES);
     SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_8_0);
+    // The pictures stay the same from run to run.
+    SWStatusBar::setFixedTimeText("9:41 AM");
     if (std::strcmp(argv[1], "--window") == 0) return showWindow();
     return writePages(argv[1]);
 }

@@ -75,11 +75,19 @@ void SWCircularProgressView::refreshFill(bool animated) {
 }
 
 void SWCircularProgressView::refreshLabelText() {
-    // Text only: this platform's labels take no attributed text, so the
-    // percent sign keeps the digits' size.
+    // Where labels take attributed text, the percent sign is drawn smaller
+    // than the digits (0.65 of their size); older systems show plain text.
     auto percent = static_cast<unsigned long>(std::lround(progress_ * 100.0));
     std::string text = fmt::format("{}%", percent);
-    if (label_->text() != text) label_->setText(text);
+    if (!UILabel::respondsToAttributedText()) {
+        if (label_->text() != text) label_->setText(text);
+        return;
+    }
+    const UIFont& font = label_->font();
+    NSAttributedString attributed(text);
+    attributed.addAttributes({UIFontSWFontResize::SWFontWithSize(font, std::round(font.pointSize() * 0.65)), std::nullopt},
+                             NSMakeRange(attributed.length() - 1, 1));
+    if (label_->attributedText() != attributed) label_->setAttributedText(attributed);
 }
 
 void SWCircularProgressView::refreshLabelFrame() {

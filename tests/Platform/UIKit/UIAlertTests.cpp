@@ -89,7 +89,7 @@ TEST_F(UIAlertTest, AlertControllerWithATextFieldAndACancelAction) {
     EXPECT_TRUE(alert->textFields()[0]->isFirstResponder());
     // The screen behind is dimmed, the card white.
     EXPECT_TRUE(SWTest::near(screenPixel(5, 5), {153, 153, 153, 255}, 3)) << screenPixel(5, 5);
-    EXPECT_GT(screenPixel(187, 200).r, 240);
+    EXPECT_GT(screenPixel(70, 200).r, 240);
 
     SWUITestDriver::typeText("Logs");
     EXPECT_EQ(SWUITestDriver::visibleAlert()->textFields, (std::vector<std::string>{"Logs"}));

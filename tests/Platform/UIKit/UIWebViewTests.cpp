@@ -164,7 +164,8 @@ TEST_F(UIWebViewTest, FilePagesShowTheirTextAndFollowTheirLinks) {
     waitForLoad();
     EXPECT_EQ(delegate.log.back(), "finish");
     EXPECT_EQ(web->pageTitle(), "Help");
-    EXPECT_EQ(web->pageText(), "Cleaning\nCaches <go> first.\nThen logs.\nNext page");
+    // Paragraphs stand apart; a line break is one line.
+    EXPECT_EQ(web->pageText(), "Cleaning\n\nCaches <go> first.\nThen logs.\n\nNext page");
     ASSERT_EQ(web->links().size(), 1u);
     EXPECT_EQ(web->links()[0].URL, "file://" + folder.path() + "/next.html");
     // A local page may open another local page.
@@ -198,7 +199,7 @@ TEST_F(UIWebViewTest, RemotePagesLoadOverHTTPSAndNeverOpenFiles) {
     waitForLoad();
     EXPECT_EQ(delegate.log.back(), "finish");
     EXPECT_EQ(web->pageTitle(), "Remote");
-    EXPECT_EQ(web->pageText(), "From the network & safe.\nLocal file Second");
+    EXPECT_EQ(web->pageText(), "From the network & safe.\n\nLocal file Second");
     ASSERT_EQ(web->links().size(), 2u);
     EXPECT_EQ(web->links()[1].URL, server.url("/second.html"));
 

@@ -232,7 +232,8 @@ TEST_P(SWTableViewCellLayoutTest, AValueCellsDetailShowsWholeAndPushesTheTextAsi
         std::string text, detail;
         bool pushes;  // the text needs more room than the detail leaves
     };
-    std::string longText = "Caches of every application installed on this device, with their logs and temporary files";
+    std::string longText =
+        "Caches of every application installed on this device, with their logs, temporary files and saved states";
     for (const auto& c : std::vector<Case>{{"Caches", "12 MB", false},
                                            {longText, "1,204 files in 38 folders", true},
                                            {"Logs", std::string(200, 'x'), true}}) {

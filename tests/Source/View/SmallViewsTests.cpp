@@ -137,12 +137,13 @@ TEST_F(SmallViewsTest, KeyboardListenerFollowsTheKeyboardThroughARotation) {
     // stays upright and the keyboard comes from the turned interface's
     // bottom edge: the left edge when the home button is on the right.
     const Case cases[] = {
+        // The drawn keyboard is 162 points high in landscape.
         {"iOS 8, landscape", kSWFoundationVersion_iOS_8_0, UIInterfaceOrientationLandscapeRight,
-         CGRectMake(0, 159, 667, 216), CGRectMake(0, 375, 667, 216), {2, 259}, {333, 100}, {36, 190}},
+         CGRectMake(0, 213, 667, 162), CGRectMake(0, 375, 667, 162), {2, 300}, {333, 100}, {36, 230}},
         {"iOS 7, home button right", kSWFoundationVersion_iOS_7_0, UIInterfaceOrientationLandscapeRight,
-         CGRectMake(0, 0, 216, 667), CGRectMake(-216, 0, 216, 667), {116, 2}, {300, 333}, {185, 36}},
+         CGRectMake(0, 0, 162, 667), CGRectMake(-162, 0, 162, 667), {75, 2}, {300, 333}, {145, 36}},
         {"iOS 7, home button left", kSWFoundationVersion_iOS_7_0, UIInterfaceOrientationLandscapeLeft,
-         CGRectMake(159, 0, 216, 667), CGRectMake(375, 0, 216, 667), {259, 665}, {100, 333}, {190, 631}},
+         CGRectMake(213, 0, 162, 667), CGRectMake(375, 0, 162, 667), {300, 665}, {100, 333}, {230, 631}},
         {"iOS 7, upside down", kSWFoundationVersion_iOS_7_0, UIInterfaceOrientationPortraitUpsideDown,
          CGRectMake(0, 0, 375, 216), CGRectMake(0, -216, 375, 216), {373, 116}, {187, 600}, {353, 185}},
     };

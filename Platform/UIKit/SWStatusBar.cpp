@@ -1,0 +1,187 @@
+#include "UIKit/SWStatusBar.h"
+
+#include <cmath>
+#include <ctime>
+#include <numbers>
+
+#include "Foundation/NSFoundationVersion.h"
+#include "UIKit/NSStringDrawing.h"
+#include "UIKit/UIGraphics.h"
+#include "UIKit/UIScreen.h"
+
+namespace {
+
+std::optional<std::string>& carrierSlot() {
+    static std::optional<std::string> name = std::string("Carrier");
+    return name;
+}
+
+std::optional<std::string>& timeSlot() {
+    static std::optional<std::string> text;
+    return text;
+}
+
+bool modernLook() { return NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_7_0; }
+
+// The signal: five dots from iOS 7 (all full), five rising bars below.
+CGFloat drawSignal(cairo_t* cr, CGFloat x, bool modern) {
+    if (modern) {
+        const double d = 5.5;
+        for (int i = 0; i < 5; ++i) {
+            cairo_arc(cr, x + d / 2, 10, d / 2, 0, 2 * std::numbers::pi);
+            cairo_fill(cr);
+            x += d + 1;
+        }
+        return x + 3;
+    }
+    for (int i = 0; i < 5; ++i) {
+        const double h = 3 + 2 * i;
+        cairo_rectangle(cr, x, 14 - h, 3, h);
+        cairo_fill(cr);
+        x += 4;
+    }
+    return x + 3;
+}
+
+// The Wi-Fi fan: three arcs and a dot around a point below them.
+CGFloat drawWiFi(cairo_t* cr, CGFloat x) {
+    const double cx = x + 7.5, cy = 15;
+    const double a0 = -std::numbers::pi * 3 / 4, a1 = -std::numbers::pi / 4;
+    cairo_set_line_width(cr, 1.6);
+    for (double r : {4.0, 7.0, 10.0}) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, cx, cy, r, a0, a1);
+    }
+    cairo_stroke(cr);
+    cairo_move_to(cr, cx, cy);
+    cairo_arc(cr, cx, cy, 1.8, a0, a1);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    return x + 15 + 4;
+}
+
+// The battery, full, ending at the right edge: a rounded outline with the
+// terminal's nub, filled inside.
+void drawBattery(cairo_t* cr, CGFloat right) {
+    const double w = 22, h = 10.5, r = 2.5, top = 5;
+    const double x = right - 2 - w;
+    auto rounded = [&](double rx, double ry, double rw, double rh, double rr) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, rx + rw - rr, ry + rr, rr, -std::numbers::pi / 2, 0);
+        cairo_arc(cr, rx + rw - rr, ry + rh - rr, rr, 0, std::numbers::pi / 2);
+        cairo_arc(cr, rx + rr, ry + rh - rr, rr, std::numbers::pi / 2, std::numbers::pi);
+        cairo_arc(cr, rx + rr, ry + rr, rr, std::numbers::pi, std::numbers::pi * 3 / 2);
+        cairo_close_path(cr);
+    };
+    cairo_set_line_width(cr, 1);
+    rounded(x + 0.5, top + 0.5, w - 1, h - 1, r);
+    cairo_stroke(cr);
+    rounded(x + 2, top + 2, w - 4, h - 4, 1);
+    cairo_fill(cr);
+    cairo_rectangle(cr, x + w + 0.5, top + 3.5, 1.5, h - 7);
+    cairo_fill(cr);
+}
+
+}  // namespace
+
+namespace SWStatusBar {
+
+bool isShown() { return !UIApplication::sharedApplication().isStatusBarHidden(); }
+
+bool drawsLightContent() {
+    if (!modernLook()) return true;
+    UIStatusBarStyle style = UIApplication::sharedApplication().statusBarStyle();
+    return style == UIStatusBarStyleLightContent || style == UIStatusBarStyleBlackOpaque;
+}
+
+bool isOpaque() { return !modernLook(); }
+
+void setCarrierName(std::optional<std::string> name) { carrierSlot() = std::move(name); }
+const std::optional<std::string>& carrierName() { return carrierSlot(); }
+void setFixedTimeText(std::optional<std::string> text) { timeSlot() = std::move(text); }
+
+std::string timeText() {
+    if (timeSlot()) return *timeSlot();
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    int hour = local.tm_hour % 12;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d:%02d %s", hour == 0 ? 12 : hour, local.tm_min, local.tm_hour < 12 ? "AM" : "PM");
+    return text;
+}
+
+void draw(CGContext& context) {
+    if (!isShown()) return;
+    const CGRect screen = UIScreen::mainScreen().bounds();
+    cairo_t* cr = context.cairo();
+    cairo_save(cr);
+    // Below iOS 8 the screen stays upright and the interface turns in it:
+    // the bar runs along the side that is the interface's top.
+    CGFloat width = screen.size.width;
+    if (NSFoundationVersionNumber() < kSWFoundationVersion_iOS_8_0) {
+        switch (UIApplication::sharedApplication().statusBarOrientation()) {
+            case UIInterfaceOrientationLandscapeRight:
+                cairo_translate(cr, 0, screen.size.height);
+                cairo_rotate(cr, -std::numbers::pi / 2);
+                width = screen.size.height;
+                break;
+            case UIInterfaceOrientationLandscapeLeft:
+                cairo_translate(cr, screen.size.width, 0);
+                cairo_rotate(cr, std::numbers::pi / 2);
+                width = screen.size.height;
+                break;
+            case UIInterfaceOrientationPortraitUpsideDown:
+                cairo_translate(cr, screen.size.width, screen.size.height);
+                cairo_rotate(cr, std::numbers::pi);
+                break;
+            default: break;
+        }
+    }
+    drawBar(context, width, drawsLightContent(), !modernLook());
+    cairo_restore(cr);
+}
+
+void drawBar(CGContext& context, CGFloat width, bool lightContent, bool olderLook) {
+    cairo_t* cr = context.cairo();
+    cairo_save(cr);
+    const bool modern = !olderLook;
+    if (!modern) {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_rectangle(cr, 0, 0, width, kHeight);
+        cairo_fill(cr);
+    }
+    const UIColor colour = lightContent || !modern ? UIColor::whiteColor() : UIColor::blackColor();
+    cairo_set_source_rgba(cr, colour.red(), colour.green(), colour.blue(), 1);
+
+    UIGraphicsPushContext(&context);
+    NSStringDrawing::SWTextStyle side;
+    side.font = modern ? UIFont::fontWithName("HelveticaNeue", 12) : UIFont::fontWithName("Helvetica-Bold", 13);
+    side.numberOfLines = 1;
+    NSStringDrawing::SWTextStyle middle = side;
+    middle.font = modern ? UIFont::fontWithName("HelveticaNeue-Medium", 12) : UIFont::fontWithName("Helvetica-Bold", 14);
+    const CGFloat lineHeight = side.font.lineHeight();
+
+    CGFloat x = modern ? 6 : 5;
+    if (carrierSlot()) {
+        x = drawSignal(cr, x, modern);
+        CGSize size = NSStringDrawing::sizeOfText(*carrierSlot(), 0, side);
+        NSStringDrawing::drawText(*carrierSlot(), CGRectMake(x, (kHeight - lineHeight) / 2, size.width, size.height), side, colour);
+        x += size.width + 4;
+    }
+    cairo_set_source_rgba(cr, colour.red(), colour.green(), colour.blue(), 1);
+    drawWiFi(cr, x);
+
+    const std::string time = timeText();
+    CGSize timeSize = NSStringDrawing::sizeOfText(time, 0, middle);
+    NSStringDrawing::drawText(time,
+                              CGRectMake(std::round((width - timeSize.width) / 2), (kHeight - middle.font.lineHeight()) / 2,
+                                         timeSize.width, timeSize.height),
+                              middle, colour);
+    cairo_set_source_rgba(cr, colour.red(), colour.green(), colour.blue(), 1);
+    drawBattery(cr, width - 4);
+    UIGraphicsPopContext();
+    cairo_restore(cr);
+}
+
+}  // namespace SWStatusBar
