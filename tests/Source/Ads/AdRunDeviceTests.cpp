@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <thread>
 
@@ -36,11 +37,18 @@ namespace {
 
 const std::string kApplication = "/Applications/Sweepora.app/";
 
+// In the thread sanitizer's build the application carries no suppressions
+// of its own: it is given the test programs' (SanitizerOptions.cpp), for
+// the libraries whose own locks the sanitizer cannot see.
 SWTest::ProcessResult runApplication(const std::string& executable, const std::string& script,
                                      const SWTest::TemporaryDirectory& dir) {
     std::string path = dir / "script.txt";
     SWTest::writeFile(path, script);
+    std::string suppressions = dir / "tsan-suppressions.txt";
+    SWTest::writeFile(suppressions, "race:libcairo.so\nrace:libfontconfig.so\n");
+    const char* options = std::getenv("TSAN_OPTIONS");
     return SWTest::runProcess({"/usr/bin/env", "SWEEPORA_UI_SCRIPT=" + path, "SWEEPORA_SCREENSHOTS=" + (dir / "screens"),
+                               "TSAN_OPTIONS=" + std::string(options ? options : "") + " suppressions=" + suppressions,
                                kApplication + executable},
                               "", 120);
 }
