@@ -3,6 +3,10 @@
 #include <curl/curl.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <sstream>
 
@@ -12,6 +16,50 @@ namespace {
 
 std::mutex gTrustMutex;
 std::optional<std::string> gTrusted;
+
+// The loads inside the transfer library, and whether the process has
+// stopped them for its exit. Never destroyed: an exiting process reads it
+// after its other objects are gone.
+struct InFlight {
+    std::mutex mutex;
+    std::condition_variable idle;
+    size_t loads = 0;
+    std::atomic<bool> stopped{false};
+};
+
+InFlight& inFlight() {
+    static auto* s = new InFlight();
+    return *s;
+}
+
+// The time an exit gives the loads to leave the transfer library: curl asks
+// about progress about once a second even while it waits.
+constexpr std::chrono::seconds kExitWait{3};
+
+// Counts a load from before its first call into curl until after its last.
+class InFlightLoad {
+public:
+    InFlightLoad() {
+        std::lock_guard lock(inFlight().mutex);
+        admitted_ = !inFlight().stopped;
+        if (admitted_) ++inFlight().loads;
+    }
+    ~InFlightLoad() {
+        if (!admitted_) return;
+        std::lock_guard lock(inFlight().mutex);
+        if (--inFlight().loads == 0) inFlight().idle.notify_all();
+    }
+    InFlightLoad(const InFlightLoad&) = delete;
+    InFlightLoad& operator=(const InFlightLoad&) = delete;
+    bool admitted() const { return admitted_; }
+
+private:
+    bool admitted_ = false;
+};
+
+int abortWhenStopped(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return inFlight().stopped.load() ? 1 : 0;
+}
 
 // One share for every load, so that cookies go from one load to the next;
 // its parts are locked as curl asks.
@@ -29,6 +77,11 @@ struct Share {
             static_cast<Share*>(user)->locks[data].unlock();
         });
         curl_share_setopt(handle, CURLSHOPT_USERDATA, this);
+        // The TLS library frees its state from an exit handler that
+        // curl_global_init has just registered. Handlers run in the reverse
+        // order, so this one runs first and takes every load out of the
+        // library before that happens, whichever way the process exits.
+        std::atexit([] { SWURLLoader::stopLoadsForExit(); });
     }
 };
 
@@ -144,6 +197,8 @@ std::optional<SWURLResponse> load(const NSURLRequest& request, std::optional<NSE
     if (!request.URL) return fail(NSURLErrorBadURL, "bad URL");
     if (request.URL->scheme().value_or("") != "https" && request.URL->scheme().value_or("") != "HTTPS")
         return fail(NSURLErrorUnsupportedURL, "unsupported URL");
+    InFlightLoad counted;
+    if (!counted.admitted()) return fail(NSURLErrorCancelled, "cancelled: the application is exiting");
     CURL* curl = curl_easy_init();
     if (!curl) return fail(NSURLErrorNetworkConnectionLost, "cannot start a load");
     Body body;
@@ -165,6 +220,8 @@ std::optional<SWURLResponse> load(const NSURLRequest& request, std::optional<NSE
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaximumPageBytes));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortWhenStopped);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "Mozilla/5.0 (iPhone; CPU iPhone OS like Mac OS X) AppleWebKit (KHTML, like Gecko) Mobile");
     bool testTrust = false;
     {
@@ -198,11 +255,19 @@ std::optional<SWURLResponse> load(const NSURLRequest& request, std::optional<NSE
     }
     std::string message = curl_easy_strerror(result);
     curl_easy_cleanup(curl);
+    if (result == CURLE_ABORTED_BY_CALLBACK) return fail(NSURLErrorCancelled, "cancelled: the application is exiting");
     if (result != CURLE_OK) {
         int code = body.tooLarge || result == CURLE_FILESIZE_EXCEEDED ? NSURLErrorDataLengthExceedsMaximum : codeFor(result);
         return fail(code, message);
     }
     return response;
+}
+
+void stopLoadsForExit() {
+    InFlight& state = inFlight();
+    std::unique_lock lock(state.mutex);
+    state.stopped = true;
+    state.idle.wait_for(lock, kExitWait, [&] { return state.loads == 0; });
 }
 
 }  // namespace SWURLLoader

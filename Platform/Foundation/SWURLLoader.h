@@ -58,6 +58,16 @@ std::optional<std::string> deviceTrustStore();
 // NSURLErrorUnsupportedURL.
 std::optional<SWURLResponse> load(const NSURLRequest& request, std::optional<NSError>* error);
 
+// For the process's exit: every later load fails with NSURLErrorCancelled
+// at once, and the loads under way are aborted at curl's next progress
+// report (about a second at most). Returns when none is left inside curl or
+// after a few seconds, whichever comes first. The TLS library's exit-time
+// clean-up must not run under a load that is still inside it. Runs by
+// itself from an exit handler once the first load has started; call it
+// earlier to have every worker out of the loader before the process's
+// objects are torn down.
+void stopLoadsForExit();
+
 // Tests trust their own certificate authority (a PEM file) in place of the
 // system's; nullopt goes back to the system's.
 void setTrustedCertificatesForTesting(std::optional<std::string> pemPath);

@@ -189,7 +189,7 @@ SWThemingEngine& SWBuilder::themingEngine() {
 }
 
 SWIntentHandler& SWBuilder::intentHandler() {
-    if (!intentHandler_) intentHandler_ = std::make_unique<SWIntentHandler>();
+    if (!intentHandler_) intentHandler_ = std::make_unique<SWIntentHandler>([this] { adController()->refreshAds(); });
     return *intentHandler_;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "Foundation/SWURLLoader.h"
 #include "UIKit/UIApplication.h"
 
 namespace {
@@ -24,6 +25,10 @@ void close(UIApplication& application) {
 }
 
 void exit(UIApplication& application) {
+    // A worker may be inside a download (the ad priorities are fetched on
+    // one): it is stopped and left before the process's objects and the
+    // TLS library are torn down under it.
+    SWURLLoader::stopLoadsForExit();
     if (application.respondsToTerminateWithSuccess())
         application.terminateWithSuccess();
     else
