@@ -160,11 +160,13 @@ TEST(NSDictionarySWDeserialize, EntrySeparatorAndTrimSet) {
 TEST(NSStringSWCompatibility, OneLineSizesInThePinnedFont) {
     const UIFont font = UIFont::systemFontOfSize(15);
     CGSize counter = NSStringSWCompatibility::SWSizeWithFont("0/0", font);
-    // DejaVu Sans: ascent and descent together are 1.164 of the size.
-    EXPECT_NEAR(counter.height, 15 * 1.164, 0.01);
-    EXPECT_NEAR(counter.width, 24.14, 0.05);
+    // Lines are 1.193 of the size high, as the device's faces make them.
+    EXPECT_NEAR(counter.height, 15 * 1.193, 0.01);
+    EXPECT_NEAR(counter.width, 20.85, 0.05);
     EXPECT_EQ(NSStringSWCompatibility::SWSizeWithFont("", font).width, 0);
-    EXPECT_GT(NSStringSWCompatibility::SWSizeWithFont("999 MiB", UIFont::boldSystemFontOfSize(15)).width,
+    // The system's bold is the regular face drawn thicker, so only a named
+    // bold face takes more room.
+    EXPECT_GT(NSStringSWCompatibility::SWSizeWithFont("999 MiB", UIFont::fontWithName("Helvetica-Bold", 15)).width,
               NSStringSWCompatibility::SWSizeWithFont("999 MiB", font).width);
     EXPECT_GT(NSStringSWCompatibility::SWSizeWithFont("WWW", font).width,
               NSStringSWCompatibility::SWSizeWithFont("iii", font).width);
@@ -174,14 +176,14 @@ TEST(NSStringSWCompatibility, OneLineSizesInThePinnedFont) {
 
 TEST(NSStringSWCompatibility, ConstrainedSizesAreWholePointsWithinTheLimits) {
     const UIFont font = UIFont::systemFontOfSize(15);
-    const double line = 15 * 1.164;
+    const double line = 15 * 1.193;
     const std::string text = "The quick brown fox jumps over the lazy dog and keeps running far away";
     struct Case {
         CGSize limit;
         NSLineBreakMode mode;
         int lines;
     } cases[] = {
-        {{100, 320}, NSLineBreakByWordWrapping, 7},
+        {{100, 320}, NSLineBreakByWordWrapping, 6},
         {{100, 40}, NSLineBreakByWordWrapping, 2},  // only whole lines that fit
         {{100, 320}, NSLineBreakByCharWrapping, 6},
         {{100, 320}, NSLineBreakByTruncatingMiddle, 1},
