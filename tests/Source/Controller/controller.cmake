@@ -1,3 +1,5 @@
+# The tab frame and its root screens, in a window on the manual clock.
+sw_add_test(SWTabFrameTests Source/Controller/SWTabFrameTests.cpp)
 # The cleanup runner over a core whose steps wait for the test, in a window
 # on the manual clock; the presets and the runner read the bundle's string
 # table, copied in with the Info.plist.
