@@ -1,7 +1,14 @@
 #include "Controller/ViewController/SWCleanupViewController.h"
 
 #include "Ads/SWAdController.h"
+#if __has_include("App/SWAppDelegate.h")
+#include "App/SWAppDelegate.h"
+#endif
+#if __has_include("Controller/ViewController/SWTextViewControllerProvider.h")
+#include "Controller/ViewController/SWTextViewControllerProvider.h"
+#endif
 #include "Categories/UIApplication+Close.h"
+#include "Categories/UIViewController+SWModal.h"
 #include "Dispatch/Dispatch.h"
 #include "Foundation/NSException.h"
 #include "Foundation/NSFoundationVersion.h"
@@ -30,22 +37,20 @@ std::string processedFilesText(uint64_t count) {
 
 bool offersRespring(const std::string& key) { return key == "CACHEFILES" || key == "TEMPFILES"; }
 
-// PENDING-MERGE seams: the application delegate, the modal helpers and the
-// text viewer land on other branches.
-namespace SWAppDelegateTasks {
-void startLongRunningTask() {}
-void stopLongRunningTask() {}
-}  // namespace SWAppDelegateTasks
-namespace SWModalSeam {
-void dismissHierarchy(UIViewController& controller) {
-    UIViewController* root = &controller;
-    while (root->presentingViewController()) root = root->presentingViewController();
-    root->dismissViewControllerAnimated(true);
+// The application's delegate counts the long-running tasks (it is absent in
+// tests that run no application).
+void startLongRunningTask() {
+#if __has_include("App/SWAppDelegate.h")
+    if (auto* delegate = dynamic_cast<SWAppDelegate*>(UIApplication::sharedApplication().delegate()))
+        delegate->startLongRunningTask();
+#endif
 }
-}  // namespace SWModalSeam
-namespace SWTextViewerSeam {
-void presentLog(UIViewController&) {}
-}  // namespace SWTextViewerSeam
+void stopLongRunningTask() {
+#if __has_include("App/SWAppDelegate.h")
+    if (auto* delegate = dynamic_cast<SWAppDelegate*>(UIApplication::sharedApplication().delegate()))
+        delegate->stopLongRunningTask();
+#endif
+}
 
 }  // namespace
 
@@ -63,7 +68,6 @@ SWCleanupViewController::SWCleanupViewController(SWCore* core, SWCleanupSettings
                           "Invalid parameter not satisfying: core && adController && cleanupSettings && languagesSettings");
     setModalTransitionStyle(NSFoundationVersionNumber() < kSWFoundationVersion_iOS_7_0 ? UIModalTransitionStyleFlipHorizontal
                                                                                      : UIModalTransitionStyleCoverVertical);
-    setModalPresentationStyle(UIModalPresentationFullScreen);
 }
 
 SWCleanupViewController::SWCleanupViewController(SWCore* core, std::shared_ptr<SWAdController> adController)
@@ -72,7 +76,6 @@ SWCleanupViewController::SWCleanupViewController(SWCore* core, std::shared_ptr<S
         throw NSException(NSInternalInconsistencyException, "Invalid parameter not satisfying: core && adController");
     setModalTransitionStyle(NSFoundationVersionNumber() < kSWFoundationVersion_iOS_7_0 ? UIModalTransitionStyleFlipHorizontal
                                                                                      : UIModalTransitionStyleCoverVertical);
-    setModalPresentationStyle(UIModalPresentationFullScreen);
 }
 
 SWCleanupViewController::~SWCleanupViewController() {
@@ -232,7 +235,7 @@ void SWCleanupViewController::runTask(Block task, UIViewController& controller, 
         auto self = weak.lock();
         if (!self) return;
         self->cleanupView()->startAnimating();
-        SWAppDelegateTasks::startLongRunningTask();
+        startLongRunningTask();
         auto pending = self->pending_;
         pending->store(true, std::memory_order_release);
         self->setTimer(NSTimer::scheduledTimerWithTimeInterval(kTickInterval, true, [weak, mode](NSTimer&) {
@@ -248,7 +251,7 @@ void SWCleanupViewController::runTask(Block task, UIViewController& controller, 
             pending->store(false, std::memory_order_release);
         });
     });
-    controller.presentViewController(sharedController(), true);
+    UIViewControllerSWModal::SWPresentViewController(controller, sharedController(), true);
 }
 
 void SWCleanupViewController::setStep(uint64_t step) {
@@ -295,7 +298,7 @@ void SWCleanupViewController::finishWithInterstitial() {
 }
 
 void SWCleanupViewController::completeTask() {
-    SWAppDelegateTasks::stopLongRunningTask();
+    stopLongRunningTask();
     std::weak_ptr<SWCleanupViewController> weak = weakSelf();
     setDidDisappearCallback([weak] {
         if (auto self = weak.lock()) self->reset();
@@ -344,7 +347,9 @@ void SWCleanupViewController::setCleanupCompletionHandlerWithRespring(bool respr
 }
 
 void SWCleanupViewController::showLog() {
-    SWTextViewerSeam::presentLog(*this);
+#if __has_include("Controller/ViewController/SWTextViewControllerProvider.h")
+    if (textProvider_) textProvider_->presentTextViewControllerOfType(SWTextViewControllerTypeCleanupLog, *this);
+#endif
 }
 
 void SWCleanupViewController::showCompletionAlertWithMessage(const std::string& message, bool respring) {
@@ -355,7 +360,7 @@ void SWCleanupViewController::showCompletionAlertWithMessage(const std::string& 
             UIApplicationClose::close(UIApplication::sharedApplication());
             return;
         }
-        if (auto self = weak.lock()) SWModalSeam::dismissHierarchy(*self);
+        if (auto self = weak.lock()) UIViewControllerSWModal::SWDismissViewControllerHierarchy(*self);
     };
     std::shared_ptr<SWAlertController> alert;
     if (respring) {
@@ -375,8 +380,8 @@ void SWCleanupViewController::reset() {
     setAnalyze(false);
     exitOnComplete_ = false;
     setTimer(nullptr);
-    willAppearCallback_ = nullptr;
-    didAppearCallback_ = nullptr;
+    setWillAppearCallback(nullptr);
+    setDidAppearCallback(nullptr);
     completionHandler_ = nullptr;
     activeSteps_.reset();
     cleanupView()->reset();
@@ -385,28 +390,6 @@ void SWCleanupViewController::reset() {
 // ---- appearance -------------------------------------------------------------------
 
 void SWCleanupViewController::loadView() { setView(cleanupView()); }
-
-void SWCleanupViewController::runAndClear(Block& block) {
-    // Cleared after it has run: a callback set during its own run goes with it.
-    Block run = block;
-    if (run) run();
-    block = nullptr;
-}
-
-void SWCleanupViewController::viewWillAppear(bool animated) {
-    UIViewController::viewWillAppear(animated);
-    runAndClear(willAppearCallback_);
-}
-
-void SWCleanupViewController::viewDidAppear(bool animated) {
-    UIViewController::viewDidAppear(animated);
-    runAndClear(didAppearCallback_);
-}
-
-void SWCleanupViewController::viewDidDisappear(bool animated) {
-    UIViewController::viewDidDisappear(animated);
-    runAndClear(didDisappearCallback_);
-}
 
 UIStatusBarStyle SWCleanupViewController::preferredStatusBarStyle() const {
     return static_cast<UIStatusBarStyle>(UIColorSWColorScheme::cleanupStatusBarStyle());

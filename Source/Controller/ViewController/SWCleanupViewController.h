@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "Foundation/NSRunLoop.h"
-#include "UIKit/UIViewController.h"
+#include "View/SWViewController.h"
 
 class SWAdController;
 class SWAssetsSettings;
@@ -29,7 +29,7 @@ class SWCore;
 class SWLanguagesSettings;
 class SWTextViewControllerProvider;
 
-class SWCleanupViewController : public UIViewController {
+class SWCleanupViewController : public SWViewController {
 public:
     using Block = std::function<void()>;
 
@@ -107,15 +107,7 @@ public:
 
     // ---- appearance
     void loadView() override;
-    void viewWillAppear(bool animated) override;
-    void viewDidAppear(bool animated) override;
-    void viewDidDisappear(bool animated) override;
     UIStatusBarStyle preferredStatusBarStyle() const override;
-
-    // One-shot callbacks, each cleared once it has run.
-    void setWillAppearCallback(Block block) { willAppearCallback_ = std::move(block); }
-    void setDidAppearCallback(Block block) { didAppearCallback_ = std::move(block); }
-    void setDidDisappearCallback(Block block) { didDisappearCallback_ = std::move(block); }
 
 private:
     void requireSettings(const void* settings, const char* name) const;
@@ -128,7 +120,6 @@ private:
     // The interstitial after a run that removed files, then completeTask.
     void finishWithInterstitial();
     std::weak_ptr<SWCleanupViewController> weakSelf();
-    static void runAndClear(Block& block);
 
     SWCore* core_;
     SWCleanupSettings* cleanupSettings_ = nullptr;
@@ -143,5 +134,4 @@ private:
     bool exitOnComplete_ = false;
     // Shared with the worker, which may still hold it after the runner has gone.
     std::shared_ptr<std::atomic<bool>> pending_ = std::make_shared<std::atomic<bool>>(false);
-    Block willAppearCallback_, didAppearCallback_, didDisappearCallback_;
 };

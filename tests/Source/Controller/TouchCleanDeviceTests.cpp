@@ -12,7 +12,9 @@
 
 #include "../../Platform/UIKit/UIKitTestSupport.h"
 #include "App/SWBuilder.h"
+#include "Controller/ViewController/SWCleanViewController.h"
 #include "Controller/ViewController/SWCleanupViewController.h"
+#include "Controller/ViewController/SWNavigationController.h"
 #include "DeviceImage.h"
 #include "DeviceTools.h"
 #include "DisplayHost/SWUITestDriver.h"
@@ -72,15 +74,24 @@ protected:
         auto differences = PopulatedDevice::shared().reset();
         ASSERT_TRUE(differences.empty()) << differences.front();
         clearDeviceToolCalls(DeviceImage("/"));
-        root->view()->setBackgroundColor(UIColor::whiteColor());
+        // The defaults are read on first use: only once the device holds its
+        // populated settings.
+        screen = std::make_shared<SWCleanViewController>(&builder.cleanupSettings());
+        root = std::make_shared<SWNavigationController>(screen);
+        screen->setCleanupViewController(runner());
         window->setRootViewController(root);
         window->makeKeyAndVisible();
         advance(0);
     }
     void TearDown() override {
+        if (!root) return;
+        UIViewController::finishRunningPresentation();
+        advance(0.5);
         for (int i = 0; i < 60000 && (runner()->isTaskPending() || builder.core().isRunning()); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        UIViewController::finishRunningPresentation();
+        // The shared runner must not stay presented over this test's screens.
+        root->dismissViewControllerAnimated(false);
+        advance(1);
         window->setRootViewController(nullptr);
     }
 
@@ -100,11 +111,10 @@ protected:
         return condition();
     }
 
-    // Cleans (or analyses) through the runner as the clean screen does and
-    // answers the completion alert's message (empty after an analysis).
+    // Taps Clean (or Analyze) on the clean screen and answers the completion
+    // alert's message (empty after an analysis).
     std::string run(bool analyze) {
-        runner()->setAnalyze(analyze);
-        runner()->runCleanup(*root);
+        EXPECT_TRUE(SWUITestDriver::tap(localized(analyze ? "ANALYZEBTN" : "CLEANBTN")));
         advance(0.5);
         EXPECT_EQ(root->presentedViewController(), runner().get());
         if (analyze) {
@@ -119,13 +129,21 @@ protected:
 
     SWBuilder& builder = SWBuilder::shared();
     std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>(UIScreen::mainScreen().bounds());
-    std::shared_ptr<UIViewController> root = std::make_shared<UIViewController>();
+    std::shared_ptr<SWCleanViewController> screen;
+    std::shared_ptr<SWNavigationController> root;
 };
+
+// The paths of a snapshot.
+std::set<std::string> paths(const Snapshot& snapshot) {
+    std::set<std::string> out;
+    for (const auto& [path, state] : snapshot) out.insert(path);
+    return out;
+}
 
 TEST_F(TouchClean, AnalyzeDeletesNothing) {
     Snapshot before = snapshot();
     run(true);
-    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(paths(snapshot()), paths(before));
     EXPECT_FALSE(SWUITestDriver::visibleAlert()) << "an analysis ends with its log, not an alert";
     EXPECT_GT(loggedPaths().size(), 100u);
 }

@@ -11,3 +11,6 @@ sw_add_device_test(SWCleanupViewControllerDeviceTests
 # "-clean -printresults" of the executable on the same device.
 sw_add_device_test(TouchCleanDeviceTests APP SOURCES Source/Controller/TouchCleanDeviceTests.cpp)
 target_link_libraries(TouchCleanDeviceTests PRIVATE sw_steps_test_support)
+# The clean screen in a navigation stack, over the device's standard
+# defaults and the bundle's string table and artwork.
+sw_add_device_test(SWCleanViewControllerDeviceTests APP SOURCES Source/Controller/SWCleanViewControllerDeviceTests.cpp)
