@@ -1,9 +1,6 @@
 #include "Controller/ViewController/SWCleanupViewController.h"
 
 #include "Ads/SWAdController.h"
-#if __has_include("App/SWAppDelegate.h")
-#include "App/SWAppDelegate.h"
-#endif
 #if __has_include("Controller/ViewController/SWTextViewControllerProvider.h")
 #include "Controller/ViewController/SWTextViewControllerProvider.h"
 #endif
@@ -15,6 +12,7 @@
 #include "Model/NSUserDefaults+SWPreferences.h"
 #include "Model/SWCore.h"
 #include "Services/SWLocalizationManager.h"
+#include "Services/SWLongRunningTasks.h"
 #include "UIKit/UIApplication.h"
 #include "View/Alerts/SWAlertController+SWPresets.h"
 #include "View/Presenters/SWActivityHUD.h"
@@ -40,16 +38,10 @@ bool offersRespring(const std::string& key) { return key == "CACHEFILES" || key 
 // The application's delegate counts the long-running tasks (it is absent in
 // tests that run no application).
 void startLongRunningTask() {
-#if __has_include("App/SWAppDelegate.h")
-    if (auto* delegate = dynamic_cast<SWAppDelegate*>(UIApplication::sharedApplication().delegate()))
-        delegate->startLongRunningTask();
-#endif
+    if (auto* tasks = SWLongRunningTasks::ofApplication()) tasks->startLongRunningTask();
 }
 void stopLongRunningTask() {
-#if __has_include("App/SWAppDelegate.h")
-    if (auto* delegate = dynamic_cast<SWAppDelegate*>(UIApplication::sharedApplication().delegate()))
-        delegate->stopLongRunningTask();
-#endif
+    if (auto* tasks = SWLongRunningTasks::ofApplication()) tasks->stopLongRunningTask();
 }
 
 }  // namespace
