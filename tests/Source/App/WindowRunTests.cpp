@@ -149,4 +149,57 @@ TEST(WindowRun, ClickingTheToolsTabInARealWindowShowsTheToolsScreen) {
         << "the picture after the click is not the Tools screen";
 }
 
+// Analyze clicked in the window: the script in the window waits for the
+// runner to show and for its run to end; the device keeps every file.
+TEST(WindowRun, ClickingAnalyzeInARealWindowRunsTheAnalysis) {
+    std::string xvfb = findProgram("Xvfb"), xdotool = findProgram("xdotool");
+    if (xvfb.empty() || xdotool.empty())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/setup installs the packages xvfb and xdotool)";
+
+    SWTest::TemporaryDirectory dir;
+    std::string image = dir / "image";
+    auto made = SWTest::runProcess({SW_MAKE_DEVICE, "--populate", image}, "", 300);
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string planted = image + "/private/var/mobile/Documents/export.log";
+    ASSERT_TRUE(exists(planted));
+
+    int number = 90;
+    while (exists("/tmp/.X11-unix/X" + std::to_string(number)) || exists("/tmp/.X" + std::to_string(number) + "-lock"))
+        ++number;
+    std::string display = ":" + std::to_string(number);
+    Background server({xvfb, display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    ASSERT_TRUE(waitFor([&] { return exists("/tmp/.X11-unix/X" + std::to_string(number)); }, 30))
+        << "Xvfb did not start on " << display;
+
+    SWTest::writeFile(image + "/private/var/tmp/window.txt",
+                      "screenshot ready\nwait-for @ANALYZELBL 60\nwait-for @OPERATIONCOMPLETED 600\nscreenshot after\n");
+    std::vector<std::string> argv{"/usr/bin/env", "DISPLAY=" + display, SWTest::sourceDir() + "/tools/device-run",
+                                  "--display", "--app", SW_BUNDLE_DIR, "--setenv", "SWEEPORA_UI_SCRIPT",
+                                  "/private/var/tmp/window.txt", "--setenv", "SWEEPORA_SCREENSHOTS",
+                                  "/private/var/tmp/window", image, "--", "/Applications/Sweepora.app/iOS8_Sweepora"};
+    Background application(argv);
+    ASSERT_TRUE(waitFor([&] { return exists(image + "/private/var/tmp/window/ready.png"); }, 60))
+        << "the window's first picture never came";
+
+    auto found = SWTest::runProcess({"/usr/bin/env", "DISPLAY=" + display, xdotool, "search", "--sync", "--name", "^Sweepora$"}, "", 30);
+    ASSERT_EQ(found.status, 0) << found.err;
+    std::string window = found.out.substr(0, found.out.find('\n'));
+    auto geometry = SWTest::runProcess({"/usr/bin/env", "DISPLAY=" + display, xdotool, "getwindowgeometry", window}, "", 30);
+    std::smatch size;
+    ASSERT_TRUE(std::regex_search(geometry.out, size, std::regex("Geometry: (\\d+)x(\\d+)"))) << geometry.out;
+    int width = std::stoi(size[1]), height = std::stoi(size[2]);
+    // Analyze is the navigation bar's left button: 40 of 375 points across,
+    // 42 of 667 down (under the status bar).
+    auto click = SWTest::runProcess({"/usr/bin/env", "DISPLAY=" + display, xdotool, "mousemove", "--window", window,
+                                     std::to_string(width * 40 / 375), std::to_string(height * 42 / 667), "click", "1"},
+                                    "", 30);
+    ASSERT_EQ(click.status, 0) << click.err;
+
+    std::optional<int> status = application.wait(900);
+    ASSERT_TRUE(status) << "the application did not end";
+    EXPECT_EQ(*status, 0) << "the analysis did not show or did not end";
+    EXPECT_TRUE(exists(image + "/private/var/tmp/window/after.png"));
+    EXPECT_TRUE(exists(planted)) << "an analysis deletes nothing";
+}
+
 }  // namespace
