@@ -7,3 +7,8 @@ sw_add_device_test(SWTextViewControllerProviderDeviceTests
   COPY ${CMAKE_SOURCE_DIR}/Resources/English.strings /Applications/Sweepora.app/English.strings
        ${CMAKE_SOURCE_DIR}/Resources/Info.plist /Applications/Sweepora.app/Info.plist
   SOURCES Source/Controller/SWTextViewControllerProviderDeviceTests.cpp)
+# The excluded-applications screen over installed applications.
+sw_add_device_test(SWExcludedAppsDeviceTests IOS 8.4
+  COPY ${CMAKE_SOURCE_DIR}/Resources/English.strings /Applications/Sweepora.app/English.strings
+       ${CMAKE_SOURCE_DIR}/Resources/Info.plist /Applications/Sweepora.app/Info.plist
+  SOURCES Source/Controller/SWExcludedAppsDeviceTests.cpp)
