@@ -3,6 +3,9 @@
 #include "Ads/SWAdColony.h"
 #include "App/SWIntentHandler.h"
 #include "Controller/ViewController/SWCleanViewController.h"
+#include "Controller/ViewController/SWCleanupViewController.h"
+#include "Controller/ViewController/SWExcludedAppsViewController.h"
+#include "Controller/ViewController/SWTextViewControllerProvider.h"
 #include "Controller/ViewController/SWNavigationController.h"
 #include "Controller/ViewController/SWSettingsViewController.h"
 #include "Controller/ViewController/SWTabBarController.h"
@@ -211,9 +214,39 @@ std::shared_ptr<SWToolsViewController> SWBuilder::buildToolsViewController() {
     return controller;
 }
 
-std::shared_ptr<SWCleanViewController> SWBuilder::buildCleanViewController() {
-    auto controller = std::make_shared<SWCleanViewController>();
+std::shared_ptr<SWCleanupViewController> SWBuilder::cleanupViewController() {
+    if (!cleanupViewController_) {
+        auto controller = std::make_shared<SWCleanupViewController>(&core(), &cleanupSettings(), &assetsSettings(),
+                                                                    &languagesSettings(), adController());
+        controller->setTextViewControllerProvider(textViewControllerProvider());
+        configureSWViewController(*controller);
+        cleanupViewController_ = std::move(controller);
+    }
+    return cleanupViewController_;
+}
+
+std::shared_ptr<SWTextViewControllerProvider> SWBuilder::textViewControllerProvider() {
+    if (!textViewControllerProvider_) {
+        // The listener lives as long as the process; the provider shares it
+        // without owning it.
+        textViewControllerProvider_ = std::make_shared<SWTextViewControllerProvider>(
+            std::shared_ptr<SWKeyboardState>(std::shared_ptr<void>(), &keyboardListener()));
+    }
+    return textViewControllerProvider_;
+}
+
+std::shared_ptr<SWExcludedAppsViewController> SWBuilder::buildExcludedAppsViewController(uint64_t exclusionMask) {
+    auto controller = std::make_shared<SWExcludedAppsViewController>(appList(), exclusionMask);
     configureSWViewController(*controller);
+    return controller;
+}
+
+std::shared_ptr<SWCleanViewController> SWBuilder::buildCleanViewController() {
+    auto controller = std::make_shared<SWCleanViewController>(&cleanupSettings());
+    configureSWViewController(*controller);
+    controller->setCleanupViewController(cleanupViewController());
+    // Exclusion bit 1: the cleaning.
+    controller->setExcludedAppsViewController(buildExcludedAppsViewController(1));
     return controller;
 }
 

@@ -16,6 +16,7 @@
 // Used on the main thread only: the command line and the terminal menus
 // fetch every collaborator there before they hand work to another queue.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -52,6 +53,9 @@ class SWThemingEngine;
 class SWTabBarController;
 class SWToolsViewController;
 class SWCleanViewController;
+class SWCleanupViewController;
+class SWExcludedAppsViewController;
+class SWTextViewControllerProvider;
 class SWSettingsViewController;
 class SWViewController;
 class UIViewController;
@@ -140,7 +144,18 @@ public:
     // selected.
     std::shared_ptr<SWTabBarController> rootViewController();
 
-    // Fresh, configured screens: the three tabs' roots.
+    // Once: the cleanup runner over the core, the one settings object and
+    // the ad controller, with the text-viewer provider, then configured;
+    // shared by every screen that starts operations.
+    std::shared_ptr<SWCleanupViewController> cleanupViewController();
+    // Once: what shows the cleanup log, over the keyboard listener.
+    std::shared_ptr<SWTextViewControllerProvider> textViewControllerProvider();
+    // Fresh, configured: the applications left out of what the mask's bit
+    // covers (1 cleaning, 2 image tools, 4 language tools).
+    std::shared_ptr<SWExcludedAppsViewController> buildExcludedAppsViewController(uint64_t exclusionMask);
+
+    // Fresh, configured screens: the three tabs' roots. The clean screen
+    // gets the shared cleanup runner.
     std::shared_ptr<SWToolsViewController> buildToolsViewController();
     std::shared_ptr<SWCleanViewController> buildCleanViewController();
     std::shared_ptr<SWSettingsViewController> buildSettingsViewController();
@@ -171,4 +186,6 @@ private:
     std::unique_ptr<SWThemingEngine> themingEngine_;
     std::unique_ptr<SWIntentHandler> intentHandler_;
     std::shared_ptr<SWTabBarController> rootViewController_;
+    std::shared_ptr<SWCleanupViewController> cleanupViewController_;
+    std::shared_ptr<SWTextViewControllerProvider> textViewControllerProvider_;
 };

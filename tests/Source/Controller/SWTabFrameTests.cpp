@@ -11,6 +11,9 @@
 #include "Controller/ViewController/SWTabBarController.h"
 #include "Controller/ViewController/SWToolsViewController.h"
 #include "Device/DeviceHardware.h"
+#include "Foundation/NSUserDefaults.h"
+#include "Model/NSUserDefaults+SWPreferences.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -21,12 +24,16 @@ protected:
     std::shared_ptr<SWTabBarController> makeFrame() {
         auto tabs = std::make_shared<SWTabBarController>();
         tabs->setViewControllers({std::make_shared<SWNavigationController>(std::make_shared<SWToolsViewController>()),
-                                  std::make_shared<SWNavigationController>(std::make_shared<SWCleanViewController>()),
+                                  std::make_shared<SWNavigationController>(std::make_shared<SWCleanViewController>(&settings)),
                                   std::make_shared<SWNavigationController>(std::make_shared<SWSettingsViewController>())});
         tabs->setSelectedIndex(1);
         return tabs;
     }
     std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>();
+    // Settings of the test's own, in a temporary folder.
+    SWTest::TemporaryDirectory folder;
+    NSUserDefaults defaults{folder.path() + "/settings.plist"};
+    SWPreferences::Settings settings{defaults};
 };
 
 TEST_F(TabFrameTest, OpensOnCleanWithEachTabTitled) {
@@ -47,7 +54,7 @@ TEST_F(TabFrameTest, OpensOnCleanWithEachTabTitled) {
         EXPECT_EQ(root->tabBarItem().imageInsets(), UIEdgeInsetsMake(5, 0, -5, 0));
     }
     auto* clean = static_cast<UINavigationController*>(tabs->selectedViewController())->topViewController();
-    EXPECT_EQ(clean->navigationItem().title(), "CLEANBTN");
+    EXPECT_EQ(clean->navigationItem().rightBarButtonItem()->title(), "CLEANBTN");
 }
 
 TEST_F(TabFrameTest, IconInsetsBySystemAndSizeClass) {
@@ -119,7 +126,7 @@ TEST_F(TabFrameTest, OlderSystems) {
 TEST_F(TabFrameTest, RotationFollowsTheProcessWideSwitch) {
     auto tabs = makeFrame();
     auto navigation = std::make_shared<SWNavigationController>();
-    auto screen = std::make_shared<SWCleanViewController>();
+    auto screen = std::make_shared<SWCleanViewController>(&settings);
     for (bool enabled : {true, false}) {
         UIViewControllerSWAutorotation::setAutorotationEnabled(enabled);
         for (UIViewController* c : std::initializer_list<UIViewController*>{tabs.get(), navigation.get(), screen.get()}) {
