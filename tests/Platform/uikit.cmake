@@ -7,3 +7,10 @@ sw_add_layer_test(PlatformUIViewControllerTests LAYERS sw_display_host SOURCES P
 sw_add_layer_test(PlatformUITableViewTests LAYERS sw_display_host SOURCES Platform/UIKit/UITableViewTests.cpp)
 sw_add_layer_test(PlatformUIAlertTests LAYERS sw_display_host SOURCES Platform/UIKit/UIAlertTests.cpp)
 sw_add_layer_test(PlatformUIWebViewTests LAYERS sw_uikit SOURCES Platform/UIKit/UIWebViewTests.cpp)
+
+# Opening URLs answers from the applications of the device: with the registry
+# (iOS 13) and without it (iOS 6.1).
+foreach(ios 13.0 6.1)
+  string(REPLACE "." "_" suffix ${ios})
+  sw_add_device_test(OpenURLDeviceTests_${suffix} IOS ${ios} SOURCES Platform/UIKit/OpenURLDeviceTests.cpp)
+endforeach()
