@@ -74,7 +74,10 @@ bool SWSDLDisplayHost::pollInput() {
         switch (event.type) {
             case SDL_QUIT:
                 closeRequested_ = true;
-                NSRunLoop::mainRunLoop().stop();
+                if (homeHandler_)
+                    homeHandler_();
+                else
+                    NSRunLoop::mainRunLoop().stop();
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (event.button.button != SDL_BUTTON_LEFT) break;
@@ -102,6 +105,9 @@ bool SWSDLDisplayHost::pollInput() {
                     case SDLK_RETURN:
                     case SDLK_KP_ENTER: SWScreenInput::typeText("\n"); break;
                     case SDLK_F5: SWScreenInput::rotateDevice(); break;
+                    case SDLK_F1:
+                        if (homeHandler_) homeHandler_();
+                        break;
                     default: break;
                 }
                 break;

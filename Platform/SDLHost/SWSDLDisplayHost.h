@@ -3,7 +3,7 @@
 // mouse button is a finger (down, drag, up), the wheel scrolls what is under
 // the pointer, typed text goes to the first responder (Backspace deletes,
 // Return returns), F5 turns the device, and closing the window stops the
-// main run loop. SDL's video driver is SDL's choice (SDL_VIDEODRIVER:
+// main run loop (or, in the application, sends it home: setHomeHandler). SDL's video driver is SDL's choice (SDL_VIDEODRIVER:
 // "offscreen" in tests). The window shows the screen at half its pixel
 // size (one pixel per point at scale 2), so mouse positions are points.
 //
@@ -11,6 +11,7 @@
 
 #include <cairo.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,10 @@ public:
     const std::string& error() const { return error_; }
     // Whether the user closed the window.
     bool closeRequested() const { return closeRequested_; }
+    // What closing the window and the Home key (F1) do in the application:
+    // send it to the background. Without a handler closing the window stops
+    // the main run loop and F1 does nothing.
+    void setHomeHandler(std::function<void()> handler) { homeHandler_ = std::move(handler); }
 
     bool pollInput() override;
     bool showsFrames() const override { return isOpen(); }
@@ -53,4 +58,5 @@ private:
     void* window_ = nullptr;
     std::string error_;
     bool closeRequested_ = false;
+    std::function<void()> homeHandler_;
 };

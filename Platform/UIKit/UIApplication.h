@@ -38,6 +38,17 @@ inline constexpr const char* UIApplicationDidReceiveMemoryWarningNotification =
     "UIApplicationDidReceiveMemoryWarningNotification";
 inline constexpr const char* UIApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
 inline constexpr const char* UIDeviceOrientationDidChangeNotification = "UIDeviceOrientationDidChangeNotification";
+inline constexpr const char* UIApplicationDidEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
+
+enum UIApplicationState : int {
+    UIApplicationStateActive = 0,
+    UIApplicationStateInactive = 1,
+    UIApplicationStateBackground = 2,
+};
+
+// How long the system lets an application in the background finish its
+// background tasks before it expires them (as iOS does from iOS 7).
+inline constexpr double kSWBackgroundTimeAllowance = 180;
 
 // Background tasks: identifiers the application object hands out; the
 // invalid one is never handed out and ending it does nothing.
@@ -93,6 +104,21 @@ public:
     // on the calling thread, in the order the tasks were begun. A handler
     // is expected to end its task; a task it leaves running is ended after.
     void expireBackgroundTasks();
+
+    // Active until the user leaves the application.
+    UIApplicationState applicationState() const { return applicationState_.load(); }
+    // The user leaves the application (the home button, closing the
+    // window): the state becomes background, the delegate is told, then the
+    // notification is posted. From then on the application keeps running
+    // only while it holds background tasks: the system expires them after
+    // kSWBackgroundTimeAllowance seconds, and once none is left it suspends
+    // the application (the suspension handler, below). Main thread; a
+    // second call does nothing.
+    void enterBackground();
+    // What the system does to an application in the background that holds
+    // no background task: nothing brings it back in this platform, so the
+    // application's run installs a handler that ends it.
+    void setBackgroundSuspensionHandler(std::function<void()> handler);
 
     bool isIdleTimerDisabled() const { return idleTimerDisabled_.load(); }
     void setIdleTimerDisabled(bool disabled) { idleTimerDisabled_.store(disabled); }
@@ -181,6 +207,10 @@ private:
 
     std::atomic<UIApplicationDelegate*> delegate_{nullptr};
     std::atomic<bool> idleTimerDisabled_{false};
+    std::atomic<UIApplicationState> applicationState_{UIApplicationStateActive};
+    void suspendInBackgroundIfIdle();
+    std::function<void()> backgroundSuspensionHandler_;
+    bool backgroundSuspensionDone_ = false;
     mutable std::mutex lifecycleMutex_;  // guards the members below
     UIBackgroundTaskIdentifier lastBackgroundTask_ = UIBackgroundTaskInvalid;
     std::map<UIBackgroundTaskIdentifier, std::function<void()>> backgroundTasks_;

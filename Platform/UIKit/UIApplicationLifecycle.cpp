@@ -2,7 +2,11 @@
 // and terminate operations (declared in UIApplication.h).
 #include <vector>
 
+#include "Dispatch/Dispatch.h"
+#include "Foundation/NSNotificationCenter.h"
+#include "Foundation/NSRunLoop.h"
 #include "UIKit/UIApplication.h"
+#include "UIKit/UIApplicationDelegate.h"
 
 UIBackgroundTaskIdentifier UIApplication::beginBackgroundTaskWithExpirationHandler(std::function<void()> handler) {
     std::lock_guard<std::mutex> guard(lifecycleMutex_);
@@ -13,8 +17,44 @@ UIBackgroundTaskIdentifier UIApplication::beginBackgroundTaskWithExpirationHandl
 }
 
 void UIApplication::endBackgroundTask(UIBackgroundTaskIdentifier identifier) {
+    {
+        std::lock_guard<std::mutex> guard(lifecycleMutex_);
+        backgroundTasks_.erase(identifier);
+    }
+    // Tasks end on any thread; the system looks at the application on the
+    // main thread.
+    if (applicationState() == UIApplicationStateBackground)
+        dispatch_async(dispatch_get_main_queue(), [this] { suspendInBackgroundIfIdle(); });
+}
+
+void UIApplication::enterBackground() {
+    if (applicationState() == UIApplicationStateBackground) return;
+    applicationState_.store(UIApplicationStateBackground);
+    if (UIApplicationDelegate* d = delegate()) d->applicationDidEnterBackground(*this);
+    NSNotificationCenter::defaultCenter().postNotificationName(UIApplicationDidEnterBackgroundNotification);
+    NSRunLoop::mainRunLoop().addTimer(
+        NSTimer::timerWithTimeInterval(kSWBackgroundTimeAllowance, false, [this](NSTimer&) { expireBackgroundTasks(); }),
+        NSDefaultRunLoopMode);
+    suspendInBackgroundIfIdle();
+}
+
+void UIApplication::setBackgroundSuspensionHandler(std::function<void()> handler) {
     std::lock_guard<std::mutex> guard(lifecycleMutex_);
-    backgroundTasks_.erase(identifier);
+    backgroundSuspensionHandler_ = std::move(handler);
+    backgroundSuspensionDone_ = false;
+}
+
+void UIApplication::suspendInBackgroundIfIdle() {
+    std::function<void()> handler;
+    {
+        std::lock_guard<std::mutex> guard(lifecycleMutex_);
+        if (applicationState_.load() != UIApplicationStateBackground || !backgroundTasks_.empty() ||
+            backgroundSuspensionDone_)
+            return;
+        backgroundSuspensionDone_ = true;
+        handler = backgroundSuspensionHandler_;
+    }
+    if (handler) handler();
 }
 
 size_t UIApplication::backgroundTaskCount() const {
