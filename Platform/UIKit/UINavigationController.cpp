@@ -25,6 +25,10 @@ UINavigationController::UINavigationController(std::shared_ptr<UIViewController>
         addChildViewController(rootViewController);
         stack_.push_back(rootViewController);
         rootViewController->didMoveToParentViewController(this);
+        // As on the platform, a stack made over a root shows that root's tab
+        // bar item in a tab bar, so the root screen can set its own tab.
+        UIViewController* root = rootViewController.get();
+        setTabBarItem(std::shared_ptr<UITabBarItem>(rootViewController, &root->tabBarItem()));
     }
 }
 
@@ -121,6 +125,11 @@ CGRect UINavigationController::contentFrame(const UIViewController& controller) 
 }
 
 // Bars first, then the top controller's view between or under them.
+void UINavigationController::viewWillAppear(bool animated) {
+    UIViewController::viewWillAppear(animated);
+    layoutContainer();
+}
+
 void UINavigationController::layoutContainer() {
     UIView* view = viewIfLoaded();
     if (!view) return;

@@ -33,6 +33,7 @@ public:
 class UINavigationController : public UIViewController {
 public:
     UINavigationController();
+    // The stack's tab bar item is then the root's.
     explicit UINavigationController(std::shared_ptr<UIViewController> rootViewController);
     ~UINavigationController() override;
 
@@ -65,6 +66,9 @@ public:
     void finishTransition();
 
     void loadView() override;
+    // Places the bar before the stack's controllers hear that they appear,
+    // so that they can measure it then, as on the platform.
+    void viewWillAppear(bool animated) override;
     void setEditing(bool editing, bool animated) override;
     // Below iOS 6 the top controller answers for the stack.
     bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) const override;

@@ -3,11 +3,21 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Foundation/NSFoundationVersion.h"
+
 namespace {
 constexpr CGFloat kIndicatorWidth = 2.5;
 constexpr CGFloat kIndicatorMargin = 3;
 constexpr CGFloat kIndicatorMinimum = 7;
 }  // namespace
+
+bool UIScrollView::respondsToContentInsetAdjustmentBehavior() {
+    return NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_11_0;
+}
+
+bool UIScrollView::respondsToAutomaticallyAdjustsScrollIndicatorInsets() {
+    return NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_13_0;
+}
 
 UIScrollView::UIScrollView(CGRect frame) : UIView(frame) {
     setClipsToBounds(true);

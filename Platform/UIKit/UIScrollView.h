@@ -90,6 +90,10 @@ public:
     void setShowsHorizontalScrollIndicator(bool shows) { showsHorizontal_ = shows; }
     UIScrollViewIndicatorStyle indicatorStyle() const { return indicatorStyle_; }
     void setIndicatorStyle(UIScrollViewIndicatorStyle style) { indicatorStyle_ = style; }
+    // The adjustment behaviour came with iOS 11, the indicator switch with
+    // iOS 13; the calls themselves always work.
+    static bool respondsToContentInsetAdjustmentBehavior();
+    static bool respondsToAutomaticallyAdjustsScrollIndicatorInsets();
     UIScrollViewContentInsetAdjustmentBehavior contentInsetAdjustmentBehavior() const { return adjustment_; }
     void setContentInsetAdjustmentBehavior(UIScrollViewContentInsetAdjustmentBehavior b) { adjustment_ = b; }
     bool automaticallyAdjustsScrollIndicatorInsets() const { return adjustsIndicatorInsets_; }

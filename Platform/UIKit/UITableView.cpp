@@ -154,8 +154,16 @@ void UITableView::measure() {
     CGFloat footerView = tableFooterView_ ? tableFooterView_->frame().size.height : 0;
     setContentSize({width, y + footerView});
     // The index titles are asked once per reload, as the platform asks.
+    reloadSectionIndexTitles();
+}
+
+void UITableView::reloadSectionIndexTitles() {
+    bool had = !indexTitles_.empty();
     indexTitles_ = dataSource_ ? dataSource_->sectionIndexTitlesForTableView(*this) : std::vector<std::string>{};
     if (indexView_) indexView_->setNeedsDisplay();
+    // The index comes and goes with its titles, and takes room from the
+    // cells while it shows.
+    if (had != indexTitles_.empty()) setNeedsLayout();
 }
 
 long UITableView::numberOfSections() {

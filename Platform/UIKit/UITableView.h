@@ -211,6 +211,9 @@ public:
     // The index's titles as shown (empty: no index) and its view.
     const std::vector<std::string>& sectionIndexTitles() const { return indexTitles_; }
     UIView* sectionIndexView() const;
+    // Asks the data source for the index's titles again and shows them,
+    // without measuring the rows again.
+    void reloadSectionIndexTitles();
     // A touch on the index at the title's position: asks the data source
     // and scrolls to the section it names.
     void selectSectionIndexTitle(long index);

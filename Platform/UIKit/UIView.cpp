@@ -2,11 +2,14 @@
 #include "UIKit/UIView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Foundation/NSFoundationVersion.h"
 #include "UIKit/UIAppearance.h"
 #include "UIKit/UIApplication.h"
+#include "UIKit/UIDevice.h"
 #include "UIKit/UIGestureRecognizer.h"
+#include "UIKit/UIScreen.h"
 #include "UIKit/UIWindow.h"
 
 UIView::UIView(CGRect frame, std::shared_ptr<CALayer> layer) : layer_(layer ? std::move(layer) : CALayer::layer()) {
@@ -273,8 +276,22 @@ bool UIView::respondsToSetOverrideUserInterfaceStyle() {
     return NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_13_0;
 }
 
+UIUserInterfaceSizeClass UITraitCollection::screenHorizontalSizeClass() {
+    if (NSFoundationVersionNumber() < kSWFoundationVersion_iOS_8_0) return UIUserInterfaceSizeClassUnspecified;
+    if (UIDevice::currentDevice().userInterfaceIdiom() == UIUserInterfaceIdiomPad) return UIUserInterfaceSizeClassRegular;
+    if (!UIInterfaceOrientationIsLandscape(UIApplication::sharedApplication().statusBarOrientation()))
+        return UIUserInterfaceSizeClassCompact;
+    CGSize size = UIScreen::mainScreen().bounds().size;
+    CGFloat width = std::max(size.width, size.height);
+    // The Plus phones (736) and the Max ones (896 on) are regular when
+    // turned; the X (812) and the other phones between stay compact.
+    bool wide = std::abs(width - 736) < 0.5 || width >= 896;
+    return wide ? UIUserInterfaceSizeClassRegular : UIUserInterfaceSizeClassCompact;
+}
+
 UITraitCollection UIView::traitCollection() const {
     UITraitCollection traits;
+    traits.horizontalSizeClass = UITraitCollection::screenHorizontalSizeClass();
     if (!respondsToSetOverrideUserInterfaceStyle()) return traits;
     for (const UIView* view = this; view; view = view->superview_) {
         if (view->overrideUserInterfaceStyle_ != UIUserInterfaceStyleUnspecified) {

@@ -207,6 +207,12 @@ public:
     virtual void drawRect(CGRect rect) {}
     void setNeedsDisplay();
     void setNeedsDisplayInRect(CGRect rect) { setNeedsDisplay(); }
+    // A new view of the view's size (at the origin) showing what the view
+    // shows now, its subviews included, as a still picture that later
+    // changes of the view do not reach. With afterUpdates the view lays out
+    // first. Nothing for a view of no size. The call exists from iOS 7.
+    std::shared_ptr<UIView> snapshotViewAfterScreenUpdates(bool afterUpdates);
+    static bool respondsToSnapshotViewAfterScreenUpdates();
 
     // ---- conversions and hit testing (UIView+HitTesting.cpp). A null
     // view means the window (or, outside one, the tree's root).

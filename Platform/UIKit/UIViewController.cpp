@@ -368,4 +368,13 @@ void UIViewController::applySafeAreaToView() {
                                         barInsets_.right + additionalSafeAreaInsets_.right});
 }
 
+UITraitCollection UIViewController::traitCollection() const {
+    if (view_) return view_->traitCollection();
+    UITraitCollection traits;
+    traits.horizontalSizeClass = UITraitCollection::screenHorizontalSizeClass();
+    if (UIView::respondsToSetOverrideUserInterfaceStyle())
+        traits.userInterfaceStyle = UITraitCollection::systemUserInterfaceStyle();
+    return traits;
+}
+
 UIResponder* UIViewController::nextResponder() const { return view_ ? view_->superview() : nullptr; }

@@ -281,6 +281,9 @@ public:
     void setAutomaticallyAdjustsScrollViewInsets(bool value) { adjustsScrollViewInsets_ = value; }
     UIEdgeInsets barInsets() const { return barInsets_; }
 
+    // The traits of the controller's view (the screen's while it has none).
+    UITraitCollection traitCollection() const;
+
     virtual UIStatusBarStyle preferredStatusBarStyle() const { return UIStatusBarStyleDefault; }
     virtual bool prefersStatusBarHidden() const { return false; }
 

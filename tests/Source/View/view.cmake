@@ -32,3 +32,5 @@ foreach(ios 8.0 13.0)
     COPY ${CMAKE_SOURCE_DIR}/Resources/Info.plist /Applications/Sweepora.app/Info.plist
     SOURCES Source/View/SWThemingEngineDeviceTests.cpp)
 endforeach()
+# The base screens and the modal helpers, in a window on the manual clock.
+sw_add_test(SWBaseScreensTests Source/View/SWBaseScreensTests.cpp)

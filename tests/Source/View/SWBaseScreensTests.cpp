@@ -1,0 +1,393 @@
+// The base screens in a window on the manual clock: the insets they keep
+// clear of bars, banner and keyboard, the table's default footers and its
+// section index, the one-shot appearance callbacks, and the modal helpers
+// closing a chain of presented screens.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "../../Platform/UIKit/UIKitTestSupport.h"
+#include "Categories/UIViewController+SWModal.h"
+#include "Foundation/NSBundle.h"
+#include "Foundation/NSDateFormatter.h"
+#include "UIKit/UINavigationController.h"
+#include "UIKit/UITabBarController.h"
+#include "View/SWTableViewController.h"
+#include "View/SWViewController.h"
+
+using namespace UIViewControllerSWModal;
+
+namespace {
+
+class FakeBanner : public SWAdBannerState {
+public:
+    double bannerHeight() const override { return height; }
+    bool bannerIsVisible() const override { return visible; }
+    double height = 50;
+    bool visible = false;
+};
+
+class FakeKeyboard : public SWKeyboardState {
+public:
+    CGRect keyboardFrame() const override { return frame; }
+    bool keyboardVisible() const override { return visible; }
+    CGRect frame = CGRectMake(0, 667 - 216, 375, 216);
+    bool visible = false;
+};
+
+// A list screen with one section of rows named by their texts, optionally
+// indexed.
+class ListScreen : public SWTableViewController {
+public:
+    explicit ListScreen(std::vector<std::string> texts = {}, long indexed = -1)
+        : texts_(std::move(texts)), indexed_(indexed) {}
+    void populateDataSource() override {
+        SWTableViewController::populateDataSource();
+        if (texts_.empty()) return;
+        auto section = std::make_shared<SWTableViewSection>("rows");
+        for (size_t i = 0; i < texts_.size(); ++i) {
+            auto row = std::make_shared<SWTableViewRow>("row" + std::to_string(i));
+            row->text = texts_[i];
+            section->addRow(row);
+        }
+        dataSource().addSection(section);
+    }
+    long indexedTableSection() override { return indexed_; }
+
+private:
+    std::vector<std::string> texts_;
+    long indexed_;
+};
+
+class BaseScreensTest : public ::testing::Test, public SWTest::UIKitTest {
+protected:
+    ~BaseScreensTest() override {
+        window->setRootViewController(nullptr);
+        advance(1);
+    }
+    // The screen at the root of a navigation stack in the only tab of a
+    // tab bar controller, the window's root.
+    template <class Screen>
+    void show(const std::shared_ptr<Screen>& screen) {
+        tabs = std::make_shared<UITabBarController>();
+        tabs->setViewControllers({std::make_shared<UINavigationController>(screen)});
+        window->setRootViewController(tabs);
+        window->makeKeyAndVisible();
+        advance(1);
+    }
+    static UIEdgeInsets insetsOf(SWViewController& screen) {
+        return static_cast<UIScrollView*>(screen.viewIfLoaded())->contentInset();
+    }
+
+    std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>();
+    std::shared_ptr<UITabBarController> tabs;
+};
+
+// ---- insets
+
+TEST_F(BaseScreensTest, InsetsFollowBarsBannerAndKeyboard) {
+    // iOS 8 on a 375 x 667 phone: the navigation bar ends at 64, the tab
+    // bar is 49 tall.
+    struct Case {
+        const char* name;
+        bool banner, bannerVisible, keyboard, keyboardVisible;
+        UIEdgeInsets expected;
+    };
+    const Case cases[] = {
+        {"no states", false, false, false, false, UIEdgeInsetsMake(64, 0, 49, 0)},
+        {"hidden banner", true, false, false, false, UIEdgeInsetsMake(64, 0, 49, 0)},
+        {"visible banner adds its height", true, true, false, false, UIEdgeInsetsMake(64, 0, 99, 0)},
+        {"hidden keyboard", false, false, true, false, UIEdgeInsetsMake(64, 0, 49, 0)},
+        {"keyboard alone counts", true, true, true, true, UIEdgeInsetsMake(64, 0, 216, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = std::make_shared<ListScreen>();
+        auto banner = std::make_shared<FakeBanner>();
+        auto keyboard = std::make_shared<FakeKeyboard>();
+        banner->visible = c.bannerVisible;
+        keyboard->visible = c.keyboardVisible;
+        if (c.banner) screen->setAdBannerListener(banner);
+        if (c.keyboard) screen->setKeyboardListener(keyboard);
+        show(screen);
+        EXPECT_EQ(insetsOf(*screen), c.expected);
+        EXPECT_EQ(screen->tableView()->scrollIndicatorInsets(), c.expected);
+        // The screen keeps its content at the top under the bar.
+        EXPECT_EQ(screen->tableView()->contentOffset().y, -64);
+    }
+}
+
+TEST_F(BaseScreensTest, BeforeIOS7NothingReachesUnderTheBars) {
+    SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_6_0);
+    auto screen = std::make_shared<ListScreen>();
+    auto banner = std::make_shared<FakeBanner>();
+    banner->visible = true;
+    screen->setAdBannerListener(banner);
+    show(screen);
+    EXPECT_EQ(insetsOf(*screen), UIEdgeInsetsMake(0, 0, 50, 0));
+}
+
+TEST_F(BaseScreensTest, StateNotificationsReachOnlyAVisibleScreenThatHasTheState) {
+    auto withStates = std::make_shared<ListScreen>();
+    auto banner = std::make_shared<FakeBanner>();
+    auto keyboard = std::make_shared<FakeKeyboard>();
+    withStates->setAdBannerListener(banner);
+    withStates->setKeyboardListener(keyboard);
+    show(withStates);
+    auto& centre = NSNotificationCenter::defaultCenter();
+
+    banner->visible = true;
+    centre.postNotificationName(kSWAdBannerStateNotification, static_cast<SWAdBannerState*>(banner.get()));
+    advance(0.3);
+    EXPECT_EQ(insetsOf(*withStates).bottom, 99);
+    keyboard->visible = true;
+    centre.postNotificationName(SWKeyboardStateNotification, static_cast<SWKeyboardState*>(keyboard.get()));
+    advance(0.3);
+    EXPECT_EQ(insetsOf(*withStates).bottom, 216);
+
+    // Once it has gone, the screen no longer listens.
+    withStates->beginAppearanceTransition(false, false);
+    withStates->endAppearanceTransition();
+    EXPECT_FALSE(withStates->isViewVisible());
+    keyboard->visible = false;
+    centre.postNotificationName(SWKeyboardStateNotification, static_cast<SWKeyboardState*>(keyboard.get()));
+    EXPECT_EQ(insetsOf(*withStates).bottom, 216);
+
+    // A screen without states observes neither notification.
+    auto without = std::make_shared<ListScreen>();
+    show(without);
+    without->tableView()->setContentInset(UIEdgeInsetsMake(1, 2, 3, 4));
+    centre.postNotificationName(kSWAdBannerStateNotification, static_cast<SWAdBannerState*>(banner.get()));
+    centre.postNotificationName(SWKeyboardStateNotification, static_cast<SWKeyboardState*>(keyboard.get()));
+    advance(0.3);
+    EXPECT_EQ(insetsOf(*without), UIEdgeInsetsMake(1, 2, 3, 4));
+}
+
+TEST_F(BaseScreensTest, ARootThatDoesNotScrollIsLeftAlone) {
+    // A plain root view with a scroll view inside (which the platform would
+    // adjust by itself unless told not to): neither is touched.
+    class PlainScreen : public SWViewController {
+    public:
+        PlainScreen() { setAutomaticallyAdjustsScrollViewInsets(false); }
+        void loadView() override {
+            UIViewController::loadView();
+            scroll = std::make_shared<UIScrollView>(CGRectMake(0, 0, 375, 667));
+            view()->addSubview(scroll);
+        }
+        std::shared_ptr<UIScrollView> scroll;
+    };
+    auto screen = std::make_shared<PlainScreen>();
+    auto banner = std::make_shared<FakeBanner>();
+    banner->visible = true;
+    screen->setAdBannerListener(banner);
+    show(screen);
+    screen->updateViewInsetsAnimated(false);
+    EXPECT_EQ(screen->scroll->contentInset(), UIEdgeInsetsZero);
+    EXPECT_EQ(screen->bottomInset(), 99);
+}
+
+// ---- footers
+
+TEST_F(BaseScreensTest, FootersUnderTheLastSectionOnly) {
+    // No sections: no footer at all.
+    auto none = std::make_shared<ListScreen>();
+    show(none);
+    EXPECT_EQ(none->lastSectionInTable(), -1);
+    EXPECT_EQ(none->tableView()->numberOfSections(), 0);
+    EXPECT_EQ(none->viewForFooterInSection(*none->tableView(), 0), nullptr);
+
+    // Sections without rows: "nothing here" under the last one.
+    class EmptySections : public SWTableViewController {
+        void populateDataSource() override {
+            SWTableViewController::populateDataSource();
+            dataSource().addSection(std::make_shared<SWTableViewSection>("first"));
+            dataSource().addSection(std::make_shared<SWTableViewSection>("second"));
+        }
+    };
+    auto empty = std::make_shared<EmptySections>();
+    show(empty);
+    EXPECT_EQ(empty->viewForFooterInSection(*empty->tableView(), 0), nullptr);
+    auto footer = std::dynamic_pointer_cast<UILabel>(empty->viewForFooterInSection(*empty->tableView(), 1));
+    ASSERT_NE(footer, nullptr);
+    EXPECT_EQ(footer->text(), "NOTHINGHERE");  // host tests have no string table
+    EXPECT_EQ(footer->textAlignment(), NSTextAlignmentCenter);
+    EXPECT_EQ(footer->frame().size.width, 375);
+    EXPECT_NE(empty->tableView()->footerViewForSection(1), nullptr);
+
+    // With rows: the version footer, made once and kept.
+    auto rows = std::make_shared<ListScreen>(std::vector<std::string>{"One", "Two"});
+    show(rows);
+    auto version = std::dynamic_pointer_cast<UILabel>(rows->viewForFooterInSection(*rows->tableView(), 0));
+    ASSERT_NE(version, nullptr);
+    NSDateFormatter year;
+    year.setDateFormat("yyyy");
+    EXPECT_NE(version->text().find(kSWBundleShortVersion), std::string::npos) << version->text();
+    EXPECT_NE(version->text().find(year.stringFromDate(std::chrono::system_clock::now())), std::string::npos);
+    EXPECT_EQ(rows->viewForFooterInSection(*rows->tableView(), 0), version);
+    EXPECT_EQ(rows->heightForFooterInSection(*rows->tableView(), 0), version->frame().size.height);
+}
+
+// ---- section index
+
+// Rows enough for a section 1.2 screens tall (667 points: at least 19 of
+// 44 points), or fewer.
+std::vector<std::string> rowsStartingWith(const std::string& initials, size_t count) {
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < count; ++i) texts.push_back(std::string(1, initials[i % initials.size()]) + "row");
+    return texts;
+}
+
+TEST_F(BaseScreensTest, SectionIndexNeedsFiveInitialsAndATallSection) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> texts;
+        long indexed;
+        std::vector<std::string> titles;
+    };
+    const Case cases[] = {
+        {"five initials, tall", rowsStartingWith("abcde", 20), 0, {"A", "B", "C", "D", "E"}},
+        {"four initials", rowsStartingWith("abcd", 20), 0, {}},
+        {"too short", rowsStartingWith("abcde", 15), 0, {}},
+        {"no indexed section", rowsStartingWith("abcde", 20), -1, {}},
+        {"indexed section missing", rowsStartingWith("abcde", 20), 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = std::make_shared<ListScreen>(c.texts, c.indexed);
+        show(screen);
+        EXPECT_EQ(screen->tableView()->sectionIndexTitles(), c.titles);
+        EXPECT_EQ(screen->tableView()->sectionIndexView() != nullptr, !c.titles.empty());
+    }
+}
+
+TEST_F(BaseScreensTest, SectionIndexFoldsCaseSkipsBlankRowsAndJumps) {
+    std::vector<std::string> texts = {"  ", "apple", "Avocado", "", "banana", "\u00e9clair", "cherry", "date", "fig"};
+    while (texts.size() < 24) texts.push_back("zz");
+    auto screen = std::make_shared<ListScreen>(texts, 0);
+    show(screen);
+    EXPECT_EQ(screen->tableView()->sectionIndexTitles(),
+              (std::vector<std::string>{"A", "B", "\u00c9", "C", "D", "F", "Z"}));
+    EXPECT_EQ(screen->indexedRowIndexes(), (std::vector<NSUInteger>{1, 4, 5, 6, 7, 8, 9}));
+
+    // Title "D" puts row 7 at the top, without the table's own jump.
+    UITableView& table = *screen->tableView();
+    EXPECT_EQ(screen->sectionForSectionIndexTitle(table, "D", 4), -1);
+    EXPECT_EQ(table.contentOffset().y, table.rectForRowAtIndexPath({0, 7}).origin.y - table.contentInset().top);
+    // An index past the list moves nothing.
+    CGPoint before = table.contentOffset();
+    EXPECT_EQ(screen->sectionForSectionIndexTitle(table, "?", 7), -1);
+    EXPECT_EQ(table.contentOffset(), before);
+    // A touch on the drawn index does the same.
+    table.selectSectionIndexTitle(0);
+    EXPECT_EQ(table.contentOffset().y, table.rectForRowAtIndexPath({0, 1}).origin.y - table.contentInset().top);
+}
+
+// ---- one-shot callbacks
+
+TEST_F(BaseScreensTest, OneShotCallbacksRunOnceAndTakeTheirReplacementAlong) {
+    auto screen = std::make_shared<ListScreen>();
+    std::vector<std::string> runs;
+    screen->setWillAppearCallback([&] {
+        runs.push_back("will appear");
+        // Set during its own run: cleared with the old one.
+        screen->setWillAppearCallback([&] { runs.push_back("replacement"); });
+    });
+    screen->setDidAppearCallback([&] { runs.push_back("did appear"); });
+    screen->setWillDisappearCallback([&] { runs.push_back("will disappear"); });
+    screen->setDidDisappearCallback([&] { runs.push_back("did disappear"); });
+    show(screen);
+    EXPECT_FALSE(screen->willAppearCallback());
+    EXPECT_FALSE(screen->didAppearCallback());
+    for (int round = 0; round < 2; ++round) {
+        screen->beginAppearanceTransition(false, false);
+        screen->endAppearanceTransition();
+        screen->beginAppearanceTransition(true, false);
+        screen->endAppearanceTransition();
+    }
+    EXPECT_EQ(runs, (std::vector<std::string>{"will appear", "did appear", "will disappear", "did disappear"}));
+}
+
+// ---- modal helpers
+
+class ModalScreen : public SWViewController {};
+
+TEST_F(BaseScreensTest, HierarchyOfAnUnpresentedControllerIsItself) {
+    auto root = std::make_shared<ListScreen>();
+    show(root);
+    auto chain = presentationHierarchy(*tabs);
+    ASSERT_EQ(chain.size(), 1u);
+    EXPECT_EQ(chain[0], tabs);
+    EXPECT_EQ(SWRootPresentingViewController(*tabs), tabs);
+
+    // It then dismisses what it presents.
+    auto presented = std::make_shared<ModalScreen>();
+    SWPresentViewController(*tabs, presented, false);
+    advance(1);
+    EXPECT_EQ(SWPresentedViewController(*tabs), presented.get());
+    EXPECT_EQ(SWPresentingViewController(*presented), tabs.get());
+    bool done = false;
+    SWDismissViewControllerHierarchy(*tabs, [&] { done = true; });
+    advance(1);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(SWPresentedViewController(*tabs), nullptr);
+}
+
+TEST_F(BaseScreensTest, DismissingAChainOfThreeCoversTheScreensBetween) {
+    auto root = std::make_shared<ListScreen>();
+    show(root);
+    auto first = std::make_shared<ModalScreen>();
+    auto second = std::make_shared<ModalScreen>();
+    auto third = std::make_shared<ModalScreen>();
+    SWPresentViewController(*root, first, false);
+    advance(1);
+    SWPresentViewController(*first, second, false);
+    advance(1);
+    SWPresentViewController(*second, third, false, nullptr);
+    advance(1);
+    auto chain = presentationHierarchy(*third);
+    EXPECT_EQ(chain, (std::vector<std::shared_ptr<UIViewController>>{tabs, first, second, third}));
+
+    size_t subviews = first->view()->subviews().size();
+    int completions = 0;
+    SWDismissViewControllerHierarchy(*third, [&] {
+        ++completions;
+        // The picture has gone before the caller hears of the end.
+        EXPECT_EQ(first->view()->subviews().size(), subviews);
+    });
+    ASSERT_EQ(first->view()->subviews().size(), subviews + 1);
+    auto* snapshot = first->view()->subviews().back().get();
+    EXPECT_EQ(snapshot->frame(), window->bounds());
+    advance(1);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(SWPresentedViewController(*tabs), nullptr);
+    EXPECT_EQ(third->viewIfLoaded()->window(), nullptr);
+
+    // Before iOS 7 no picture is taken; the chain still goes.
+    SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_6_0);
+    SWPresentViewController(*root, first, false);
+    advance(1);
+    SWPresentViewController(*first, second, false);
+    advance(1);
+    SWPresentViewController(*second, third, false);
+    advance(1);
+    SWDismissViewControllerHierarchy(*third);
+    EXPECT_EQ(first->view()->subviews().size(), subviews);
+    advance(1);
+    EXPECT_EQ(SWPresentedViewController(*tabs), nullptr);
+}
+
+TEST_F(BaseScreensTest, RecordedPresenterBelowIOS5) {
+    SWSetFoundationVersionNumberForTesting(751.32);  // iOS 4.2
+    auto presenter = std::make_shared<ModalScreen>();
+    auto presented = std::make_shared<ModalScreen>();
+    EXPECT_EQ(SWPresentingViewController(*presented), nullptr);
+    setSWPresentingViewController(*presented, presenter.get());
+    EXPECT_EQ(SWPresentingViewController(*presented), presenter.get());
+    EXPECT_EQ(presentationHierarchy(*presented),
+              (std::vector<std::shared_ptr<UIViewController>>{presenter, presented}));
+    // Not owned: a presenter that goes is no longer answered.
+    presenter.reset();
+    EXPECT_EQ(SWPresentingViewController(*presented), nullptr);
+}
+
+}  // namespace
