@@ -1,0 +1,248 @@
+// The dictionaries, wallpapers and preference files screens in a populated
+// device, driven as a user drives them: swipe-to-delete takes the files, a
+// wallpaper's deletion stops the Settings application first, the file menu
+// offers the installed file managers, the reload row spins while the
+// preferences daemon restarts, and an item whose files stay keeps its row.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "../../Platform/UIKit/UIKitTestSupport.h"
+#include "Controller/ViewController/DeletableItems/SWDictionariesViewController.h"
+#include "Controller/ViewController/DeletableItems/SWPreferenceFilesViewController.h"
+#include "Controller/ViewController/DeletableItems/SWWallpapersViewController.h"
+#include "DeviceDeletables.h"
+#include "DeviceImage.h"
+#include "DeviceTools.h"
+#include "DisplayHost/SWUITestDriver.h"
+#include "Foundation/NSFileManager.h"
+#include "Model/Items/Deletable/SWDictionaryList.h"
+#include "Model/Items/Deletable/SWPreferenceFileList.h"
+#include "Model/Items/Deletable/SWWallpaperList.h"
+#include "Model/Packages/SWPackageWorkspace.h"
+#include "Model/SWAppList.h"
+#include "NamedProcess.h"
+#include "Services/SWImageCache.h"
+#include "Services/SWLocalizationManager.h"
+#include "TestSupport.h"
+#include "UIKit/UIActivityIndicatorView.h"
+#include "UIKit/UIApplication.h"
+#include "UIKit/UINavigationController.h"
+
+namespace {
+
+const DeviceImage kDevice("/");
+const std::string M = "/var/mobile/Library/Preferences/";
+const std::string C = std::string(DeviceDeletables::kWallpaperCollections) + "/";
+const DeviceToolCall kKickstartPrefs = {"launchctl", "kickstart", "-k", "system/com.apple.cfprefsd.xpc.daemon"};
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+std::string localized(const char* key) {
+    return SWLocalizationManager::sharedLocalizationManager()->localizedStringForKey(key);
+}
+
+std::string openedURLs() {
+    std::ifstream in(kUIApplicationOpenedURLsLogPath);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class DeletableItemScreens : public ::testing::Test, public SWTest::UIKitTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(SWTest::insideDevice());
+        ::unlink(kUIApplicationOpenedURLsLogPath);
+        window->makeKeyAndVisible();
+    }
+    void TearDown() override {
+        UIViewController::finishRunningPresentation();
+        advance(2);
+        window->setRootViewController(nullptr);
+        advance(1);
+    }
+    // Shows the screen as the root of a navigation stack.
+    template <class Screen>
+    void show(const std::shared_ptr<Screen>& screen) {
+        screen->setImageCache(cache);
+        window->setRootViewController(std::make_shared<UINavigationController>(screen));
+        advance(0.5);
+    }
+    // Swipes the row and taps its delete button.
+    void swipeAndDelete(const std::string& row) {
+        ASSERT_TRUE(SWUITestDriver::swipeToDelete(row)) << row;
+        advance(0.5);
+        ASSERT_TRUE(SWUITestDriver::tap(localized("DELETE")));
+        advance(0.5);
+    }
+    void screenshot(const std::string& name) {
+        EXPECT_TRUE(SWUITestDriver::screenshot("/tmp/" + name + ".png"));
+    }
+
+    std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>();
+    std::shared_ptr<SWAppList> apps = std::make_shared<SWAppList>();
+    std::shared_ptr<SWImageCache> cache = std::make_shared<SWImageCache>(apps);
+};
+
+TEST_F(DeletableItemScreens, SwipingADictionaryDeletesItsBundle) {
+    std::string bundle = DeviceDeletables::addDictionaryBundle(kDevice, "/Library/Dictionaries", "Atlas.dictionary");
+    auto screen = std::make_shared<SWDictionariesViewController>(std::make_shared<SWDictionaryList>());
+    show(screen);
+    screenshot("dictionaries");
+    ASSERT_TRUE(SWUITestDriver::findView("Atlas"));
+    size_t before = screen->itemList()->numberOfItems();
+    swipeAndDelete("Atlas");
+    EXPECT_FALSE(exists(bundle));
+    EXPECT_FALSE(SWUITestDriver::findView("Atlas"));
+    EXPECT_EQ(screen->itemList()->numberOfItems(), before - 1);
+    EXPECT_TRUE(screen->editButtonItem()->isEnabled());
+}
+
+TEST_F(DeletableItemScreens, ADictionaryTitleTakesATallRowOnlyWhenItWraps) {
+    EXPECT_EQ(SWDictionariesViewController::rowHeightForTitle("Atlas", 375, false), 44);
+    EXPECT_EQ(SWDictionariesViewController::rowHeightForTitle(std::string(400, 'w'), 375, false), 80);
+    EXPECT_EQ(SWDictionariesViewController::rowHeightForTitle(std::string(4000, 'w'), 375, false), 80);
+}
+
+TEST_F(DeletableItemScreens, DeletingTheLastItemDisablesEdit) {
+    // An empty wallpaper folder but one.
+    SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_13_0);
+    auto list = std::make_shared<SWWallpaperList>();
+    auto screen = std::make_shared<SWWallpapersViewController>(list);
+    show(screen);
+    ASSERT_GT(list->numberOfItems(), 0u);
+    while (list->numberOfItems() > 1) {
+        std::string title = list->itemAtIndex(0)->title().value_or("");
+        swipeAndDelete(title);
+    }
+    EXPECT_TRUE(screen->editButtonItem()->isEnabled());
+    swipeAndDelete(list->itemAtIndex(0)->title().value_or(""));
+    EXPECT_EQ(list->numberOfItems(), 0u);
+    EXPECT_FALSE(screen->editButtonItem()->isEnabled());
+    SWSetFoundationVersionNumberForTesting(-1);
+}
+
+TEST_F(DeletableItemScreens, AWallpapersDeletionStopsTheSettingsApplicationFirst) {
+    SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_13_0);
+    ASSERT_TRUE(DeviceDeletables::addPicture(kDevice, C + "Test/2100.wallpaper/2100.jpg", 120, 240));
+    ASSERT_TRUE(DeviceDeletables::addPicture(kDevice, C + "Test/2100.wallpaper/2100.thumbnail.jpg", 60, 60));
+    auto screen = std::make_shared<SWWallpapersViewController>(std::make_shared<SWWallpaperList>());
+    show(screen);
+    advance(1);  // the thumbnails arrive
+    screenshot("wallpapers");
+
+    // A tap shows the picture over the screen; a tap closes it.
+    ASSERT_TRUE(SWUITestDriver::tapRow("2100"));
+    advance(1);
+    screenshot("wallpaper-preview");
+    EXPECT_NE(SWUITestDriver::describeViewTree().find("SWZoomableImageView"), std::string::npos);
+    EXPECT_TRUE(SWUITestDriver::tap(window.get()));
+    advance(2);
+
+    SWTest::NamedProcess settings("Preferences");
+    swipeAndDelete("2100");
+    EXPECT_EQ(settings.endingSignal(), SIGKILL);
+    EXPECT_FALSE(exists(C + "Test/2100.wallpaper"));
+    NSFileManager::removeItemAtPath(C + "Test");
+    SWSetFoundationVersionNumberForTesting(-1);
+}
+
+TEST_F(DeletableItemScreens, PreferenceFilesOpenInTheFileManagerOrGo) {
+    // A name with a query and a fragment mark: the file manager must get
+    // that path, not a shorter one.
+    const std::string odd = M + "com.example.odd?#name.plist";
+    ASSERT_TRUE(kDevice.writeFile(odd, "odd\n"));
+    const std::string plain = M + "com.example.plain.plist";
+    ASSERT_TRUE(kDevice.writeFile(plain, "plain\n"));
+    auto list = std::make_shared<SWPreferenceFileList>(apps, std::make_shared<SWPackageWorkspace>(apps));
+    auto screen = std::make_shared<SWPreferenceFilesViewController>(list);
+    list->setPrefDaemonReloadDelegate(screen);
+    show(screen);
+    screenshot("preference-files");
+
+    // On iOS 13 only Filza is installed (iFile went with iOS 11).
+    EXPECT_EQ(screen->fileManagerApps(), std::vector<std::string>{"Filza"});
+    ASSERT_TRUE(SWUITestDriver::tapRow("odd?#name"));
+    advance(0.5);
+    auto sheet = SWUITestDriver::visibleAlert();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->title, odd);
+    EXPECT_EQ(sheet->buttons, (std::vector<std::string>{"Filza", localized("DELETE"), localized("CANCEL")}));
+    screenshot("preference-file-menu");
+    ASSERT_TRUE(SWUITestDriver::pressAlertButton("Filza"));
+    advance(0.5);
+    EXPECT_EQ(openedURLs(), "filza:///var/mobile/Library/Preferences/com.example.odd%3F%23name.plist\n");
+    EXPECT_TRUE(exists(odd));
+
+    // Delete from the menu, and by a swipe.
+    ASSERT_TRUE(SWUITestDriver::tapRow("odd?#name"));
+    advance(0.5);
+    ASSERT_TRUE(SWUITestDriver::pressAlertButton(localized("DELETE")));
+    advance(0.5);
+    EXPECT_FALSE(exists(odd));
+    EXPECT_FALSE(SWUITestDriver::findView("odd?#name"));
+    swipeAndDelete("plain");
+    EXPECT_FALSE(exists(plain));
+
+    // The reload row: no delete, a spinner while the daemon restarts.
+    EXPECT_FALSE(SWUITestDriver::swipeToDelete(localized("PREFDAEMONLBL")));
+    auto cell = screen->prefDaemonCell();
+    ASSERT_TRUE(cell);
+    advance(3);  // the restart the deletions asked for
+    clearDeviceToolCalls(kDevice);
+    screen->prefDaemonReloadStarted();
+    EXPECT_TRUE(std::dynamic_pointer_cast<UIActivityIndicatorView>(cell->accessoryView()));
+    screenshot("preference-files-reloading");
+    screen->prefDaemonReloadEnded();
+    EXPECT_EQ(cell->accessoryView(), screen->reloadButton());
+    list->reloadPrefDaemon();
+    ASSERT_TRUE(SWTest::runMainRunLoopUntil([&] { return cell->accessoryView() == screen->reloadButton(); }));
+    size_t restarts = 0;
+    for (const auto& call : readDeviceToolCalls(kDevice)) restarts += call == kKickstartPrefs;
+    EXPECT_EQ(restarts, 1u);
+}
+
+TEST_F(DeletableItemScreens, BelowIOS8ThereIsNoReloadRowAndTheMenuListsBothFileManagers) {
+    SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_7_1);
+    UIApplication::sharedApplication().setInstalledURLSchemesForTesting(std::set<std::string>{"ifile", "filza"});
+    auto list = std::make_shared<SWPreferenceFileList>(apps, std::make_shared<SWPackageWorkspace>(apps));
+    auto screen = std::make_shared<SWPreferenceFilesViewController>(list);
+    show(screen);
+    EXPECT_FALSE(screen->prefDaemonCell());
+    EXPECT_FALSE(screen->dataSource().containsSectionWithName(SWPreferenceFilesViewController::kSectionPrefDaemon));
+    EXPECT_EQ(screen->fileManagerApps(), (std::vector<std::string>{"iFile", "Filza"}));
+    UIApplication::sharedApplication().setInstalledURLSchemesForTesting(std::nullopt);
+    SWSetFoundationVersionNumberForTesting(-1);
+}
+
+TEST_F(DeletableItemScreens, AnItemWhoseFilesStayKeepsItsRowAndSaysSo) {
+    const std::string folder = M.substr(0, M.size() - 1);
+    ASSERT_EQ(mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k,mode=0755"), 0);
+    ASSERT_TRUE(kDevice.writeFile(M + "com.example.stuck.plist", "stuck\n"));
+    ASSERT_EQ(mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    auto list = std::make_shared<SWPreferenceFileList>(apps, std::make_shared<SWPackageWorkspace>(apps));
+    auto screen = std::make_shared<SWPreferenceFilesViewController>(list);
+    show(screen);
+    swipeAndDelete("stuck");
+    auto alert = SWUITestDriver::visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_NE(alert->message.find(localized("DELETEFAILEDMSG")), std::string::npos) << alert->message;
+    EXPECT_NE(alert->message.find("stuck"), std::string::npos);
+    screenshot("deletion-failed");
+    ASSERT_TRUE(SWUITestDriver::pressAlertButton("Ok"));
+    advance(0.5);
+    EXPECT_TRUE(SWUITestDriver::findView("stuck"));
+    EXPECT_EQ(list->numberOfItems(), 1u);
+    ASSERT_EQ(umount(folder.c_str()), 0);
+}
+
+}  // namespace
