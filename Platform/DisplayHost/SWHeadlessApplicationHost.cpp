@@ -226,9 +226,12 @@ int SWHeadlessApplicationHost::runSteps(const std::vector<SWUIScriptStep>& steps
     return 0;
 }
 
-std::optional<int> SWHeadlessApplicationHost::prepare() {
+std::optional<int> SWHeadlessApplicationHost::prepare() { return loadScript(steps_, screenshotFolder_); }
+
+std::optional<int> SWHeadlessApplicationHost::loadScript(std::optional<std::vector<SWUIScriptStep>>& steps,
+                                                         std::string& screenshotFolder) {
     const char* folder = std::getenv("SWEEPORA_SCREENSHOTS");
-    screenshotFolder_ = folder && *folder ? folder : kSWDefaultScreenshotFolder;
+    screenshotFolder = folder && *folder ? folder : kSWDefaultScreenshotFolder;
     const char* script = std::getenv("SWEEPORA_UI_SCRIPT");
     if (!script || !*script) return std::nullopt;
     std::string reason;
@@ -243,15 +246,29 @@ std::optional<int> SWHeadlessApplicationHost::prepare() {
                                parsed.error->source));
         return 2;
     }
-    steps_ = std::move(parsed.steps);
+    steps = std::move(parsed.steps);
     return std::nullopt;
 }
 
+namespace {
+
+int leaveApplication(int status) {
+    // The user leaves the application, which ends as it does on a device.
+    if (!UIApplicationRun::hasEnded()) UIApplication::sharedApplication().enterBackground();
+    UIApplicationRun::runUntilEnded();
+    return status;
+}
+
+}  // namespace
+
+int SWHeadlessApplicationHost::runScript(const std::vector<SWUIScriptStep>& steps, const std::string& screenshotFolder) {
+    return leaveApplication(runSteps(steps, screenshotFolder));
+}
+
 int SWHeadlessApplicationHost::run() {
+    if (steps_) return runScript(*steps_, screenshotFolder_);
     int status = 0;
-    if (steps_) {
-        status = runSteps(*steps_, screenshotFolder_);
-    } else {
+    {
         SWUITestDriver::pump();
         if (auto path = writeScreenshot(screenshotFolder_, "launch")) {
             std::string line = *path + "\n";
@@ -262,8 +279,5 @@ int SWHeadlessApplicationHost::run() {
             status = 1;
         }
     }
-    // The user leaves the application, which ends as it does on a device.
-    if (!UIApplicationRun::hasEnded()) UIApplication::sharedApplication().enterBackground();
-    UIApplicationRun::runUntilEnded();
-    return status;
+    return leaveApplication(status);
 }

@@ -42,6 +42,13 @@ public:
     static std::optional<std::string> writeScreenshot(const std::string& folder, const std::string& name);
     // Every text visible on screen, front window first.
     static std::vector<std::string> visibleTexts();
+    // Reads the script named by the environment (steps stay empty without
+    // one) and the screenshot folder; a status when the script cannot be
+    // read (the reason printed). The window host runs scripts this way too.
+    static std::optional<int> loadScript(std::optional<std::vector<SWUIScriptStep>>& steps, std::string& screenshotFolder);
+    // Runs the steps, then sends the application to the background and runs
+    // until it has ended; answers the steps' status.
+    static int runScript(const std::vector<SWUIScriptStep>& steps, const std::string& screenshotFolder);
 
 private:
     std::optional<std::vector<SWUIScriptStep>> steps_;

@@ -10,6 +10,7 @@
 #include "UIKit/UIApplication.h"
 
 std::optional<int> SWWindowApplicationHost::prepare() {
+    if (std::optional<int> refused = SWHeadlessApplicationHost::loadScript(steps_, screenshotFolder_)) return refused;
     window_ = std::make_unique<SWSDLDisplayHost>("Sweepora");
     if (!window_->isOpen()) {
         std::string text = fmt::format("The window cannot be opened: {}\n", window_->error());
@@ -24,6 +25,7 @@ std::optional<int> SWWindowApplicationHost::prepare() {
 }
 
 int SWWindowApplicationHost::run() {
+    if (steps_) return SWHeadlessApplicationHost::runScript(*steps_, screenshotFolder_);
     UIApplicationRun::runUntilEnded();
     return 0;
 }

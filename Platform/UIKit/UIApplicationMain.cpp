@@ -31,6 +31,9 @@ SWApplicationHostFactory& hostFactory() {
 // suspension in the background); read by the host there.
 bool gEnded = false;
 
+// The delegate of the run, kept after it: blocks still queued may reach it.
+UIApplicationDelegate* gRunDelegate = nullptr;
+
 void endApplication() {
     gEnded = true;
     NSRunLoop::mainRunLoop().stop();
@@ -133,12 +136,10 @@ int UIApplicationMain(int argc, char* argv[], const std::string& principalClassN
     else
         UIApplicationRun::runUntilEnded();
 
-    // The delegate stays alive: blocks still queued may reach it, and the
-    // process ends right after.
     application.setSuspendHandler(nullptr);
     application.setTerminateWithSuccessHandler(nullptr);
     application.setBackgroundSuspensionHandler(nullptr);
     application.setDelegate(nullptr);
-    delegate.release();
+    gRunDelegate = delegate.release();
     return status;
 }

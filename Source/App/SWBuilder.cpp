@@ -1,6 +1,18 @@
 #include "App/SWBuilder.h"
 
 #include "Ads/SWAdColony.h"
+#include "App/SWIntentHandler.h"
+#include "Controller/ViewController/SWCleanViewController.h"
+#include "Controller/ViewController/SWNavigationController.h"
+#include "Controller/ViewController/SWSettingsViewController.h"
+#include "Controller/ViewController/SWTabBarController.h"
+#include "Controller/ViewController/SWToolsViewController.h"
+#include "Services/SWImageCache.h"
+#include "UIKit/UIScreen.h"
+#include "UIKit/UIWindow.h"
+#include "View/SWKeyboardListener.h"
+#include "View/SWViewController.h"
+#include "View/Theming/SWThemingEngine.h"
 #include "Ads/SWAdController.h"
 #include "Ads/SWAdMob.h"
 #include "Ads/SWAdScheduler.h"
@@ -157,4 +169,68 @@ std::shared_ptr<SWAdScheduler> SWBuilder::adScheduler() {
 std::shared_ptr<SWAdController> SWBuilder::adController() {
     if (!adController_) adController_ = SWAdController::make(adScheduler());
     return adController_;
+}
+
+std::shared_ptr<UIWindow> SWBuilder::window() {
+    if (!window_) window_ = std::make_shared<UIWindow>(UIScreen::mainScreen().bounds());
+    return window_;
+}
+
+SWKeyboardListener& SWBuilder::keyboardListener() { return SWKeyboardListener::sharedInstance(); }
+
+std::shared_ptr<SWImageCache> SWBuilder::imageCache() {
+    if (!imageCache_) imageCache_ = std::make_shared<SWImageCache>(appList());
+    return imageCache_;
+}
+
+SWThemingEngine& SWBuilder::themingEngine() {
+    if (!themingEngine_) themingEngine_ = std::make_unique<SWThemingEngine>(window(), userInterfaceSettings());
+    return *themingEngine_;
+}
+
+SWIntentHandler& SWBuilder::intentHandler() {
+    if (!intentHandler_) intentHandler_ = std::make_unique<SWIntentHandler>();
+    return *intentHandler_;
+}
+
+std::shared_ptr<SWTabBarController> SWBuilder::rootViewController() {
+    if (!rootViewController_) {
+        auto tabs = std::make_shared<SWTabBarController>();
+        tabs->setViewControllers({buildNavController(buildToolsViewController()),
+                                  buildNavController(buildCleanViewController()),
+                                  buildNavController(buildSettingsViewController())});
+        tabs->setSelectedIndex(1);
+        rootViewController_ = std::move(tabs);
+    }
+    return rootViewController_;
+}
+
+std::shared_ptr<SWToolsViewController> SWBuilder::buildToolsViewController() {
+    auto controller = std::make_shared<SWToolsViewController>();
+    configureSWViewController(*controller);
+    return controller;
+}
+
+std::shared_ptr<SWCleanViewController> SWBuilder::buildCleanViewController() {
+    auto controller = std::make_shared<SWCleanViewController>();
+    configureSWViewController(*controller);
+    return controller;
+}
+
+std::shared_ptr<SWSettingsViewController> SWBuilder::buildSettingsViewController() {
+    auto controller = std::make_shared<SWSettingsViewController>();
+    configureSWViewController(*controller);
+    return controller;
+}
+
+std::shared_ptr<SWNavigationController> SWBuilder::buildNavController(std::shared_ptr<UIViewController> rootViewController) {
+    return std::make_shared<SWNavigationController>(std::move(rootViewController));
+}
+
+void SWBuilder::configureSWViewController(SWViewController& controller) {
+    controller.setAdBannerListener(adController());
+    // The listener lives as long as the process; the screen shares it
+    // without owning it.
+    controller.setKeyboardListener(std::shared_ptr<SWKeyboardState>(std::shared_ptr<void>(), &keyboardListener()));
+    controller.setImageCache(imageCache());
 }

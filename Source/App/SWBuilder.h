@@ -44,6 +44,18 @@ class SWSystemRestore;
 class SWRemovalSettings;
 class SWUserInterfaceSettings;
 class SWWallpaperList;
+class SWImageCache;
+class SWIntentHandler;
+class SWKeyboardListener;
+class SWNavigationController;
+class SWThemingEngine;
+class SWTabBarController;
+class SWToolsViewController;
+class SWCleanViewController;
+class SWSettingsViewController;
+class SWViewController;
+class UIViewController;
+class UIWindow;
 
 class SWBuilder {
 public:
@@ -110,6 +122,35 @@ public:
     // the priorities as it is made).
     std::shared_ptr<SWAdController> adController();
 
+    // ---- the user-interface side (main thread only)
+
+    // Once: the window, with the main screen's bounds.
+    std::shared_ptr<UIWindow> window();
+    // Kept: the process's one keyboard listener.
+    SWKeyboardListener& keyboardListener();
+    // Once: the image cache over the builder's application list.
+    std::shared_ptr<SWImageCache> imageCache();
+    // Once: the theming engine over the window (its first request makes
+    // the window) and the user-interface settings.
+    SWThemingEngine& themingEngine();
+    // Once: where URL requests and shortcut items go.
+    SWIntentHandler& intentHandler();
+    // Once: the root tab bar controller: navigation controllers around a new
+    // tools, clean and settings screen, in that order, with Clean (index 1)
+    // selected.
+    std::shared_ptr<SWTabBarController> rootViewController();
+
+    // Fresh, configured screens: the three tabs' roots.
+    std::shared_ptr<SWToolsViewController> buildToolsViewController();
+    std::shared_ptr<SWCleanViewController> buildCleanViewController();
+    std::shared_ptr<SWSettingsViewController> buildSettingsViewController();
+    // Fresh: a navigation controller around the screen (not configured).
+    std::shared_ptr<SWNavigationController> buildNavController(std::shared_ptr<UIViewController> rootViewController);
+    // What every built screen gets, right after it is made: the ad
+    // controller as its banner listener, the keyboard listener and the image
+    // cache.
+    void configureSWViewController(SWViewController& controller);
+
 private:
     SWBuilder() = default;
 
@@ -125,4 +166,9 @@ private:
     NSObserverToken defaultsLocalization_;
     bool localizationManagerRegistered_ = false;
     std::shared_ptr<SWAdController> adController_;
+    std::shared_ptr<UIWindow> window_;
+    std::shared_ptr<SWImageCache> imageCache_;
+    std::unique_ptr<SWThemingEngine> themingEngine_;
+    std::unique_ptr<SWIntentHandler> intentHandler_;
+    std::shared_ptr<SWTabBarController> rootViewController_;
 };

@@ -3,7 +3,11 @@
 
 #include <vector>
 
+#include "Foundation/NSNotificationCenter.h"
+#include "Foundation/SWClock.h"
+#include "RunLoopPump.h"
 #include "UIKit/UIApplication.h"
+#include "UIKit/UIApplicationDelegate.h"
 
 namespace {
 
@@ -61,6 +65,52 @@ TEST(UIApplicationPrivateOperations, AnsweredOnlyWhileInstalled) {
     application.setSuspendHandler(nullptr);
     application.setTerminateWithSuccessHandler(nullptr);
     EXPECT_FALSE(application.respondsToSuspend());
+}
+
+// Last in this process: the application stays in the background.
+TEST(UIApplicationBackground, RunsWhileATaskIsHeldAndIsSuspendedWhenNoneIsLeft) {
+    struct Delegate : UIApplicationDelegate {
+        std::vector<std::string> calls;
+        UIBackgroundTaskIdentifier task = UIBackgroundTaskInvalid;
+        void applicationDidEnterBackground(UIApplication& application) override {
+            calls.push_back("background");
+            task = application.beginBackgroundTaskWithExpirationHandler([this] { calls.push_back("expired"); });
+        }
+    } delegate;
+    SWScopedManualClock clock;
+    UIApplication& application = UIApplication::sharedApplication();
+    application.setDelegate(&delegate);
+    int suspensions = 0;
+    application.setBackgroundSuspensionHandler([&] { ++suspensions; });
+    auto token = NSNotificationCenter::defaultCenter().addObserverForName(
+        UIApplicationDidEnterBackgroundNotification, nullptr,
+        [&](const NSNotification&) { delegate.calls.push_back("notification"); });
+
+    ASSERT_EQ(application.applicationState(), UIApplicationStateActive);
+    application.enterBackground();
+    application.enterBackground();  // once only
+    EXPECT_EQ(application.applicationState(), UIApplicationStateBackground);
+    EXPECT_EQ(delegate.calls, (std::vector<std::string>{"background", "notification"}));
+    SWTest::pumpMainRunLoop();
+    EXPECT_EQ(suspensions, 0);  // the task keeps it running
+
+    // The system's allowance runs out: the task expires and, with none
+    // left, the application is suspended, once.
+    clock.advance(kSWBackgroundTimeAllowance - 1);
+    SWTest::pumpMainRunLoop();
+    EXPECT_EQ(suspensions, 0);
+    clock.advance(1);
+    SWTest::pumpMainRunLoop();
+    EXPECT_EQ(delegate.calls.back(), "expired");
+    EXPECT_EQ(application.backgroundTaskCount(), 0u);
+    EXPECT_EQ(suspensions, 1);
+    UIBackgroundTaskIdentifier late = application.beginBackgroundTaskWithExpirationHandler(nullptr);
+    application.endBackgroundTask(late);
+    SWTest::pumpMainRunLoop();
+    EXPECT_EQ(suspensions, 1);
+
+    application.setBackgroundSuspensionHandler(nullptr);
+    application.setDelegate(nullptr);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@ sw_add_layer_test(PlatformUIViewControllerTests LAYERS sw_display_host SOURCES P
 sw_add_layer_test(PlatformUITableViewTests LAYERS sw_display_host SOURCES Platform/UIKit/UITableViewTests.cpp)
 sw_add_layer_test(PlatformUIAlertTests LAYERS sw_display_host SOURCES Platform/UIKit/UIAlertTests.cpp)
 sw_add_layer_test(PlatformUIWebViewTests LAYERS sw_uikit SOURCES Platform/UIKit/UIWebViewTests.cpp)
+# The headless application's script: reading lines and running steps.
+sw_add_layer_test(PlatformUIScriptTests LAYERS sw_display_host SOURCES Platform/UIKit/UIScriptTests.cpp)
 
 # Opening URLs answers from the applications of the device: with the registry
 # (iOS 13) and without it (iOS 6.1).

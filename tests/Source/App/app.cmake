@@ -15,3 +15,20 @@ foreach(ios 5.1 7.1 13.0)
     DEPENDS fake_jailbreak
     SOURCES Source/App/EntryPointDeviceTests.cpp)
 endforeach()
+
+# The application delegate in this process, on a system with the
+# preferences daemon's restart and on one without.
+foreach(ios 7.1 13.0)
+  string(REPLACE "." "_" suffix ${ios})
+  sw_add_device_test(AppDelegateDeviceTests_${suffix} IOS ${ios} APP SOURCES Source/App/AppDelegateDeviceTests.cpp)
+endforeach()
+
+# The executable without arguments, headless, inside a populated device.
+sw_add_device_test(ApplicationRunDeviceTests APP DEVICE_OPTIONS --populate SOURCES Source/App/ApplicationRunDeviceTests.cpp)
+
+# The executable in a window under an X server of the test's own (Xvfb),
+# clicked with xdotool.
+sw_add_test(WindowRunTests Source/App/WindowRunTests.cpp)
+add_dependencies(WindowRunTests make-device iOS8_Sweepora sw_resources)
+target_compile_definitions(WindowRunTests PRIVATE
+  SW_MAKE_DEVICE="$<TARGET_FILE:make-device>" SW_BUNDLE_DIR="${SW_BUNDLE_DIR}")

@@ -1,0 +1,177 @@
+#include "App/SWAppDelegate.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "App/SWBuilder.h"
+#include "App/SWIntentHandler.h"
+#include "Categories/UIApplication+Close.h"
+#include "Foundation/NSBundle.h"
+#include "Foundation/NSUserDefaults.h"
+#include "Foundation/SWBuildProfile.h"
+#include "Foundation/NSFoundationVersion.h"
+#include "Foundation/SWSafePath.h"
+#include "Services/UIDevice+Actions.h"
+#include "UIKit/UIApplication.h"
+#include "UIKit/UIApplicationMain.h"
+#include "UIKit/UIWindow.h"
+#include "Controller/ViewController/SWTabBarController.h"
+#include "View/Theming/SWThemingEngine.h"
+
+namespace {
+
+const bool kRegistered =
+    UIApplicationRegisterDelegateClass("SWAppDelegate", [] { return std::make_unique<SWAppDelegate>(); });
+
+// The build for iOS 4 and 5 has no home-screen shortcut items at all.
+bool buildHasShortcutItems() { return !SWCurrentBuildProfile().endsBefore(kSWFoundationVersion_iOS_6_0); }
+
+}  // namespace
+
+SWAppDelegate* SWCurrentAppDelegate() {
+    return dynamic_cast<SWAppDelegate*>(UIApplication::sharedApplication().delegate());
+}
+
+SWAppDelegate::SWAppDelegate() { (void)kRegistered; }
+
+SWAppDelegate::~SWAppDelegate() = default;
+
+SWBuilder& SWAppDelegate::builder() const { return SWBuilder::shared(); }
+
+SWIntentHandler& SWAppDelegate::intentHandler() const { return builder().intentHandler(); }
+
+std::shared_ptr<SWTabBarController> SWAppDelegate::tabBarController() const { return builder().rootViewController(); }
+
+SWThemingEngine& SWAppDelegate::themingEngine() const { return builder().themingEngine(); }
+
+bool SWAppDelegate::applicationDidFinishLaunchingWithOptions(UIApplication&, const UIApplicationLaunchOptions& options) {
+    mainWindow_ = builder().window();
+    themingEngine().applyCurrentTheme();
+    mainWindow_->setRootViewController(tabBarController());
+    mainWindow_->makeKeyAndVisible();
+    intentHandler().performLaunchChecks();
+    bool shortcutItems = buildHasShortcutItems() && intentHandler().shortcutItemsAvailable();
+    if (shortcutItems) intentHandler().refreshShortcutItems();
+    // A URL or shortcut item given at launch arrives afterwards through the
+    // callbacks below; the answer only lets it through.
+    return options.url.has_value() || (shortcutItems && options.shortcutItemType.has_value());
+}
+
+void SWAppDelegate::applicationDidEnterBackground(UIApplication&) {
+    prepareToClose();
+    closeIfNecessary();
+}
+
+bool SWAppDelegate::applicationHandleOpenURL(UIApplication&, const std::string& url) {
+    return applicationOpenURLSourceApplication(url, std::nullopt);
+}
+
+bool SWAppDelegate::applicationOpenURL(UIApplication&, const std::string& url,
+                                       const std::optional<std::string>& sourceApplication) {
+    return applicationOpenURLSourceApplication(url, sourceApplication);
+}
+
+bool SWAppDelegate::applicationOpenURLWithOptions(UIApplication&, const std::string& url,
+                                                  const UIApplicationOpenURLOptions& options) {
+    return applicationOpenURLSourceApplication(url, options.sourceApplication);
+}
+
+void SWAppDelegate::applicationPerformActionForShortcutItem(UIApplication& application, const std::string& type,
+                                                            const std::function<void(bool)>& completion) {
+    if (!buildHasShortcutItems()) {
+        UIApplicationDelegate::applicationPerformActionForShortcutItem(application, type, completion);
+        return;
+    }
+    intentHandler().handleShortcutItemWithType(type);
+    if (completion) completion(true);
+}
+
+bool SWAppDelegate::applicationOpenURLSourceApplication(const std::string& url,
+                                                        const std::optional<std::string>& sourceApplication) {
+    // The process ends whenever the application goes to the background, so
+    // each visit from another application normally starts a new process;
+    // a second request in the same one is refused.
+    if (urlHandled_) return false;
+    urlHandled_ = true;
+    intentHandler().handleURL(url, sourceApplication);
+    return true;
+}
+
+void SWAppDelegate::startLongRunningTask() {
+    std::lock_guard<std::mutex> guard(taskMutex_);
+    ++longRunningTasks_;
+    UIApplication::sharedApplication().setIdleTimerDisabled(true);
+}
+
+void SWAppDelegate::stopLongRunningTask() {
+    std::lock_guard<std::mutex> guard(taskMutex_);
+    if (longRunningTasks_ == 0) return;
+    if (--longRunningTasks_ == 0) UIApplication::sharedApplication().setIdleTimerDisabled(false);
+}
+
+bool SWAppDelegate::hasLongRunningTasks() const {
+    std::lock_guard<std::mutex> guard(taskMutex_);
+    return longRunningTasks_ > 0;
+}
+
+size_t SWAppDelegate::longRunningTasks() const {
+    std::lock_guard<std::mutex> guard(taskMutex_);
+    return longRunningTasks_;
+}
+
+void SWAppDelegate::prepareToClose() {
+    symlinkPreferenceFile();
+    NSUserDefaults::standardUserDefaults().synchronize();
+    if (!UIDeviceActions::prefDaemonReloadIsNecessary()) return;
+    startLongRunningTask();
+    UIDeviceActions::reloadPrefDaemonWithCompletion([this] {
+        stopLongRunningTask();
+        if (UIApplication::sharedApplication().applicationState() == UIApplicationStateBackground) closeIfNecessary();
+    });
+}
+
+void SWAppDelegate::closeIfNecessary() {
+    UIApplication& application = UIApplication::sharedApplication();
+    if (hasLongRunningTasks())
+        UIApplicationClose::runInBackground(application, true);
+    else
+        UIApplicationClose::exit(application);
+}
+
+void SWAppDelegate::symlinkPreferenceFile() {
+    std::optional<std::string> identifier = NSBundle::mainBundle().bundleIdentifier();
+    if (!identifier || identifier->empty() || identifier->find('/') != std::string::npos || *identifier == "..") return;
+    symlinkPreferenceFile(std::string(kSWMobilePreferencesFolder) + "/" + *identifier + ".plist",
+                          std::string(kSWRootPreferencesFolder) + "/" + *identifier + ".plist");
+}
+
+void SWAppDelegate::symlinkPreferenceFile(const std::string& linkPath, const std::string& targetPath) {
+    // The mobile user owns the folder and everything in it: it is reached
+    // through root's links only, and what stands at the name is looked at
+    // without following it.
+    std::string name;
+    SWFileDescriptor folder = SWSafePath::openParent(linkPath, name);
+    if (!folder) return;
+    struct stat item {};
+    if (fstatat(folder.get(), name.c_str(), &item, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(item.st_mode)) {
+            // A link whose target exists stays, whatever it points to (the
+            // look is a stat; nothing is opened through it).
+            struct stat target {};
+            if (fstatat(folder.get(), name.c_str(), &target, 0) == 0) return;
+        } else if (!S_ISREG(item.st_mode)) {
+            // A folder, a FIFO, a socket or a device is none of ours to remove.
+            return;
+        }
+        // unlinkat without AT_REMOVEDIR never removes a folder swapped in
+        // meanwhile.
+        if (unlinkat(folder.get(), name.c_str(), 0) != 0) return;
+    } else if (errno != ENOENT) {
+        return;
+    }
+    // Whatever appeared in the meantime makes this fail, and stays.
+    (void)symlinkat(targetPath.c_str(), folder.get(), name.c_str());
+}

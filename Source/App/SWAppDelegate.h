@@ -1,0 +1,102 @@
+#pragma once
+// The touch application's delegate: it sets up the window from the
+// composition root at launch, hands URL requests and home-screen shortcut
+// items to the intent handler, counts long-running tasks (so that the
+// application is not ended and the screen does not dim while one runs), and
+// ends the process whenever the application goes to the background: at
+// once, or, while long-running tasks remain, after they have let it.
+//
+// Registered with the platform as "SWAppDelegate". Main thread, except the
+// task counter, which any thread may change.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "UIKit/UIApplicationDelegate.h"
+
+class SWBuilder;
+class SWIntentHandler;
+class SWThemingEngine;
+class SWTabBarController;
+class UIWindow;
+
+// Where the mobile user's processes look for the application's preferences,
+// and root's file, which the process (running as root) writes; the bundle
+// identifier goes in place of "%s".
+inline constexpr const char* kSWMobilePreferencesFolder = "/var/mobile/Library/Preferences";
+inline constexpr const char* kSWRootPreferencesFolder = "/var/root/Library/Preferences";
+
+class SWAppDelegate : public UIApplicationDelegate {
+public:
+    SWAppDelegate();
+    ~SWAppDelegate() override;
+
+    // The builder's window, set at launch.
+    const std::shared_ptr<UIWindow>& mainWindow() const { return mainWindow_; }
+
+    // Asked of the builder on every call.
+    SWBuilder& builder() const;
+    SWIntentHandler& intentHandler() const;
+    std::shared_ptr<SWTabBarController> tabBarController() const;
+    SWThemingEngine& themingEngine() const;
+
+    // ---- the platform's callbacks
+    // Takes the window, applies the theme, shows the root tab bar
+    // controller, runs the launch checks; answers whether the options hold
+    // a URL (or, where shortcut items exist, a shortcut item).
+    bool applicationDidFinishLaunchingWithOptions(UIApplication& application,
+                                                  const UIApplicationLaunchOptions& options) override;
+    // prepareToClose, then closeIfNecessary.
+    void applicationDidEnterBackground(UIApplication& application) override;
+    bool applicationHandleOpenURL(UIApplication& application, const std::string& url) override;
+    bool applicationOpenURL(UIApplication& application, const std::string& url,
+                            const std::optional<std::string>& sourceApplication) override;
+    bool applicationOpenURLWithOptions(UIApplication& application, const std::string& url,
+                                       const UIApplicationOpenURLOptions& options) override;
+    void applicationPerformActionForShortcutItem(UIApplication& application, const std::string& type,
+                                                 const std::function<void(bool)>& completion) override;
+
+    // Only the first URL request of the process reaches the intent handler
+    // (answered YES); every later one is refused (NO) without a word.
+    bool applicationOpenURLSourceApplication(const std::string& url, const std::optional<std::string>& sourceApplication);
+
+    // ---- long-running tasks: a counter under the delegate's lock; while it
+    // is above 0 the idle timer is off. A stop without a start changes
+    // nothing.
+    void startLongRunningTask();
+    void stopLongRunningTask();
+    bool hasLongRunningTasks() const;
+    size_t longRunningTasks() const;
+
+    // ---- closing
+    // Links the mobile user's preferences file to root's, synchronises the
+    // defaults and, where the preferences daemon caches what it read
+    // (Foundation 1140.11 on), restarts it as a long-running task; when the
+    // restart ends while the application is in the background,
+    // closeIfNecessary runs again.
+    void prepareToClose() override;
+    // With long-running tasks, keeps the application running in the
+    // background; without, ends it.
+    void closeIfNecessary();
+    // Makes the mobile user's preferences file of the application a link to
+    // root's, unless a link stands there already whose target exists. The
+    // folder is reached through no link but root's; only a regular file or a
+    // link (a dangling one) is replaced, never a folder or anything else.
+    // Errors leave the files as they were.
+    void symlinkPreferenceFile();
+    static void symlinkPreferenceFile(const std::string& linkPath, const std::string& targetPath);
+
+private:
+    std::shared_ptr<UIWindow> mainWindow_;
+    mutable std::mutex taskMutex_;
+    size_t longRunningTasks_ = 0;
+    bool urlHandled_ = false;
+};
+
+// The running application's delegate when it is an SWAppDelegate; nullptr
+// otherwise (the command line has none).
+SWAppDelegate* SWCurrentAppDelegate();

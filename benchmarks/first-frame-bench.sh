@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Time from start to the first frame of the touch application, headless,
+# inside a populated iOS 13 device: each run starts iOS8_Sweepora without
+# arguments with a one-step script ("screenshot first") and takes the time
+# from the start to the moment the picture of the first frame is on disk
+# (drawn and written as PNG). Best and median of RUNS (20 by default), with
+# the whole run's median beside it (the application then goes to the
+# background and ends).
+#
+#   benchmarks/first-frame-bench.sh [RUNS]
+#
+# Builds a release build in build-bench.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs="${1:-20}"
+build="${SWEEPORA_BENCH_BUILD:-build-bench}"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSW_BUILD_BENCHMARKS=ON -DSW_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --target iOS8_Sweepora sw_resources make-device >/dev/null
+build="$(cd "$build" && pwd -P)"
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/sweepora-bench.XXXXXX")"
+trap 'rm -rf --one-file-system "$work"' EXIT
+"$build/make-device" --ios 13.0 --populate "$work/image" >/dev/null
+printf 'screenshot first\n' >"$work/image/private/var/tmp/first-frame.txt"
+
+tools/device-run --app "$build/Sweepora.app" "$work/image" -- /usr/bin/bash -c '
+  runs=$1
+  frames=() wholes=()
+  for ((i = 0; i < runs; i++)); do
+    rm -rf /private/var/tmp/first-frame
+    start=$EPOCHREALTIME
+    SWEEPORA_UI_SCRIPT=/private/var/tmp/first-frame.txt SWEEPORA_SCREENSHOTS=/private/var/tmp/first-frame \
+      /Applications/Sweepora.app/iOS8_Sweepora >/dev/null 2>&1 || { echo "run $i failed"; exit 1; }
+    end=$EPOCHREALTIME
+    shown=$(stat -c %.6Y /private/var/tmp/first-frame/first.png)
+    frames+=($(( ${shown/./} - ${start/./} )))
+    wholes+=($(( ${end/./} - ${start/./} )))
+  done
+  report() {
+    local name=$1; shift
+    printf "%s\n" "$@" | sort -n | awk -v name="$name" "
+      { t[NR] = \$1 }
+      END { printf \"%-40s best %7.2f ms   median %7.2f ms   (%d runs)\n\", name, t[1] / 1000, t[int((NR + 1) / 2)] / 1000, NR }"
+  }
+  report "start to first frame on disk" "${frames[@]}"
+  report "whole run (to the end in background)" "${wholes[@]}"
+' bench "$runs"

@@ -1,0 +1,277 @@
+// The application delegate inside a device with the bundle: the launch, the
+// once-only URL guard, the long-running task counter with the idle timer,
+// going to the background with and without a long-running task (from
+// Foundation 1140.11 the preferences daemon's restart keeps the application
+// alive until it ends; below, it exits at once), and the preference link,
+// which must never let the mobile user's files lead root elsewhere.
+//
+// Going to the background is for good, so each such case runs in a child
+// process of its own (a death test) that exits 0 when everything held.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "App/SWAppDelegate.h"
+#include "App/SWBuilder.h"
+#include "Categories/UIApplication+Close.h"
+#include "Controller/ViewController/SWTabBarController.h"
+#include "DeviceImage.h"
+#include "DeviceTools.h"
+#include "Foundation/NSBundle.h"
+#include "Foundation/NSFoundationVersion.h"
+#include "RunLoopPump.h"
+#include "TestSupport.h"
+#include "UIKit/UIApplication.h"
+#include "UIKit/UINavigationController.h"
+#include "UIKit/UIWindow.h"
+
+namespace {
+
+const DeviceImage kDevice("/");
+const DeviceToolCall kKickstartPrefs = {"launchctl", "kickstart", "-k", "system/com.apple.cfprefsd.xpc.daemon"};
+
+size_t kickstarts() {
+    size_t count = 0;
+    for (const auto& call : readDeviceToolCalls(kDevice)) count += call == kKickstartPrefs;
+    return count;
+}
+
+std::string mobileLink() { return std::string(kSWMobilePreferencesFolder) + "/" + kSWBundleIdentifier + ".plist"; }
+std::string rootFile() { return std::string(kSWRootPreferencesFolder) + "/" + kSWBundleIdentifier + ".plist"; }
+
+std::string linkTarget(const std::string& path) {
+    char buffer[4096];
+    ssize_t n = readlink(path.c_str(), buffer, sizeof buffer);
+    return n < 0 ? std::string() : std::string(buffer, static_cast<size_t>(n));
+}
+
+bool iOS8OrLater() { return NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_8_0; }
+
+TEST(SWAppDelegate, LaunchWithoutOptionsAnswersNoAndShowsTheTabsWithCleanSelected) {
+    SWAppDelegate delegate;
+    UIApplication& application = UIApplication::sharedApplication();
+    EXPECT_FALSE(delegate.applicationDidFinishLaunchingWithOptions(application, {}));
+    ASSERT_TRUE(delegate.mainWindow());
+    EXPECT_EQ(delegate.mainWindow(), SWBuilder::shared().window());
+    EXPECT_EQ(application.keyWindow(), delegate.mainWindow().get());
+    EXPECT_FALSE(delegate.mainWindow()->isHidden());
+    auto tabs = delegate.tabBarController();
+    ASSERT_TRUE(tabs);
+    EXPECT_EQ(delegate.mainWindow()->rootViewController(), tabs);
+    ASSERT_EQ(tabs->viewControllers().size(), 3u);
+    for (const auto& tab : tabs->viewControllers()) EXPECT_TRUE(dynamic_cast<UINavigationController*>(tab.get()));
+    EXPECT_EQ(tabs->selectedIndex(), 1u);
+    EXPECT_EQ(tabs, SWBuilder::shared().rootViewController());
+
+    // The answer only lets a URL or shortcut item through; shortcut items
+    // exist from iOS 9 and never in the build for iOS 4 and 5.
+    UIApplicationLaunchOptions url;
+    url.url = "sweepora://clean";
+    EXPECT_TRUE(delegate.applicationDidFinishLaunchingWithOptions(application, url));
+    UIApplicationLaunchOptions shortcut;
+    shortcut.shortcutItemType = "com.fernhollow.sweepora.clean";
+    EXPECT_EQ(delegate.applicationDidFinishLaunchingWithOptions(application, shortcut),
+              NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_9_0);
+}
+
+TEST(SWAppDelegate, OnlyTheFirstURLRequestReachesTheIntentHandler) {
+    SWAppDelegate delegate;
+    UIApplication& application = UIApplication::sharedApplication();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(delegate.applicationOpenURLWithOptions(application, "sweepora://clean", {std::string("com.apple.mobilesafari")}));
+    EXPECT_FALSE(delegate.applicationOpenURL(application, "sweepora://analyze", std::nullopt));
+    EXPECT_FALSE(delegate.applicationHandleOpenURL(application, "sweepora://respring"));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("sweepora://clean (from com.apple.mobilesafari)"), std::string::npos) << err;
+    EXPECT_EQ(err.find("analyze"), std::string::npos);
+    EXPECT_EQ(err.find("respring"), std::string::npos);
+
+    bool answered = false, handled = false;
+    delegate.applicationPerformActionForShortcutItem(application, "com.fernhollow.sweepora.clean", [&](bool done) {
+        answered = true;
+        handled = done;
+    });
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(handled);
+}
+
+TEST(SWAppDelegate, LongRunningTasksKeepTheIdleTimerOff) {
+    SWAppDelegate delegate;
+    UIApplication& application = UIApplication::sharedApplication();
+    application.setIdleTimerDisabled(false);
+    delegate.startLongRunningTask();
+    delegate.startLongRunningTask();
+    delegate.stopLongRunningTask();
+    EXPECT_TRUE(application.isIdleTimerDisabled());
+    EXPECT_TRUE(delegate.hasLongRunningTasks());
+    delegate.stopLongRunningTask();
+    EXPECT_FALSE(application.isIdleTimerDisabled());
+    EXPECT_FALSE(delegate.hasLongRunningTasks());
+    delegate.stopLongRunningTask();
+    EXPECT_FALSE(application.isIdleTimerDisabled());
+    EXPECT_EQ(delegate.longRunningTasks(), 0u);
+}
+
+TEST(SWAppDelegate, TasksStartedAndStoppedOnManyThreadsLoseNoCount) {
+    SWAppDelegate delegate;
+    UIApplication& application = UIApplication::sharedApplication();
+    delegate.startLongRunningTask();  // held throughout: the timer stays off
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 2000; ++i) {
+                delegate.startLongRunningTask();
+                EXPECT_TRUE(application.isIdleTimerDisabled());
+                delegate.stopLongRunningTask();
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(delegate.longRunningTasks(), 1u);
+    EXPECT_TRUE(application.isIdleTimerDisabled());
+    delegate.stopLongRunningTask();
+    EXPECT_FALSE(application.isIdleTimerDisabled());
+}
+
+// The background cases: the child reports what went wrong on standard error
+// and exits 1, or exits 0.
+struct Background {
+    SWAppDelegate delegate;
+    UIApplication& application = UIApplication::sharedApplication();
+    int terminations = 0;
+    std::string failures;
+
+    Background() {
+        application.setDelegate(&delegate);
+        application.setTerminateWithSuccessHandler([this] { ++terminations; });
+        clearDeviceToolCalls(kDevice);
+        ::unlink(mobileLink().c_str());
+    }
+    void check(bool ok, const std::string& what) {
+        if (!ok) failures += what + "\n";
+    }
+    [[noreturn]] void finish() {
+        if (!failures.empty()) std::fputs(failures.c_str(), stderr);
+        std::fflush(stderr);
+        std::_Exit(failures.empty() ? 0 : 1);
+    }
+};
+
+void backgroundWithoutTasks() {
+    Background b;
+    b.application.enterBackground();
+    b.check(linkTarget(mobileLink()) == rootFile(), "the mobile preferences file is no link to root's");
+    if (iOS8OrLater()) {
+        // The daemon's restart holds the application in the background.
+        b.check(b.terminations == 0, "ended before the preferences daemon restarted");
+        b.check(b.application.backgroundTaskCount() == 1, "no background task while the daemon restarts");
+        b.check(SWTest::runMainRunLoopUntil([&] { return b.terminations > 0; }), "never ended after the restart");
+        b.check(kickstarts() == 1, "the preferences daemon was not restarted once");
+    } else {
+        b.check(b.terminations == 1, "did not end at once below iOS 8");
+        b.check(kickstarts() == 0, "restarted the preferences daemon below iOS 8");
+    }
+    b.check(b.terminations == 1, "ended more than once");
+    b.finish();
+}
+
+void backgroundWithATask() {
+    Background b;
+    b.delegate.startLongRunningTask();  // a cleaning run, say
+    b.application.enterBackground();
+    b.check(b.terminations == 0, "ended while a long-running task ran");
+    b.check(b.application.backgroundTaskCount() == 1, "not running in the background");
+    if (iOS8OrLater()) {
+        b.check(SWTest::runMainRunLoopUntil([&] { return kickstarts() == 1 && b.delegate.longRunningTasks() == 1; }),
+                "the preferences daemon's restart never ended");
+        SWTest::pumpMainRunLoop();
+    }
+    b.check(b.terminations == 0, "ended while a long-running task ran");
+    b.check(b.application.backgroundTaskCount() == 1, "the background task went");
+    // The end of another task does not look again.
+    b.delegate.stopLongRunningTask();
+    SWTest::pumpMainRunLoop();
+    b.check(b.terminations == 0, "the end of another task ended the application");
+    b.finish();
+}
+
+TEST(SWAppDelegateDeathTest, GoingToTheBackgroundWithoutATaskEndsAfterTheDaemonRestart) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(backgroundWithoutTasks(), testing::ExitedWithCode(0), "");
+}
+
+TEST(SWAppDelegateDeathTest, GoingToTheBackgroundWithATaskKeepsRunning) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(backgroundWithATask(), testing::ExitedWithCode(0), "");
+}
+
+class PreferenceLink : public ::testing::Test {
+protected:
+    PreferenceLink() {
+        ::mkdir(folder_.c_str(), 0755);
+        ::unlink(link_.c_str());
+    }
+    ~PreferenceLink() override { ::unlink(link_.c_str()); }
+
+    const std::string folder_ = "/var/mobile/Library/Preferences";
+    const std::string link_ = folder_ + "/com.example.linktest.plist";
+    const std::string target_ = "/var/root/Library/Preferences/com.example.linktest.plist";
+};
+
+TEST_F(PreferenceLink, AFileIsReplacedByALinkAndALinkStays) {
+    SWTest::writeFile(link_, "<plist/>");
+    SWAppDelegate::symlinkPreferenceFile(link_, target_);
+    EXPECT_EQ(linkTarget(link_), target_);
+
+    // A link whose target exists stays, whatever it points to.
+    ::unlink(link_.c_str());
+    ASSERT_EQ(::symlink("/var/mobile/Library/Preferences", link_.c_str()), 0);
+    ASSERT_EQ(::lchown(link_.c_str(), 501, 501), 0);
+    SWAppDelegate::symlinkPreferenceFile(link_, target_);
+    EXPECT_EQ(linkTarget(link_), "/var/mobile/Library/Preferences");
+
+    // A dangling one is replaced; nothing at all gets the link.
+    ::unlink(link_.c_str());
+    ASSERT_EQ(::symlink("/nowhere", link_.c_str()), 0);
+    SWAppDelegate::symlinkPreferenceFile(link_, target_);
+    EXPECT_EQ(linkTarget(link_), target_);
+    ::unlink(link_.c_str());
+    SWAppDelegate::symlinkPreferenceFile(link_, target_);
+    EXPECT_EQ(linkTarget(link_), target_);
+}
+
+TEST_F(PreferenceLink, AFolderAFIFOAndAMobileLinkedFolderAreLeftAlone) {
+    // A folder of the user's at that name, with a file in it.
+    ASSERT_EQ(::mkdir(link_.c_str(), 0755), 0);
+    SWTest::writeFile(link_ + "/keep", "kept");
+    SWAppDelegate::symlinkPreferenceFile(link_, target_);
+    EXPECT_EQ(SWTest::readFile(link_ + "/keep"), "kept");
+    ::unlink((link_ + "/keep").c_str());
+    ::rmdir(link_.c_str());
+
+    // A FIFO: neither opened (nothing blocks) nor removed.
+    ASSERT_EQ(::mkfifo(link_.c_str(), 0644), 0);
+    SWAppDelegate::symlinkPreferenceFile(link_, target_);
+    struct stat st {};
+    ASSERT_EQ(::lstat(link_.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ::unlink(link_.c_str());
+
+    // The mobile user's link in place of the preferences folder: root does
+    // not follow it, so nothing elsewhere is removed or linked.
+    SWTest::TemporaryDirectory elsewhere;
+    SWTest::writeFile(elsewhere / "com.example.linktest.plist", "theirs");
+    const std::string linkedFolder = "/var/mobile/Library/LinkedPreferences";
+    ::unlink(linkedFolder.c_str());
+    ASSERT_EQ(::symlink(elsewhere.path().c_str(), linkedFolder.c_str()), 0);
+    ASSERT_EQ(::lchown(linkedFolder.c_str(), 501, 501), 0);
+    SWAppDelegate::symlinkPreferenceFile(linkedFolder + "/com.example.linktest.plist", target_);
+    EXPECT_EQ(SWTest::readFile(elsewhere / "com.example.linktest.plist"), "theirs");
+    EXPECT_EQ(linkTarget(elsewhere / "com.example.linktest.plist"), "");
+    ::unlink(linkedFolder.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// The touch application end to end: the executable started without
+// arguments inside a populated device, headless. Without a script it draws
+// the launch screen, prints the picture's path and ends as the user leaving
+// it does (the mobile user's preferences file then links to root's); with
+// one it runs the steps and answers 0, 3 or 2.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "App/SWAppDelegate.h"
+#include "DeviceImage.h"
+#include "DeviceTools.h"
+#include "Foundation/NSBundle.h"
+#include "TestSupport.h"
+#include "UIKit/UIImage.h"
+
+namespace {
+
+const std::string kExecutable = "/Applications/Sweepora.app/iOS8_Sweepora";
+const DeviceImage kDevice("/");
+
+SWTest::ProcessResult runApplication(std::vector<std::string> environment) {
+    std::vector<std::string> argv{"/usr/bin/env"};
+    argv.insert(argv.end(), environment.begin(), environment.end());
+    argv.push_back(kExecutable);
+    return SWTest::runProcess(argv, "", 120);
+}
+
+std::string writeScript(const SWTest::TemporaryDirectory& dir, const std::string& text) {
+    std::string path = dir / "script.txt";
+    SWTest::writeFile(path, text);
+    return path;
+}
+
+TEST(ApplicationRun, WithoutAScriptDrawsTheLaunchScreenAndEnds) {
+    std::string link = std::string(kSWMobilePreferencesFolder) + "/" + kSWBundleIdentifier + ".plist";
+    SWTest::writeFile(link, "<plist version=\"1.0\"><dict/></plist>");
+    clearDeviceToolCalls(kDevice);
+    auto result = runApplication({});
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "/private/var/tmp/Sweepora-screens/launch.png\n");
+    auto picture = UIImage::imageWithContentsOfFile("/private/var/tmp/Sweepora-screens/launch.png");
+    ASSERT_TRUE(picture);
+    EXPECT_GT(picture->size().width, 0);
+    char target[4096];
+    ssize_t n = readlink(link.c_str(), target, sizeof target);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(std::string(target, static_cast<size_t>(n)),
+              std::string(kSWRootPreferencesFolder) + "/" + kSWBundleIdentifier + ".plist");
+    // From iOS 8 the preferences daemon is restarted before the end.
+    size_t kickstarts = 0;
+    for (const auto& call : readDeviceToolCalls(kDevice))
+        kickstarts += call == DeviceToolCall{"launchctl", "kickstart", "-k", "system/com.apple.cfprefsd.xpc.daemon"};
+    EXPECT_EQ(kickstarts, 1u);
+}
+
+TEST(ApplicationRun, AScriptTapsEachTabAndSeesItsTitle) {
+    SWTest::TemporaryDirectory dir;
+    std::string script = writeScript(dir,
+                                      "# each tab's title\n"
+                                      "screenshot launch\n"
+                                      "expect @CLEANBTN\n"
+                                      "tap-tab 0\n"
+                                      "expect @ADVANCEDLBL\n"
+                                      "screenshot tools\n"
+                                      "tap-tab 2\n"
+                                      "expect @SETLBL\n"
+                                      "tap @CLEANBTN\n"
+                                      "expect @CLEANBTN\n"
+                                      "screenshot clean\n");
+    auto result = runApplication({"SWEEPORA_UI_SCRIPT=" + script, "SWEEPORA_SCREENSHOTS=" + (dir / "screens")});
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.status, 0) << result.err;
+    for (std::string name : {"launch", "tools", "clean"})
+        EXPECT_TRUE(UIImage::imageWithContentsOfFile(dir / ("screens/" + name + ".png"))) << name;
+    // The Clean tab after the round looks as it did at launch.
+    EXPECT_EQ(SWTest::readFile(dir / "screens/clean.png"), SWTest::readFile(dir / "screens/launch.png"));
+    EXPECT_NE(SWTest::readFile(dir / "screens/tools.png"), SWTest::readFile(dir / "screens/launch.png"));
+}
+
+TEST(ApplicationRun, AFailedStepAnswers3AndAnUnreadableLine2) {
+    SWTest::TemporaryDirectory dir;
+    auto failed = runApplication({"SWEEPORA_UI_SCRIPT=" + writeScript(dir, "expect @CLEANBTN\nexpect No such text\n")});
+    EXPECT_EQ(failed.status, 3) << failed.err;
+    EXPECT_NE(failed.err.find("Script line 2: expect No such text"), std::string::npos) << failed.err;
+    EXPECT_NE(failed.err.find("Visible on screen:"), std::string::npos);
+
+    auto unreadable = runApplication({"SWEEPORA_UI_SCRIPT=" + writeScript(dir, "expect Clean\nscreenshot ../../etc/x\n")});
+    EXPECT_EQ(unreadable.status, 2);
+    EXPECT_NE(unreadable.err.find("Script line 2 cannot be read"), std::string::npos) << unreadable.err;
+    EXPECT_NE(unreadable.err.find("screenshot ../../etc/x"), std::string::npos);
+
+    // A FIFO in place of the script does not hold the start.
+    std::string fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    auto blocked = runApplication({"SWEEPORA_UI_SCRIPT=" + fifo});
+    EXPECT_FALSE(blocked.timedOut);
+    EXPECT_EQ(blocked.status, 2);
+}
+
+TEST(ApplicationRun, ALaunchURLReachesTheIntentHandlerOnce) {
+    SWTest::TemporaryDirectory dir;
+    auto result = runApplication({"SWEEPORA_LAUNCH_URL=sweepora://clean",
+                                  "SWEEPORA_LAUNCH_SOURCE_APPLICATION=com.apple.mobilesafari",
+                                  "SWEEPORA_UI_SCRIPT=" + writeScript(dir, "open-url sweepora://analyze\n")});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("URL request accepted: sweepora://clean (from com.apple.mobilesafari)"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.err.find("analyze"), std::string::npos);
+}
+
+}  // namespace

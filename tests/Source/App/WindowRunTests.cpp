@@ -1,0 +1,152 @@
+// The touch application in a real window under a real X server: the test
+// starts its own Xvfb on a free display number, makes a populated device,
+// starts the program with `tools/device-run --display`, clicks the Tools tab
+// where it shows with xdotool, and compares the picture the program's script
+// takes afterwards with the one a headless run takes after `tap-tab 0`.
+// Skipped (with the reason) only when Xvfb or xdotool is not installed.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <regex>
+#include <thread>
+
+#include "TestSupport.h"
+
+namespace {
+
+std::string findProgram(const std::string& name) {
+    for (const char* folder : {"/usr/bin", "/usr/local/bin", "/bin"}) {
+        std::string path = std::string(folder) + "/" + name;
+        if (access(path.c_str(), X_OK) == 0) return path;
+    }
+    return "";
+}
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0;
+}
+
+// A program started in the background; killed (by its own id) when the
+// object goes, unless it has ended.
+class Background {
+public:
+    explicit Background(const std::vector<std::string>& argv) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            std::vector<char*> args;
+            for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+            args.push_back(nullptr);
+            execv(args[0], args.data());
+            _exit(127);
+        }
+    }
+    ~Background() {
+        if (pid_ > 0 && !status_) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    // The exit status once it has ended within the seconds; nullopt when not.
+    std::optional<int> wait(double seconds) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!status_ && std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_)
+                status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return status_;
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+bool waitFor(const std::function<bool()>& done, double seconds) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+TEST(WindowRun, ClickingTheToolsTabInARealWindowShowsTheToolsScreen) {
+    std::string xvfb = findProgram("Xvfb"), xdotool = findProgram("xdotool");
+    if (xvfb.empty() || xdotool.empty())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/setup installs the packages xvfb and xdotool)";
+
+    SWTest::TemporaryDirectory dir;
+    std::string image = dir / "image";
+    auto made = SWTest::runProcess({SW_MAKE_DEVICE, "--populate", image}, "", 300);
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string deviceRun = SWTest::sourceDir() + "/tools/device-run";
+    const std::string executable = "/Applications/Sweepora.app/iOS8_Sweepora";
+    auto run = [&](std::vector<std::string> prefix, const std::string& script) {
+        std::vector<std::string> argv = std::move(prefix);
+        for (std::string a : {deviceRun, std::string("--app"), std::string(SW_BUNDLE_DIR)}) argv.push_back(a);
+        for (std::string a : {std::string("--setenv"), std::string("SWEEPORA_UI_SCRIPT"), script}) argv.push_back(a);
+        return argv;
+    };
+
+    // The reference: the Tools tab tapped headless.
+    SWTest::writeFile(image + "/private/var/tmp/reference.txt", "tap-tab 0\nscreenshot tools\n");
+    auto reference = run({}, "/private/var/tmp/reference.txt");
+    for (std::string a : {std::string("--setenv"), std::string("SWEEPORA_SCREENSHOTS"),
+                          std::string("/private/var/tmp/reference"), image, std::string("--"), executable})
+        reference.push_back(a);
+    auto headless = SWTest::runProcess(reference, "", 120);
+    ASSERT_EQ(headless.status, 0) << headless.err;
+    std::string expected = SWTest::readFile(image + "/private/var/tmp/reference/tools.png");
+    ASSERT_FALSE(expected.empty());
+
+    // A display number nobody uses.
+    int number = 90;
+    while (exists("/tmp/.X11-unix/X" + std::to_string(number)) || exists("/tmp/.X" + std::to_string(number) + "-lock"))
+        ++number;
+    std::string display = ":" + std::to_string(number);
+    Background server({xvfb, display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    ASSERT_TRUE(waitFor([&] { return exists("/tmp/.X11-unix/X" + std::to_string(number)); }, 30))
+        << "Xvfb did not start on " << display;
+
+    // The window: a script waits while the click comes, then takes its picture.
+    SWTest::writeFile(image + "/private/var/tmp/window.txt", "screenshot ready\nwait 8\nscreenshot after\n");
+    auto windowed = run({"/usr/bin/env", "DISPLAY=" + display}, "/private/var/tmp/window.txt");
+    windowed.insert(windowed.begin() + 3, "--display");
+    for (std::string a : {std::string("--setenv"), std::string("SWEEPORA_SCREENSHOTS"), std::string("/private/var/tmp/window"),
+                          image, std::string("--"), executable})
+        windowed.push_back(a);
+    Background application(windowed);
+    ASSERT_TRUE(waitFor([&] { return exists(image + "/private/var/tmp/window/ready.png"); }, 60))
+        << "the window's first picture never came";
+
+    auto found = SWTest::runProcess({"/usr/bin/env", "DISPLAY=" + display, xdotool, "search", "--sync", "--name", "^Sweepora$"}, "", 30);
+    ASSERT_EQ(found.status, 0) << found.err;
+    std::string window = found.out.substr(0, found.out.find('\n'));
+    auto geometry = SWTest::runProcess({"/usr/bin/env", "DISPLAY=" + display, xdotool, "getwindowgeometry", window}, "", 30);
+    std::smatch size;
+    ASSERT_TRUE(std::regex_search(geometry.out, size, std::regex("Geometry: (\\d+)x(\\d+)"))) << geometry.out;
+    int width = std::stoi(size[1]), height = std::stoi(size[2]);
+    // The Tools tab is the first of three along the bottom (49 points high).
+    auto click = SWTest::runProcess({"/usr/bin/env", "DISPLAY=" + display, xdotool, "mousemove", "--window", window,
+                                     std::to_string(width / 6), std::to_string(height - 24), "click", "1"},
+                                    "", 30);
+    ASSERT_EQ(click.status, 0) << click.err;
+
+    std::optional<int> status = application.wait(90);
+    ASSERT_TRUE(status) << "the application did not end";
+    EXPECT_EQ(*status, 0);
+    EXPECT_NE(SWTest::readFile(image + "/private/var/tmp/window/ready.png"), expected);
+    EXPECT_EQ(SWTest::readFile(image + "/private/var/tmp/window/after.png"), expected)
+        << "the picture after the click is not the Tools screen";
+}
+
+}  // namespace
