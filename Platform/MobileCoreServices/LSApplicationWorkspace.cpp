@@ -107,6 +107,7 @@ void LSBundleProxy::setBundle(const LSBundleRecord& record, const std::string& b
     bundleURL_ = bundlePath;
     bundleExecutable_ = record.executable;
     localizedName_ = record.localizedName;
+    claimedURLSchemes_ = record.urlSchemes;
 }
 
 std::shared_ptr<LSPlugInKitProxy> LSPlugInKitProxy::pluginKitProxyForBundleAtPath(const std::string& bundlePath) {

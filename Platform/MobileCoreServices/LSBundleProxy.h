@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 struct LSBundleRecord;
 
@@ -18,6 +19,8 @@ public:
     const std::optional<std::string>& bundleURL() const { return bundleURL_; }
     const std::optional<std::string>& dataContainerURL() const { return dataContainerURL_; }
     const std::optional<std::string>& localizedName() const { return localizedName_; }
+    // The URL schemes the bundle declares, in lower case (see LSBundleRecord).
+    const std::vector<std::string>& claimedURLSchemes() const { return claimedURLSchemes_; }
 
 protected:
     LSBundleProxy() = default;
@@ -32,4 +35,5 @@ protected:
     std::optional<std::string> bundleURL_;
     std::optional<std::string> dataContainerURL_;
     std::optional<std::string> localizedName_;
+    std::vector<std::string> claimedURLSchemes_;
 };

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <mutex>
 
@@ -92,6 +93,7 @@ constexpr const char* kLocalizedNameKey = "LocalizedName";
 constexpr const char* kApplicationGroupsKey = "ApplicationGroups";
 constexpr const char* kSystemGroupsKey = "SystemGroups";
 constexpr const char* kPlugInsKey = "PlugIns";
+constexpr const char* kURLSchemesKey = "URLSchemes";
 
 PlistValue stampValue(const LSFolderStamp& stamp) { return PlistValue::Array{stamp.inode, stamp.modified}; }
 
@@ -107,6 +109,8 @@ void putBundle(PlistValue::Dictionary& record, const LSBundleRecord& bundle) {
     record[kIdentifierKey] = bundle.identifier;
     if (bundle.executable) record[kExecutableKey] = *bundle.executable;
     if (bundle.localizedName) record[kLocalizedNameKey] = *bundle.localizedName;
+    if (!bundle.urlSchemes.empty())
+        record[kURLSchemesKey] = PlistValue::Array(bundle.urlSchemes.begin(), bundle.urlSchemes.end());
 }
 
 // A key that is either missing or a non-empty string; false for anything else.
@@ -118,14 +122,19 @@ bool optionalString(const PlistValue& record, const char* key, std::optional<std
     return true;
 }
 
+bool stringsIn(const PlistValue& record, const char* key, std::vector<std::string>& out);
+
 std::optional<LSBundleRecord> bundleIn(const PlistValue& record) {
     LSBundleRecord bundle;
     auto identifier = nonEmptyString(record, kIdentifierKey);
     if (!identifier) return std::nullopt;
     bundle.identifier = std::move(*identifier);
     if (!optionalString(record, kExecutableKey, bundle.executable) ||
-        !optionalString(record, kLocalizedNameKey, bundle.localizedName))
+        !optionalString(record, kLocalizedNameKey, bundle.localizedName) ||
+        !stringsIn(record, kURLSchemesKey, bundle.urlSchemes))
         return std::nullopt;
+    for (const auto& scheme : bundle.urlSchemes)
+        if (LSBundleRecord::normalizedURLScheme(scheme) != scheme) return std::nullopt;
     return bundle;
 }
 
@@ -240,7 +249,32 @@ std::optional<LSBundleRecord> LSBundleRecord::read(int bundleFd) {
     record.executable = nonEmptyString(*info, "CFBundleExecutable");
     record.localizedName = nonEmptyString(*info, "CFBundleDisplayName");
     if (!record.localizedName) record.localizedName = nonEmptyString(*info, "CFBundleName");
+    if (const PlistValue* types = info->objectForKey("CFBundleURLTypes"); types && types->isArray()) {
+        for (const auto& type : types->arrayValue()) {
+            const PlistValue* schemes = type.isDictionary() ? type.objectForKey("CFBundleURLSchemes") : nullptr;
+            if (!schemes || !schemes->isArray()) continue;
+            for (const auto& scheme : schemes->arrayValue()) {
+                if (!scheme.isString()) continue;
+                std::string name = normalizedURLScheme(scheme.stringValue());
+                if (!name.empty() && std::find(record.urlSchemes.begin(), record.urlSchemes.end(), name) ==
+                                         record.urlSchemes.end())
+                    record.urlSchemes.push_back(std::move(name));
+            }
+        }
+    }
     return record;
+}
+
+std::string LSBundleRecord::normalizedURLScheme(std::string_view scheme) {
+    // A scheme is a letter, then letters, digits, "+", "-" or "."; schemes
+    // compare without regard to case.
+    if (scheme.empty() || scheme.size() > 64 || !std::isalpha(static_cast<unsigned char>(scheme.front()))) return {};
+    std::string name;
+    for (char c : scheme) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return {};
+        name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return name;
 }
 
 std::optional<LSApplicationRecord> LSApplicationRecord::readBundle(int bundleFd) {

@@ -29,6 +29,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
+#include <string>
 #include <vector>
 
 #include "Foundation/PropertyList.h"
@@ -56,10 +59,16 @@ struct LSBundleRecord {
     std::string identifier;                    // CFBundleIdentifier, never empty
     std::optional<std::string> executable;     // CFBundleExecutable
     std::optional<std::string> localizedName;  // CFBundleDisplayName, else CFBundleName
+    // The URL schemes the bundle declares (CFBundleURLTypes'
+    // CFBundleURLSchemes), in lower case, each once, in the order declared;
+    // names that are no scheme are left out.
+    std::vector<std::string> urlSchemes;
 
     // The bundle open at bundleFd; nullopt when it has no Info.plist naming
     // a bundle identifier.
     static std::optional<LSBundleRecord> read(int bundleFd);
+    // The scheme in lower case; empty when the text is no URL scheme.
+    static std::string normalizedURLScheme(std::string_view scheme);
 };
 
 // An extension: "PlugIns/<name>" in its application's bundle.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -53,6 +54,10 @@ inline constexpr double kSWBackgroundTimeAllowance = 180;
 // invalid one is never handed out and ending it does nothing.
 using UIBackgroundTaskIdentifier = unsigned long;
 inline constexpr UIBackgroundTaskIdentifier UIBackgroundTaskInvalid = 0;
+
+// Where the URLs the application opened are written, one line each (a
+// device path: the system's own log folder).
+inline constexpr const char* kUIApplicationOpenedURLsLogPath = "/private/var/log/opened-urls.log";
 
 enum UIInterfaceOrientation : int {
     UIInterfaceOrientationUnknown = 0,
@@ -166,13 +171,22 @@ public:
     // the notification posted.
     void simulateMemoryWarning();
 
-    // Opening other applications by URL: a URL opens when its scheme is in
-    // the table of installed schemes; each URL opened is recorded.
+    // Opening other applications by URL: a URL opens when an installed
+    // application declares its scheme (CFBundleURLTypes, as the registry
+    // lists the applications; without a registry, the applications of the
+    // system folder). Nothing is there to receive it, so each URL opened is
+    // kept (openedURLs) and appended, one line each, to
+    // kUIApplicationOpenedURLsLogPath in the device, where a test reads
+    // what was opened.
     bool canOpenURL(const std::string& url) const;
     bool openURL(const std::string& url);
     const std::vector<std::string>& openedURLs() const { return openedURLs_; }
-    void setInstalledURLSchemes(std::set<std::string> schemes) { installedURLSchemes_ = std::move(schemes); }
-    const std::set<std::string>& installedURLSchemes() const { return installedURLSchemes_; }
+    // The schemes the installed applications declare, read afresh, or the
+    // set given for a test without a device.
+    std::set<std::string> installedURLSchemes() const;
+    void setInstalledURLSchemesForTesting(std::optional<std::set<std::string>> schemes) {
+        installedURLSchemesForTesting_ = std::move(schemes);
+    }
 
     // ---- the interface's step of each main run-loop pass
     // (UIApplicationWindows.cpp): input from the display host, animations
@@ -210,7 +224,7 @@ private:
     UIStatusBarStyle statusBarStyle_ = UIStatusBarStyleDefault;
     bool statusBarHidden_ = false;
     bool networkActivityIndicatorVisible_ = false;
-    std::set<std::string> installedURLSchemes_{"http", "https", "mailto", "tel", "sms"};
+    std::optional<std::set<std::string>> installedURLSchemesForTesting_;
     std::vector<std::string> openedURLs_;
     SWDisplayHost* displayHost_ = nullptr;
     unsigned long lastPresentedGeneration_ = ~0ul;

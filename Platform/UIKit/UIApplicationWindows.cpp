@@ -1,10 +1,21 @@
 // The application's windows, status bar, rotation, URLs and memory
 // warnings, and the interface's step of the main run loop.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+
+#include <fmt/format.h>
 
 #include "Foundation/NSFoundationVersion.h"
 #include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSRunLoop.h"
+#include "Foundation/SWDirectoryWalker.h"
+#include "Foundation/SWFileDescriptor.h"
+#include "Foundation/SWSafePath.h"
+#include "MobileCoreServices/LSApplicationWorkspace.h"
+#include "MobileCoreServices/LSRegistrationDatabase.h"
 #include "QuartzCore/CALayer.h"
 #include "UIKit/SWDisplayHost.h"
 #include "UIKit/SWKeyboardHost.h"
@@ -85,16 +96,64 @@ std::string schemeOf(const std::string& url) {
     return scheme;
 }
 
+// Appends the URL as one line to the device's record of opened URLs. A
+// control character would break the line, so each is written as its
+// percent escape. The log folder is root's; the file is opened without
+// following a link and written only when it is a regular file.
+void recordOpenedURL(const std::string& url) {
+    std::string line;
+    for (unsigned char c : url) {
+        if (c < 0x20 || c == 0x7f) {
+            line += fmt::format("%{:02X}", c);
+        } else {
+            line += static_cast<char>(c);
+        }
+    }
+    line += '\n';
+    SWFileDescriptor fd(::open(kUIApplicationOpenedURLsLogPath,
+                               O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+    struct stat st {};
+    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    SWSafePath::writeAll(fd.get(), line);
+}
+
 }  // namespace
+
+std::set<std::string> UIApplication::installedURLSchemes() const {
+    if (installedURLSchemesForTesting_) return *installedURLSchemesForTesting_;
+    std::set<std::string> schemes;
+    if (LSApplicationWorkspace* workspace = LSApplicationWorkspace::defaultWorkspace()) {
+        for (const auto& app : workspace->allInstalledApplications())
+            schemes.insert(app->claimedURLSchemes().begin(), app->claimedURLSchemes().end());
+        return schemes;
+    }
+    // Without the registry the home screen reads the system folder's
+    // bundles itself; the folder is root's, and a bundle that is a link is
+    // passed over.
+    SWFileDescriptor folder(::open(kLSSystemApplicationsFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder) return schemes;
+    SWDirectoryListing listing;
+    if (!listing.read(folder.get())) return schemes;
+    for (size_t i = 0; i < listing.size(); ++i) {
+        std::string_view name = listing.name(i);
+        if (!name.ends_with(".app")) continue;
+        SWFileDescriptor bundle(::openat(folder.get(), listing.name(i), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!bundle) continue;
+        if (auto record = LSBundleRecord::read(bundle.get()))
+            schemes.insert(record->urlSchemes.begin(), record->urlSchemes.end());
+    }
+    return schemes;
+}
 
 bool UIApplication::canOpenURL(const std::string& url) const {
     std::string scheme = schemeOf(url);
-    return !scheme.empty() && installedURLSchemes_.count(scheme) > 0;
+    return !scheme.empty() && installedURLSchemes().count(scheme) > 0;
 }
 
 bool UIApplication::openURL(const std::string& url) {
     if (!canOpenURL(url)) return false;
     openedURLs_.push_back(url);
+    recordOpenedURL(url);
     return true;
 }
 

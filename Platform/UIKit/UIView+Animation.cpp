@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "QuartzCore/CATransaction.h"
+#include "UIKit/UIGraphics.h"
+#include "UIKit/UIImageView.h"
 #include "UIKit/UIView.h"
 
 namespace {
@@ -92,4 +94,43 @@ void UIView::animateChange(const char* keyPath, const CAAnimationValue& before) 
     if (block.options & UIViewAnimationOptionAutoreverse) animation.setAutoreverses(true);
     animation.joinGroup(block.group);
     layer_->addAnimation(animation, keyPath);
+}
+
+void UIView::transitionWithView(const std::shared_ptr<UIView>& view, double duration, unsigned options,
+                                const std::function<void()>& animations, std::function<void(bool)> completion) {
+    const bool dissolve = (options & (7u << 20)) == UIViewAnimationOptionTransitionCrossDissolve;
+    std::shared_ptr<UIImage> before;
+    CGRect shown = view ? view->bounds() : CGRectZero;
+    if (view && dissolve && duration > 0 && areAnimationsEnabled() && shown.size.width > 0 && shown.size.height > 0) {
+        // The old look, drawn as the view shows it now (a scroll view from its
+        // offset), before the block changes anything.
+        view->layoutIfNeeded();
+        UIGraphicsBeginImageContextWithOptions(shown.size, false, 0);
+        view->layer()->renderInContext(UIGraphicsGetCurrentContext());
+        before = UIGraphicsGetImageFromCurrentImageContext();
+        UIGraphicsEndImageContext();
+    }
+    if (!before) {
+        performWithoutAnimation([&] {
+            if (animations) animations();
+        });
+        animateWithDuration(0, [] {}, std::move(completion));
+        return;
+    }
+    performWithoutAnimation([&] {
+        if (animations) animations();
+    });
+    // The new look is laid out under the picture of the old one, which
+    // fades away and is then taken off.
+    view->layoutIfNeeded();
+    auto cover = std::make_shared<UIImageView>(before);
+    cover->setFrame(view->bounds());
+    cover->setUserInteractionEnabled(false);
+    view->addSubview(cover);
+    std::weak_ptr<UIImageView> weakCover = cover;
+    animateWithDuration(duration, 0, options & ~(7u << 20), [&] { cover->setAlpha(0); },
+                        [weakCover, completion = std::move(completion)](bool finished) {
+                            if (auto gone = weakCover.lock()) gone->removeFromSuperview();
+                            if (completion) completion(finished);
+                        });
 }

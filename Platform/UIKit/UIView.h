@@ -70,6 +70,9 @@ enum UIViewAnimationOptions : unsigned {
     UIViewAnimationOptionCurveEaseIn = 1 << 16,
     UIViewAnimationOptionCurveEaseOut = 2 << 16,
     UIViewAnimationOptionCurveLinear = 3 << 16,
+    // The kind of a whole-view transition (transitionWithView).
+    UIViewAnimationOptionTransitionNone = 0 << 20,
+    UIViewAnimationOptionTransitionCrossDissolve = 5 << 20,
 };
 
 enum UIViewAnimationCurve : int {
@@ -238,6 +241,16 @@ public:
                                     std::function<void(bool finished)> completion = nullptr);
     static void animateWithDuration(double duration, const std::function<void()>& animations,
                                     std::function<void(bool finished)> completion = nullptr);
+    // A whole-view transition: the block changes the view (a table reloads
+    // its rows, say) and the view passes from how it looked to how it looks
+    // now. Only the cross-dissolve is drawn: a picture of the old view lies
+    // over the new one and fades out over the duration, then goes. Any
+    // other kind, a zero duration or animations switched off change the view
+    // at once. The completion runs on the main queue when the transition has
+    // ended, as for a block animation.
+    static void transitionWithView(const std::shared_ptr<UIView>& view, double duration, unsigned options,
+                                   const std::function<void()>& animations,
+                                   std::function<void(bool finished)> completion = nullptr);
     static bool areAnimationsEnabled();
     static void setAnimationsEnabled(bool enabled);
     static void performWithoutAnimation(const std::function<void()>& actions);

@@ -125,6 +125,11 @@ bool DeviceApps::writeBundle(const std::string& bundlePath, const DeviceAppSpec&
              image_.writeFile(join(bundlePath, "Icon@2x.png"), iconPNG(114, seed)) &&
              image_.writeFile(join(bundlePath, "AppIcon60x60@2x.png"), iconPNG(120, seed));
     }
+    if (!app.urlSchemes.empty()) {
+        info["CFBundleURLTypes"] = PlistValue::Array{PlistValue::Dictionary{
+            {"CFBundleURLName", app.identifier},
+            {"CFBundleURLSchemes", PlistValue::Array(app.urlSchemes.begin(), app.urlSchemes.end())}}};
+    }
     for (const auto& [key, value] : app.extraInfo) info[key] = value;
     ok = ok && image_.writePlist(join(bundlePath, "Info.plist"), info, app.infoFormat);
     if (ok && app.withExecutable) ok = image_.writeFile(join(bundlePath, executable), executableStub(), 0755);
@@ -313,9 +318,9 @@ std::vector<DeviceAppSpec> DeviceApps::defaultApps(const std::string& iosVersion
         apps.push_back(app);
     };
 
-    system("com.apple.mobilesafari", "MobileSafari", "Safari", true);
-    system("com.apple.MobileSMS", "MobileSMS", "Messages");
-    system("com.apple.mobilemail", "MobileMail", "Mail", true);
+    system("com.apple.mobilesafari", "MobileSafari", "Safari", true)->urlSchemes = {"http", "https"};
+    system("com.apple.MobileSMS", "MobileSMS", "Messages")->urlSchemes = {"sms"};
+    system("com.apple.mobilemail", "MobileMail", "Mail", true)->urlSchemes = {"mailto"};
     system("com.apple.Preferences", "Preferences", "Settings");
     system("com.apple.Maps", "Maps", "Maps", true);
     system("com.apple.calculator", "Calculator", "Calculator");
@@ -324,9 +329,16 @@ std::vector<DeviceAppSpec> DeviceApps::defaultApps(const std::string& iosVersion
     system("com.apple.WebSheet", "WebSheet", nullptr);
     // Jailbreak tools are copied into /Applications by their packages, so the
     // installation cache of older systems does not know them.
-    system("com.saurik.Cydia", "Cydia", "Cydia")->inInstallationCache = false;
-    if (version < kSWFoundationVersion_iOS_11_0) system("eu.heinelt.ifile", "iFile", "iFile")->inInstallationCache = false;
-    if (version >= kSWFoundationVersion_iOS_7_0) system("com.tigisoftware.Filza", "Filza", "Filza")->inInstallationCache = false;
+    // Each opens URLs of its own scheme: the package manager a package's page,
+    // the file managers a path.
+    auto jailbreakTool = [&](const char* identifier, const char* name, const char* scheme) {
+        DeviceAppSpec* app = system(identifier, name, name);
+        app->inInstallationCache = false;
+        app->urlSchemes = {scheme};
+    };
+    jailbreakTool("com.saurik.Cydia", "Cydia", "cydia");
+    if (version < kSWFoundationVersion_iOS_11_0) jailbreakTool("eu.heinelt.ifile", "iFile", "ifile");
+    if (version >= kSWFoundationVersion_iOS_7_0) jailbreakTool("com.tigisoftware.Filza", "Filza", "filza");
     if (containers) {
         system("com.apple.Health", "Health", "Health", true);
         system("com.apple.tips", "Tips", "Tips", true);

@@ -62,6 +62,9 @@ struct DeviceAppSpec {
     std::vector<DeviceAppExtension> extensions;  // iOS 8 on
     PlistValue::Format infoFormat = PlistValue::Format::Binary;
     PlistValue::Dictionary extraInfo;  // more Info.plist keys
+    // The URL schemes it opens (CFBundleURLTypes), so that the system can
+    // open URLs of those schemes on it.
+    std::vector<std::string> urlSchemes;
 };
 
 // Where an installed application's parts went (device paths, as the

@@ -169,6 +169,46 @@ TEST_F(CALayerTest, ViewAnimationBlocksWithDelayAndCompletion) {
     EXPECT_FALSE(completions[3]);
 }
 
+TEST_F(CALayerTest, CrossDissolveFadesThePictureOfTheOldLookAway) {
+    auto window = std::make_shared<UIWindow>();
+    window->setBackgroundColor(UIColor::whiteColor());
+    auto view = std::make_shared<UIView>(CGRectMake(0, 0, 100, 100));
+    view->setBackgroundColor(UIColor(1, 0, 0, 1));
+    window->addSubview(view);
+    window->makeKeyAndVisible();
+    SWTest::pumpMainRunLoop();
+
+    std::vector<bool> completions;
+    UIView::transitionWithView(view, 0.3, UIViewAnimationOptionTransitionCrossDissolve | UIViewAnimationOptionCurveLinear,
+                               [&] { view->setBackgroundColor(UIColor(0, 0, 1, 1)); },
+                               [&](bool finished) { completions.push_back(finished); });
+    // The change itself is made at once; the old look covers it and fades.
+    EXPECT_EQ(view->subviews().size(), 1u);
+    EXPECT_TRUE(near(windowPixel(*window, 50, 50), RGBA{255, 0, 0, 255}));
+    advance(0.15);
+    EXPECT_TRUE(near(windowPixel(*window, 50, 50), RGBA{128, 0, 127, 255}, 4)) << windowPixel(*window, 50, 50);
+    EXPECT_TRUE(completions.empty());
+    advance(0.2);
+    EXPECT_EQ(completions, std::vector<bool>{true});
+    EXPECT_TRUE(view->subviews().empty());
+    EXPECT_TRUE(near(windowPixel(*window, 50, 50), RGBA{0, 0, 255, 255}));
+
+    // Other kinds and switched-off animations change at once, and still
+    // complete.
+    UIView::transitionWithView(view, 0.3, UIViewAnimationOptionTransitionNone,
+                               [&] { view->setBackgroundColor(UIColor(0, 1, 0, 1)); },
+                               [&](bool finished) { completions.push_back(finished); });
+    EXPECT_TRUE(view->subviews().empty());
+    UIView::performWithoutAnimation([&] {
+        UIView::transitionWithView(view, 0.3, UIViewAnimationOptionTransitionCrossDissolve,
+                                   [&] { view->setBackgroundColor(UIColor(1, 1, 1, 1)); });
+    });
+    EXPECT_TRUE(view->subviews().empty());
+    SWTest::pumpMainRunLoop();
+    EXPECT_EQ(completions.size(), 2u);
+    EXPECT_TRUE(near(windowPixel(*window, 50, 50), RGBA{255, 255, 255, 255}));
+}
+
 // ---- drawing
 
 struct Palette {

@@ -105,9 +105,10 @@ void SWDLDictionaryList::removeDictionaryAtIndex(NSUInteger index) {
     if (index < dictionaries_.size()) dictionaries_.erase(dictionaries_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
-void SWDLDictionaryList::deleteItemAtIndex(NSUInteger index) {
+bool SWDLDictionaryList::deleteItemAtIndex(NSUInteger index) {
     const auto& dictionaries = protectedDictionaries();
-    if (index >= dictionaries.size()) return;
-    SWSafePath::removeItem(removalPathForDictionaryAtPath(dictionaries[index]->path()));
+    if (index >= dictionaries.size()) return false;
+    if (!SWDeletableItem::removePath(removalPathForDictionaryAtPath(dictionaries[index]->path()))) return false;
     removeDictionaryAtIndex(index);
+    return true;
 }

@@ -30,7 +30,7 @@ public:
     std::vector<std::shared_ptr<SWDeletableItem>> allItems() override;
     NSUInteger numberOfItems() override;
     std::shared_ptr<SWDeletableItem> itemAtIndex(NSUInteger index) override;
-    void deleteItemAtIndex(NSUInteger index) override;
+    bool deleteItemAtIndex(NSUInteger index) override;
     void reloadItems() override;
 
     // Filled by reloadItems on first access.

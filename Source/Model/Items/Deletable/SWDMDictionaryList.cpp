@@ -62,7 +62,7 @@ void SWDMDictionaryList::resetSupportedForTesting() { gSupported.store(0); }
 
 void SWDMDictionaryList::reloadItems() {
     static std::once_flag removerInstalled;
-    std::call_once(removerInstalled, [] { MAAssetSetFolderRemover(&SWSafePath::removeItem); });
+    std::call_once(removerInstalled, [] { MAAssetSetFolderRemover(&SWDeletableItem::removePath); });
 
     setProtectedDictionaries({});
     assetsByPath_.clear();
@@ -82,13 +82,17 @@ void SWDMDictionaryList::reloadItems() {
     }
 }
 
-void SWDMDictionaryList::deleteItemAtIndex(NSUInteger index) {
+bool SWDMDictionaryList::deleteItemAtIndex(NSUInteger index) {
     const auto& dictionaries = protectedDictionaries();
-    if (index >= dictionaries.size()) return;
+    if (index >= dictionaries.size()) return false;
     std::string folder = stringByDeletingLastPathComponent(dictionaries[index]->path());
     if (auto asset = assetsByPath_.find(folder); asset != assetsByPath_.end()) {
-        asset->second->purge();
+        // The purge answers on this thread.
+        MAPurgeResult result = MAPurgeFailed;
+        asset->second->purge([&](MAPurgeResult answer) { result = answer; });
+        if (result != MAPurgeSucceeded) return false;
         assetsByPath_.erase(asset);
     }
     removeDictionaryAtIndex(index);
+    return true;
 }

@@ -19,7 +19,7 @@ public:
     // Lets tests decide again.
     static void resetSupportedForTesting();
 
-    void deleteItemAtIndex(NSUInteger index) override;
+    bool deleteItemAtIndex(NSUInteger index) override;
     void reloadItems() override;
 
 private:

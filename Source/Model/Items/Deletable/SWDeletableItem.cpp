@@ -1,5 +1,9 @@
 #include "Model/Items/Deletable/SWDeletableItem.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "Model/Items/Deletable/SWDeletableItemList.h"
 
 #include "Categories/NSFileManager+Additions.h"
@@ -27,8 +31,23 @@ const std::string& SWDeletableItem::humanReadableSize() {
     return *humanReadableSize_;
 }
 
-void SWDeletableItem::removeFiles() const {
-    for (const auto& path : paths_) SWSafePath::removeItem(path);
+bool SWDeletableItem::removeFiles() const {
+    bool gone = true;
+    for (const auto& path : paths_) gone = removePath(path) && gone;
+    return gone;
+}
+
+bool SWDeletableItem::removePath(const std::string& path) {
+    std::string name;
+    SWFileDescriptor parent = SWSafePath::openParent(path, name);
+    if (parent && !name.empty() && name != ".") {
+        int error = SWSafePath::removeItemAtReportingError(parent.get(), name.c_str());
+        return error == 0 || error == ENOENT;
+    }
+    // No folder to remove it from: gone only when nothing answers at the
+    // path (a folder behind another user's link may still hold it).
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 bool SWDeletableItems::titleOrdersBefore(const SWDeletableItem& a, const SWDeletableItem& b) {

@@ -32,8 +32,11 @@ public:
     // first call and kept.
     const std::string& humanReadableSize();
 
-    // Removes every path (a folder whole), errors ignored.
-    virtual void removeFiles() const;
+    // Removes every path (a folder whole), carrying on past a failure;
+    // answers whether every path is gone (one that was already gone counts).
+    virtual bool removeFiles() const;
+    // Removes the item at the path as removeFiles does; whether it is gone.
+    static bool removePath(const std::string& path);
 
 private:
     std::string identifier_;

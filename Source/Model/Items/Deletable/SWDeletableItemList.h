@@ -20,9 +20,11 @@ public:
     virtual NSUInteger numberOfItems() = 0;
     // nullptr for an index at or beyond the count.
     virtual std::shared_ptr<SWDeletableItem> itemAtIndex(NSUInteger index) = 0;
-    // Removes the item's files (errors are not reported) and the item; the
-    // items after it move up by one. An index beyond the list does nothing.
-    virtual void deleteItemAtIndex(NSUInteger index) = 0;
+    // Removes the item's files and, once they are gone, the item; the items
+    // after it move up by one. An item whose files could not all be removed
+    // stays in the list (with what is left of it), and the answer is NO; an
+    // index beyond the list does nothing and answers NO.
+    virtual bool deleteItemAtIndex(NSUInteger index) = 0;
     // Rebuilds the list from the disk.
     virtual void reloadItems() = 0;
 };
@@ -55,13 +57,14 @@ void insertByTitle(std::vector<std::shared_ptr<Item>>& items, std::shared_ptr<It
     items.insert(position, std::move(item));
 }
 
-// Removes the item's files and the item; nothing for an index beyond the
-// list.
+// Removes the item's files and, when they are all gone, the item; answers
+// whether it went. Nothing for an index beyond the list.
 template <class Item>
-void removeAt(std::vector<std::shared_ptr<Item>>& items, NSUInteger index) {
-    if (index >= items.size()) return;
-    items[index]->removeFiles();
+bool removeAt(std::vector<std::shared_ptr<Item>>& items, NSUInteger index) {
+    if (index >= items.size()) return false;
+    if (!items[index]->removeFiles()) return false;
     items.erase(items.begin() + static_cast<std::ptrdiff_t>(index));
+    return true;
 }
 
 }  // namespace SWDeletableItems

@@ -21,7 +21,7 @@ public:
     std::shared_ptr<SWDeletableItem> itemAtIndex(NSUInteger index) override {
         return implementor().itemAtIndex(index);
     }
-    void deleteItemAtIndex(NSUInteger index) override { implementor().deleteItemAtIndex(index); }
+    bool deleteItemAtIndex(NSUInteger index) override { return implementor().deleteItemAtIndex(index); }
     void reloadItems() override { implementor().reloadItems(); }
 
 private:

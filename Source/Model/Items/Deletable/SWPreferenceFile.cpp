@@ -1,5 +1,7 @@
 #include "Model/Items/Deletable/SWPreferenceFile.h"
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -35,8 +37,9 @@ std::string SWPreferenceFile::titleForPath(const std::string& path) {
     return title;
 }
 
-void SWPreferenceFile::removeFiles() const {
+bool SWPreferenceFile::removeFiles() const {
     std::string name;
     SWFileDescriptor parent = SWSafePath::openParent(path(), name);
-    if (parent) unlinkat(parent.get(), name.c_str(), 0);
+    if (!parent) return removePath(path());
+    return unlinkat(parent.get(), name.c_str(), 0) == 0 || errno == ENOENT || errno == EISDIR;
 }

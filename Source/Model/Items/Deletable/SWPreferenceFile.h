@@ -22,8 +22,8 @@ public:
     void setIconURL(std::optional<NSURL> iconURL) override { iconURL_ = std::move(iconURL); }
 
     // Removes the file, or the link as a link; a folder that has taken its
-    // place since it was listed stays.
-    void removeFiles() const override;
+    // place since it was listed stays (the file listed is gone all the same).
+    bool removeFiles() const override;
 
     // The title that the file name at the path gives.
     static std::string titleForPath(const std::string& path);

@@ -159,16 +159,16 @@ void SWPreferenceFileList::addPreferenceFile(std::shared_ptr<SWPreferenceFile> f
     SWDeletableItems::insertByTitle(preferenceFiles_, std::move(file));
 }
 
-void SWPreferenceFileList::deleteItemAtIndex(NSUInteger index) {
+bool SWPreferenceFileList::deleteItemAtIndex(NSUInteger index) {
     preferenceFiles();
-    if (index >= preferenceFiles_.size()) return;
-    SWDeletableItems::removeAt(preferenceFiles_, index);
-    if (!shouldReloadPrefDaemon()) return;
+    if (!SWDeletableItems::removeAt(preferenceFiles_, index)) return false;
+    if (!shouldReloadPrefDaemon()) return true;
     if (touchInterfaceRuns()) {
         scheduleDelayedReload();
     } else {
         reloadPrefDaemon();
     }
+    return true;
 }
 
 bool SWPreferenceFileList::shouldReloadPrefDaemon() const { return UIDeviceActions::prefDaemonReloadIsNecessary(); }

@@ -53,9 +53,9 @@ public:
     std::vector<std::shared_ptr<SWDeletableItem>> allItems() override;
     NSUInteger numberOfItems() override;
     std::shared_ptr<SWDeletableItem> itemAtIndex(NSUInteger index) override;
-    // Removes the file (errors ignored), arranges the daemon's restart and
-    // takes the item out of the list.
-    void deleteItemAtIndex(NSUInteger index) override;
+    // Removes the file and, once it is gone, arranges the daemon's restart
+    // and takes the item out of the list.
+    bool deleteItemAtIndex(NSUInteger index) override;
     void reloadItems() override;
 
     // Filled on first access.

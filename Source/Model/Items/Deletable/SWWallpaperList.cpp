@@ -89,9 +89,9 @@ std::shared_ptr<SWDeletableItem> SWWallpaperList::itemAtIndex(NSUInteger index) 
     return SWDeletableItems::at(wallpapers(), index);
 }
 
-void SWWallpaperList::deleteItemAtIndex(NSUInteger index) {
+bool SWWallpaperList::deleteItemAtIndex(NSUInteger index) {
     wallpapers();
-    SWDeletableItems::removeAt(wallpapers_, index);
+    return SWDeletableItems::removeAt(wallpapers_, index);
 }
 
 void SWWallpaperList::reloadItems() {

@@ -29,7 +29,7 @@ public:
     NSUInteger numberOfItems() override;
     std::shared_ptr<SWDeletableItem> itemAtIndex(NSUInteger index) override;
     // Removes every path of the wallpaper (a folder whole), errors ignored.
-    void deleteItemAtIndex(NSUInteger index) override;
+    bool deleteItemAtIndex(NSUInteger index) override;
     void reloadItems() override;
 
     const std::vector<std::shared_ptr<SWWallpaper>>& wallpapers();

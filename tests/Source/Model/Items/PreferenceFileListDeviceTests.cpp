@@ -3,6 +3,7 @@
 // deletion, and the preferences daemon's restart after a burst of
 // deletions, on the manual clock.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -252,6 +253,24 @@ TEST_F(PreferenceFileList, WithoutADelegateTheRestartStillRuns) {
     clearDeviceToolCalls(kDevice);
     list->deleteItemAtIndex(indexOf(*list, path));
     ASSERT_TRUE(SWTest::runMainRunLoopUntil([&] { return restarts() == 1; }));
+}
+
+TEST_F(PreferenceFileList, AFileThatCannotBeRemovedStaysAndRestartsNothing) {
+    // The preferences folder on a file system that has become read-only.
+    const std::string folder = M.substr(0, M.size() - 1);
+    ASSERT_EQ(mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k,mode=0755"), 0);
+    std::string path = plant("com.example.stuck.plist");
+    ASSERT_EQ(mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    auto list = makeList();
+    size_t count = list->numberOfItems();
+    clearDeviceToolCalls(kDevice);
+    EXPECT_FALSE(list->deleteItemAtIndex(indexOf(*list, path)));
+    EXPECT_TRUE(exists(path));
+    EXPECT_EQ(list->numberOfItems(), count);
+    EXPECT_NE(indexOf(*list, path), NSNotFound);
+    EXPECT_FALSE(list->prefDaemonReloadIsPending());
+    EXPECT_EQ(restarts(), 0u);
+    ASSERT_EQ(umount(folder.c_str()), 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // images and thumbnails, and deletions that take one wallpaper and nothing
 // of another.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -139,6 +140,30 @@ TEST_F(WallpaperList, LinksAreNeitherWalkedNorFollowedWhenDeleting) {
     EXPECT_TRUE(exists(L + "10.jpg"));
     EXPECT_TRUE(exists("/Library/Dictionaries/Wordbook.dictionary/Contents/Info.plist"));
     unlink((C + "Linked.wallpaper").c_str());
+}
+
+TEST_F(WallpaperList, AWallpaperThatCannotBeRemovedStaysListed) {
+    SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_13_0);
+    // A collection on a file system that has become read-only.
+    const std::string locked = C + "Locked";
+    ASSERT_TRUE(NSFileManager::createDirectoryAtPath(locked, true));
+    ASSERT_EQ(mount("tmpfs", locked.c_str(), "tmpfs", 0, "size=64k,mode=0755"), 0);
+    ASSERT_TRUE(kDevice.writeFile(locked + "/1400.wallpaper/1400.jpg", "jpeg"));
+    ASSERT_EQ(mount(nullptr, locked.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    SWWallpaperList list;
+    size_t count = list.numberOfItems();
+    NSUInteger index = indexOf(list, locked + "/1400.wallpaper");
+    ASSERT_NE(index, NSNotFound);
+    EXPECT_FALSE(list.deleteItemAtIndex(index));
+    EXPECT_EQ(list.numberOfItems(), count);
+    EXPECT_EQ(indexOf(list, locked + "/1400.wallpaper"), index);
+    EXPECT_TRUE(exists(locked + "/1400.wallpaper/1400.jpg"));
+    // Beyond the list nothing is deleted either.
+    EXPECT_FALSE(list.deleteItemAtIndex(count));
+    ASSERT_EQ(umount(locked.c_str()), 0);
+    EXPECT_TRUE(list.deleteItemAtIndex(index));
+    EXPECT_EQ(list.numberOfItems(), count - 1);
+    NSFileManager::removeItemAtPath(locked);
 }
 
 }  // namespace

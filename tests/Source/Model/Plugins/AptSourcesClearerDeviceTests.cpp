@@ -1,6 +1,7 @@
 // The package-source clearer inside a device: the package tool's list folder
 // and Cydia's in the mobile user's caches.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,7 +40,7 @@ TEST(AptSourcesClearer, RegularFilesGoFoldersLinksAndOthersStay) {
     mobileOwns(kCydiaCaches);
     mobileOwns(kCydiaLists);
 
-    SWAptSourcesClearer().clear();
+    EXPECT_TRUE(SWAptSourcesClearer().clear());
     for (const std::string& folder : {kAptLists, kCydiaLists}) {
         SCOPED_TRACE(folder);
         EXPECT_FALSE(exists(folder + "/repo.example.com_._Packages"));
@@ -55,7 +56,24 @@ TEST(AptSourcesClearer, RegularFilesGoFoldersLinksAndOthersStay) {
     for (const char* name : {"link", "fifo"}) unlink((kAptLists + "/" + name).c_str());
 
     // Nothing to clear is no error.
-    SWAptSourcesClearer().clear();
+    EXPECT_TRUE(SWAptSourcesClearer().clear());
+}
+
+TEST(AptSourcesClearer, AnswersNoWhenAListStays) {
+    // A list the system cannot remove (its folder is read-only here) is a
+    // failure, and the other folder is cleared all the same.
+    ASSERT_TRUE(SWTest::insideDevice());
+    NSFileManager::createDirectoryAtPath(kCydiaLists, true);
+    SWTest::writeFile(kCydiaLists + "/repo.example.com_._Packages", "Package: a\n");
+    NSFileManager::createDirectoryAtPath(kAptLists, true);
+    ASSERT_EQ(mount("tmpfs", kAptLists.c_str(), "tmpfs", 0, "size=64k,mode=0755"), 0);
+    SWTest::writeFile(kAptLists + "/repo.example.com_._Release", "Origin: b\n");
+    ASSERT_EQ(mount(nullptr, kAptLists.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    EXPECT_FALSE(SWAptSourcesClearer().clear());
+    EXPECT_TRUE(exists(kAptLists + "/repo.example.com_._Release"));
+    EXPECT_FALSE(exists(kCydiaLists + "/repo.example.com_._Packages"));
+    ASSERT_EQ(umount(kAptLists.c_str()), 0);
+    NSFileManager::removeItemAtPath(kCydiaCaches);
 }
 
 TEST(AptSourcesClearer, TheMobileUsersLinksAreNotFollowed) {
@@ -71,7 +89,8 @@ TEST(AptSourcesClearer, TheMobileUsersLinksAreNotFollowed) {
         NSFileManager::removeItemAtPath(link);
         ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
         mobileOwns(link);
-        SWAptSourcesClearer().clear();
+        // Lists that could not be reached are not cleared, and say so.
+        EXPECT_FALSE(SWAptSourcesClearer().clear());
         EXPECT_EQ(SWTest::readFile(root / "lists/passwd"), "root:x:0:0");
     }
     NSFileManager::removeItemAtPath(kCydiaCaches);
