@@ -4,6 +4,9 @@
 #include "App/SWIntentHandler.h"
 #include "Controller/ViewController/SWCleanViewController.h"
 #include "Controller/ViewController/SWCleanupViewController.h"
+#include "Controller/ViewController/SWExcludedAppsViewController.h"
+#include "Controller/ViewController/SWImageToolsViewController.h"
+#include "Controller/ViewController/SWTextViewControllerProvider.h"
 #include "Controller/ViewController/SWNavigationController.h"
 #include "Controller/ViewController/SWSettingsViewController.h"
 #include "Controller/ViewController/SWTabBarController.h"
@@ -216,6 +219,7 @@ std::shared_ptr<SWCleanupViewController> SWBuilder::cleanupViewController() {
     if (!cleanupViewController_) {
         auto controller = std::make_shared<SWCleanupViewController>(&core(), &cleanupSettings(), &assetsSettings(),
                                                                     &languagesSettings(), adController());
+        controller->setTextViewControllerProvider(textViewControllerProvider());
         configureSWViewController(*controller);
         cleanupViewController_ = std::move(controller);
     }
@@ -226,6 +230,7 @@ std::shared_ptr<SWCleanViewController> SWBuilder::buildCleanViewController() {
     auto controller = std::make_shared<SWCleanViewController>(&cleanupSettings());
     configureSWViewController(*controller);
     controller->setCleanupViewController(cleanupViewController());
+    controller->setExcludedAppsViewController(buildExcludedAppsViewController(SWAppExclusionMaskClean));
     return controller;
 }
 
@@ -237,6 +242,28 @@ std::shared_ptr<SWSettingsViewController> SWBuilder::buildSettingsViewController
 
 std::shared_ptr<SWNavigationController> SWBuilder::buildNavController(std::shared_ptr<UIViewController> rootViewController) {
     return std::make_shared<SWNavigationController>(std::move(rootViewController));
+}
+
+std::shared_ptr<SWTextViewControllerProvider> SWBuilder::textViewControllerProvider() {
+    if (!textViewControllerProvider_) {
+        textViewControllerProvider_ = std::make_shared<SWTextViewControllerProvider>(
+            std::shared_ptr<SWKeyboardState>(std::shared_ptr<void>(), &keyboardListener()));
+    }
+    return textViewControllerProvider_;
+}
+
+std::shared_ptr<SWExcludedAppsViewController> SWBuilder::buildExcludedAppsViewController(uint64_t mask) {
+    auto controller = std::make_shared<SWExcludedAppsViewController>(appList(), mask);
+    configureSWViewController(*controller);
+    return controller;
+}
+
+std::shared_ptr<SWImageToolsViewController> SWBuilder::buildImageToolsViewController() {
+    auto controller = std::make_shared<SWImageToolsViewController>(assetsSettings());
+    configureSWViewController(*controller);
+    controller->setCleanupViewController(cleanupViewController());
+    controller->setExcludedAppsViewController(buildExcludedAppsViewController(SWAppExclusionMaskImageTools));
+    return controller;
 }
 
 void SWBuilder::configureSWViewController(SWViewController& controller) {

@@ -16,6 +16,7 @@
 // Used on the main thread only: the command line and the terminal menus
 // fetch every collaborator there before they hand work to another queue.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -44,6 +45,9 @@ class SWSystemRestore;
 class SWRemovalSettings;
 class SWUserInterfaceSettings;
 class SWWallpaperList;
+class SWExcludedAppsViewController;
+class SWImageToolsViewController;
+class SWTextViewControllerProvider;
 class SWImageCache;
 class SWIntentHandler;
 class SWKeyboardListener;
@@ -153,6 +157,14 @@ public:
     std::shared_ptr<SWSettingsViewController> buildSettingsViewController();
     // Fresh: a navigation controller around the screen (not configured).
     std::shared_ptr<SWNavigationController> buildNavController(std::shared_ptr<UIViewController> rootViewController);
+    // Once: the one way screens show the log, with the keyboard listener.
+    std::shared_ptr<SWTextViewControllerProvider> textViewControllerProvider();
+    // Fresh, configured: the applications left out of the kind of cleaning
+    // of the exclusion bit (1 cleaning, 2 image tools, 4 language tools).
+    std::shared_ptr<SWExcludedAppsViewController> buildExcludedAppsViewController(uint64_t mask);
+    // Fresh, configured: the image tools over the assets settings, with the
+    // shared cleanup runner and their own excluded-applications screen.
+    std::shared_ptr<SWImageToolsViewController> buildImageToolsViewController();
     // What every built screen gets, right after it is made: the ad
     // controller as its banner listener, the keyboard listener and the image
     // cache.
@@ -179,4 +191,5 @@ private:
     std::unique_ptr<SWIntentHandler> intentHandler_;
     std::shared_ptr<SWTabBarController> rootViewController_;
     std::shared_ptr<SWCleanupViewController> cleanupViewController_;
+    std::shared_ptr<SWTextViewControllerProvider> textViewControllerProvider_;
 };
