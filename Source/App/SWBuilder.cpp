@@ -226,11 +226,36 @@ std::shared_ptr<SWCleanupViewController> SWBuilder::cleanupViewController() {
     return cleanupViewController_;
 }
 
+std::shared_ptr<SWTextViewControllerProvider> SWBuilder::textViewControllerProvider() {
+    if (!textViewControllerProvider_) {
+        // The listener lives as long as the process; the provider shares it
+        // without owning it.
+        textViewControllerProvider_ = std::make_shared<SWTextViewControllerProvider>(
+            std::shared_ptr<SWKeyboardState>(std::shared_ptr<void>(), &keyboardListener()));
+    }
+    return textViewControllerProvider_;
+}
+
+std::shared_ptr<SWExcludedAppsViewController> SWBuilder::buildExcludedAppsViewController(uint64_t exclusionMask) {
+    auto controller = std::make_shared<SWExcludedAppsViewController>(appList(), exclusionMask);
+    configureSWViewController(*controller);
+    return controller;
+}
+
+std::shared_ptr<SWImageToolsViewController> SWBuilder::buildImageToolsViewController() {
+    auto controller = std::make_shared<SWImageToolsViewController>(assetsSettings());
+    configureSWViewController(*controller);
+    controller->setCleanupViewController(cleanupViewController());
+    controller->setExcludedAppsViewController(buildExcludedAppsViewController(SWAppExclusionMaskImageTools));
+    return controller;
+}
+
 std::shared_ptr<SWCleanViewController> SWBuilder::buildCleanViewController() {
     auto controller = std::make_shared<SWCleanViewController>(&cleanupSettings());
     configureSWViewController(*controller);
     controller->setCleanupViewController(cleanupViewController());
-    controller->setExcludedAppsViewController(buildExcludedAppsViewController(SWAppExclusionMaskClean));
+    // Exclusion bit 1: the cleaning.
+    controller->setExcludedAppsViewController(buildExcludedAppsViewController(1));
     return controller;
 }
 
@@ -242,28 +267,6 @@ std::shared_ptr<SWSettingsViewController> SWBuilder::buildSettingsViewController
 
 std::shared_ptr<SWNavigationController> SWBuilder::buildNavController(std::shared_ptr<UIViewController> rootViewController) {
     return std::make_shared<SWNavigationController>(std::move(rootViewController));
-}
-
-std::shared_ptr<SWTextViewControllerProvider> SWBuilder::textViewControllerProvider() {
-    if (!textViewControllerProvider_) {
-        textViewControllerProvider_ = std::make_shared<SWTextViewControllerProvider>(
-            std::shared_ptr<SWKeyboardState>(std::shared_ptr<void>(), &keyboardListener()));
-    }
-    return textViewControllerProvider_;
-}
-
-std::shared_ptr<SWExcludedAppsViewController> SWBuilder::buildExcludedAppsViewController(uint64_t mask) {
-    auto controller = std::make_shared<SWExcludedAppsViewController>(appList(), mask);
-    configureSWViewController(*controller);
-    return controller;
-}
-
-std::shared_ptr<SWImageToolsViewController> SWBuilder::buildImageToolsViewController() {
-    auto controller = std::make_shared<SWImageToolsViewController>(assetsSettings());
-    configureSWViewController(*controller);
-    controller->setCleanupViewController(cleanupViewController());
-    controller->setExcludedAppsViewController(buildExcludedAppsViewController(SWAppExclusionMaskImageTools));
-    return controller;
 }
 
 void SWBuilder::configureSWViewController(SWViewController& controller) {

@@ -45,9 +45,6 @@ class SWSystemRestore;
 class SWRemovalSettings;
 class SWUserInterfaceSettings;
 class SWWallpaperList;
-class SWExcludedAppsViewController;
-class SWImageToolsViewController;
-class SWTextViewControllerProvider;
 class SWImageCache;
 class SWIntentHandler;
 class SWKeyboardListener;
@@ -57,6 +54,9 @@ class SWTabBarController;
 class SWToolsViewController;
 class SWCleanViewController;
 class SWCleanupViewController;
+class SWExcludedAppsViewController;
+class SWImageToolsViewController;
+class SWTextViewControllerProvider;
 class SWSettingsViewController;
 class SWViewController;
 class UIViewController;
@@ -149,6 +149,14 @@ public:
     // the ad controller, with the text-viewer provider, then configured;
     // shared by every screen that starts operations.
     std::shared_ptr<SWCleanupViewController> cleanupViewController();
+    // Once: what shows the cleanup log, over the keyboard listener.
+    std::shared_ptr<SWTextViewControllerProvider> textViewControllerProvider();
+    // Fresh, configured: the applications left out of what the mask's bit
+    // covers (1 cleaning, 2 image tools, 4 language tools).
+    std::shared_ptr<SWExcludedAppsViewController> buildExcludedAppsViewController(uint64_t exclusionMask);
+    // Fresh, configured: the image tools over the assets settings, with the
+    // shared cleanup runner and their own excluded-applications screen.
+    std::shared_ptr<SWImageToolsViewController> buildImageToolsViewController();
 
     // Fresh, configured screens: the three tabs' roots. The clean screen
     // gets the shared cleanup runner.
@@ -157,14 +165,6 @@ public:
     std::shared_ptr<SWSettingsViewController> buildSettingsViewController();
     // Fresh: a navigation controller around the screen (not configured).
     std::shared_ptr<SWNavigationController> buildNavController(std::shared_ptr<UIViewController> rootViewController);
-    // Once: the one way screens show the log, with the keyboard listener.
-    std::shared_ptr<SWTextViewControllerProvider> textViewControllerProvider();
-    // Fresh, configured: the applications left out of the kind of cleaning
-    // of the exclusion bit (1 cleaning, 2 image tools, 4 language tools).
-    std::shared_ptr<SWExcludedAppsViewController> buildExcludedAppsViewController(uint64_t mask);
-    // Fresh, configured: the image tools over the assets settings, with the
-    // shared cleanup runner and their own excluded-applications screen.
-    std::shared_ptr<SWImageToolsViewController> buildImageToolsViewController();
     // What every built screen gets, right after it is made: the ad
     // controller as its banner listener, the keyboard listener and the image
     // cache.

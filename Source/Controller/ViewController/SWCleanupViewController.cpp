@@ -1,9 +1,7 @@
 #include "Controller/ViewController/SWCleanupViewController.h"
 
 #include "Ads/SWAdController.h"
-#if __has_include("Controller/ViewController/SWTextViewControllerProvider.h")
 #include "Controller/ViewController/SWTextViewControllerProvider.h"
-#endif
 #include "Categories/UIApplication+Close.h"
 #include "Categories/UIViewController+SWModal.h"
 #include "Dispatch/Dispatch.h"
@@ -13,6 +11,7 @@
 #include "Model/SWCore.h"
 #include "Services/SWLocalizationManager.h"
 #include "Services/SWLongRunningTasks.h"
+#include "Services/UIDevice+Actions.h"
 #include "UIKit/UIApplication.h"
 #include "View/Alerts/SWAlertController+SWPresets.h"
 #include "View/Presenters/SWActivityHUD.h"
@@ -22,8 +21,6 @@
 namespace {
 
 constexpr double kTickInterval = 0.5;
-// Rebuild of the icon cache followed by a respring.
-constexpr unsigned long kDeviceActionRebuildAndRespring = 2;
 
 std::string localized(const std::string& key) {
     return SWLocalizationManager::sharedLocalizationManager()->localizedStringForKey(key);
@@ -339,9 +336,7 @@ void SWCleanupViewController::setCleanupCompletionHandlerWithRespring(bool respr
 }
 
 void SWCleanupViewController::showLog() {
-#if __has_include("Controller/ViewController/SWTextViewControllerProvider.h")
     if (textProvider_) textProvider_->presentTextViewControllerOfType(SWTextViewControllerTypeCleanupLog, *this);
-#endif
 }
 
 void SWCleanupViewController::showCompletionAlertWithMessage(const std::string& message, bool respring) {
@@ -357,7 +352,7 @@ void SWCleanupViewController::showCompletionAlertWithMessage(const std::string& 
     std::shared_ptr<SWAlertController> alert;
     if (respring) {
         auto yes = SWAlertAction::actionWithTitle(localized("YES"), UIAlertActionStyleDefault,
-                                                  kDeviceActionRebuildAndRespring, SWActivityHUD::hudWithCleanupStyle());
+                                                  SWDeviceActionRebuildUICacheAndRespring, SWActivityHUD::hudWithCleanupStyle());
         yes->setAutoDismissFlag(true);
         auto no = SWAlertAction::actionWithTitle(localized("NO"), UIAlertActionStyleCancel, closing);
         alert = SWAlertControllerSWPresets::defaultAlertWithActions({yes, no});
