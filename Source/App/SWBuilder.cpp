@@ -8,10 +8,12 @@
 #include "Controller/ViewController/SWCleanViewController.h"
 #include "Controller/ViewController/SWCleanupViewController.h"
 #include "Controller/ViewController/SWExcludedAppsViewController.h"
-#include "Controller/ViewController/SWTextViewControllerProvider.h"
+#include "Controller/ViewController/SWImagePreviewController.h"
+#include "Controller/ViewController/SWImageToolsViewController.h"
 #include "Controller/ViewController/SWNavigationController.h"
 #include "Controller/ViewController/SWSettingsViewController.h"
 #include "Controller/ViewController/SWTabBarController.h"
+#include "Controller/ViewController/SWTextViewControllerProvider.h"
 #include "Controller/ViewController/SWToolsViewController.h"
 #include "Controller/ViewController/TogglableItems/SWCSAddonsViewController.h"
 #include "Controller/ViewController/TogglableItems/SWDaemonsViewController.h"
@@ -247,6 +249,14 @@ std::shared_ptr<SWExcludedAppsViewController> SWBuilder::buildExcludedAppsViewCo
     return controller;
 }
 
+std::shared_ptr<SWImageToolsViewController> SWBuilder::buildImageToolsViewController() {
+    auto controller = std::make_shared<SWImageToolsViewController>(assetsSettings());
+    configureSWViewController(*controller);
+    controller->setCleanupViewController(cleanupViewController());
+    controller->setExcludedAppsViewController(buildExcludedAppsViewController(SWAppExclusionMaskImageTools));
+    return controller;
+}
+
 std::shared_ptr<SWCleanViewController> SWBuilder::buildCleanViewController() {
     auto controller = std::make_shared<SWCleanViewController>(&cleanupSettings());
     configureSWViewController(*controller);
@@ -303,6 +313,13 @@ std::shared_ptr<SWPreferenceFilesViewController> SWBuilder::buildPreferenceFiles
 std::shared_ptr<SWWallpapersViewController> SWBuilder::buildWallpapersViewController() {
     auto controller = std::make_shared<SWWallpapersViewController>(wallpaperList());
     configureSWViewController(*controller);
+    // A tapped wallpaper opens in a preview of its own; shown, it keeps
+    // itself until it has faded out.
+    controller->setImagePresenter([](std::shared_ptr<UIImage> image) {
+        auto preview = SWImagePreviewController::imagePreviewControllerWithGeneralStyle();
+        preview->setImage(std::move(image));
+        preview->present();
+    });
     return controller;
 }
 

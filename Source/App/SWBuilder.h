@@ -61,6 +61,7 @@ class SWToolsViewController;
 class SWCleanViewController;
 class SWCleanupViewController;
 class SWExcludedAppsViewController;
+class SWImageToolsViewController;
 class SWTextViewControllerProvider;
 class SWSettingsViewController;
 class SWViewController;
@@ -159,6 +160,9 @@ public:
     // Fresh, configured: the applications left out of what the mask's bit
     // covers (1 cleaning, 2 image tools, 4 language tools).
     std::shared_ptr<SWExcludedAppsViewController> buildExcludedAppsViewController(uint64_t exclusionMask);
+    // Fresh, configured: the image tools over the assets settings, with the
+    // shared cleanup runner and their own excluded-applications screen.
+    std::shared_ptr<SWImageToolsViewController> buildImageToolsViewController();
 
     // Fresh, configured screens: the three tabs' roots. The clean screen
     // gets the shared cleanup runner.

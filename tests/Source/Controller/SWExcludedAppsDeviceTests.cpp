@@ -1,6 +1,6 @@
 // The excluded-applications screen over a device with applications, in a
 // window on the manual clock: which applications it lists and in what
-// order, icons that arrive after the rows, the index, a tap flipping one
+// order, rows that do not wait for their icons, the index, a tap flipping one
 // bit, select-all in both directions, and the choices reaching the stored
 // settings with every other bit kept.
 #include <gtest/gtest.h>
@@ -86,6 +86,48 @@ protected:
     std::shared_ptr<SWImageCache> imageCache = std::make_shared<SWImageCache>(appList);
     std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>(UIScreen::mainScreen().bounds());
 };
+
+TEST_F(ExcludedAppsTest, ListsUserAppsAndSystemAppsWithIconsByName) {
+    auto screen = show(SWAppExclusionMaskImageTools);
+    Ids names;
+    for (const auto& app : screen->applications()) names.push_back(app->displayName());
+    Ids expected = kNames;
+    expected.insert(expected.begin() + 2, "Calculator");
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), static_cast<long>(expected.size()));
+    // Kept for the screen's life: the same objects on every request.
+    EXPECT_EQ(&screen->applications(), &screen->applications());
+
+    // The index: an initial per letter, each jumping to the first row of
+    // it ("Calculator" before "Charlie").
+    auto titles = screen->sectionIndexTitles();
+    ASSERT_EQ(titles.size(), kNames.size());
+    EXPECT_EQ(titles[2], "C");
+    EXPECT_EQ(titles[3], "D");
+    EXPECT_EQ(screen->indexedRowIndexes()[2], 2u);
+    EXPECT_EQ(screen->indexedRowIndexes()[3], 4u);
+}
+
+TEST_F(ExcludedAppsTest, RowsShowThePlaceholderAtOnceAndTheirOwnApplicationWhenReused) {
+    auto screen = show(SWAppExclusionMaskClean);
+    UITableViewCell* first = screen->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0));
+    ASSERT_TRUE(first);
+    // The icons are read in the background: the rows do not wait for them.
+    EXPECT_TRUE(first->imageView()->image());
+
+    // Rows reused while scrolling show their own application.
+    screen->tableView()->setContentOffset(CGPointMake(0, 600));
+    screen->tableView()->layoutIfNeeded();
+    screen->tableView()->setContentOffset(CGPointMake(0, 0));
+    screen->tableView()->layoutIfNeeded();
+    advance(1);
+    for (UITableViewCell* cell : screen->tableView()->visibleCells()) {
+        auto path = screen->tableView()->indexPathForCell(cell);
+        ASSERT_TRUE(path);
+        EXPECT_EQ(cell->textLabel()->text(), screen->applications()[static_cast<size_t>(path->row)]->displayName());
+        EXPECT_TRUE(cell->imageView()->image());
+    }
+}
 
 TEST_F(ExcludedAppsTest, ATapFlipsThisScreensBitAndTheChoiceIsStored) {
     appList->setExclusionMask(SWAppExclusionMaskLanguageTools, identifierOf("Bravo"));

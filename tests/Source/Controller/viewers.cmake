@@ -7,8 +7,10 @@ sw_add_device_test(SWTextViewControllerProviderDeviceTests
   COPY ${CMAKE_SOURCE_DIR}/Resources/English.strings /Applications/Sweepora.app/English.strings
        ${CMAKE_SOURCE_DIR}/Resources/Info.plist /Applications/Sweepora.app/Info.plist
   SOURCES Source/Controller/SWTextViewControllerProviderDeviceTests.cpp)
-# The excluded-applications screen over installed applications.
+# The excluded-applications screen over installed applications (the
+# placeholder icon shows until each application's own has loaded).
 sw_add_device_test(SWExcludedAppsDeviceTests IOS 8.4
   COPY ${CMAKE_SOURCE_DIR}/Resources/English.strings /Applications/Sweepora.app/English.strings
        ${CMAKE_SOURCE_DIR}/Resources/Info.plist /Applications/Sweepora.app/Info.plist
+       ${CMAKE_SOURCE_DIR}/Resources/PlaceholderIcon@2x.png /Applications/Sweepora.app/PlaceholderIcon@2x.png
   SOURCES Source/Controller/SWExcludedAppsDeviceTests.cpp)
