@@ -68,7 +68,7 @@ UIView* findMatch(const SWUIScriptText& text, bool rowsOnly = false) {
     forEachShownView([&](UIView& view) {
         if (tappable) return;
         if (rowsOnly && !dynamic_cast<UITableViewCell*>(&view)) return;
-        if (!text.matches(view.accessibilityLabel()) && !matchingSegment(view, text)) return;
+        if (!text.matches(view.displayedText()) && !matchingSegment(view, text)) return;
         if (!first) first = &view;
         if (isTappable(&view)) tappable = &view;
     });
@@ -157,7 +157,7 @@ std::optional<std::string> englishText(const std::string& key) {
 std::vector<std::string> SWHeadlessApplicationHost::visibleTexts() {
     std::vector<std::string> texts;
     forEachShownView([&](UIView& view) {
-        std::string label = view.accessibilityLabel();
+        std::string label = view.displayedText();
         if (!label.empty() && std::find(texts.begin(), texts.end(), label) == texts.end()) texts.push_back(label);
     });
     return texts;

@@ -68,16 +68,12 @@ public:
             r = UIEdgeInsetsInsetRect(r, insets);
             drawTinted(*image, r, colour);
         }
-        UIOffset offset = item_->titlePositionAdjustment();
         if (!item_->title().empty()) {
             NSStringDrawing::SWTextStyle style;
-            style.font = UIFont::systemFontOfSize(10);
+            style.font = titleFont();
             style.alignment = NSTextAlignmentCenter;
             style.numberOfLines = 1;
-            CGFloat h = style.font.lineHeight();
-            NSStringDrawing::drawText(item_->title(),
-                                      CGRectMake(offset.horizontal, b.size.height - h - 3 + offset.vertical, b.size.width, h),
-                                      style, modern || selected ? colour : UIColor(0.6, 1));
+            NSStringDrawing::drawText(item_->title(), titleRect(), style, modern || selected ? colour : UIColor(0.6, 1));
         }
         if (auto badge = item_->badgeValue()) {
             NSStringDrawing::SWTextStyle style;
@@ -93,9 +89,23 @@ public:
     }
     void tintColorDidChange() override { setNeedsDisplay(); }
     std::string accessibilityLabel() const override { return item_->title(); }
+    // A title moved out of the bar (the bars that show icons alone) is not
+    // seen.
+    std::string displayedText() const override {
+        return CGRectIntersectsRect(titleRect(), bounds()) ? item_->title() : std::string();
+    }
     UITabBarItem* item() const { return item_; }
 
 private:
+    static UIFont titleFont() { return UIFont::systemFontOfSize(10); }
+    // Along the bottom of the item, moved by its title position adjustment.
+    CGRect titleRect() const {
+        CGRect b = bounds();
+        UIOffset offset = item_->titlePositionAdjustment();
+        CGFloat h = titleFont().lineHeight();
+        return CGRectMake(offset.horizontal, b.size.height - h - 3 + offset.vertical, b.size.width, h);
+    }
+
     UITabBar* bar_;
     UITabBarItem* item_;
     UIActionToken token_;

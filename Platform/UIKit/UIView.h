@@ -167,6 +167,9 @@ public:
     // test-driving interface; controls with text answer their text.
     virtual std::string accessibilityLabel() const { return accessibilityLabel_; }
     void setAccessibilityLabel(std::string label) { accessibilityLabel_ = std::move(label); }
+    // The text the view shows on screen, for scripts that look for what a
+    // user sees: its label, unless the view draws that text out of sight.
+    virtual std::string displayedText() const { return accessibilityLabel(); }
 
     // ---- layout (UIView+Layout.cpp)
     unsigned autoresizingMask() const { return autoresizingMask_; }

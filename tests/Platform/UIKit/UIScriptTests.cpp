@@ -19,6 +19,8 @@
 #include "UIKit/UIImage.h"
 #include "UIKit/UILabel.h"
 #include "UIKit/UISegmentedControl.h"
+#include "UIKit/UITabBar.h"
+#include "UIKit/UITabBarItem.h"
 #include "UIKit/UIWindow.h"
 
 namespace {
@@ -185,6 +187,23 @@ protected:
 TEST_F(UIScriptRunTest, TapsTheFrontmostTappableMatchAndChecksWhatShows) {
     EXPECT_EQ(run("tap Go\nexpect ~finished\nexpect-not Tools\nwait-for ~Analysis 1\n"), 0);
     EXPECT_EQ(taps_, 1);
+}
+
+TEST_F(UIScriptRunTest, ATabTitleMovedOutOfSightIsNotSeen) {
+    // A bar in front showing icons alone: its items' titles sit below it,
+    // so "Go" is still the button and "Tools" is nowhere.
+    auto bar = std::make_shared<UITabBar>(CGRectMake(0, 618, 375, 49));
+    auto go = std::make_shared<UITabBarItem>("Go", nullptr, 0);
+    auto tools = std::make_shared<UITabBarItem>("Tools", nullptr, 1);
+    for (const auto& item : {go, tools}) item->setTitlePositionAdjustment(UIOffsetMake(0, 100));
+    bar->setItems({go, tools});
+    window_->addSubview(bar);
+    SWUITestDriver::pump();
+    EXPECT_EQ(run("tap Go\nexpect-not Tools\n"), 0);
+    EXPECT_EQ(taps_, 1);
+    // Back in the bar, the title is seen.
+    tools->setTitlePositionAdjustment(UIOffsetMake(0, 0));
+    EXPECT_EQ(run("expect Tools\n"), 0);
 }
 
 TEST_F(UIScriptRunTest, TapsASegmentByItsTitle) {
