@@ -149,7 +149,10 @@ void configure(PangoLayout* layout, CGFloat width, const NSStringDrawing::SWText
 // as pointers, so the leak checker of sanitized builds takes the pinned
 // faces' sets, which live as long as the process, for lost memory. Any other
 // code that needs a leak suppression adds it here: the hook exists once.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// SDL's X11 window asks D-Bus (for the screen saver and input methods), whose
+// library keeps its message buffers until a shutdown nobody calls in a
+// process that ends right after.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
 #endif
 
 namespace NSStringDrawing {

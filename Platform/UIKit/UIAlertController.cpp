@@ -168,5 +168,8 @@ void UIAlertController::pressAction(size_t index) {
         action->performHandler();
         return;
     }
-    dismissViewControllerAnimated(true, [action] { action->performHandler(); });
+    // The alert lives until its handler has run: whoever made it may have
+    // let it go once shown, and what the action calls back into is kept by
+    // the alert (a subclass's own action objects).
+    dismissViewControllerAnimated(true, [self, action] { action->performHandler(); });
 }

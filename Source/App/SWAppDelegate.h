@@ -9,6 +9,7 @@
 // Registered with the platform as "SWAppDelegate". Main thread, except the
 // task counter, which any thread may change.
 
+#include "Services/SWLongRunningTasks.h"
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -30,7 +31,7 @@ class UIWindow;
 inline constexpr const char* kSWMobilePreferencesFolder = "/var/mobile/Library/Preferences";
 inline constexpr const char* kSWRootPreferencesFolder = "/var/root/Library/Preferences";
 
-class SWAppDelegate : public UIApplicationDelegate {
+class SWAppDelegate : public UIApplicationDelegate, public SWLongRunningTasks {
 public:
     SWAppDelegate();
     ~SWAppDelegate() override;
@@ -67,8 +68,8 @@ public:
     // ---- long-running tasks: a counter under the delegate's lock; while it
     // is above 0 the idle timer is off. A stop without a start changes
     // nothing.
-    void startLongRunningTask();
-    void stopLongRunningTask();
+    void startLongRunningTask() override;
+    void stopLongRunningTask() override;
     bool hasLongRunningTasks() const;
     size_t longRunningTasks() const;
 

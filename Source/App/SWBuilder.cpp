@@ -3,6 +3,7 @@
 #include "Ads/SWAdColony.h"
 #include "App/SWIntentHandler.h"
 #include "Controller/ViewController/SWCleanViewController.h"
+#include "Controller/ViewController/SWCleanupViewController.h"
 #include "Controller/ViewController/SWNavigationController.h"
 #include "Controller/ViewController/SWSettingsViewController.h"
 #include "Controller/ViewController/SWTabBarController.h"
@@ -211,9 +212,20 @@ std::shared_ptr<SWToolsViewController> SWBuilder::buildToolsViewController() {
     return controller;
 }
 
+std::shared_ptr<SWCleanupViewController> SWBuilder::cleanupViewController() {
+    if (!cleanupViewController_) {
+        auto controller = std::make_shared<SWCleanupViewController>(&core(), &cleanupSettings(), &assetsSettings(),
+                                                                    &languagesSettings(), adController());
+        configureSWViewController(*controller);
+        cleanupViewController_ = std::move(controller);
+    }
+    return cleanupViewController_;
+}
+
 std::shared_ptr<SWCleanViewController> SWBuilder::buildCleanViewController() {
-    auto controller = std::make_shared<SWCleanViewController>();
+    auto controller = std::make_shared<SWCleanViewController>(&cleanupSettings());
     configureSWViewController(*controller);
+    controller->setCleanupViewController(cleanupViewController());
     return controller;
 }
 

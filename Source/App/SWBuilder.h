@@ -52,6 +52,7 @@ class SWThemingEngine;
 class SWTabBarController;
 class SWToolsViewController;
 class SWCleanViewController;
+class SWCleanupViewController;
 class SWSettingsViewController;
 class SWViewController;
 class UIViewController;
@@ -140,7 +141,13 @@ public:
     // selected.
     std::shared_ptr<SWTabBarController> rootViewController();
 
-    // Fresh, configured screens: the three tabs' roots.
+    // Once: the cleanup runner over the core, the one settings object and
+    // the ad controller, with the text-viewer provider, then configured;
+    // shared by every screen that starts operations.
+    std::shared_ptr<SWCleanupViewController> cleanupViewController();
+
+    // Fresh, configured screens: the three tabs' roots. The clean screen
+    // gets the shared cleanup runner.
     std::shared_ptr<SWToolsViewController> buildToolsViewController();
     std::shared_ptr<SWCleanViewController> buildCleanViewController();
     std::shared_ptr<SWSettingsViewController> buildSettingsViewController();
@@ -171,4 +178,5 @@ private:
     std::unique_ptr<SWThemingEngine> themingEngine_;
     std::unique_ptr<SWIntentHandler> intentHandler_;
     std::shared_ptr<SWTabBarController> rootViewController_;
+    std::shared_ptr<SWCleanupViewController> cleanupViewController_;
 };

@@ -74,9 +74,10 @@ TEST(ApplicationRun, AScriptTapsEachTabAndSeesItsTitle) {
     EXPECT_EQ(result.status, 0) << result.err;
     for (std::string name : {"launch", "tools", "clean"})
         EXPECT_TRUE(UIImage::imageWithContentsOfFile(dir / ("screens/" + name + ".png"))) << name;
-    // The Clean tab after the round looks as it did at launch.
-    EXPECT_EQ(SWTest::readFile(dir / "screens/clean.png"), SWTest::readFile(dir / "screens/launch.png"));
+    // The Clean tab shows the disk's live figures, so its two pictures may
+    // differ; the tools tab is another screen.
     EXPECT_NE(SWTest::readFile(dir / "screens/tools.png"), SWTest::readFile(dir / "screens/launch.png"));
+    EXPECT_NE(SWTest::readFile(dir / "screens/tools.png"), SWTest::readFile(dir / "screens/clean.png"));
 }
 
 TEST(ApplicationRun, AFailedStepAnswers3AndAnUnreadableLine2) {

@@ -9,6 +9,9 @@
 #include "Controller/ViewController/SWSettingsViewController.h"
 #include "Controller/ViewController/SWTabBarController.h"
 #include "Controller/ViewController/SWToolsViewController.h"
+#include "Foundation/NSUserDefaults.h"
+#include "Model/NSUserDefaults+SWPreferences.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -19,12 +22,16 @@ protected:
     std::shared_ptr<SWTabBarController> makeFrame() {
         auto tabs = std::make_shared<SWTabBarController>();
         tabs->setViewControllers({std::make_shared<SWNavigationController>(std::make_shared<SWToolsViewController>()),
-                                  std::make_shared<SWNavigationController>(std::make_shared<SWCleanViewController>()),
+                                  std::make_shared<SWNavigationController>(std::make_shared<SWCleanViewController>(&settings)),
                                   std::make_shared<SWNavigationController>(std::make_shared<SWSettingsViewController>())});
         tabs->setSelectedIndex(1);
         return tabs;
     }
     std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>();
+    // Settings of the test's own, in a temporary folder.
+    SWTest::TemporaryDirectory folder;
+    NSUserDefaults defaults{folder.path() + "/settings.plist"};
+    SWPreferences::Settings settings{defaults};
 };
 
 TEST_F(TabFrameTest, OpensOnCleanWithEachTabTitled) {
@@ -45,7 +52,7 @@ TEST_F(TabFrameTest, OpensOnCleanWithEachTabTitled) {
         EXPECT_EQ(root->tabBarItem().imageInsets(), UIEdgeInsetsMake(5, 0, -5, 0));
     }
     auto* clean = static_cast<UINavigationController*>(tabs->selectedViewController())->topViewController();
-    EXPECT_EQ(clean->navigationItem().title(), "CLEANBTN");
+    EXPECT_EQ(clean->navigationItem().rightBarButtonItem()->title(), "CLEANBTN");
 }
 
 }  // namespace

@@ -1,2 +1,16 @@
 # The tab frame and its root screens, in a window on the manual clock.
 sw_add_test(SWTabFrameTests Source/Controller/SWTabFrameTests.cpp)
+# The cleanup runner over a core whose steps wait for the test, in a window
+# on the manual clock; the presets and the runner read the bundle's string
+# table, copied in with the Info.plist.
+sw_add_device_test(SWCleanupViewControllerDeviceTests
+  COPY ${CMAKE_SOURCE_DIR}/Resources/English.strings /Applications/Sweepora.app/English.strings
+       ${CMAKE_SOURCE_DIR}/Resources/Info.plist /Applications/Sweepora.app/Info.plist
+  SOURCES Source/Controller/SWCleanupViewControllerDeviceTests.cpp)
+# The touch application's cleaning in a populated device, against
+# "-clean -printresults" of the executable on the same device.
+sw_add_device_test(TouchCleanDeviceTests APP SOURCES Source/Controller/TouchCleanDeviceTests.cpp)
+target_link_libraries(TouchCleanDeviceTests PRIVATE sw_steps_test_support)
+# The clean screen in a navigation stack, over the device's standard
+# defaults and the bundle's string table and artwork.
+sw_add_device_test(SWCleanViewControllerDeviceTests APP SOURCES Source/Controller/SWCleanViewControllerDeviceTests.cpp)

@@ -339,6 +339,20 @@ TEST_P(AlertFacadeTest, ADeviceActionCoversTheWindowAndActsASecondLater) {
     EXPECT_EQ(SWAlertAction::actionWithTitle("x", UIAlertActionStyleDefault, SWDeviceActionNone), nullptr);
 }
 
+TEST_P(AlertFacadeTest, AnAlertNobodyKeepsStillRunsThePressedHandler) {
+    // Screens show an alert and let it go: the facade's set keeps it until
+    // it has gone, and the pressed action's handler must still run then.
+    int ran = 0;
+    {
+        auto alert = okAlertWithHandler([&ran](SWAlertAction&) { ++ran; });
+        shown(*alert, root.get());
+    }
+    press("Ok");
+    advance(0.5);
+    EXPECT_EQ(ran, 1);
+    EXPECT_FALSE(SWUITestDriver::visibleAlert());
+}
+
 TEST_P(AlertFacadeTest, OlderAlertsPutTheCancelButtonWhereThePlatformDoes) {
     if (platformGeneration()) GTEST_SKIP() << "the alert controller orders its buttons itself";
     auto make = [](std::vector<UIAlertActionStyle> styles) {
