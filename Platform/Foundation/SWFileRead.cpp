@@ -1,5 +1,7 @@
 #include "Foundation/SWFileRead.h"
 
+#include "Foundation/SWSafePath.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,4 +136,36 @@ std::optional<std::string> SWReadRegularFile(const std::string& path, size_t max
     SWFileDescriptor fd = openRegular(path, st);
     if (!fd) return std::nullopt;
     return readChecked(fd.get(), st, maxBytes);
+}
+
+std::optional<SWFilePrefix> SWReadRegularFilePrefix(const std::string& path, size_t maxBytes) {
+    std::string name;
+    SWFileDescriptor dir = SWSafePath::openParent(path, name);
+    if (!dir) return std::nullopt;
+    struct stat st;
+    SWFileDescriptor fd = openRegularAt(dir.get(), name.c_str(), st);
+    if (!fd) return std::nullopt;
+    SWFilePrefix prefix;
+    prefix.fileSize = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    prefix.bytes.reserve(std::min<uint64_t>(prefix.fileSize, maxBytes));
+    char buffer[65536];
+    off_t offset = 0;
+    // One byte past the limit tells whether the file goes on, whatever size
+    // it reported (it may grow or shrink while it is read).
+    while (prefix.bytes.size() <= maxBytes) {
+        const size_t want = std::min(sizeof buffer, maxBytes + 1 - prefix.bytes.size());
+        ssize_t n = ::pread(fd.get(), buffer, want, offset);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        prefix.bytes.append(buffer, static_cast<size_t>(n));
+        offset += n;
+    }
+    if (prefix.bytes.size() > maxBytes) {
+        prefix.bytes.resize(maxBytes);
+        prefix.cut = true;
+    }
+    return prefix;
 }

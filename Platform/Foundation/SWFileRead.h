@@ -17,6 +17,7 @@
 // Whatever fails any of these is unreadable, as a missing or damaged file is.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -58,3 +59,15 @@ std::optional<std::string> SWReadRegularFileAt(int dirFd, const char* name, SWFi
 // The same for a descriptor from SWOpenRegularFile, read from its start.
 std::optional<std::string> SWReadOpenRegularFile(int fd, SWFileKind kind);
 std::optional<std::string> SWReadOpenRegularFile(int fd, size_t maxBytes);
+
+// The start of such a file, for a viewer that shows what it can of a file
+// of any size: at most maxBytes from its start, and whether more followed.
+struct SWFilePrefix {
+    std::string bytes;
+    uint64_t fileSize = 0;  // as the file reported it when opened
+    bool cut = false;       // the file went on past maxBytes
+};
+// Opened as above, but with the folders on the way reached through no link
+// except root's (SWSafePath), so that a link planted in place of a folder
+// the mobile user owns leads nowhere. nullopt when it cannot be opened so.
+std::optional<SWFilePrefix> SWReadRegularFilePrefix(const std::string& path, size_t maxBytes);

@@ -87,6 +87,69 @@ TEST(SWFileRead, OnlyLinksThatRootOwnsInAFolderOfRootsAreReadThrough) {
     EXPECT_EQ(SWReadRegularFile(dir / "mobile/user-link", SWFileKind::Text), std::nullopt);
 }
 
+TEST(SWFileRead, APrefixIsTheFilesStartAndSaysWhetherMoreFollowed) {
+    SWTest::TemporaryDirectory dir;
+    SWTest::writeFile(dir / "log", "0123456789");
+    struct Case {
+        size_t maxBytes;
+        const char* bytes;
+        bool cut;
+    } cases[] = {{4, "0123", true}, {9, "012345678", true}, {10, "0123456789", false}, {64, "0123456789", false},
+                 {0, "", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.maxBytes);
+        auto prefix = SWReadRegularFilePrefix(dir / "log", c.maxBytes);
+        ASSERT_TRUE(prefix);
+        EXPECT_EQ(prefix->bytes, c.bytes);
+        EXPECT_EQ(prefix->cut, c.cut);
+        EXPECT_EQ(prefix->fileSize, 10u);
+    }
+    SWTest::writeFile(dir / "empty", "");
+    auto empty = SWReadRegularFilePrefix(dir / "empty", 0);
+    ASSERT_TRUE(empty);
+    EXPECT_FALSE(empty->cut);
+
+    // A sparse file claiming terabytes costs no more than the bytes asked for.
+    int fd = open((dir / "sparse").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    bool truncated = ftruncate(fd, off_t{8} << 40) == 0;
+    close(fd);
+    if (truncated) {
+        auto sparse = SWReadRegularFilePrefix(dir / "sparse", 4096);
+        ASSERT_TRUE(sparse);
+        EXPECT_EQ(sparse->bytes.size(), 4096u);
+        EXPECT_TRUE(sparse->cut);
+    }
+
+    // Nothing that is not a regular file, and no wait for a FIFO's writer.
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+    for (const char* name : {"fifo", "missing", ""}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(SWReadRegularFilePrefix(dir / name, 4096), std::nullopt);
+    }
+    EXPECT_EQ(SWReadRegularFilePrefix("/dev/zero", 4096), std::nullopt);
+}
+
+TEST(SWFileRead, APrefixIsReadThroughNoFolderLinkOfAnotherUser) {
+    if (geteuid() != 0) GTEST_SKIP() << "owners can only be set by root";
+    SWTest::TemporaryDirectory dir;
+    ASSERT_EQ(chown(dir.path().c_str(), 0, 0), 0);
+    ASSERT_EQ(mkdir((dir / "root").c_str(), 0700), 0);
+    SWTest::writeFile(dir / "root/junk.txt", "root's");
+    ASSERT_EQ(mkdir((dir / "mobile").c_str(), 0755), 0);
+    ASSERT_EQ(chown((dir / "mobile").c_str(), 501, 501), 0);
+    // The mobile user puts a link to root's folder where its own log folder was.
+    ASSERT_EQ(symlink((dir / "root").c_str(), (dir / "mobile/Logs").c_str()), 0);
+    ASSERT_EQ(lchown((dir / "mobile/Logs").c_str(), 501, 501), 0);
+    EXPECT_EQ(SWReadRegularFilePrefix(dir / "mobile/Logs/junk.txt", 4096), std::nullopt);
+    // And a link to root's file in place of the log itself.
+    ASSERT_EQ(mkdir((dir / "mobile/Real").c_str(), 0755), 0);
+    ASSERT_EQ(chown((dir / "mobile/Real").c_str(), 501, 501), 0);
+    ASSERT_EQ(symlink((dir / "root/junk.txt").c_str(), (dir / "mobile/Real/junk.txt").c_str()), 0);
+    EXPECT_EQ(SWReadRegularFilePrefix(dir / "mobile/Real/junk.txt", 4096), std::nullopt);
+    EXPECT_EQ(SWReadRegularFilePrefix(dir / "root/junk.txt", 4096)->bytes, "root's");
+}
+
 TEST(SWSafePath, FoldersBeneathAreReachedThroughNoLinkAtAll) {
     SWTest::TemporaryDirectory dir;
     ASSERT_EQ(mkdir((dir / "a").c_str(), 0755), 0);
