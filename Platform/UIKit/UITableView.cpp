@@ -161,8 +161,7 @@ void UITableView::reloadSectionIndexTitles() {
     bool had = !indexTitles_.empty();
     indexTitles_ = dataSource_ ? dataSource_->sectionIndexTitlesForTableView(*this) : std::vector<std::string>{};
     if (indexView_) indexView_->setNeedsDisplay();
-    // The index comes and goes with its titles, and takes room from the
-    // cells while it shows.
+    // The index view comes and goes with its titles at the next layout.
     if (had != indexTitles_.empty()) setNeedsLayout();
 }
 

@@ -1,8 +1,8 @@
 #include "View/SWTableViewController.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <unordered_set>
 
 #include <unicode/unistr.h>
 
@@ -216,9 +216,12 @@ std::vector<std::string> SWTableViewController::sectionIndexTitles() {
     auto rows = dataSource().sectionAtIndex(static_cast<NSUInteger>(section));
     if (!rows) return {};
     std::vector<std::string> titles;
+    // Row texts are often names others chose: a set keeps the walk linear
+    // however many different initials they bring.
+    std::unordered_set<std::string> seen;
     for (NSUInteger row = 0, count = rows->numberOfRows(); row < count; ++row) {
         auto title = indexTitleOf(tableIndexStringForRow(row));
-        if (!title || std::find(titles.begin(), titles.end(), *title) != titles.end()) continue;
+        if (!title || !seen.insert(*title).second) continue;
         titles.push_back(*title);
         indexedRowIndexes_.push_back(row);
     }

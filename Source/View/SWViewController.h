@@ -46,6 +46,8 @@ public:
 
     // Injected by the composition root. Without a banner state no banner
     // takes room; without a keyboard state the keyboard is not followed.
+    // The process's keyboard listener is never destroyed: hand it over as a
+    // non-owning pointer (std::shared_ptr<SWKeyboardState>(std::shared_ptr<void>(), &listener)).
     const std::shared_ptr<SWAdBannerState>& adBannerListener() const { return adBannerListener_; }
     void setAdBannerListener(std::shared_ptr<SWAdBannerState> listener) { adBannerListener_ = std::move(listener); }
     const std::shared_ptr<SWKeyboardState>& keyboardListener() const { return keyboardListener_; }

@@ -266,6 +266,30 @@ TEST_F(UITableViewTest, SectionIndexTitlesJumpToTheirSections) {
     EXPECT_EQ(table->sectionIndexView(), nullptr);
 }
 
+TEST_F(UITableViewTest, IndexTitlesReloadAloneWithoutTheRows) {
+    for (char c = 'A'; c <= 'E'; ++c) {
+        rows.sections.push_back(numbered(std::string(1, c), 5));
+        rows.headers.push_back(std::string(1, c));
+    }
+    makeTable(UITableViewStylePlain);
+    EXPECT_EQ(table->sectionIndexView(), nullptr);
+    UITableViewCell* cell = table->cellForRowAtIndexPath({0, 0});
+    // Titles come: the index shows, the rows' cells stay as they are.
+    rows.index = {"A", "B", "C", "D", "E"};
+    table->reloadSectionIndexTitles();
+    advance(0);
+    EXPECT_EQ(table->sectionIndexTitles(), rows.index);
+    ASSERT_NE(table->sectionIndexView(), nullptr);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 0}), cell);
+    EXPECT_EQ(table->sectionIndexView()->superview(), table.get());
+    // And go.
+    rows.index.clear();
+    table->reloadSectionIndexTitles();
+    advance(0);
+    EXPECT_EQ(table->sectionIndexView(), nullptr);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 0}), cell);
+}
+
 TEST_F(UITableViewTest, GroupedGeometryHeadersAndTheTableHeader) {
     rows.sections = {numbered("A", 2), numbered("B", 3)};
     rows.headers = {"First", "Second"};

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "UIKitTestSupport.h"
+#include "Device/DeviceHardware.h"
 #include "Foundation/NSNotificationCenter.h"
 #include "UIKit/UIApplication.h"
+#include "UIKit/UIImageView.h"
 #include "UIKit/UIScreen.h"
+#include "UIKit/UIViewController.h"
 
 namespace {
 
@@ -291,6 +294,64 @@ TEST_F(UIViewTest, AppearanceProxiesReachExistingAndFutureViews) {
     }
     EXPECT_EQ(existing->titleColor, blue);
     EXPECT_EQ(inCell->titleColor, grey);
+}
+
+TEST_F(UIViewTest, SnapshotViewKeepsWhatTheViewShowedThen) {
+    auto window = std::make_shared<UIWindow>();
+    window->makeKeyAndVisible();
+    auto view = makeView(CGRectMake(10, 20, 100, 50));
+    view->setBackgroundColor(UIColor(1, 0, 0, 1));
+    auto child = makeView(CGRectMake(50, 0, 50, 50));
+    child->setBackgroundColor(UIColor(0, 0, 1, 1));
+    view->addSubview(child);
+    window->addSubview(view);
+    auto snapshot = std::dynamic_pointer_cast<UIImageView>(view->snapshotViewAfterScreenUpdates(true));
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_EQ(snapshot->frame(), CGRectMake(0, 0, 100, 50));
+    EXPECT_FALSE(snapshot->isUserInteractionEnabled());
+    // Later changes do not reach the picture.
+    view->setBackgroundColor(UIColor(0, 1, 0, 1));
+    child->removeFromSuperview();
+    window->addSubview(snapshot);
+    advance(0);
+    EXPECT_TRUE(SWTest::near(SWTest::windowPixel(*window, 25, 25), SWTest::RGBA{255, 0, 0, 255}));
+    EXPECT_TRUE(SWTest::near(SWTest::windowPixel(*window, 75, 25), SWTest::RGBA{0, 0, 255, 255}));
+    EXPECT_EQ(makeView(CGRectZero)->snapshotViewAfterScreenUpdates(false), nullptr);
+}
+
+TEST_F(UIViewTest, HorizontalSizeClassFromTheScreenAndItsOrientation) {
+    struct Case {
+        const char* name;
+        double foundation;
+        SWDeviceHardwareInfo hardware;
+        bool landscape;
+        UIUserInterfaceSizeClass expected;
+    };
+    const SWDeviceHardwareInfo phone{"iPhone7,2", 375, 667, 2}, plus{"iPhone7,1", 414, 736, 3},
+        x{"iPhone10,3", 375, 812, 3}, max{"iPhone11,6", 414, 896, 3}, tablet{"iPad4,1", 768, 1024, 2};
+    const Case cases[] = {
+        {"before iOS 8", kSWFoundationVersion_iOS_7_0, tablet, false, UIUserInterfaceSizeClassUnspecified},
+        {"phone", kSWFoundationVersion_iOS_8_0, phone, false, UIUserInterfaceSizeClassCompact},
+        {"phone turned", kSWFoundationVersion_iOS_8_0, phone, true, UIUserInterfaceSizeClassCompact},
+        {"plus", kSWFoundationVersion_iOS_8_0, plus, false, UIUserInterfaceSizeClassCompact},
+        {"plus turned", kSWFoundationVersion_iOS_8_0, plus, true, UIUserInterfaceSizeClassRegular},
+        {"x turned", kSWFoundationVersion_iOS_11_0, x, true, UIUserInterfaceSizeClassCompact},
+        {"max turned", kSWFoundationVersion_iOS_13_0, max, true, UIUserInterfaceSizeClassRegular},
+        {"tablet", kSWFoundationVersion_iOS_8_0, tablet, false, UIUserInterfaceSizeClassRegular},
+        {"tablet turned", kSWFoundationVersion_iOS_11_0, tablet, true, UIUserInterfaceSizeClassRegular},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SWSetFoundationVersionNumberForTesting(c.foundation);
+        SWSetDeviceHardwareForTesting(c.hardware);
+        UIApplication::sharedApplication().setStatusBarOrientation(c.landscape ? UIInterfaceOrientationLandscapeRight
+                                                                               : UIInterfaceOrientationPortrait);
+        EXPECT_EQ(UITraitCollection::screenHorizontalSizeClass(), c.expected);
+        EXPECT_EQ(makeView(CGRectZero)->traitCollection().horizontalSizeClass, c.expected);
+        EXPECT_EQ(std::make_shared<UIViewController>()->traitCollection().horizontalSizeClass, c.expected);
+    }
+    UIApplication::sharedApplication().setStatusBarOrientation(UIInterfaceOrientationPortrait);
+    SWSetDeviceHardwareForTesting(phone);
 }
 
 }  // namespace

@@ -10,7 +10,10 @@
 #include "App/SWAppDelegate.h"
 #include "DeviceImage.h"
 #include "DeviceTools.h"
+#include "DeviceThemes.h"
 #include "Foundation/NSBundle.h"
+#include "Foundation/NSUserDefaults.h"
+#include "Foundation/PropertyList.h"
 #include "TestSupport.h"
 #include "UIKit/UIImage.h"
 
@@ -109,6 +112,25 @@ TEST(ApplicationRun, ALaunchURLReachesTheIntentHandlerOnce) {
     EXPECT_NE(result.err.find("URL request accepted: sweepora://clean (from com.apple.mobilesafari)"), std::string::npos)
         << result.err;
     EXPECT_EQ(result.err.find("analyze"), std::string::npos);
+}
+
+TEST(ApplicationRun, TheStoredThemeIsAppliedAtLaunch) {
+    SWTest::TemporaryDirectory dir;
+    std::string script = writeScript(dir, "screenshot launch\n");
+    auto plain = runApplication({"SWEEPORA_UI_SCRIPT=" + script, "SWEEPORA_SCREENSHOTS=" + (dir / "plain")});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+
+    std::string path = NSUserDefaults::standardUserDefaultsPath();
+    auto stored = PlistValue::readFile(path);
+    PlistValue::Dictionary settings;
+    if (stored && stored->isDictionary()) settings = stored->dictionaryValue();
+    settings["theme"] = std::string(DeviceThemes::kSepia);
+    ASSERT_TRUE(PlistValue(settings).writeFile(path, PlistValue::Format::Binary));
+    auto themed = runApplication({"SWEEPORA_UI_SCRIPT=" + script, "SWEEPORA_SCREENSHOTS=" + (dir / "themed")});
+    ASSERT_EQ(themed.status, 0) << themed.err;
+    EXPECT_NE(SWTest::readFile(dir / "themed/launch.png"), SWTest::readFile(dir / "plain/launch.png"));
+    settings.erase("theme");
+    ASSERT_TRUE(PlistValue(settings).writeFile(path, PlistValue::Format::Binary));
 }
 
 }  // namespace

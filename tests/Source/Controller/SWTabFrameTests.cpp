@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../../Platform/UIKit/UIKitTestSupport.h"
+#include "Categories/UIViewController+SWAutorotation.h"
 #include "Controller/ViewController/SWCleanViewController.h"
 #include "Controller/ViewController/SWNavigationController.h"
 #include "Controller/ViewController/SWSettingsViewController.h"
@@ -12,6 +13,7 @@
 #include "Foundation/NSUserDefaults.h"
 #include "Model/NSUserDefaults+SWPreferences.h"
 #include "TestSupport.h"
+#include "Device/DeviceHardware.h"
 
 namespace {
 
@@ -53,6 +55,87 @@ TEST_F(TabFrameTest, OpensOnCleanWithEachTabTitled) {
     }
     auto* clean = static_cast<UINavigationController*>(tabs->selectedViewController())->topViewController();
     EXPECT_EQ(clean->navigationItem().rightBarButtonItem()->title(), "CLEANBTN");
+}
+
+TEST_F(TabFrameTest, IconInsetsBySystemAndSizeClass) {
+    struct Case {
+        const char* name;
+        double foundation;
+        SWDeviceHardwareInfo hardware;
+        bool landscape;
+        CGFloat inset;
+    };
+    const SWDeviceHardwareInfo phone{"iPhone7,2", 375, 667, 2}, plus{"iPhone7,1", 414, 736, 3},
+        tablet{"iPad4,1", 768, 1024, 2};
+    const Case cases[] = {
+        {"iOS 8 phone", kSWFoundationVersion_iOS_8_0, phone, false, 5},
+        {"iOS 10 wide phone turned", kSWFoundationVersion_iOS_10_0, plus, true, 5},
+        {"iOS 10 tablet", kSWFoundationVersion_iOS_10_0, tablet, false, 5},
+        {"iOS 11 phone turned", kSWFoundationVersion_iOS_11_0, phone, true, 5},
+        {"iOS 11 wide phone upright", kSWFoundationVersion_iOS_11_0, plus, false, 5},
+        {"iOS 11 wide phone turned", kSWFoundationVersion_iOS_11_0, plus, true, -1},
+        {"iOS 13 tablet", kSWFoundationVersion_iOS_13_0, tablet, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SWSetFoundationVersionNumberForTesting(c.foundation);
+        SWSetDeviceHardwareForTesting(c.hardware);
+        UIApplication::sharedApplication().setStatusBarOrientation(c.landscape ? UIInterfaceOrientationLandscapeLeft
+                                                                               : UIInterfaceOrientationPortrait);
+        auto tabs = makeFrame();
+        window = std::make_shared<UIWindow>();
+        window->setRootViewController(tabs);
+        window->makeKeyAndVisible();
+        advance(0);
+        for (const auto& item : tabs->tabBar()->items())
+            EXPECT_EQ(item->imageInsets(), UIEdgeInsetsMake(c.inset, 0, -c.inset, 0));
+        // Set again each time the frame is about to appear.
+        for (const auto& item : tabs->tabBar()->items()) item->setImageInsets(UIEdgeInsetsZero);
+        tabs->beginAppearanceTransition(false, false);
+        tabs->endAppearanceTransition();
+        tabs->beginAppearanceTransition(true, false);
+        for (const auto& item : tabs->tabBar()->items())
+            EXPECT_EQ(item->imageInsets(), UIEdgeInsetsMake(c.inset, 0, -c.inset, 0));
+        tabs->endAppearanceTransition();
+        window->setRootViewController(nullptr);
+        advance(1);
+    }
+    UIApplication::sharedApplication().setStatusBarOrientation(UIInterfaceOrientationPortrait);
+    SWSetDeviceHardwareForTesting(phone);
+}
+
+TEST_F(TabFrameTest, OlderSystems) {
+    // iOS 6: the "Old" icons (not in a host test's bundle, so no image),
+    // titles moved out of sight, black navigation bars, no fill
+    // positioning. iOS 4: no titles, as its items cannot move them.
+    for (double foundation : {kSWFoundationVersion_iOS_6_0, 751.32}) {
+        SCOPED_TRACE(foundation);
+        SWSetFoundationVersionNumberForTesting(foundation);
+        auto tabs = makeFrame();
+        EXPECT_EQ(tabs->tabBar()->itemPositioning(), UITabBarItemPositioningAutomatic);
+        auto* navigation = static_cast<UINavigationController*>(tabs->viewControllers()[0].get());
+        navigation->view();
+        EXPECT_EQ(navigation->navigationBar()->barStyle(), UIBarStyleBlack);
+        UITabBarItem& item = navigation->topViewController()->tabBarItem();
+        bool titled = foundation >= kSWFoundationVersion_iOS_5_0;
+        EXPECT_EQ(item.title(), titled ? "ADVANCEDLBL" : "");
+        EXPECT_EQ(item.titlePositionAdjustment(), titled ? UIOffsetMake(0, 100) : UIOffset{});
+    }
+}
+
+TEST_F(TabFrameTest, RotationFollowsTheProcessWideSwitch) {
+    auto tabs = makeFrame();
+    auto navigation = std::make_shared<SWNavigationController>();
+    auto screen = std::make_shared<SWCleanViewController>();
+    for (bool enabled : {true, false}) {
+        UIViewControllerSWAutorotation::setAutorotationEnabled(enabled);
+        for (UIViewController* c : std::initializer_list<UIViewController*>{tabs.get(), navigation.get(), screen.get()}) {
+            EXPECT_EQ(c->shouldAutorotate(), enabled);
+            EXPECT_EQ(c->supportedInterfaceOrientations(), 30u);
+        }
+    }
+    UIViewControllerSWAutorotation::setAutorotationEnabled(true);
+    EXPECT_EQ(navigation->modalPresentationStyle(), UIModalPresentationFullScreen);
 }
 
 }  // namespace

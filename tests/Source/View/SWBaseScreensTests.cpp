@@ -10,10 +10,12 @@
 #include "Categories/UIViewController+SWModal.h"
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSDateFormatter.h"
+#include "Services/SWLocalizationManager.h"
 #include "UIKit/UINavigationController.h"
 #include "UIKit/UITabBarController.h"
 #include "View/SWTableViewController.h"
 #include "View/SWViewController.h"
+#include "View/Table/SWTableViewCell.h"
 
 using namespace UIViewControllerSWModal;
 
@@ -305,6 +307,185 @@ TEST_F(BaseScreensTest, OneShotCallbacksRunOnceAndTakeTheirReplacementAlong) {
         screen->endAppearanceTransition();
     }
     EXPECT_EQ(runs, (std::vector<std::string>{"will appear", "did appear", "will disappear", "did disappear"}));
+}
+
+// ---- hooks, editing and the table's defaults
+
+// Records the hooks in the order they run.
+class HookedScreen : public ListScreen {
+public:
+    using ListScreen::ListScreen;
+    void localize() override {
+        ListScreen::localize();
+        events.push_back("localize");
+    }
+    void handleRotation() override {
+        ListScreen::handleRotation();
+        events.push_back("rotation");
+    }
+    void handleAnimatedRotationWithDuration(double duration) override {
+        ListScreen::handleAnimatedRotationWithDuration(duration);
+        events.push_back("animated rotation " + std::to_string(duration));
+    }
+    void didSelectRowAtIndexPath(UITableView&, const NSIndexPath& indexPath) override {
+        events.push_back("select " + dataSource().rowAtIndexPath(indexPath)->name());
+    }
+    std::vector<std::string> events;
+};
+
+TEST_F(BaseScreensTest, LocalizesOnLoadAndOnEveryLanguageChangeForItsWholeLife) {
+    auto screen = std::make_shared<HookedScreen>();
+    EXPECT_EQ(screen->navigationItem().backBarButtonItem()->title(), "BACK");
+    EXPECT_EQ(screen->navigationItem().title(), kSWBundleDisplayName);
+    EXPECT_EQ(screen->modalPresentationStyle(), UIModalPresentationFullScreen);
+    // Observed from the start, before the view is loaded.
+    NSNotificationCenter::defaultCenter().postNotificationName(SWLocalizationNotification);
+    EXPECT_EQ(screen->events, std::vector<std::string>{"localize"});
+    show(screen);
+    EXPECT_EQ(screen->events, (std::vector<std::string>{"localize", "localize"}));
+    NSNotificationCenter::defaultCenter().postNotificationName(SWLocalizationNotification);
+    EXPECT_EQ(screen->events.size(), 3u);
+    // Gone: no call reaches it.
+    std::weak_ptr<HookedScreen> weak = screen;
+    window->setRootViewController(nullptr);
+    tabs.reset();
+    screen.reset();
+    advance(1);
+    EXPECT_TRUE(weak.expired());
+    NSNotificationCenter::defaultCenter().postNotificationName(SWLocalizationNotification);
+}
+
+TEST_F(BaseScreensTest, RotationRunsTheAnimatedHookThenTheFinalOneAndPinsTheTable) {
+    auto screen = std::make_shared<HookedScreen>(rowsStartingWith("ab", 30));
+    show(screen);
+    screen->events.clear();
+    UITableView& table = *screen->tableView();
+    table.setContentOffset(CGPointMake(0, 20));  // near the top: pinned again
+    UIApplication::sharedApplication().rotateToInterfaceOrientation(UIInterfaceOrientationLandscapeLeft);
+    ASSERT_EQ(screen->events.size(), 1u);
+    EXPECT_EQ(screen->events[0].rfind("animated rotation 0.4", 0), 0u) << screen->events[0];
+    advance(1);
+    EXPECT_EQ(screen->events.size(), 2u);
+    EXPECT_EQ(screen->events.back(), "rotation");
+    advance(1);
+    EXPECT_EQ(table.contentOffset().y, -table.contentInset().top);
+    UIApplication::sharedApplication().rotateToInterfaceOrientation(UIInterfaceOrientationPortrait);
+    advance(1);
+}
+
+TEST_F(BaseScreensTest, EditingRetitlesTheEditButtonAndEndsWhenTheScreenGoes) {
+    auto screen = std::make_shared<ListScreen>(std::vector<std::string>{"One"});
+    show(screen);
+    auto edit = screen->editButtonItem();
+    EXPECT_EQ(edit->title(), "EDIT");
+    EXPECT_EQ(edit->possibleTitles(), (std::vector<std::string>{"EDIT", "DONE"}));
+    screen->toggleEditing();
+    EXPECT_TRUE(screen->isEditing());
+    EXPECT_TRUE(screen->tableView()->isEditing());
+    EXPECT_EQ(edit->title(), "DONE");
+    screen->beginAppearanceTransition(false, false);
+    screen->endAppearanceTransition();
+    EXPECT_FALSE(screen->isEditing());
+    EXPECT_FALSE(screen->tableView()->isEditing());
+    EXPECT_EQ(edit->title(), "EDIT");
+}
+
+TEST_F(BaseScreensTest, CellsHeadersAndHeightsFromTheDataSource) {
+    class Sections : public SWTableViewController {
+    public:
+        void populateDataSource() override {
+            SWTableViewController::populateDataSource();
+            auto titled = std::make_shared<SWTableViewSection>("titled");
+            titled->headerTitle = "Header";
+            auto plain = std::make_shared<SWTableViewRow>("plain");
+            plain->text = "Plain";
+            plain->detailText = "not shown";
+            plain->accessoryType = UITableViewCellAccessoryDisclosureIndicator;
+            titled->addRow(plain);
+            fixedRow = std::make_shared<SWTableViewRow>("fixed");
+            fixedRow->cell = std::make_shared<UITableViewCell>(UITableViewCellStyleValue1, "own");
+            titled->addRow(fixedRow);
+            dataSource().addSection(titled);
+            auto untitled = std::make_shared<SWTableViewSection>("untitled");
+            untitled->addRow(std::make_shared<SWTableViewRow>("row"));
+            dataSource().addSection(untitled);
+            dataSource().addSection(std::make_shared<SWTableViewSection>("empty"));
+        }
+        std::shared_ptr<SWTableViewRow> fixedRow;
+    };
+    auto screen = std::make_shared<Sections>();
+    show(screen);
+    UITableView& table = *screen->tableView();
+    EXPECT_EQ(screen->numberOfRowsInTable(), 3);
+    EXPECT_EQ(screen->lastSectionInTable(), 2);
+
+    auto* cell = table.cellForRowAtIndexPath({0, 0});
+    ASSERT_NE(dynamic_cast<SWTableViewCell*>(cell), nullptr);
+    EXPECT_EQ(cell->reuseIdentifier(), "cell");
+    EXPECT_EQ(cell->textLabel()->text(), "Plain");
+    EXPECT_EQ(cell->accessoryType(), UITableViewCellAccessoryDisclosureIndicator);
+    EXPECT_EQ(table.cellForRowAtIndexPath({0, 1}), screen->fixedRow->cell.get());
+
+    // A titled section gets a header label, kept in the section.
+    auto header = std::dynamic_pointer_cast<SWTableViewHeaderFooterLabel>(screen->viewForHeaderInSection(table, 0));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->text(), "Header");
+    EXPECT_EQ(header, screen->dataSource().sectionAtIndex(0)->headerView);
+    EXPECT_EQ(header->frame().size.width, 375);
+    EXPECT_EQ(screen->heightForHeaderInSection(table, 0), header->frame().size.height);
+    EXPECT_EQ(screen->viewForHeaderInSection(table, 1), nullptr);
+    EXPECT_EQ(screen->heightForHeaderInSection(table, 1), 20);
+    EXPECT_EQ(screen->heightForHeaderInSection(table, 2), 0.001);
+    EXPECT_EQ(screen->heightForFooterInSection(table, 0), 0.001);
+    EXPECT_EQ(screen->heightForRowAtIndexPath(table, {0, 0}), 44);
+    EXPECT_FALSE(screen->shouldIndentWhileEditingRowAtIndexPath(table, {0, 0}));
+    EXPECT_EQ(screen->titleForDeleteConfirmationButtonForRowAtIndexPath(table, {0, 0}), "DELETE");
+
+    // A table header view: the first section's header shrinks to 10, and
+    // the header is measured again once, just after the first appearance.
+    auto tableHeader = std::make_shared<UIView>(CGRectMake(0, 0, 375, 30));
+    auto second = std::make_shared<Sections>();
+    second->view();
+    second->tableView()->setTableHeaderView(tableHeader);
+    second->dataSource().sectionAtIndex(0)->headerTitle.clear();
+    second->dataSource().sectionAtIndex(0)->headerView = nullptr;
+    EXPECT_EQ(second->heightForHeaderInSection(*second->tableView(), 0), 10);
+    show(second);
+    EXPECT_TRUE(second->didUpdateOnFirstAppear());
+}
+
+TEST_F(BaseScreensTest, AccessoryButtonActsAsATapOnItsRow) {
+    auto screen = std::make_shared<HookedScreen>(std::vector<std::string>{"One", "Two"});
+    show(screen);
+    screen->events.clear();
+    screen->accessoryButtonTappedForRowWithIndexPath(*screen->tableView(), {0, 1});
+    EXPECT_EQ(screen->events, std::vector<std::string>{"select row1"});
+    EXPECT_EQ(screen->tableView()->indexPathForSelectedRow(), (NSIndexPath{0, 1}));
+}
+
+TEST_F(BaseScreensTest, ReloadAnimatesForATenthOfASecondAndPinsNearTheTop) {
+    auto screen = std::make_shared<ListScreen>(rowsStartingWith("abc", 40));
+    show(screen);
+    screen->reloadTableAnimated(true);
+    EXPECT_TRUE(screen->animateTableReload());
+    advance(0.05);
+    EXPECT_TRUE(screen->animateTableReload());
+    advance(0.06);
+    EXPECT_FALSE(screen->animateTableReload());
+    screen->reloadTableAnimated(false);
+    EXPECT_FALSE(screen->animateTableReload());
+
+    UITableView& table = *screen->tableView();
+    CGFloat top = -table.contentInset().top;
+    struct Case {
+        CGFloat offset;
+        CGFloat pinned;
+    };
+    for (Case c : {Case{top + 100, top}, Case{top + 101, top + 101}}) {
+        table.setContentOffset(CGPointMake(0, c.offset));
+        screen->pinTableToTopAnimated(false);
+        EXPECT_EQ(table.contentOffset().y, c.pinned) << c.offset;
+    }
 }
 
 // ---- modal helpers

@@ -1,0 +1,77 @@
+// The tab frame inside a device with the application bundle: each tab's
+// icon and title come from the bundle (the older, larger icons before
+// iOS 7), and the bar shows the icons alone, their titles moved out of
+// sight.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "Controller/ViewController/SWCleanViewController.h"
+#include "Controller/ViewController/SWNavigationController.h"
+#include "Controller/ViewController/SWSettingsViewController.h"
+#include "Controller/ViewController/SWTabBarController.h"
+#include "Controller/ViewController/SWToolsViewController.h"
+#include "Foundation/NSFoundationVersion.h"
+#include "ImageTestSupport.h"
+#include "RunLoopPump.h"
+#include "TestSupport.h"
+#include "UIKit/UIScreen.h"
+#include "UIKit/UIWindow.h"
+
+namespace {
+
+using SWTest::RGBA;
+
+bool ink(RGBA pixel, RGBA ground) {
+    return std::abs(pixel.r - ground.r) + std::abs(pixel.g - ground.g) + std::abs(pixel.b - ground.b) > 60;
+}
+
+TEST(SWTabFrameOnDevice, IconsAndTitlesFromTheBundle) {
+    ASSERT_TRUE(SWTest::insideDevice());
+    bool modern = NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_7_0;
+    auto tabs = std::make_shared<SWTabBarController>();
+    tabs->setViewControllers({std::make_shared<SWNavigationController>(std::make_shared<SWToolsViewController>()),
+                              std::make_shared<SWNavigationController>(std::make_shared<SWCleanViewController>()),
+                              std::make_shared<SWNavigationController>(std::make_shared<SWSettingsViewController>())});
+    tabs->setSelectedIndex(1);
+    auto window = std::make_shared<UIWindow>(UIScreen::mainScreen().bounds());
+    window->setRootViewController(tabs);
+    window->makeKeyAndVisible();
+    SWTest::pumpMainRunLoop();
+
+    const char* titles[] = {"Tools", "Clean", "Settings"};
+    auto picture = window->snapshotImage();
+    ASSERT_TRUE(picture);
+    CGFloat scale = picture->scale();
+    UITabBar* bar = tabs->tabBar();
+    ASSERT_EQ(bar->items().size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(titles[i]);
+        const auto& item = bar->items()[i];
+        EXPECT_EQ(item->title(), titles[i]);
+        ASSERT_TRUE(item->image()) << "the icon comes from the bundle";
+        CGFloat side = modern ? 25 : 30;
+        EXPECT_EQ(item->image()->size(), CGSizeMake(side, side));
+
+        // Where the icon is, rows of the bar vary; where the title would
+        // be, each row is one colour (the bars' gloss and highlight change
+        // from row to row only).
+        CGRect button = bar->viewForItem(item.get())->convertRectToView(bar->viewForItem(item.get())->bounds(), nullptr);
+        auto inkIn = [&](CGFloat top, CGFloat bottom) {
+            int found = 0;
+            for (CGFloat y = top; y < bottom; y += 1 / scale) {
+                CGFloat left = button.origin.x + 4;
+                RGBA ground = SWTest::pixelAt(*picture, int(left * scale), int(y * scale));
+                for (CGFloat x = left; x < CGRectGetMaxX(button) - 4; x += 1 / scale)
+                    if (ink(SWTest::pixelAt(*picture, int(x * scale), int(y * scale)), ground)) ++found;
+            }
+            return found;
+        };
+        EXPECT_GT(inkIn(button.origin.y + 4, button.origin.y + 36), 20);
+        EXPECT_EQ(inkIn(CGRectGetMaxY(button) - 12, CGRectGetMaxY(button) - 1), 0);
+    }
+    window->setRootViewController(nullptr);
+    SWTest::pumpMainRunLoop();
+}
+
+}  // namespace
