@@ -284,6 +284,19 @@ TEST_F(BaseScreensTest, SectionIndexFoldsCaseSkipsBlankRowsAndJumps) {
     EXPECT_EQ(table.contentOffset().y, table.rectForRowAtIndexPath({0, 1}).origin.y - table.contentInset().top);
 }
 
+TEST_F(BaseScreensTest, SectionIndexTakesWholeCharactersOfAnyText) {
+    // Names others chose: a character outside the basic plane stays whole,
+    // a byte that is no UTF-8 stands as the replacement character, and
+    // upper-casing may give more than one letter, as the platform's does.
+    std::vector<std::string> texts = {"\U0001F600 smile", "\xff\xfe bytes", "\u00dfe", "\u00dfa", "dog", "eel"};
+    while (texts.size() < 24) texts.push_back("eel");
+    auto screen = std::make_shared<ListScreen>(texts, 0);
+    show(screen);
+    EXPECT_EQ(screen->tableView()->sectionIndexTitles(),
+              (std::vector<std::string>{"\U0001F600", "\ufffd", "SS", "D", "E"}));
+    EXPECT_EQ(screen->indexedRowIndexes(), (std::vector<NSUInteger>{0, 1, 2, 4, 5}));
+}
+
 // ---- one-shot callbacks
 
 TEST_F(BaseScreensTest, OneShotCallbacksRunOnceAndTakeTheirReplacementAlong) {
