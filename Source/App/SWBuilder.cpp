@@ -7,6 +7,8 @@
 #include "Controller/ViewController/SWNavigationController.h"
 #include "Controller/ViewController/SWSettingsViewController.h"
 #include "Controller/ViewController/SWTabBarController.h"
+#include "Controller/ViewController/SWLanguageSelectionViewController.h"
+#include "Controller/ViewController/SWLanguageToolsViewController.h"
 #include "Controller/ViewController/SWToolsViewController.h"
 #include "Services/SWImageCache.h"
 #include "UIKit/UIScreen.h"
@@ -208,6 +210,24 @@ std::shared_ptr<SWTabBarController> SWBuilder::rootViewController() {
 
 std::shared_ptr<SWToolsViewController> SWBuilder::buildToolsViewController() {
     auto controller = std::make_shared<SWToolsViewController>();
+    configureSWViewController(*controller);
+    controller->setAptSourcesClearer(aptSourcesClearer());
+    // From iOS 7 the system partition is large enough for the fonts.
+    if (NSFoundationVersionNumber() < kSWFoundationVersion_iOS_7_0) controller->setFontsFolderMover(fontsFolderMover());
+    controller->setLanguageToolsViewController(buildLanguageToolsViewController());
+    return controller;
+}
+
+std::shared_ptr<SWLanguageToolsViewController> SWBuilder::buildLanguageToolsViewController() {
+    auto controller = std::make_shared<SWLanguageToolsViewController>(&languagesSettings());
+    configureSWViewController(*controller);
+    controller->setCleanupViewController(cleanupViewController());
+    controller->setLanguageSelectionViewController(buildLanguageSelectionViewController());
+    return controller;
+}
+
+std::shared_ptr<SWLanguageSelectionViewController> SWBuilder::buildLanguageSelectionViewController() {
+    auto controller = std::make_shared<SWLanguageSelectionViewController>(&languagesSettings());
     configureSWViewController(*controller);
     return controller;
 }

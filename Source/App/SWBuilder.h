@@ -47,6 +47,8 @@ class SWWallpaperList;
 class SWImageCache;
 class SWIntentHandler;
 class SWKeyboardListener;
+class SWLanguageSelectionViewController;
+class SWLanguageToolsViewController;
 class SWNavigationController;
 class SWThemingEngine;
 class SWTabBarController;
@@ -146,11 +148,18 @@ public:
     // shared by every screen that starts operations.
     std::shared_ptr<SWCleanupViewController> cleanupViewController();
 
-    // Fresh, configured screens: the three tabs' roots. The clean screen
-    // gets the shared cleanup runner.
+    // Fresh, configured screens: the three tabs' roots. The tools screen
+    // gets a package-source clearer, before iOS 7 a fonts-folder mover, and
+    // new screens for each of its rows (the add-ons screen is the shared
+    // one); the clean screen gets the shared cleanup runner.
     std::shared_ptr<SWToolsViewController> buildToolsViewController();
     std::shared_ptr<SWCleanViewController> buildCleanViewController();
     std::shared_ptr<SWSettingsViewController> buildSettingsViewController();
+    // Fresh, configured: the language tools with the shared cleanup runner,
+    // a new language selection and (when there is one) a new screen of the
+    // applications left out of the language tools; the selection alone.
+    std::shared_ptr<SWLanguageToolsViewController> buildLanguageToolsViewController();
+    std::shared_ptr<SWLanguageSelectionViewController> buildLanguageSelectionViewController();
     // Fresh: a navigation controller around the screen (not configured).
     std::shared_ptr<SWNavigationController> buildNavController(std::shared_ptr<UIViewController> rootViewController);
     // What every built screen gets, right after it is made: the ad
