@@ -100,12 +100,22 @@ void SWLanguageToolsViewController::localize() {
 std::shared_ptr<UITableViewCell> SWLanguageToolsViewController::cellForRowAtIndexPath(UITableView& tableView,
                                                                                        const NSIndexPath& indexPath) {
     auto cell = SWTableViewController::cellForRowAtIndexPath(tableView, indexPath);
+    applyRowState(*cell, indexPath);
+    return cell;
+}
+
+void SWLanguageToolsViewController::willDisplayCell(UITableView&, UITableViewCell& cell, const NSIndexPath& indexPath) {
+    // The theme's text colour reaches a cell as it enters the table, after
+    // it was made: the grey of a removal row is set again here.
+    applyRowState(cell, indexPath);
+}
+
+void SWLanguageToolsViewController::applyRowState(UITableViewCell& cell, const NSIndexPath& indexPath) {
     // Reused cells carry the last row's state: set both every time.
     bool enabled = dataSource().sectionNameAtIndex(indexPath.section) != kToolsSection || hasLanguagesToRemove();
-    if (auto* own = dynamic_cast<SWTableViewCell*>(cell.get())) own->setSelectable(enabled);
-    cell->textLabel()->setTextColor(enabled ? UIColorSWColorScheme::generalTextColor()
-                                            : UIColorSWColorScheme::generalInactiveColor());
-    return cell;
+    if (auto* own = dynamic_cast<SWTableViewCell*>(&cell)) own->setSelectable(enabled);
+    cell.textLabel()->setTextColor(enabled ? UIColorSWColorScheme::generalTextColor()
+                                           : UIColorSWColorScheme::generalInactiveColor());
 }
 
 void SWLanguageToolsViewController::didSelectRowAtIndexPath(UITableView& tableView, const NSIndexPath& indexPath) {

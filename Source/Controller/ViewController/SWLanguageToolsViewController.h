@@ -43,9 +43,14 @@ public:
     void localize() override;
     std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(UITableView& tableView, const NSIndexPath& indexPath) override;
     void didSelectRowAtIndexPath(UITableView& tableView, const NSIndexPath& indexPath) override;
+    void willDisplayCell(UITableView& tableView, UITableViewCell& cell, const NSIndexPath& indexPath) override;
+
+    // While no language is chosen the removal rows are grey and cannot be
+    // selected.
+    bool hasLanguagesToRemove() const;
 
 private:
-    bool hasLanguagesToRemove() const;
+    void applyRowState(UITableViewCell& cell, const NSIndexPath& indexPath);
     // The Analyze/Clean sheet from the row's cell; either choice starts the
     // row's removal in the runner.
     void showRemovalSheetForRow(const std::string& name, const NSIndexPath& indexPath);
