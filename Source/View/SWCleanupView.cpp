@@ -193,8 +193,12 @@ void SWCleanupView::updateProgressViewFrame() {
 }
 
 void SWCleanupView::placeLabel(UILabel& label, CGPoint centre) const {
-    label.setFrame(label.textRectForBounds(bounds(), 0));
-    label.sizeToFit();
+    // The text's own size: one line as wide as it needs, or wrapped at the
+    // view's width when it is wider (so the footer's spinner sits right
+    // beside a short text).
+    CGSize fit = label.sizeThatFits(CGSizeZero);
+    if (fit.width > bounds().size.width) fit = label.textRectForBounds(bounds(), 0).size;
+    label.setFrame(CGRectMake(0, 0, fit.width, fit.height));
     label.setCenter(centre);
     label.setFrame(CGRectIntegral(label.frame()));
 }

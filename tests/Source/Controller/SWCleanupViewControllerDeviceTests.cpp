@@ -274,6 +274,44 @@ TEST_F(CleanupRunner, RestoringReportsProcessedFilesAndRemovingReportsFreedSpace
     }
 }
 
+TEST_F(CleanupRunner, ExitOnCompleteClosesTheApplication) {
+    int suspends = 0;
+    UIApplication::sharedApplication().setSuspendHandler([&] { ++suspends; });
+    struct Case {
+        const char* step;
+        bool respring;
+    };
+    for (Case c : {Case{"SAFARI", false}, Case{"TEMPFILES", true}}) {
+        SCOPED_TRACE(c.step);
+        suspends = 0;
+        core.started = 0;
+        core.allowed = 1;
+        runner->setExitOnComplete(true);
+        runner->runCleanupStep(c.step, *root);
+        presented();
+        ASSERT_TRUE(alertAfterRun());
+        if (c.respring) {
+            // NO closes the application instead of the runner.
+            EXPECT_TRUE(SWUITestDriver::pressAlertButton(localized("NO")));
+        } else {
+            // Without a respring the OK alert closes itself after 10 seconds.
+            for (int i = 0; i < 19; ++i) advance(0.5);
+            EXPECT_TRUE(SWUITestDriver::visibleAlert()) << "still counting down";
+            EXPECT_EQ(suspends, 0);
+            advance(1.5);
+        }
+        advance(1);
+        EXPECT_FALSE(SWUITestDriver::visibleAlert());
+        EXPECT_EQ(suspends, 1);
+        EXPECT_EQ(root->presentedViewController(), runner.get()) << "the runner stays while the application closes";
+        // The next test starts from a dismissed runner.
+        root->dismissViewControllerAnimated(false);
+        advance(1);
+        EXPECT_FALSE(runner->exitOnComplete()) << "cleared once the runner has gone";
+    }
+    UIApplication::sharedApplication().setSuspendHandler(nullptr);
+}
+
 TEST_F(CleanupRunner, AFooterNamingTheSameStepAgainDoesNotSlide) {
     const auto& view = runner->cleanupView();
     view->setFooterText("Safari", false);

@@ -195,4 +195,31 @@ TEST_F(TouchClean, ATestRunMovesFilesToBackups) {
     ASSERT_TRUE(tickUntil([&] { return root->presentedViewController() == nullptr; }, 10));
 }
 
+// The analysis as a user takes it in the application itself, headless and
+// scripted: Analyze, the run to its end, nothing deleted. (The Clean button
+// shares its text with the Clean tab, which a script's tap finds first; the
+// in-process tests above tap the button itself.)
+TEST(TouchCleanScript, AnalyzeInTheApplicationDeletesNothing) {
+    ASSERT_TRUE(PopulatedDevice::shared().reset().empty());
+    Snapshot before = snapshot();
+    SWTest::TemporaryDirectory dir;
+    std::string script = dir / "script.txt";
+    SWTest::writeFile(script,
+                      "expect @ANALYZEBTN\n"
+                      "tap @ANALYZEBTN\n"
+                      "wait-for @ANALYZELBL\n"
+                      "wait-for @OPERATIONCOMPLETED 600\n"
+                      "screenshot analyzed\n");
+    auto result = SWTest::runProcess({"/usr/bin/env", "SWEEPORA_UI_SCRIPT=" + script,
+                                      "SWEEPORA_SCREENSHOTS=" + (dir / "screens"), kExecutable},
+                                     "", 900);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.status, 0) << result.err;
+    // The application writes files of its own (its preferences, pictures);
+    // none of the device's went.
+    Snapshot after = snapshot();
+    for (const auto& path : paths(before)) EXPECT_TRUE(after.count(path)) << path;
+    EXPECT_GT(loggedPaths().size(), 100u);
+}
+
 }  // namespace
