@@ -21,3 +21,10 @@ foreach(ios 6.1 8.0)
   sw_add_device_test(SWTabFrameDeviceTests_iOS${suffix} IOS ${ios} APP
     SOURCES Source/Controller/SWTabFrameDeviceTests.cpp)
 endforeach()
+# The Tools tab through the application's script runner, in populated
+# devices: iOS 13 and iOS 6.1 (the fonts row).
+foreach(ios 13.0 6.1)
+  string(REPLACE "." "_" suffix "${ios}")
+  sw_add_device_test(ToolsRunDeviceTests_iOS${suffix} IOS ${ios} APP DEVICE_OPTIONS --populate --tweaks
+    SOURCES Source/Controller/ToolsRunDeviceTests.cpp)
+endforeach()
