@@ -28,3 +28,6 @@ foreach(ios 13.0 6.1)
   sw_add_device_test(ToolsRunDeviceTests_iOS${suffix} IOS ${ios} APP DEVICE_OPTIONS --populate --tweaks
     SOURCES Source/Controller/ToolsRunDeviceTests.cpp)
 endforeach()
+# The tools menu and the language tools in a window on the manual clock,
+# over the device's defaults and the bundle's texts and languages.
+sw_add_device_test(SWToolsScreensDeviceTests APP SOURCES Source/Controller/SWToolsScreensDeviceTests.cpp)
