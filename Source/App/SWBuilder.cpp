@@ -2,6 +2,9 @@
 
 #include "Ads/SWAdColony.h"
 #include "App/SWIntentHandler.h"
+#include "Controller/ViewController/DeletableItems/SWDictionariesViewController.h"
+#include "Controller/ViewController/DeletableItems/SWPreferenceFilesViewController.h"
+#include "Controller/ViewController/DeletableItems/SWWallpapersViewController.h"
 #include "Controller/ViewController/SWCleanViewController.h"
 #include "Controller/ViewController/SWCleanupViewController.h"
 #include "Controller/ViewController/SWNavigationController.h"
@@ -10,6 +13,9 @@
 #include "Controller/ViewController/SWLanguageSelectionViewController.h"
 #include "Controller/ViewController/SWLanguageToolsViewController.h"
 #include "Controller/ViewController/SWToolsViewController.h"
+#include "Controller/ViewController/TogglableItems/SWCSAddonsViewController.h"
+#include "Controller/ViewController/TogglableItems/SWDaemonsViewController.h"
+#include "Controller/ViewController/TogglableItems/SWPreferenceBundlesViewController.h"
 #include "Services/SWImageCache.h"
 #include "UIKit/UIScreen.h"
 #include "UIKit/UIWindow.h"
@@ -214,7 +220,13 @@ std::shared_ptr<SWToolsViewController> SWBuilder::buildToolsViewController() {
     controller->setAptSourcesClearer(aptSourcesClearer());
     // From iOS 7 the system partition is large enough for the fonts.
     if (NSFoundationVersionNumber() < kSWFoundationVersion_iOS_7_0) controller->setFontsFolderMover(fontsFolderMover());
+    controller->setDictionariesViewController(buildDictionariesViewController());
     controller->setLanguageToolsViewController(buildLanguageToolsViewController());
+    controller->setWallpapersViewController(buildWallpapersViewController());
+    controller->setDaemonsViewController(buildDaemonsViewController());
+    controller->setDylibsViewController(dylibsViewController());
+    controller->setPreferenceBundlesViewController(buildPreferenceBundlesViewController());
+    controller->setPreferenceFilesViewController(buildPreferenceFilesViewController());
     return controller;
 }
 
@@ -257,6 +269,46 @@ std::shared_ptr<SWSettingsViewController> SWBuilder::buildSettingsViewController
 
 std::shared_ptr<SWNavigationController> SWBuilder::buildNavController(std::shared_ptr<UIViewController> rootViewController) {
     return std::make_shared<SWNavigationController>(std::move(rootViewController));
+}
+
+std::shared_ptr<SWDaemonsViewController> SWBuilder::buildDaemonsViewController() {
+    auto controller = std::make_shared<SWDaemonsViewController>(daemonList());
+    configureSWViewController(*controller);
+    return controller;
+}
+
+std::shared_ptr<SWPreferenceBundlesViewController> SWBuilder::buildPreferenceBundlesViewController() {
+    auto controller = std::make_shared<SWPreferenceBundlesViewController>(packageWorkspace());
+    configureSWViewController(*controller);
+    return controller;
+}
+
+std::shared_ptr<SWCSAddonsViewController> SWBuilder::dylibsViewController() {
+    if (!dylibsViewController_) {
+        dylibsViewController_ = std::make_shared<SWCSAddonsViewController>(packageWorkspace());
+        configureSWViewController(*dylibsViewController_);
+    }
+    return dylibsViewController_;
+}
+
+std::shared_ptr<SWDictionariesViewController> SWBuilder::buildDictionariesViewController() {
+    auto controller = std::make_shared<SWDictionariesViewController>(dictionaryList());
+    configureSWViewController(*controller);
+    return controller;
+}
+
+std::shared_ptr<SWPreferenceFilesViewController> SWBuilder::buildPreferenceFilesViewController() {
+    auto list = preferenceFileList();
+    auto controller = std::make_shared<SWPreferenceFilesViewController>(list);
+    configureSWViewController(*controller);
+    list->setPrefDaemonReloadDelegate(controller);
+    return controller;
+}
+
+std::shared_ptr<SWWallpapersViewController> SWBuilder::buildWallpapersViewController() {
+    auto controller = std::make_shared<SWWallpapersViewController>(wallpaperList());
+    configureSWViewController(*controller);
+    return controller;
 }
 
 void SWBuilder::configureSWViewController(SWViewController& controller) {

@@ -31,7 +31,13 @@ class SWAssetsSettings;
 class SWCleanupSettings;
 class SWAptSourcesClearer;
 class SWCore;
+class SWCSAddonsViewController;
 class SWDaemonList;
+class SWDaemonsViewController;
+class SWDictionariesViewController;
+class SWPreferenceBundlesViewController;
+class SWPreferenceFilesViewController;
+class SWWallpapersViewController;
 class SWDictionaryList;
 class SWFontsFolderMover;
 class SWLanguagesSettings;
@@ -167,6 +173,17 @@ public:
     // cache.
     void configureSWViewController(SWViewController& controller);
 
+    // ---- the Tools tab's list screens, configured: fresh on every call,
+    // except the add-ons screen, which is made once (its pending switches
+    // and its place in the URL routes last the whole process).
+    std::shared_ptr<SWDaemonsViewController> buildDaemonsViewController();
+    std::shared_ptr<SWPreferenceBundlesViewController> buildPreferenceBundlesViewController();
+    std::shared_ptr<SWCSAddonsViewController> dylibsViewController();
+    std::shared_ptr<SWDictionariesViewController> buildDictionariesViewController();
+    // The screen is also the preference-file list's reload delegate.
+    std::shared_ptr<SWPreferenceFilesViewController> buildPreferenceFilesViewController();
+    std::shared_ptr<SWWallpapersViewController> buildWallpapersViewController();
+
 private:
     SWBuilder() = default;
 
@@ -188,4 +205,5 @@ private:
     std::unique_ptr<SWIntentHandler> intentHandler_;
     std::shared_ptr<SWTabBarController> rootViewController_;
     std::shared_ptr<SWCleanupViewController> cleanupViewController_;
+    std::shared_ptr<SWCSAddonsViewController> dylibsViewController_;
 };

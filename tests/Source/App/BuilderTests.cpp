@@ -5,6 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "App/SWBuilder.h"
+#include "Controller/ViewController/DeletableItems/SWDictionariesViewController.h"
+#include "Controller/ViewController/DeletableItems/SWPreferenceFilesViewController.h"
+#include "Controller/ViewController/DeletableItems/SWWallpapersViewController.h"
+#include "Controller/ViewController/TogglableItems/SWCSAddonsViewController.h"
+#include "Controller/ViewController/TogglableItems/SWDaemonsViewController.h"
+#include "Controller/ViewController/TogglableItems/SWPreferenceBundlesViewController.h"
+#include "Services/SWImageCache.h"
 #include "Foundation/NSUserDefaults.h"
 #include "Foundation/PropertyList.h"
 #include "Model/Items/Deletable/SWDictionaryList.h"
@@ -106,6 +113,34 @@ TEST(SWBuilder, ALanguageChangeRelocalizesTheDaemonList) {
     NSNotificationCenter::defaultCenter().postNotificationName(
         SWLocalizationNotification, SWBuilder::shared().localizationManager().get());
     EXPECT_EQ(group->title(), title);
+}
+
+TEST(SWBuilder, BuildsTheToolsListScreensOverItsListsAndConfigured) {
+    SWBuilder& builder = SWBuilder::shared();
+    auto daemons = builder.buildDaemonsViewController();
+    EXPECT_NE(daemons, builder.buildDaemonsViewController());
+    EXPECT_EQ(daemons->togglableItemList(), builder.daemonList());
+    EXPECT_EQ(daemons->imageCache(), builder.imageCache());
+    EXPECT_TRUE(daemons->adBannerListener());
+    EXPECT_TRUE(daemons->keyboardListener());
+
+    // One add-ons screen for the process.
+    auto addons = builder.dylibsViewController();
+    EXPECT_EQ(addons, builder.dylibsViewController());
+    EXPECT_EQ(addons->packageWorkspace(), builder.packageWorkspace());
+    EXPECT_EQ(addons->imageCache(), builder.imageCache());
+    auto bundles = builder.buildPreferenceBundlesViewController();
+    EXPECT_EQ(bundles->packageWorkspace(), builder.packageWorkspace());
+    EXPECT_NE(bundles, builder.buildPreferenceBundlesViewController());
+
+    EXPECT_EQ(builder.buildDictionariesViewController()->itemList(), builder.dictionaryList());
+    EXPECT_EQ(builder.buildWallpapersViewController()->itemList(), builder.wallpaperList());
+    // The preference files screen follows the daemon restarts of its list.
+    auto files = builder.buildPreferenceFilesViewController();
+    EXPECT_EQ(files->itemList(), builder.preferenceFileList());
+    EXPECT_EQ(builder.preferenceFileList()->prefDaemonReloadDelegate().get(),
+              static_cast<SWPrefDaemonReloadDelegate*>(files.get()));
+    EXPECT_EQ(files->imageCache(), builder.imageCache());
 }
 
 }  // namespace

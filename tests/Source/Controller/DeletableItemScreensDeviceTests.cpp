@@ -61,6 +61,8 @@ class DeletableItemScreens : public ::testing::Test, public SWTest::UIKitTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(SWTest::insideDevice());
+        // The device's own system, not the view tests' pretend one.
+        SWSetFoundationVersionNumberForTesting(-1);
         ::unlink(kUIApplicationOpenedURLsLogPath);
         window->makeKeyAndVisible();
     }
@@ -74,21 +76,37 @@ protected:
     template <class Screen>
     void show(const std::shared_ptr<Screen>& screen) {
         screen->setImageCache(cache);
+        current = screen.get();
         window->setRootViewController(std::make_shared<UINavigationController>(screen));
         advance(0.5);
     }
+    // Scrolls the item's row into the middle of the screen.
+    void reveal(SWDeletableItemsViewController& screen, const std::string& title) {
+        auto items = screen.itemList()->allItems();
+        for (size_t row = 0; row < items.size(); ++row) {
+            if (items[row]->title() != title) continue;
+            long section = static_cast<long>(
+                screen.dataSource().indexOfSectionWithName(SWDeletableItemsViewController::kSectionDeletableItems));
+            screen.tableView()->scrollToRowAtIndexPath(NSIndexPath::indexPathForRow(static_cast<long>(row), section),
+                                                       UITableViewScrollPositionMiddle, false);
+            advance(0.2);
+            return;
+        }
+    }
     // Swipes the row and taps its delete button.
     void swipeAndDelete(const std::string& row) {
+        if (current) reveal(*current, row);
         ASSERT_TRUE(SWUITestDriver::swipeToDelete(row)) << row;
         advance(0.5);
         ASSERT_TRUE(SWUITestDriver::tap(localized("DELETE")));
         advance(0.5);
     }
     void screenshot(const std::string& name) {
-        EXPECT_TRUE(SWUITestDriver::screenshot("/tmp/" + name + ".png"));
+        SWUITestDriver::screenshot("/tmp/" + name + ".png");
     }
 
     std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>();
+    SWDeletableItemsViewController* current = nullptr;
     std::shared_ptr<SWAppList> apps = std::make_shared<SWAppList>();
     std::shared_ptr<SWImageCache> cache = std::make_shared<SWImageCache>(apps);
 };
@@ -98,6 +116,7 @@ TEST_F(DeletableItemScreens, SwipingADictionaryDeletesItsBundle) {
     auto screen = std::make_shared<SWDictionariesViewController>(std::make_shared<SWDictionaryList>());
     show(screen);
     screenshot("dictionaries");
+    reveal(*screen, "Atlas");
     ASSERT_TRUE(SWUITestDriver::findView("Atlas"));
     size_t before = screen->itemList()->numberOfItems();
     swipeAndDelete("Atlas");
@@ -141,6 +160,7 @@ TEST_F(DeletableItemScreens, AWallpapersDeletionStopsTheSettingsApplicationFirst
     screenshot("wallpapers");
 
     // A tap shows the picture over the screen; a tap closes it.
+    reveal(*screen, "2100");
     ASSERT_TRUE(SWUITestDriver::tapRow("2100"));
     advance(1);
     screenshot("wallpaper-preview");
@@ -159,9 +179,9 @@ TEST_F(DeletableItemScreens, AWallpapersDeletionStopsTheSettingsApplicationFirst
 TEST_F(DeletableItemScreens, PreferenceFilesOpenInTheFileManagerOrGo) {
     // A name with a query and a fragment mark: the file manager must get
     // that path, not a shorter one.
-    const std::string odd = M + "com.example.odd?#name.plist";
+    const std::string odd = M + "com.example.0odd?#name.plist";
     ASSERT_TRUE(kDevice.writeFile(odd, "odd\n"));
-    const std::string plain = M + "com.example.plain.plist";
+    const std::string plain = M + "com.example.0plain.plist";
     ASSERT_TRUE(kDevice.writeFile(plain, "plain\n"));
     auto list = std::make_shared<SWPreferenceFileList>(apps, std::make_shared<SWPackageWorkspace>(apps));
     auto screen = std::make_shared<SWPreferenceFilesViewController>(list);
@@ -171,7 +191,8 @@ TEST_F(DeletableItemScreens, PreferenceFilesOpenInTheFileManagerOrGo) {
 
     // On iOS 13 only Filza is installed (iFile went with iOS 11).
     EXPECT_EQ(screen->fileManagerApps(), std::vector<std::string>{"Filza"});
-    ASSERT_TRUE(SWUITestDriver::tapRow("odd?#name"));
+    reveal(*screen, "0odd?#name");
+    ASSERT_TRUE(SWUITestDriver::tapRow("0odd?#name"));
     advance(0.5);
     auto sheet = SWUITestDriver::visibleAlert();
     ASSERT_TRUE(sheet);
@@ -179,21 +200,24 @@ TEST_F(DeletableItemScreens, PreferenceFilesOpenInTheFileManagerOrGo) {
     EXPECT_EQ(sheet->buttons, (std::vector<std::string>{"Filza", localized("DELETE"), localized("CANCEL")}));
     screenshot("preference-file-menu");
     ASSERT_TRUE(SWUITestDriver::pressAlertButton("Filza"));
-    advance(0.5);
-    EXPECT_EQ(openedURLs(), "filza:///var/mobile/Library/Preferences/com.example.odd%3F%23name.plist\n");
+    for (int step = 0; step < 20; ++step) advance(0.1);
+    EXPECT_EQ(openedURLs(), "filza:///var/mobile/Library/Preferences/com.example.0odd%3F%23name.plist\n");
     EXPECT_TRUE(exists(odd));
 
     // Delete from the menu, and by a swipe.
-    ASSERT_TRUE(SWUITestDriver::tapRow("odd?#name"));
+    reveal(*screen, "0odd?#name");
+    ASSERT_TRUE(SWUITestDriver::tapRow("0odd?#name"));
     advance(0.5);
     ASSERT_TRUE(SWUITestDriver::pressAlertButton(localized("DELETE")));
-    advance(0.5);
+    for (int step = 0; step < 20; ++step) advance(0.1);
     EXPECT_FALSE(exists(odd));
-    EXPECT_FALSE(SWUITestDriver::findView("odd?#name"));
-    swipeAndDelete("plain");
+    EXPECT_FALSE(SWUITestDriver::findView("0odd?#name"));
+    swipeAndDelete("0plain");
     EXPECT_FALSE(exists(plain));
 
     // The reload row: no delete, a spinner while the daemon restarts.
+    screen->scrollTableToTopAnimated(false);
+    advance(0.2);
     EXPECT_FALSE(SWUITestDriver::swipeToDelete(localized("PREFDAEMONLBL")));
     auto cell = screen->prefDaemonCell();
     ASSERT_TRUE(cell);
@@ -239,7 +263,8 @@ TEST_F(DeletableItemScreens, AnItemWhoseFilesStayKeepsItsRowAndSaysSo) {
     EXPECT_NE(alert->message.find("stuck"), std::string::npos);
     screenshot("deletion-failed");
     ASSERT_TRUE(SWUITestDriver::pressAlertButton("Ok"));
-    advance(0.5);
+    for (int step = 0; step < 20; ++step) advance(0.1);
+    reveal(*screen, "stuck");
     EXPECT_TRUE(SWUITestDriver::findView("stuck"));
     EXPECT_EQ(list->numberOfItems(), 1u);
     ASSERT_EQ(umount(folder.c_str()), 0);

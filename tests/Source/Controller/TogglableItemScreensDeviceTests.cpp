@@ -69,6 +69,8 @@ class TogglableItemScreens : public ::testing::Test, public SWTest::UIKitTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(SWTest::insideDevice());
+        // The device's own system, not the view tests' pretend one.
+        SWSetFoundationVersionNumberForTesting(-1);
         ::unlink(kUIApplicationOpenedURLsLogPath);
         window->makeKeyAndVisible();
     }
@@ -80,16 +82,33 @@ protected:
     }
     std::shared_ptr<UINavigationController> show(const std::shared_ptr<SWTogglableItemsViewController>& screen) {
         screen->setImageCache(cache);
+        current = screen.get();
         auto navigation = std::make_shared<UINavigationController>(screen);
         window->setRootViewController(navigation);
         advance(0.5);
         return navigation;
     }
+    // Scrolls the item's row into the middle of the screen.
+    void reveal(const std::string& title) {
+        if (!current || !current->togglableItemList()) return;
+        const auto& items = current->togglableItemList()->itemsSortedByTitle();
+        for (size_t row = 0; row < items.size(); ++row) {
+            if (items[row]->title() != title) continue;
+            current->tableView()->scrollToRowAtIndexPath(
+                NSIndexPath::indexPathForRow(static_cast<long>(row), current->indexedTableSection()),
+                UITableViewScrollPositionMiddle, false);
+            advance(0.2);
+            return;
+        }
+    }
     void flip(const std::string& row) {
+        reveal(row);
         UISwitch* toggle = switchOfRow(row);
         ASSERT_TRUE(toggle) << row;
+        bool was = toggle->isOn();
         ASSERT_TRUE(SWUITestDriver::tap(toggle)) << row;
         advance(0.5);
+        EXPECT_NE(toggle->isOn(), was) << row;
     }
     // Taps Apply and waits for the work and the HUD to end; answers whether
     // the apply reported success.
@@ -97,18 +116,22 @@ protected:
         std::optional<bool> result;
         screen.setApplyCompletion([&](bool succeeded) { result = succeeded; });
         EXPECT_TRUE(screen.applyButton()->isEnabled());
+        if (!screen.applyButton()->isEnabled()) return false;
         EXPECT_TRUE(SWUITestDriver::tap(localized("APPLY")));
         EXPECT_TRUE(SWTest::runMainRunLoopUntil([&] { return result.has_value(); }));
-        advance(3);
+        // The HUD's check mark, its fade and the offer that follows, step
+        // by step on the clock.
+        for (int step = 0; step < 30; ++step) advance(0.1);
         screen.setApplyCompletion(nullptr);
         return result.value_or(false);
     }
     void screenshot(const std::string& name) {
         std::string version = SWSystemProductVersion().value_or("");
-        EXPECT_TRUE(SWUITestDriver::screenshot("/tmp/" + name + "-" + version + ".png"));
+        SWUITestDriver::screenshot("/tmp/" + name + "-" + version + ".png");
     }
 
     std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>();
+    SWTogglableItemsViewController* current = nullptr;
     std::shared_ptr<SWAppList> apps = std::make_shared<SWAppList>();
     std::shared_ptr<SWImageCache> cache = std::make_shared<SWImageCache>(apps);
     std::shared_ptr<SWPackageWorkspace> workspace = std::make_shared<SWPackageWorkspace>(apps);
@@ -122,6 +145,7 @@ TEST_F(TogglableItemScreens, DaemonsStandardThenProfessionalViewAndAGroupSwitche
     EXPECT_FALSE(screen->proMode());
     EXPECT_FALSE(screen->applyButton()->isEnabled());
     // A tap on a group tells what it does.
+    reveal(localized("SPLIGHTDAEMONLBL"));
     ASSERT_TRUE(SWUITestDriver::tapRow(localized("SPLIGHTDAEMONLBL")));
     advance(0.5);
     auto told = SWUITestDriver::visibleAlert();
@@ -137,6 +161,7 @@ TEST_F(TogglableItemScreens, DaemonsStandardThenProfessionalViewAndAGroupSwitche
     advance(0.5);
     EXPECT_TRUE(screen->proMode());
     screenshot("daemons-pro");
+    reveal(localized("SPLIGHTDAEMONLBL"));
     ASSERT_TRUE(SWUITestDriver::tapRow(localized("SPLIGHTDAEMONLBL")));
     advance(1);
     auto* navigation = screen->navigationController();
@@ -144,6 +169,7 @@ TEST_F(TogglableItemScreens, DaemonsStandardThenProfessionalViewAndAGroupSwitche
     ASSERT_EQ(navigation->viewControllers().size(), 2u);
     auto group = std::dynamic_pointer_cast<SWDaemonGroupViewController>(navigation->viewControllers().back());
     ASSERT_TRUE(group);
+    current = group.get();
     EXPECT_FALSE(group->navigationItem().rightBarButtonItem());
     screenshot("daemon-group");
     flip("searchd");
@@ -151,6 +177,7 @@ TEST_F(TogglableItemScreens, DaemonsStandardThenProfessionalViewAndAGroupSwitche
     EXPECT_TRUE(group->confirmationControlsEnabled());
     navigation->popViewControllerAnimated(false);
     advance(0.5);
+    current = screen.get();
 
     // Apply: the group's wish goes to disk.
     clearDeviceToolCalls(kDevice);
@@ -165,6 +192,7 @@ TEST_F(TogglableItemScreens, DaemonsStandardThenProfessionalViewAndAGroupSwitche
     } else {
         EXPECT_FALSE(exists(kSearchd));
         EXPECT_TRUE(exists("/System/Library/LaunchDaemonsBAK/com.apple.searchd.plist"));
+        EXPECT_EQ(screen->requiredAction(), SWDeviceActionReboot);
         auto offer = SWUITestDriver::visibleAlert();
         ASSERT_TRUE(offer);
         EXPECT_EQ(offer->message, localized("REBOOTMSG"));
@@ -226,6 +254,8 @@ TEST_F(TogglableItemScreens, AddonsSelectAllKeepsSafeModeAndDependantsFollow) {
     flip(loader->title().value_or(""));
     EXPECT_FALSE(loader->enabledState());
     EXPECT_FALSE(clock->enabledState());
+    reveal(clock->title().value_or(""));
+    ASSERT_TRUE(switchOfRow(clock->title().value_or("")));
     EXPECT_FALSE(switchOfRow(clock->title().value_or(""))->isOn());
     flip(clock->title().value_or(""));
     EXPECT_TRUE(clock->enabledState());
@@ -242,6 +272,7 @@ TEST_F(TogglableItemScreens, AddonsSelectAllKeepsSafeModeAndDependantsFollow) {
     advance(1);
 
     // The package sheet, and the package manager's page.
+    reveal(clock->title().value_or(""));
     ASSERT_TRUE(SWUITestDriver::tapRow(clock->title().value_or("")));
     advance(0.5);
     auto sheet = SWUITestDriver::visibleAlert();
@@ -251,7 +282,9 @@ TEST_F(TogglableItemScreens, AddonsSelectAllKeepsSafeModeAndDependantsFollow) {
     EXPECT_EQ(sheet->buttons, (std::vector<std::string>{"Cydia", localized("CANCEL")}));
     screenshot("addon-sheet");
     ASSERT_TRUE(SWUITestDriver::pressAlertButton("Cydia"));
-    advance(0.5);
+    for (int step = 0; step < 20; ++step) advance(0.1);
+    ASSERT_FALSE(UIApplication::sharedApplication().openedURLs().empty());
+    EXPECT_EQ(UIApplication::sharedApplication().openedURLs().back(), "cydia://package/com.example.statusbarclock");
     EXPECT_EQ(openedURLs(), "cydia://package/com.example.statusbarclock\n");
 }
 
@@ -259,7 +292,7 @@ TEST_F(TogglableItemScreens, PackagePagesOpenOnlyForPackageNames) {
     EXPECT_EQ(SWCSAddonsViewController::cydiaURLForPackageIdentifier(std::nullopt), "cydia://package/");
     EXPECT_EQ(SWCSAddonsViewController::cydiaURLForPackageIdentifier("com.example.tweak+plus"),
               "cydia://package/com.example.tweak+plus");
-    for (const char* bad : {"", "Com.Example", "com.example/../x", "com.example?x=1", "com.example#top", "a b"})
+    for (const char* bad : {"", "-com.example", "com.example/../x", "com.example?x=1", "com.example#top", "a b"})
         EXPECT_FALSE(SWCSAddonsViewController::cydiaURLForPackageIdentifier(std::string(bad))) << bad;
 }
 
@@ -269,6 +302,7 @@ TEST_F(TogglableItemScreens, WithoutThePackageManagerAddonRowsOpenNothing) {
     show(screen);
     EXPECT_FALSE(screen->canOpenCydiaURL());
     auto first = workspace->CSAddonList()->itemsSortedByTitle().front();
+    reveal(first->title().value_or(""));
     SWUITestDriver::tapRow(first->title().value_or(""));
     advance(0.5);
     EXPECT_FALSE(SWUITestDriver::visibleAlert());

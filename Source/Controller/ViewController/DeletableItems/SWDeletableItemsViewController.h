@@ -16,6 +16,7 @@
 #include "Model/Items/Deletable/SWDeletableItemList.h"
 #include "View/SWTableViewController.h"
 
+class SWAlertController;
 class SWTableViewCell;
 
 class SWDeletableItemsViewController : public SWTableViewController {
@@ -58,7 +59,11 @@ protected:
     // Deletes the item at the row; answers whether it went. A failure keeps
     // the row and shows an alert naming the item.
     bool deleteItemAtRow(const NSIndexPath& indexPath);
+    // Keeps the alert or sheet shown last until the next one: its actions
+    // run after it has gone, when nothing else holds it.
+    void keepShownAlert(std::shared_ptr<SWAlertController> alert) { shownAlert_ = std::move(alert); }
 
 private:
+    std::shared_ptr<SWAlertController> shownAlert_;
     std::shared_ptr<SWDeletableItemList> itemList_;
 };

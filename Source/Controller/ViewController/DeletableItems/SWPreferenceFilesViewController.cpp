@@ -216,6 +216,7 @@ void SWPreferenceFilesViewController::showFileMenuForFileAtIndex(NSUInteger inde
     }));
     auto path = NSIndexPath::indexPathForRow(static_cast<long>(index), indexedTableSection());
     UIView* cell = table->cellForRowAtIndexPath(path);
+    keepShownAlert(sheet);
     if (cell) {
         sheet->showInViewController(this, cell);
     } else {

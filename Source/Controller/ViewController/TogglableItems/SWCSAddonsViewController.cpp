@@ -225,6 +225,7 @@ void SWCSAddonsViewController::showOpenInCydiaMenuForRowAtIndexPath(const NSInde
         }));
     }
     UIView* cell = tableView() ? tableView()->cellForRowAtIndexPath(indexPath) : nullptr;
+    keepShownAlert(sheet);
     if (cell) {
         sheet->showInViewController(this, cell);
     } else {

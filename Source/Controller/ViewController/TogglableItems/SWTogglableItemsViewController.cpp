@@ -88,8 +88,10 @@ void SWTogglableItemsViewController::applyButtonPressed() {
                 SWAlertControllerSWPresets::yesNoAlertWithDeviceAction(self->requiredAction());
             std::weak_ptr<UIViewController> weakSelf = self->sharedController();
             hud->setOnDismiss([alert, weakSelf] {
-                auto screen = weakSelf.lock();
-                if (alert && screen) alert->showInViewController(screen.get());
+                auto screen = std::static_pointer_cast<SWTogglableItemsViewController>(weakSelf.lock());
+                if (!alert || !screen) return;
+                screen->keepShownAlert(alert);
+                alert->showInViewController(screen.get());
             });
             hud->dismissWithSuccess(succeeded);
             self->refreshButtonPressed();

@@ -29,6 +29,8 @@
 #include "View/Table/SWTableViewCell.h"
 
 // An item row's cell: its switch and the switch's action.
+class SWAlertController;
+
 class SWTogglableItemCell : public SWTableViewCell {
 public:
     SWTogglableItemCell(UITableViewCellStyle style, std::string reuseIdentifier);
@@ -100,6 +102,9 @@ public:
     static bool isApplied(SWTogglableItem& item);
 
 protected:
+    // Keeps the alert or sheet shown last until the next one: its actions
+    // run after it has gone, when nothing else holds it.
+    void keepShownAlert(std::shared_ptr<SWAlertController> alert) { shownAlert_ = std::move(alert); }
     bool isItemSection(long section);
     // The item shown at the row of the item section.
     std::shared_ptr<SWTogglableItem> itemAtRow(NSUInteger row);
@@ -113,4 +118,5 @@ private:
     std::shared_ptr<UIBarButtonItem> refreshButton_;
     std::atomic<SWDeviceAction> requiredAction_{SWDeviceActionNone};
     std::function<void(bool)> applyCompletion_;
+    std::shared_ptr<SWAlertController> shownAlert_;
 };

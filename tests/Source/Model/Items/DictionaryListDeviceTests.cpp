@@ -141,9 +141,10 @@ TEST_F(DictionaryList, TheMobileUsersLinksAndNamesLeadNowhere) {
     ASSERT_TRUE(kDevice.makeLink(user, "/Library/Dictionaries"));
     ASSERT_EQ(lchown(user.c_str(), 501, 501), 0);
     ASSERT_TRUE(DeviceDeletables::addDictionaryBundle(kDevice, "/Library/Dictionaries", "Slang.dictionary") != "");
-    list.deleteItemAtIndex(slang);
+    // Nothing was removed, so the item stays listed and the deletion says so.
+    EXPECT_FALSE(list.deleteItemAtIndex(slang));
     EXPECT_TRUE(exists("/Library/Dictionaries/Slang.dictionary/Contents/Info.plist"));
-    EXPECT_EQ(indexOfTitle(list, "Slang"), NSNotFound);
+    EXPECT_EQ(indexOfTitle(list, "Slang"), slang);
 
     unlink(user.c_str());
     ASSERT_EQ(rename((user + ".moved").c_str(), user.c_str()), 0);
