@@ -33,6 +33,8 @@
 #include "UIKit/UIActivityIndicatorView.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UINavigationController.h"
+#include "View/SWBarButtonSystemItemView.h"
+#include "View/Table/SWTableViewCell.h"
 
 namespace {
 
@@ -111,8 +113,11 @@ protected:
     std::shared_ptr<SWImageCache> cache = std::make_shared<SWImageCache>(apps);
 };
 
-TEST_F(DeletableItemScreens, SwipingADictionaryDeletesItsBundle) {
-    std::string bundle = DeviceDeletables::addDictionaryBundle(kDevice, "/Library/Dictionaries", "Atlas.dictionary");
+TEST_F(DeletableItemScreens, SwipingADictionaryDeletesItsAsset) {
+    // A downloaded dictionary, as the system's dictionary manager lists it.
+    std::string bundle = DeviceDeletables::addDictionaryAsset(kDevice, DeviceDeletables::kDictionaryAssetType, "feed07",
+                                                              "Atlas.dictionary");
+    ASSERT_FALSE(bundle.empty());
     auto screen = std::make_shared<SWDictionariesViewController>(std::make_shared<SWDictionaryList>());
     show(screen);
     screenshot("dictionaries");
@@ -159,14 +164,16 @@ TEST_F(DeletableItemScreens, AWallpapersDeletionStopsTheSettingsApplicationFirst
     advance(1);  // the thumbnails arrive
     screenshot("wallpapers");
 
-    // A tap shows the picture over the screen; a tap closes it.
+    // A tap hands the full picture to the preview.
+    std::vector<std::shared_ptr<UIImage>> shown;
+    screen->setImagePresenter([&](std::shared_ptr<UIImage> image) { shown.push_back(std::move(image)); });
     reveal(*screen, "2100");
     ASSERT_TRUE(SWUITestDriver::tapRow("2100"));
-    advance(1);
-    screenshot("wallpaper-preview");
-    EXPECT_NE(SWUITestDriver::describeViewTree().find("SWZoomableImageView"), std::string::npos);
-    EXPECT_TRUE(SWUITestDriver::tap(window.get()));
-    advance(2);
+    advance(0.5);
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_TRUE(shown[0]);
+    EXPECT_EQ(shown[0]->size().width, 120);
+    EXPECT_EQ(shown[0]->size().height, 240);
 
     SWTest::NamedProcess settings("Preferences");
     swipeAndDelete("2100");
@@ -256,6 +263,7 @@ TEST_F(DeletableItemScreens, AnItemWhoseFilesStayKeepsItsRowAndSaysSo) {
     auto list = std::make_shared<SWPreferenceFileList>(apps, std::make_shared<SWPackageWorkspace>(apps));
     auto screen = std::make_shared<SWPreferenceFilesViewController>(list);
     show(screen);
+    size_t before = list->numberOfItems();
     swipeAndDelete("stuck");
     auto alert = SWUITestDriver::visibleAlert();
     ASSERT_TRUE(alert);
@@ -266,7 +274,7 @@ TEST_F(DeletableItemScreens, AnItemWhoseFilesStayKeepsItsRowAndSaysSo) {
     for (int step = 0; step < 20; ++step) advance(0.1);
     reveal(*screen, "stuck");
     EXPECT_TRUE(SWUITestDriver::findView("stuck"));
-    EXPECT_EQ(list->numberOfItems(), 1u);
+    EXPECT_EQ(list->numberOfItems(), before);
     ASSERT_EQ(umount(folder.c_str()), 0);
 }
 

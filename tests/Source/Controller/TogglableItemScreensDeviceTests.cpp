@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -209,6 +210,17 @@ TEST_F(TogglableItemScreens, DaemonsStandardThenProfessionalViewAndAGroupSwitche
     flip(localized("GAMEDAEMONLBL"));
     EXPECT_TRUE(apply(*screen));
     EXPECT_FALSE(list->itemWithIdentifier("com.apple.gamed")->currentEnabledState());
+
+    // A switch that cannot be made ends the HUD with a cross, and the disk
+    // keeps its state.
+    if (SWDaemon::usesLaunchCtl()) {
+        const std::string status = std::string(kDeviceToolStateDir) + "/launchctl.status";
+        ASSERT_TRUE(kDevice.writeFile(status, "1\n"));
+        flip(localized("GAMEDAEMONLBL"));
+        EXPECT_FALSE(apply(*screen));
+        ::unlink(status.c_str());
+        EXPECT_FALSE(list->itemWithIdentifier("com.apple.gamed")->currentEnabledState());
+    }
 }
 
 TEST_F(TogglableItemScreens, AddonsSelectAllKeepsSafeModeAndDependantsFollow) {

@@ -4,7 +4,11 @@
 // before each deletion, so that it does not keep showing the wallpaper that
 // goes.
 
+#include <functional>
+#include <memory>
+
 #include "Controller/ViewController/DeletableItems/SWDeletableItemsViewController.h"
+#include "UIKit/UIImage.h"
 
 class SWWallpaper;
 
@@ -18,8 +22,14 @@ public:
     // (the placeholder while it loads), the loaded one later while the cell
     // still shows that row.
     void loadThumbnailForCell(const std::shared_ptr<UITableViewCell>& cell, const NSIndexPath& indexPath);
-    // Shows the wallpaper's full picture over the screen.
+    // Shows the wallpaper's full picture over the screen, through the
+    // image presenter.
     void showPreviewForWallpaperAtIndex(NSUInteger index);
+
+    // Shows a picture full screen (the composition root gives the image
+    // preview's); without one a tap shows nothing.
+    using ImagePresenter = std::function<void(std::shared_ptr<UIImage> image)>;
+    void setImagePresenter(ImagePresenter presenter) { imagePresenter_ = std::move(presenter); }
 
     void localize() override;
     std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(UITableView& tableView, const NSIndexPath& indexPath) override;
@@ -30,4 +40,6 @@ public:
 
 private:
     std::shared_ptr<SWWallpaper> wallpaperAtIndex(NSUInteger index);
+
+    ImagePresenter imagePresenter_;
 };
