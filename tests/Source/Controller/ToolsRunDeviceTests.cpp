@@ -49,6 +49,9 @@ const char* kAptLists = "/var/lib/apt/lists";
 const char* kCydiaLists = "/var/mobile/Library/Caches/com.saurik.Cydia/lists";
 
 TEST(ToolsRun, EachRowOpensItsScreenAndComesBack) {
+    // The script taps what is in sight; the small screen of the older
+    // device holds the upper rows only.
+    if (NSFoundationVersionNumber() < kSWFoundationVersion_iOS_7_0) GTEST_SKIP() << "covered on the iOS 13 device";
     std::string script = "tap-tab 0\nexpect @ADVANCEDLBL\nscreenshot tools\n";
     // The pushed screen has a back button; the row's own text stays behind.
     for (const char* key : {"LDAEMONSLBL", "MSADDONSLBL", "PREFBUNDLESLBL", "PREFLBL", "DICTIONARIESLBL", "LANGUAGES",
