@@ -8,6 +8,7 @@
 // choose-all button.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -27,6 +28,7 @@
 #include "TestSupport.h"
 #include "UIKit/UILabel.h"
 #include "UIKit/UIScreen.h"
+#include "View/Presenters/SWActivityHUD.h"
 #include "View/Table/SWTableViewCell.h"
 #include "View/Theming/UIColor+SWColorScheme.h"
 
@@ -154,6 +156,44 @@ TEST_F(ToolsScreen, NoToThePackageSourcesKeepsTheirLists) {
     advance(2);
     EXPECT_FALSE(SWUITestDriver::visibleAlert());
     EXPECT_TRUE(std::filesystem::exists(list));
+}
+
+TEST_F(ToolsScreen, TheHUDEndsWithTheClearersAnswer) {
+    const std::string apt = SWAptSourcesClearer::listsDirs()[0], cydia = SWAptSourcesClearer::listsDirs()[1];
+    std::filesystem::create_directories(apt);
+    SWTest::writeFile(apt + "/planted_Packages", "Package: a\n");
+    show(make(false, false));
+    // Runs the clearer through the screen and answers how its HUD ended.
+    auto clearThroughTheScreen = [&]() -> std::optional<bool> {
+        EXPECT_TRUE(tapRow("APTSOURCES"));
+        EXPECT_TRUE(SWUITestDriver::pressAlertButton(localized("YES")));
+        std::shared_ptr<SWActivityHUD> hud;
+        advanceUntil([&] {
+            for (const auto& presenter : SWFullScreenPresenter::presenters())
+                if (auto found = std::dynamic_pointer_cast<SWActivityHUD>(presenter)) hud = found;
+            return hud != nullptr;
+        });
+        if (!hud) return std::nullopt;
+        // Gone from the shown presenters once its dismissal has begun.
+        advanceUntil([&] { return SWFullScreenPresenter::presenters().count(hud) == 0; });
+        advance(2);
+        return hud->success();
+    };
+    EXPECT_EQ(clearThroughTheScreen(), std::optional<bool>(true));
+    EXPECT_FALSE(std::filesystem::exists(apt + "/planted_Packages"));
+
+    // The mobile user's link in place of Cydia's lists is not followed:
+    // its lists stay, and the HUD says the clearing did not all work.
+    const std::string elsewhere = "/var/mobile/elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    SWTest::writeFile(elsewhere + "/kept_Packages", "Package: b\n");
+    std::filesystem::remove_all(cydia);
+    std::filesystem::create_directories(std::filesystem::path(cydia).parent_path());
+    std::filesystem::create_directory_symlink(elsewhere, cydia);
+    ASSERT_EQ(lchown(cydia.c_str(), 501, 501), 0);
+    EXPECT_EQ(clearThroughTheScreen(), std::optional<bool>(false));
+    EXPECT_TRUE(std::filesystem::exists(elsewhere + "/kept_Packages"));
+    std::filesystem::remove(cydia);
 }
 
 TEST_F(ToolsScreen, WithoutAFontsFolderTheFontsRowDoesNothing) {
