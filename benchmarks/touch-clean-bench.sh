@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# A whole clean of a populated device through the touch application (headless,
-# scripted: tap Clean, wait for the completion alert) against the same clean
-# by "iOS8_Sweepora -clean" on a twin device made the same way. Each is run
-# RUNS times (3 by default), every run on a freshly populated image, and the
-# best wall-clock time of each and their ratio are reported; the touch
-# application's time includes its start and its first frames.
+# A whole clean of a populated device through the touch application against
+# the same clean by "iOS8_Sweepora -clean" on a twin device made the same
+# way. The application runs in a window under an Xvfb of the run's own; Clean
+# is clicked with xdotool (a script's tap would find the Clean tab first) and
+# the application's script waits for the completion alert. Each is run RUNS
+# times (3 by default), every run on a freshly populated image, and the best
+# wall-clock time of each and their ratio are reported; the application's
+# time runs from the click to the alert.
 #
 #   benchmarks/touch-clean-bench.sh [RUNS]
 #
@@ -21,11 +23,20 @@ fi
 build="$(cd "$build" && pwd -P)"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/sweepora-bench.XXXXXX")"
-trap 'rm -rf --one-file-system "$work"' EXIT
 
-script='tap @CLEANBTN
-wait-for ~@CLEANUPCOMPLETED 3600
-'
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null || {
+  echo "touch-clean-bench: needs Xvfb and xdotool (scripts/setup installs them)" >&2
+  exit 2
+}
+number=90
+while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
+export DISPLAY=":$number"
+Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null; rm -rf --one-file-system "$work"' EXIT
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$number" ] && break; sleep 0.1; done
+
+now_us() { local t=$EPOCHREALTIME; echo "${t/./}"; }
 
 # Runs one clean inside a fresh populated image; prints its microseconds.
 one_run() {
@@ -33,17 +44,31 @@ one_run() {
   rm -rf --one-file-system "$image"
   "$build/make-device" --populate "$image" >/dev/null
   mkdir -p "$image/private/var/tmp"
-  printf "%s" "$script" >"$image/private/var/tmp/touch-clean.txt"
-  tools/device-run --app "$build/Sweepora.app" "$image" -- /usr/bin/bash -c '
-    start=$EPOCHREALTIME
-    if [ "$1" = touch ]; then
-      SWEEPORA_UI_SCRIPT=/private/var/tmp/touch-clean.txt /Applications/Sweepora.app/iOS8_Sweepora >/dev/null 2>&1 || exit 1
-    else
+  if [ "$kind" = command ]; then
+    tools/device-run --app "$build/Sweepora.app" "$image" -- /usr/bin/bash -c '
+      start=$EPOCHREALTIME
       /Applications/Sweepora.app/iOS8_Sweepora -clean >/dev/null 2>&1 || exit 1
-    fi
-    end=$EPOCHREALTIME
-    echo $(( ${end/./} - ${start/./} ))
-  ' bench "$kind"
+      end=$EPOCHREALTIME
+      echo $(( ${end/./} - ${start/./} ))'
+    return
+  fi
+  printf "screenshot ready\nwait-for ~@CLEANUPCOMPLETED 3600\n" >"$image/private/var/tmp/touch-clean.txt"
+  tools/device-run --display --app "$build/Sweepora.app" \
+    --setenv SWEEPORA_UI_SCRIPT /private/var/tmp/touch-clean.txt \
+    --setenv SWEEPORA_SCREENSHOTS /private/var/tmp/touch-clean "$image" -- \
+    /Applications/Sweepora.app/iOS8_Sweepora >/dev/null 2>&1 &
+  local app=$!
+  for _ in $(seq 600); do [ -e "$image/private/var/tmp/touch-clean/ready.png" ] && break; sleep 0.1; done
+  local window size width height start
+  window=$(xdotool search --sync --name '^Sweepora$' | head -1)
+  size=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+  width=${size% *} height=${size#* }
+  # Clean is the navigation bar's right button: 335 of 375 points across,
+  # 42 of 667 down.
+  start=$(now_us)
+  xdotool mousemove --window "$window" $((width * 335 / 375)) $((height * 42 / 667)) click 1
+  wait "$app" || return 1
+  echo $(( $(now_us) - start ))
 }
 
 best() { sort -n | head -1; }
@@ -57,6 +82,6 @@ command_best=$(printf '%s\n' "${command_times[@]}" | best)
 touch_best=$(printf '%s\n' "${touch_times[@]}" | best)
 awk -v c="$command_best" -v t="$touch_best" -v n="$runs" 'BEGIN {
   printf "%-44s best %9.1f ms (%d runs)\n", "iOS8_Sweepora -clean", c / 1000, n
-  printf "%-44s best %9.1f ms (%d runs)\n", "touch application: Clean to the alert", t / 1000, n
+  printf "%-44s best %9.1f ms (%d runs)\n", "touch application: click on Clean to the alert", t / 1000, n
   printf "%-44s %9.3f (aim: at most 1.1)\n", "ratio touch / command", t / c
 }'

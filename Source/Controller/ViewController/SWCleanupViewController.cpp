@@ -13,6 +13,7 @@
 #include "Model/SWCore.h"
 #include "Services/SWLocalizationManager.h"
 #include "Services/SWLongRunningTasks.h"
+#include "Services/UIDevice+Actions.h"
 #include "UIKit/UIApplication.h"
 #include "View/Alerts/SWAlertController+SWPresets.h"
 #include "View/Presenters/SWActivityHUD.h"
@@ -22,8 +23,6 @@
 namespace {
 
 constexpr double kTickInterval = 0.5;
-// Rebuild of the icon cache followed by a respring.
-constexpr unsigned long kDeviceActionRebuildAndRespring = 2;
 
 std::string localized(const std::string& key) {
     return SWLocalizationManager::sharedLocalizationManager()->localizedStringForKey(key);
@@ -357,7 +356,7 @@ void SWCleanupViewController::showCompletionAlertWithMessage(const std::string& 
     std::shared_ptr<SWAlertController> alert;
     if (respring) {
         auto yes = SWAlertAction::actionWithTitle(localized("YES"), UIAlertActionStyleDefault,
-                                                  kDeviceActionRebuildAndRespring, SWActivityHUD::hudWithCleanupStyle());
+                                                  SWDeviceActionRebuildUICacheAndRespring, SWActivityHUD::hudWithCleanupStyle());
         yes->setAutoDismissFlag(true);
         auto no = SWAlertAction::actionWithTitle(localized("NO"), UIAlertActionStyleCancel, closing);
         alert = SWAlertControllerSWPresets::defaultAlertWithActions({yes, no});
