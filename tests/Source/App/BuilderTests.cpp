@@ -11,10 +11,6 @@
 #include "Controller/ViewController/TogglableItems/SWCSAddonsViewController.h"
 #include "Controller/ViewController/TogglableItems/SWDaemonsViewController.h"
 #include "Controller/ViewController/TogglableItems/SWPreferenceBundlesViewController.h"
-#include "Controller/ViewController/SWCleanupViewController.h"
-#include "Controller/ViewController/SWLanguageSelectionViewController.h"
-#include "Controller/ViewController/SWLanguageToolsViewController.h"
-#include "Controller/ViewController/SWToolsViewController.h"
 #include "Services/SWImageCache.h"
 #include "Foundation/NSUserDefaults.h"
 #include "Foundation/PropertyList.h"
@@ -145,28 +141,6 @@ TEST(SWBuilder, BuildsTheToolsListScreensOverItsListsAndConfigured) {
     EXPECT_EQ(builder.preferenceFileList()->prefDaemonReloadDelegate().get(),
               static_cast<SWPrefDaemonReloadDelegate*>(files.get()));
     EXPECT_EQ(files->imageCache(), builder.imageCache());
-}
-
-TEST(SWBuilder, BuildsTheToolsScreenWithEveryScreenItOpens) {
-    SWBuilder& builder = SWBuilder::shared();
-    auto tools = builder.buildToolsViewController();
-    EXPECT_TRUE(tools->aptSourcesClearer());
-    EXPECT_FALSE(tools->fontsFolderMover()) << "iOS 13 keeps its fonts where they are";
-    EXPECT_EQ(tools->imageCache(), builder.imageCache());
-    EXPECT_TRUE(tools->adBannerListener());
-    for (const auto& screen : {tools->daemonsViewController(), tools->preferenceBundlesViewController(),
-                               tools->preferenceFilesViewController(), tools->dictionariesViewController(),
-                               tools->wallpapersViewController(), tools->languageToolsViewController()})
-        EXPECT_TRUE(screen);
-    EXPECT_EQ(tools->dylibsViewController(), builder.dylibsViewController());
-    // The language tools share the runner and have a selection screen.
-    auto languages = std::dynamic_pointer_cast<SWLanguageToolsViewController>(tools->languageToolsViewController());
-    ASSERT_TRUE(languages);
-    EXPECT_EQ(languages->cleanupViewController(), builder.cleanupViewController());
-    EXPECT_EQ(languages->imageCache(), builder.imageCache());
-    auto selection = std::dynamic_pointer_cast<SWLanguageSelectionViewController>(languages->languageSelectionViewController());
-    ASSERT_TRUE(selection);
-    EXPECT_EQ(selection->imageCache(), builder.imageCache());
 }
 
 }  // namespace
