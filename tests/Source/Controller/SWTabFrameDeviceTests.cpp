@@ -11,6 +11,7 @@
 #include "Controller/ViewController/SWSettingsViewController.h"
 #include "Controller/ViewController/SWTabBarController.h"
 #include "Controller/ViewController/SWToolsViewController.h"
+#include "Model/NSUserDefaults+SWPreferences.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "ImageTestSupport.h"
 #include "RunLoopPump.h"
@@ -31,7 +32,8 @@ TEST(SWTabFrameOnDevice, IconsAndTitlesFromTheBundle) {
     bool modern = NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_7_0;
     auto tabs = std::make_shared<SWTabBarController>();
     tabs->setViewControllers({std::make_shared<SWNavigationController>(std::make_shared<SWToolsViewController>()),
-                              std::make_shared<SWNavigationController>(std::make_shared<SWCleanViewController>()),
+                              std::make_shared<SWNavigationController>(
+                                  std::make_shared<SWCleanViewController>(&SWPreferences::standardSettings())),
                               std::make_shared<SWNavigationController>(std::make_shared<SWSettingsViewController>())});
     tabs->setSelectedIndex(1);
     auto window = std::make_shared<UIWindow>(UIScreen::mainScreen().bounds());

@@ -126,7 +126,7 @@ TEST_F(TabFrameTest, OlderSystems) {
 TEST_F(TabFrameTest, RotationFollowsTheProcessWideSwitch) {
     auto tabs = makeFrame();
     auto navigation = std::make_shared<SWNavigationController>();
-    auto screen = std::make_shared<SWCleanViewController>();
+    auto screen = std::make_shared<SWCleanViewController>(&settings);
     for (bool enabled : {true, false}) {
         UIViewControllerSWAutorotation::setAutorotationEnabled(enabled);
         for (UIViewController* c : std::initializer_list<UIViewController*>{tabs.get(), navigation.get(), screen.get()}) {
