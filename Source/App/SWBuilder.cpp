@@ -7,6 +7,9 @@
 #include "Controller/ViewController/DeletableItems/SWWallpapersViewController.h"
 #include "Controller/ViewController/SWCleanViewController.h"
 #include "Controller/ViewController/SWCleanupViewController.h"
+#include "Controller/ViewController/SWExcludedAppsViewController.h"
+#include "Controller/ViewController/SWImageToolsViewController.h"
+#include "Controller/ViewController/SWTextViewControllerProvider.h"
 #include "Controller/ViewController/SWNavigationController.h"
 #include "Controller/ViewController/SWSettingsViewController.h"
 #include "Controller/ViewController/SWTabBarController.h"
@@ -221,6 +224,7 @@ std::shared_ptr<SWToolsViewController> SWBuilder::buildToolsViewController() {
     // From iOS 7 the system partition is large enough for the fonts.
     if (NSFoundationVersionNumber() < kSWFoundationVersion_iOS_7_0) controller->setFontsFolderMover(fontsFolderMover());
     controller->setDictionariesViewController(buildDictionariesViewController());
+    controller->setImageToolsViewController(buildImageToolsViewController());
     controller->setLanguageToolsViewController(buildLanguageToolsViewController());
     controller->setWallpapersViewController(buildWallpapersViewController());
     controller->setDaemonsViewController(buildDaemonsViewController());
@@ -234,6 +238,7 @@ std::shared_ptr<SWLanguageToolsViewController> SWBuilder::buildLanguageToolsView
     auto controller = std::make_shared<SWLanguageToolsViewController>(&languagesSettings());
     configureSWViewController(*controller);
     controller->setCleanupViewController(cleanupViewController());
+    controller->setExcludedAppsViewController(buildExcludedAppsViewController(SWAppExclusionMaskLanguageTools));
     controller->setLanguageSelectionViewController(buildLanguageSelectionViewController());
     return controller;
 }
@@ -248,16 +253,43 @@ std::shared_ptr<SWCleanupViewController> SWBuilder::cleanupViewController() {
     if (!cleanupViewController_) {
         auto controller = std::make_shared<SWCleanupViewController>(&core(), &cleanupSettings(), &assetsSettings(),
                                                                     &languagesSettings(), adController());
+        controller->setTextViewControllerProvider(textViewControllerProvider());
         configureSWViewController(*controller);
         cleanupViewController_ = std::move(controller);
     }
     return cleanupViewController_;
 }
 
+std::shared_ptr<SWTextViewControllerProvider> SWBuilder::textViewControllerProvider() {
+    if (!textViewControllerProvider_) {
+        // The listener lives as long as the process; the provider shares it
+        // without owning it.
+        textViewControllerProvider_ = std::make_shared<SWTextViewControllerProvider>(
+            std::shared_ptr<SWKeyboardState>(std::shared_ptr<void>(), &keyboardListener()));
+    }
+    return textViewControllerProvider_;
+}
+
+std::shared_ptr<SWExcludedAppsViewController> SWBuilder::buildExcludedAppsViewController(uint64_t exclusionMask) {
+    auto controller = std::make_shared<SWExcludedAppsViewController>(appList(), exclusionMask);
+    configureSWViewController(*controller);
+    return controller;
+}
+
+std::shared_ptr<SWImageToolsViewController> SWBuilder::buildImageToolsViewController() {
+    auto controller = std::make_shared<SWImageToolsViewController>(assetsSettings());
+    configureSWViewController(*controller);
+    controller->setCleanupViewController(cleanupViewController());
+    controller->setExcludedAppsViewController(buildExcludedAppsViewController(SWAppExclusionMaskImageTools));
+    return controller;
+}
+
 std::shared_ptr<SWCleanViewController> SWBuilder::buildCleanViewController() {
     auto controller = std::make_shared<SWCleanViewController>(&cleanupSettings());
     configureSWViewController(*controller);
     controller->setCleanupViewController(cleanupViewController());
+    // Exclusion bit 1: the cleaning.
+    controller->setExcludedAppsViewController(buildExcludedAppsViewController(1));
     return controller;
 }
 

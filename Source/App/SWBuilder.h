@@ -16,6 +16,7 @@
 // Used on the main thread only: the command line and the terminal menus
 // fetch every collaborator there before they hand work to another queue.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -61,6 +62,9 @@ class SWTabBarController;
 class SWToolsViewController;
 class SWCleanViewController;
 class SWCleanupViewController;
+class SWExcludedAppsViewController;
+class SWImageToolsViewController;
+class SWTextViewControllerProvider;
 class SWSettingsViewController;
 class SWViewController;
 class UIViewController;
@@ -153,6 +157,14 @@ public:
     // the ad controller, with the text-viewer provider, then configured;
     // shared by every screen that starts operations.
     std::shared_ptr<SWCleanupViewController> cleanupViewController();
+    // Once: what shows the cleanup log, over the keyboard listener.
+    std::shared_ptr<SWTextViewControllerProvider> textViewControllerProvider();
+    // Fresh, configured: the applications left out of what the mask's bit
+    // covers (1 cleaning, 2 image tools, 4 language tools).
+    std::shared_ptr<SWExcludedAppsViewController> buildExcludedAppsViewController(uint64_t exclusionMask);
+    // Fresh, configured: the image tools over the assets settings, with the
+    // shared cleanup runner and their own excluded-applications screen.
+    std::shared_ptr<SWImageToolsViewController> buildImageToolsViewController();
 
     // Fresh, configured screens: the three tabs' roots. The tools screen
     // gets a package-source clearer, before iOS 7 a fonts-folder mover, and
@@ -206,4 +218,5 @@ private:
     std::shared_ptr<SWTabBarController> rootViewController_;
     std::shared_ptr<SWCleanupViewController> cleanupViewController_;
     std::shared_ptr<SWCSAddonsViewController> dylibsViewController_;
+    std::shared_ptr<SWTextViewControllerProvider> textViewControllerProvider_;
 };

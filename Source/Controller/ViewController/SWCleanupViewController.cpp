@@ -1,9 +1,7 @@
 #include "Controller/ViewController/SWCleanupViewController.h"
 
 #include "Ads/SWAdController.h"
-#if __has_include("Controller/ViewController/SWTextViewControllerProvider.h")
 #include "Controller/ViewController/SWTextViewControllerProvider.h"
-#endif
 #include "Categories/UIApplication+Close.h"
 #include "Categories/UIViewController+SWModal.h"
 #include "Dispatch/Dispatch.h"
@@ -338,9 +336,7 @@ void SWCleanupViewController::setCleanupCompletionHandlerWithRespring(bool respr
 }
 
 void SWCleanupViewController::showLog() {
-#if __has_include("Controller/ViewController/SWTextViewControllerProvider.h")
     if (textProvider_) textProvider_->presentTextViewControllerOfType(SWTextViewControllerTypeCleanupLog, *this);
-#endif
 }
 
 void SWCleanupViewController::showCompletionAlertWithMessage(const std::string& message, bool respring) {

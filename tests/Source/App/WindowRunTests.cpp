@@ -163,7 +163,8 @@ TEST(WindowRun, ClickingTheToolsTabInARealWindowShowsTheToolsScreen) {
 }
 
 // Analyze clicked in the window: the script in the window waits for the
-// runner to show and for its run to end; the device keeps every file.
+// runner to show, for its run to end and for the log viewer; the device
+// keeps every file.
 TEST(WindowRun, ClickingAnalyzeInARealWindowRunsTheAnalysis) {
     std::string xvfb = findProgram("Xvfb"), xdotool = findProgram("xdotool");
     if (xvfb.empty() || xdotool.empty())
@@ -181,7 +182,7 @@ TEST(WindowRun, ClickingAnalyzeInARealWindowRunsTheAnalysis) {
     ASSERT_TRUE(waitFor([&] { return serverListens(display); }, 30)) << "Xvfb did not start on " << display;
 
     SWTest::writeFile(image + "/private/var/tmp/window.txt",
-                      "screenshot ready\nwait-for @ANALYZELBL 60\nwait-for @OPERATIONCOMPLETED 600\nscreenshot after\n");
+                      "screenshot ready\nwait-for @ANALYZELBL 60\nwait-for @OPERATIONCOMPLETED 600\nwait-for Log 30\nscreenshot after\n");
     std::vector<std::string> argv{"/usr/bin/env", "DISPLAY=" + display, SWTest::sourceDir() + "/tools/device-run",
                                   "--display", "--app", SW_BUNDLE_DIR, "--setenv", "SWEEPORA_UI_SCRIPT",
                                   "/private/var/tmp/window.txt", "--setenv", "SWEEPORA_SCREENSHOTS",
@@ -198,7 +199,7 @@ TEST(WindowRun, ClickingAnalyzeInARealWindowRunsTheAnalysis) {
 
     std::optional<int> status = application.wait(900);
     ASSERT_TRUE(status) << "the application did not end";
-    EXPECT_EQ(*status, 0) << "the analysis did not show or did not end";
+    EXPECT_EQ(*status, 0) << "the analysis or its log did not show";
     EXPECT_TRUE(exists(image + "/private/var/tmp/window/after.png"));
     EXPECT_TRUE(exists(planted)) << "an analysis deletes nothing";
 }

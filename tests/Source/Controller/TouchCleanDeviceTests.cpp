@@ -15,6 +15,7 @@
 #include "Controller/ViewController/SWCleanViewController.h"
 #include "Controller/ViewController/SWCleanupViewController.h"
 #include "Controller/ViewController/SWNavigationController.h"
+#include "Controller/ViewController/SWTextViewController.h"
 #include "DeviceImage.h"
 #include "DeviceTools.h"
 #include "DisplayHost/SWUITestDriver.h"
@@ -98,12 +99,8 @@ protected:
         window->setRootViewController(nullptr);
     }
 
-    std::shared_ptr<SWCleanupViewController> runner() {
-        static std::shared_ptr<SWCleanupViewController> shared = std::make_shared<SWCleanupViewController>(
-            &builder.core(), &builder.cleanupSettings(), &builder.assetsSettings(), &builder.languagesSettings(),
-            builder.adController());
-        return shared;
-    }
+    // The builder's own runner, with its log viewer.
+    std::shared_ptr<SWCleanupViewController> runner() { return builder.cleanupViewController(); }
 
     bool tickUntil(const std::function<bool()>& condition, int ticks = 20000) {
         for (int i = 0; i < ticks; ++i) {
@@ -143,12 +140,25 @@ std::set<std::string> paths(const Snapshot& snapshot) {
     return out;
 }
 
-TEST_F(TouchClean, AnalyzeDeletesNothing) {
+TEST_F(TouchClean, AnalyzeDeletesNothingAndShowsTheLog) {
     Snapshot before = snapshot();
     run(true);
     EXPECT_EQ(paths(snapshot()), paths(before));
     EXPECT_FALSE(SWUITestDriver::visibleAlert()) << "an analysis ends with its log, not an alert";
     EXPECT_GT(loggedPaths().size(), 100u);
+
+    // The log viewer over the runner, on the run's log; closing it returns to
+    // the clean screen.
+    UIViewController* shown = runner()->presentedViewController();
+    ASSERT_TRUE(shown);
+    auto* navigation = dynamic_cast<UINavigationController*>(shown);
+    auto* viewer = dynamic_cast<SWTextViewController*>(navigation ? navigation->topViewController() : shown);
+    ASSERT_TRUE(viewer);
+    EXPECT_TRUE(viewer->dismissModalHierarchyOnClose());
+    viewer->closeButton()->performAction();
+    ASSERT_TRUE(tickUntil([&] { return root->presentedViewController() == nullptr; }, 10));
+    EXPECT_EQ(window->rootViewController(), root);
+    EXPECT_FALSE(builder.core().analyze()) << "the runner was reset as it went";
 }
 
 TEST_F(TouchClean, CleanReportsWhatTheCommandLineReports) {
@@ -209,7 +219,8 @@ TEST(TouchCleanScript, AnalyzeInTheApplicationDeletesNothing) {
                       "tap @ANALYZEBTN\n"
                       "wait-for @ANALYZELBL\n"
                       "wait-for @OPERATIONCOMPLETED 600\n"
-                      "screenshot analyzed\n");
+                      "wait-for Log 10\n"
+                      "screenshot log\n");
     auto result = SWTest::runProcess({"/usr/bin/env", "SWEEPORA_UI_SCRIPT=" + script,
                                       "SWEEPORA_SCREENSHOTS=" + (dir / "screens"), kExecutable},
                                      "", 900);
