@@ -17,6 +17,7 @@
 #include "UIKit/SWAlertOverlayView.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIControl.h"
+#include "UIKit/UISegmentedControl.h"
 #include "UIKit/UITabBar.h"
 #include "UIKit/UITabBarController.h"
 #include "UIKit/UITableViewCell.h"
@@ -50,19 +51,50 @@ bool isTappable(const UIView* view) {
     return false;
 }
 
-// The frontmost tappable view whose text matches, else the frontmost
-// match; nullptr when none shows.
+// The segment of a segmented control whose title matches; nullopt when none.
+std::optional<size_t> matchingSegment(const UIView& view, const SWUIScriptText& text) {
+    auto* control = dynamic_cast<const UISegmentedControl*>(&view);
+    if (!control) return std::nullopt;
+    for (size_t i = 0; i < control->numberOfSegments(); ++i)
+        if (text.matches(control->titleForSegmentAtIndex(i))) return i;
+    return std::nullopt;
+}
+
+// The frontmost tappable view whose text (or one of whose segments' titles)
+// matches, else the frontmost match; nullptr when none shows.
 UIView* findMatch(const SWUIScriptText& text, bool rowsOnly = false) {
     UIView* first = nullptr;
     UIView* tappable = nullptr;
     forEachShownView([&](UIView& view) {
         if (tappable) return;
         if (rowsOnly && !dynamic_cast<UITableViewCell*>(&view)) return;
-        if (!text.matches(view.accessibilityLabel())) return;
+        if (!text.matches(view.accessibilityLabel()) && !matchingSegment(view, text)) return;
         if (!first) first = &view;
         if (isTappable(&view)) tappable = &view;
     });
     return tappable ? tappable : first;
+}
+
+// Taps the view found for the text: a segmented control at the matching
+// segment (segments share the control's width equally), anything else at
+// its centre.
+bool tapMatch(UIView* view, const SWUIScriptText& text) {
+    if (!view || !view->window()) return false;
+    std::optional<size_t> segment = matchingSegment(*view, text);
+    if (!segment) return SWUITestDriver::tap(view);
+    auto keep = view->sharedView();
+    CGRect b = view->bounds();
+    size_t count = static_cast<UISegmentedControl*>(view)->numberOfSegments();
+    CGPoint inView{b.origin.x + b.size.width * (static_cast<double>(*segment) + 0.5) / static_cast<double>(count),
+                   CGRectGetMidY(b)};
+    CGPoint inWindow = view->convertPointToView(inView, nullptr);
+    UIWindow* window = view->window();
+    CGPoint onScreen{inWindow.x + window->frame().origin.x - window->bounds().origin.x,
+                     inWindow.y + window->frame().origin.y - window->bounds().origin.y};
+    SWScreenInput::touch(0, UITouchPhaseBegan, onScreen);
+    SWScreenInput::touch(0, UITouchPhaseEnded, onScreen);
+    SWUITestDriver::pump();
+    return true;
 }
 
 void runFor(double seconds) {
@@ -165,7 +197,7 @@ int SWHeadlessApplicationHost::runSteps(const std::vector<SWUIScriptStep>& steps
                 if (!tapTab(step.index)) failure = fmt::format("there is no tab {}", step.index);
                 break;
             case Kind::Tap:
-                if (!SWUITestDriver::tap(findMatch(step.text))) failure = "nothing to tap shows that text";
+                if (!tapMatch(findMatch(step.text), step.text)) failure = "nothing to tap shows that text";
                 break;
             case Kind::TapRow:
                 if (!SWUITestDriver::tap(findMatch(step.text, true))) failure = "no row shows that text";

@@ -18,6 +18,7 @@
 #include "UIKit/UIButton.h"
 #include "UIKit/UIImage.h"
 #include "UIKit/UILabel.h"
+#include "UIKit/UISegmentedControl.h"
 #include "UIKit/UIWindow.h"
 
 namespace {
@@ -155,6 +156,10 @@ protected:
         auto status = std::make_shared<UILabel>(CGRectMake(20, 400, 300, 30));
         status->setText("Analysis finished");
         window_->addSubview(status);
+        segments_ = std::make_shared<UISegmentedControl>(std::vector<std::string>{"Analyze", "Clean"});
+        segments_->setFrame({20, 500, 300, 30});
+        segments_->setSelectedSegmentIndex(0);
+        window_->addSubview(segments_);
         window_->makeKeyAndVisible();
         SWUITestDriver::pump();
     }
@@ -172,6 +177,7 @@ protected:
     SWTest::FakeHardware hardware_;
     std::shared_ptr<UIWindow> window_;
     std::shared_ptr<UIButton> button_;
+    std::shared_ptr<UISegmentedControl> segments_;
     UIActionToken token_;
     int taps_ = 0;
 };
@@ -179,6 +185,11 @@ protected:
 TEST_F(UIScriptRunTest, TapsTheFrontmostTappableMatchAndChecksWhatShows) {
     EXPECT_EQ(run("tap Go\nexpect ~finished\nexpect-not Tools\nwait-for ~Analysis 1\n"), 0);
     EXPECT_EQ(taps_, 1);
+}
+
+TEST_F(UIScriptRunTest, TapsASegmentByItsTitle) {
+    EXPECT_EQ(run("expect Clean\ntap Clean\n"), 0);
+    EXPECT_EQ(segments_->selectedSegmentIndex(), 1);
 }
 
 TEST_F(UIScriptRunTest, AFailedStepStopsWithStatus3AndReportsTheScreen) {

@@ -5,8 +5,9 @@
 // alive until it ends; below, it exits at once), and the preference link,
 // which must never let the mobile user's files lead root elsewhere.
 //
-// Going to the background is for good, so each such case runs in a child
-// process of its own (a death test) that exits 0 when everything held.
+// Going to the background is for good, and the launch starts the ad
+// controller's fetch on a worker, so those cases run in a child process of
+// their own (a death test) that exits 0 when everything held.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,31 +52,56 @@ std::string linkTarget(const std::string& path) {
 
 bool iOS8OrLater() { return NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_8_0; }
 
-TEST(SWAppDelegate, LaunchWithoutOptionsAnswersNoAndShowsTheTabsWithCleanSelected) {
+// A case run in a child process: it reports what went wrong on standard
+// error and exits 1, or exits 0. Its end skips the process's exit handlers,
+// which would tear down libraries under the ad controller's priority fetch,
+// still running on a worker.
+struct Child {
+    std::string failures;
+    void check(bool ok, const std::string& what) {
+        if (!ok) failures += what + "\n";
+    }
+    [[noreturn]] void finish() {
+        if (!failures.empty()) std::fputs(failures.c_str(), stderr);
+        std::fflush(stderr);
+        std::_Exit(failures.empty() ? 0 : 1);
+    }
+};
+
+void launch() {
+    Child c;
     SWAppDelegate delegate;
     UIApplication& application = UIApplication::sharedApplication();
-    EXPECT_FALSE(delegate.applicationDidFinishLaunchingWithOptions(application, {}));
-    ASSERT_TRUE(delegate.mainWindow());
-    EXPECT_EQ(delegate.mainWindow(), SWBuilder::shared().window());
-    EXPECT_EQ(application.keyWindow(), delegate.mainWindow().get());
-    EXPECT_FALSE(delegate.mainWindow()->isHidden());
+    c.check(!delegate.applicationDidFinishLaunchingWithOptions(application, {}), "a launch without options answered YES");
+    c.check(delegate.mainWindow() && delegate.mainWindow() == SWBuilder::shared().window(), "no builder's window");
+    if (!delegate.mainWindow()) c.finish();
+    c.check(application.keyWindow() == delegate.mainWindow().get(), "the window is not key");
+    c.check(!delegate.mainWindow()->isHidden(), "the window is hidden");
     auto tabs = delegate.tabBarController();
-    ASSERT_TRUE(tabs);
-    EXPECT_EQ(delegate.mainWindow()->rootViewController(), tabs);
-    ASSERT_EQ(tabs->viewControllers().size(), 3u);
-    for (const auto& tab : tabs->viewControllers()) EXPECT_TRUE(dynamic_cast<UINavigationController*>(tab.get()));
-    EXPECT_EQ(tabs->selectedIndex(), 1u);
-    EXPECT_EQ(tabs, SWBuilder::shared().rootViewController());
+    c.check(tabs && delegate.mainWindow()->rootViewController() == tabs, "the tab bar controller is not the root");
+    if (!tabs) c.finish();
+    c.check(tabs->viewControllers().size() == 3, "not three tabs");
+    for (const auto& tab : tabs->viewControllers())
+        c.check(dynamic_cast<UINavigationController*>(tab.get()) != nullptr, "a tab is no navigation controller");
+    c.check(tabs->selectedIndex() == 1, "Clean is not selected");
+    c.check(tabs == SWBuilder::shared().rootViewController(), "the root controller was made twice");
 
     // The answer only lets a URL or shortcut item through; shortcut items
     // exist from iOS 9 and never in the build for iOS 4 and 5.
     UIApplicationLaunchOptions url;
     url.url = "sweepora://clean";
-    EXPECT_TRUE(delegate.applicationDidFinishLaunchingWithOptions(application, url));
+    c.check(delegate.applicationDidFinishLaunchingWithOptions(application, url), "a launch URL answered NO");
     UIApplicationLaunchOptions shortcut;
     shortcut.shortcutItemType = "com.fernhollow.sweepora.clean";
-    EXPECT_EQ(delegate.applicationDidFinishLaunchingWithOptions(application, shortcut),
-              NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_9_0);
+    c.check(delegate.applicationDidFinishLaunchingWithOptions(application, shortcut) ==
+                (NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_9_0),
+            "a launch shortcut item answered wrongly for the system");
+    c.finish();
+}
+
+TEST(SWAppDelegateDeathTest, LaunchWithoutOptionsAnswersNoAndShowsTheTabsWithCleanSelected) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(launch(), testing::ExitedWithCode(0), "");
 }
 
 TEST(SWAppDelegate, OnlyTheFirstURLRequestReachesTheIntentHandler) {
@@ -136,27 +162,17 @@ TEST(SWAppDelegate, TasksStartedAndStoppedOnManyThreadsLoseNoCount) {
     EXPECT_FALSE(application.isIdleTimerDisabled());
 }
 
-// The background cases: the child reports what went wrong on standard error
-// and exits 1, or exits 0.
-struct Background {
+// The background cases.
+struct Background : Child {
     SWAppDelegate delegate;
     UIApplication& application = UIApplication::sharedApplication();
     int terminations = 0;
-    std::string failures;
 
     Background() {
         application.setDelegate(&delegate);
         application.setTerminateWithSuccessHandler([this] { ++terminations; });
         clearDeviceToolCalls(kDevice);
         ::unlink(mobileLink().c_str());
-    }
-    void check(bool ok, const std::string& what) {
-        if (!ok) failures += what + "\n";
-    }
-    [[noreturn]] void finish() {
-        if (!failures.empty()) std::fputs(failures.c_str(), stderr);
-        std::fflush(stderr);
-        std::_Exit(failures.empty() ? 0 : 1);
     }
 };
 

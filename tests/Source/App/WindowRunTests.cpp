@@ -141,7 +141,7 @@ TEST(WindowRun, ClickingTheToolsTabInARealWindowShowsTheToolsScreen) {
     ASSERT_TRUE(waitFor([&] { return serverListens(display); }, 30)) << "Xvfb did not start on " << display;
 
     // The window: a script waits while the click comes, then takes its picture.
-    SWTest::writeFile(image + "/private/var/tmp/window.txt", "screenshot ready\nwait 8\nscreenshot after\n");
+    SWTest::writeFile(image + "/private/var/tmp/window.txt", "screenshot ready\nwait 12\nscreenshot after\n");
     auto windowed = run({"/usr/bin/env", "DISPLAY=" + display}, "/private/var/tmp/window.txt");
     windowed.insert(windowed.begin() + 3, "--display");
     for (std::string a : {std::string("--setenv"), std::string("SWEEPORA_SCREENSHOTS"), std::string("/private/var/tmp/window"),

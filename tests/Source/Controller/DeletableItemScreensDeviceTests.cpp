@@ -23,7 +23,9 @@
 #include "Foundation/NSFileManager.h"
 #include "Model/Items/Deletable/SWDictionaryList.h"
 #include "Model/Items/Deletable/SWPreferenceFileList.h"
+#include "Model/Items/Deletable/SWWallpaper.h"
 #include "Model/Items/Deletable/SWWallpaperList.h"
+#include "UIKit/UIImageView.h"
 #include "Model/Packages/SWPackageWorkspace.h"
 #include "Model/SWAppList.h"
 #include "NamedProcess.h"
@@ -161,7 +163,16 @@ TEST_F(DeletableItemScreens, AWallpapersDeletionStopsTheSettingsApplicationFirst
     ASSERT_TRUE(DeviceDeletables::addPicture(kDevice, C + "Test/2100.wallpaper/2100.thumbnail.jpg", 60, 60));
     auto screen = std::make_shared<SWWallpapersViewController>(std::make_shared<SWWallpaperList>());
     show(screen);
-    advance(1);  // the thumbnails arrive
+    // The thumbnail replaces the placeholder once the image cache drew it.
+    reveal(*screen, "2100");
+    auto row = NSIndexPath::indexPathForRow(0, 0);
+    auto items = screen->itemList()->allItems();
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i]->title() == "2100") row = NSIndexPath::indexPathForRow(static_cast<long>(i), 0);
+    EXPECT_TRUE(SWTest::runMainRunLoopUntil([&] {
+        auto* cell = screen->tableView()->cellForRowAtIndexPath(row);
+        return cell && cell->imageView()->image() && cell->imageView()->image() != SWWallpaper::thumbnailPlaceholder();
+    }));
     screenshot("wallpapers");
 
     // A tap hands the full picture to the preview.
