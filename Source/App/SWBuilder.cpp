@@ -10,6 +10,8 @@
 #include "Controller/ViewController/SWExcludedAppsViewController.h"
 #include "Controller/ViewController/SWImagePreviewController.h"
 #include "Controller/ViewController/SWImageToolsViewController.h"
+#include "Controller/ViewController/SWLanguageSelectionViewController.h"
+#include "Controller/ViewController/SWLanguageToolsViewController.h"
 #include "Controller/ViewController/SWNavigationController.h"
 #include "Controller/ViewController/SWSettingsViewController.h"
 #include "Controller/ViewController/SWTabBarController.h"
@@ -218,6 +220,32 @@ std::shared_ptr<SWTabBarController> SWBuilder::rootViewController() {
 
 std::shared_ptr<SWToolsViewController> SWBuilder::buildToolsViewController() {
     auto controller = std::make_shared<SWToolsViewController>();
+    configureSWViewController(*controller);
+    controller->setAptSourcesClearer(aptSourcesClearer());
+    // From iOS 7 the system partition is large enough for the fonts.
+    if (NSFoundationVersionNumber() < kSWFoundationVersion_iOS_7_0) controller->setFontsFolderMover(fontsFolderMover());
+    controller->setDictionariesViewController(buildDictionariesViewController());
+    controller->setImageToolsViewController(buildImageToolsViewController());
+    controller->setLanguageToolsViewController(buildLanguageToolsViewController());
+    controller->setWallpapersViewController(buildWallpapersViewController());
+    controller->setDaemonsViewController(buildDaemonsViewController());
+    controller->setDylibsViewController(dylibsViewController());
+    controller->setPreferenceBundlesViewController(buildPreferenceBundlesViewController());
+    controller->setPreferenceFilesViewController(buildPreferenceFilesViewController());
+    return controller;
+}
+
+std::shared_ptr<SWLanguageToolsViewController> SWBuilder::buildLanguageToolsViewController() {
+    auto controller = std::make_shared<SWLanguageToolsViewController>(&languagesSettings());
+    configureSWViewController(*controller);
+    controller->setCleanupViewController(cleanupViewController());
+    controller->setExcludedAppsViewController(buildExcludedAppsViewController(SWAppExclusionMaskLanguageTools));
+    controller->setLanguageSelectionViewController(buildLanguageSelectionViewController());
+    return controller;
+}
+
+std::shared_ptr<SWLanguageSelectionViewController> SWBuilder::buildLanguageSelectionViewController() {
+    auto controller = std::make_shared<SWLanguageSelectionViewController>(&languagesSettings());
     configureSWViewController(*controller);
     return controller;
 }

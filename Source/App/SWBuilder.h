@@ -54,6 +54,8 @@ class SWWallpaperList;
 class SWImageCache;
 class SWIntentHandler;
 class SWKeyboardListener;
+class SWLanguageSelectionViewController;
+class SWLanguageToolsViewController;
 class SWNavigationController;
 class SWThemingEngine;
 class SWTabBarController;
@@ -164,11 +166,18 @@ public:
     // shared cleanup runner and their own excluded-applications screen.
     std::shared_ptr<SWImageToolsViewController> buildImageToolsViewController();
 
-    // Fresh, configured screens: the three tabs' roots. The clean screen
-    // gets the shared cleanup runner.
+    // Fresh, configured screens: the three tabs' roots. The tools screen
+    // gets a package-source clearer, before iOS 7 a fonts-folder mover, and
+    // new screens for each of its rows (the add-ons screen is the shared
+    // one); the clean screen gets the shared cleanup runner.
     std::shared_ptr<SWToolsViewController> buildToolsViewController();
     std::shared_ptr<SWCleanViewController> buildCleanViewController();
     std::shared_ptr<SWSettingsViewController> buildSettingsViewController();
+    // Fresh, configured: the language tools with the shared cleanup runner,
+    // a new language selection and (when there is one) a new screen of the
+    // applications left out of the language tools; the selection alone.
+    std::shared_ptr<SWLanguageToolsViewController> buildLanguageToolsViewController();
+    std::shared_ptr<SWLanguageSelectionViewController> buildLanguageSelectionViewController();
     // Fresh: a navigation controller around the screen (not configured).
     std::shared_ptr<SWNavigationController> buildNavController(std::shared_ptr<UIViewController> rootViewController);
     // What every built screen gets, right after it is made: the ad
@@ -208,6 +217,6 @@ private:
     std::unique_ptr<SWIntentHandler> intentHandler_;
     std::shared_ptr<SWTabBarController> rootViewController_;
     std::shared_ptr<SWCleanupViewController> cleanupViewController_;
-    std::shared_ptr<SWTextViewControllerProvider> textViewControllerProvider_;
     std::shared_ptr<SWCSAddonsViewController> dylibsViewController_;
+    std::shared_ptr<SWTextViewControllerProvider> textViewControllerProvider_;
 };

@@ -12,9 +12,8 @@
 #include "Controller/ViewController/SWTabBarController.h"
 #include "Controller/ViewController/SWToolsViewController.h"
 #include "Foundation/NSFoundationVersion.h"
-#include "Foundation/NSUserDefaults.h"
-#include "Model/NSUserDefaults+SWPreferences.h"
 #include "ImageTestSupport.h"
+#include "Model/NSUserDefaults+SWPreferences.h"
 #include "RunLoopPump.h"
 #include "TestSupport.h"
 #include "UIKit/UIScreen.h"
@@ -31,10 +30,10 @@ bool ink(RGBA pixel, RGBA ground) {
 TEST(SWTabFrameOnDevice, IconsAndTitlesFromTheBundle) {
     ASSERT_TRUE(SWTest::insideDevice());
     bool modern = NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_7_0;
-    SWPreferences::Settings settings(NSUserDefaults::standardUserDefaults());
     auto tabs = std::make_shared<SWTabBarController>();
     tabs->setViewControllers({std::make_shared<SWNavigationController>(std::make_shared<SWToolsViewController>()),
-                              std::make_shared<SWNavigationController>(std::make_shared<SWCleanViewController>(&settings)),
+                              std::make_shared<SWNavigationController>(
+                                  std::make_shared<SWCleanViewController>(&SWPreferences::standardSettings())),
                               std::make_shared<SWNavigationController>(std::make_shared<SWSettingsViewController>())});
     tabs->setSelectedIndex(1);
     auto window = std::make_shared<UIWindow>(UIScreen::mainScreen().bounds());

@@ -1,12 +1,5 @@
 # The tab frame and its root screens, in a window on the manual clock.
 sw_add_test(SWTabFrameTests Source/Controller/SWTabFrameTests.cpp)
-# With the application bundle: the icons and titles of each tab, on the
-# older and the newer bars.
-foreach(ios 6.1 8.0)
-  string(REPLACE "." "_" suffix "${ios}")
-  sw_add_device_test(SWTabFrameDeviceTests_iOS${suffix} IOS ${ios} APP
-    SOURCES Source/Controller/SWTabFrameDeviceTests.cpp)
-endforeach()
 # The cleanup runner over a core whose steps wait for the test, in a window
 # on the manual clock; the presets and the runner read the bundle's string
 # table, copied in with the Info.plist.
@@ -21,3 +14,20 @@ target_link_libraries(TouchCleanDeviceTests PRIVATE sw_steps_test_support)
 # The clean screen in a navigation stack, over the device's standard
 # defaults and the bundle's string table and artwork.
 sw_add_device_test(SWCleanViewControllerDeviceTests APP SOURCES Source/Controller/SWCleanViewControllerDeviceTests.cpp)
+# With the application bundle: the icons and titles of each tab, on the
+# older and the newer bars.
+foreach(ios 6.1 8.0)
+  string(REPLACE "." "_" suffix "${ios}")
+  sw_add_device_test(SWTabFrameDeviceTests_iOS${suffix} IOS ${ios} APP
+    SOURCES Source/Controller/SWTabFrameDeviceTests.cpp)
+endforeach()
+# The Tools tab through the application's script runner, in populated
+# devices: iOS 13 and iOS 6.1 (the fonts row).
+foreach(ios 13.0 6.1)
+  string(REPLACE "." "_" suffix "${ios}")
+  sw_add_device_test(ToolsRunDeviceTests_iOS${suffix} IOS ${ios} APP DEVICE_OPTIONS --populate --tweaks
+    SOURCES Source/Controller/ToolsRunDeviceTests.cpp)
+endforeach()
+# The tools menu and the language tools in a window on the manual clock,
+# over the device's defaults and the bundle's texts and languages.
+sw_add_device_test(SWToolsScreensDeviceTests APP SOURCES Source/Controller/SWToolsScreensDeviceTests.cpp)
