@@ -18,8 +18,10 @@ struct VersionEntry {
 
 // iOS release (major.minor) -> Foundation version number of its first build.
 // A version takes the entry with the largest release not above it, so 7.1.2
-// counts as 7.1 and a release newer than the table as the last entry.
-const std::vector<VersionEntry> kSWFoundationVersionTable = {
+// counts as 7.1 and a release newer than the table as the last entry. A
+// constant array: background work still asking while the process exits must
+// not find it destroyed.
+constexpr VersionEntry kSWFoundationVersionTable[] = {
     {2, 0, 678.24},  {3, 0, 678.47},  {3, 1, 678.51},  {3, 2, 678.60},
     {4, 0, 751.32},  {4, 1, 751.37},  {4, 2, 751.49},  {4, 3, 751.49},
     {5, 0, 881.00},  {5, 1, 890.10},
@@ -66,8 +68,8 @@ std::optional<double> SWFoundationVersionForSystemVersion(const std::string& pro
             if (!parseInt(productVersion, pos) || pos != productVersion.size()) return std::nullopt;
         }
     }
-    if (*major < kSWFoundationVersionTable.front().major) return std::nullopt;
-    double result = kSWFoundationVersionTable.front().foundation;
+    if (*major < kSWFoundationVersionTable[0].major) return std::nullopt;
+    double result = kSWFoundationVersionTable[0].foundation;
     for (const auto& entry : kSWFoundationVersionTable) {
         if (entry.major < *major || (entry.major == *major && entry.minor <= minor)) result = entry.foundation;
     }

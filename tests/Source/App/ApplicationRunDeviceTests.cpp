@@ -69,7 +69,7 @@ TEST(ApplicationRun, AScriptTapsEachTabAndSeesItsTitle) {
                                       "screenshot tools\n"
                                       "tap-tab 2\n"
                                       "expect @SETLBL\n"
-                                      "tap @CLEANBTN\n"
+                                      "tap-tab 1\n"
                                       "expect @CLEANBTN\n"
                                       "screenshot clean\n");
     auto result = runApplication({"SWEEPORA_UI_SCRIPT=" + script, "SWEEPORA_SCREENSHOTS=" + (dir / "screens")});

@@ -16,7 +16,9 @@
 #include <regex>
 #include <thread>
 
+#include "ImageTestSupport.h"
 #include "TestSupport.h"
+#include "UIKit/UIImage.h"
 
 namespace {
 
@@ -107,6 +109,22 @@ std::string clickWindow(const std::string& display, const std::string& xdotool,
     return click.status == 0 ? "" : "no click: " + click.err;
 }
 
+// Whether two pictures of the screen are the same below the status bar,
+// whose clock may have moved on between them.
+bool sameBelowStatusBar(const std::string& a, const std::string& b) {
+    auto first = UIImage::imageWithContentsOfFile(a), second = UIImage::imageWithContentsOfFile(b);
+    if (!first || !second) return false;
+    CGSize size = first->size();
+    if (size.width != second->size().width || size.height != second->size().height || first->scale() != second->scale())
+        return false;
+    const int scale = static_cast<int>(first->scale());
+    const int width = static_cast<int>(size.width) * scale, height = static_cast<int>(size.height) * scale;
+    for (int y = 20 * scale; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (SWTest::pixelAt(*first, x, y) != SWTest::pixelAt(*second, x, y)) return false;
+    return true;
+}
+
 TEST(WindowRun, ClickingTheToolsTabInARealWindowShowsTheToolsScreen) {
     std::string xvfb = findProgram("Xvfb"), xdotool = findProgram("xdotool");
     if (xvfb.empty() || xdotool.empty())
@@ -140,8 +158,10 @@ TEST(WindowRun, ClickingTheToolsTabInARealWindowShowsTheToolsScreen) {
     Background server({xvfb, display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
     ASSERT_TRUE(waitFor([&] { return serverListens(display); }, 30)) << "Xvfb did not start on " << display;
 
-    // The window: a script waits while the click comes, then takes its picture.
-    SWTest::writeFile(image + "/private/var/tmp/window.txt", "screenshot ready\nwait 12\nscreenshot after\n");
+    // The window: a script waits until the Tools screen shows (its first
+    // section is headed with the tab's title), then takes its picture.
+    SWTest::writeFile(image + "/private/var/tmp/window.txt",
+                      "screenshot ready\nexpect-not @ADVANCEDLBL\nwait-for @ADVANCEDLBL 120\nwait 2\nscreenshot after\n");
     auto windowed = run({"/usr/bin/env", "DISPLAY=" + display}, "/private/var/tmp/window.txt");
     windowed.insert(windowed.begin() + 3, "--display");
     for (std::string a : {std::string("--setenv"), std::string("SWEEPORA_SCREENSHOTS"), std::string("/private/var/tmp/window"),
@@ -154,11 +174,12 @@ TEST(WindowRun, ClickingTheToolsTabInARealWindowShowsTheToolsScreen) {
     // The Tools tab is the first of three along the bottom (49 points high).
     EXPECT_EQ(clickWindow(display, xdotool, [](int width, int height) { return std::pair{width / 6, height - 24}; }), "");
 
-    std::optional<int> status = application.wait(90);
+    std::optional<int> status = application.wait(180);
     ASSERT_TRUE(status) << "the application did not end";
-    EXPECT_EQ(*status, 0);
-    EXPECT_NE(SWTest::readFile(image + "/private/var/tmp/window/ready.png"), expected);
-    EXPECT_EQ(SWTest::readFile(image + "/private/var/tmp/window/after.png"), expected)
+    EXPECT_EQ(*status, 0) << "the Tools screen never showed";
+    const std::string referencePicture = image + "/private/var/tmp/reference/tools.png";
+    EXPECT_FALSE(sameBelowStatusBar(image + "/private/var/tmp/window/ready.png", referencePicture));
+    EXPECT_TRUE(sameBelowStatusBar(image + "/private/var/tmp/window/after.png", referencePicture))
         << "the picture after the click is not the Tools screen";
 }
 

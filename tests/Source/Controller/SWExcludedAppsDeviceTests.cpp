@@ -162,7 +162,7 @@ TEST_F(ExcludedAppsTest, SelectAllSetsTheBitOnAllOrClearsItFromAll) {
     appList->setExclusionMask(SWAppExclusionMaskLanguageTools, identifierOf("Echo"));
     auto selectAll = screen->navigationItem().rightBarButtonItem();
     ASSERT_TRUE(selectAll);
-    EXPECT_EQ(selectAll->title(), "Select all");
+    EXPECT_EQ(selectAll->title(), "All");
 
     // Some excluded: all of them are.
     selectAll->performAction();

@@ -206,9 +206,7 @@ TEST_F(TouchClean, ATestRunMovesFilesToBackups) {
 }
 
 // The analysis as a user takes it in the application itself, headless and
-// scripted: Analyze, the run to its end, nothing deleted. (The Clean button
-// shares its text with the Clean tab, which a script's tap finds first; the
-// in-process tests above tap the button itself.)
+// scripted: Analyze, the run to its end, nothing deleted.
 TEST(TouchCleanScript, AnalyzeInTheApplicationDeletesNothing) {
     ASSERT_TRUE(PopulatedDevice::shared().reset().empty());
     Snapshot before = snapshot();
@@ -231,6 +229,33 @@ TEST(TouchCleanScript, AnalyzeInTheApplicationDeletesNothing) {
     Snapshot after = snapshot();
     for (const auto& path : paths(before)) EXPECT_TRUE(after.count(path)) << path;
     EXPECT_GT(loggedPaths().size(), 100u);
+}
+
+// Clean as a user takes it in the application: the run to its end, the
+// completion alert with the freed space, No to the respring; the planted
+// files are gone and every file that must stay is still there.
+TEST(TouchCleanScript, CleanInTheApplicationRemovesThePlantedFiles) {
+    ASSERT_TRUE(PopulatedDevice::shared().reset().empty());
+    Snapshot before = snapshot();
+    SWTest::TemporaryDirectory dir;
+    std::string script = dir / "script.txt";
+    SWTest::writeFile(script,
+                      "tap @CLEANBTN\n"
+                      "wait-for @OPERATIONCOMPLETED 600\n"
+                      "wait-for ~@FREEDSPACE 30\n"
+                      "screenshot cleaned\n"
+                      "alert @NO\n");
+    auto result = SWTest::runProcess({"/usr/bin/env", "SWEEPORA_UI_SCRIPT=" + script,
+                                      "SWEEPORA_SCREENSHOTS=" + (dir / "screens"), kExecutable},
+                                     "", 900);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.status, 0) << result.err;
+    Snapshot after = snapshot();
+    for (const auto& path : PopulatedDevice::shared().tagged(DevicePlantTag::Keep)) EXPECT_TRUE(after.count(path)) << path;
+    size_t gone = 0;
+    for (const auto& [path, state] : before) gone += after.count(path) ? 0 : 1;
+    EXPECT_GT(gone, 100u);
+    for (const auto& path : loggedPaths()) EXPECT_FALSE(after.count(path)) << path;
 }
 
 }  // namespace
