@@ -197,13 +197,17 @@ std::optional<SWURLResponse> load(const NSURLRequest& request, std::optional<NSE
     if (!request.URL) return fail(NSURLErrorBadURL, "bad URL");
     if (request.URL->scheme().value_or("") != "https" && request.URL->scheme().value_or("") != "HTTPS")
         return fail(NSURLErrorUnsupportedURL, "unsupported URL");
+    // curl and the TLS library are set up, and the exit handler that takes
+    // loads out of them registered, before any load is admitted: a first
+    // load must not set them up while the process is already exiting.
+    Share& shared = share();
     InFlightLoad counted;
     if (!counted.admitted()) return fail(NSURLErrorCancelled, "cancelled: the application is exiting");
     CURL* curl = curl_easy_init();
     if (!curl) return fail(NSURLErrorNetworkConnectionLost, "cannot start a load");
     Body body;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_SHARE, share().handle);
+    curl_easy_setopt(curl, CURLOPT_SHARE, shared.handle);
     curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // the cookie engine, in memory
     // Only HTTPS, also where a redirect leads: a page from the network
     // never reaches a file or another protocol this way.

@@ -4,6 +4,9 @@
 // per suite, so the builder's first requests happen here.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "App/SWBuilder.h"
 #include "Controller/ViewController/DeletableItems/SWDictionariesViewController.h"
 #include "Controller/ViewController/DeletableItems/SWPreferenceFilesViewController.h"
@@ -13,6 +16,7 @@
 #include "Controller/ViewController/TogglableItems/SWPreferenceBundlesViewController.h"
 #include "Services/SWImageCache.h"
 #include "Foundation/NSUserDefaults.h"
+#include "Foundation/SWURLLoader.h"
 #include "Foundation/PropertyList.h"
 #include "Model/Items/Deletable/SWDictionaryList.h"
 #include "Model/Items/Deletable/SWPreferenceFileList.h"
@@ -30,6 +34,22 @@
 #include "Services/SWLogger.h"
 
 namespace {
+
+// The builder's services keep workers of their own (the ad controller's
+// priority download, icon loads) that may still run when the tests end, and
+// a process that tears its libraries down under them can hang in the
+// sanitizer's report. Stop the loads as the application's own exit does,
+// then end without running the exit handlers.
+class LoadsStoppedAtExit : public ::testing::Environment {
+public:
+    void TearDown() override {
+        SWURLLoader::stopLoadsForExit();
+        std::fflush(nullptr);
+        std::_Exit(::testing::UnitTest::GetInstance()->Passed() ? 0 : 1);
+    }
+};
+const auto* const kLoadsStoppedAtExit = ::testing::AddGlobalTestEnvironment(new LoadsStoppedAtExit);
+
 
 // Written before the builder (or the standard defaults) exists.
 void storeBeforeFirstUse() {
