@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <cstdlib>
 #include <regex>
@@ -109,20 +111,42 @@ std::string clickWindow(const std::string& display, const std::string& xdotool,
     return click.status == 0 ? "" : "no click: " + click.err;
 }
 
-// Whether two pictures of the screen are the same below the status bar,
-// whose clock may have moved on between them.
-bool sameBelowStatusBar(const std::string& a, const std::string& b) {
+// Where two pictures of the screen differ below the status bar, whose clock
+// may have moved on between them: empty when they are the same, else the
+// box of differing pixels (or why they cannot be compared).
+std::string differenceBelowStatusBar(const std::string& a, const std::string& b) {
     auto first = UIImage::imageWithContentsOfFile(a), second = UIImage::imageWithContentsOfFile(b);
-    if (!first || !second) return false;
+    if (!first || !second) return "a picture is missing";
     CGSize size = first->size();
     if (size.width != second->size().width || size.height != second->size().height || first->scale() != second->scale())
-        return false;
+        return "the pictures differ in size";
     const int scale = static_cast<int>(first->scale());
     const int width = static_cast<int>(size.width) * scale, height = static_cast<int>(size.height) * scale;
-    for (int y = 20 * scale; y < height; ++y)
+    // A picture file holds pixels, not points: the device's screen is 375
+    // points wide, so its 20-point status bar is this many rows.
+    const int statusBarRows = 20 * width / 375;
+    int left = width, top = height, right = -1, bottom = -1, count = 0;
+    for (int y = statusBarRows; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            if (SWTest::pixelAt(*first, x, y) != SWTest::pixelAt(*second, x, y)) return false;
-    return true;
+            if (SWTest::pixelAt(*first, x, y) != SWTest::pixelAt(*second, x, y)) {
+                ++count;
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    if (count == 0) return "";
+    return std::to_string(count) + " pixels differ within x " + std::to_string(left) + "-" + std::to_string(right) + ", y " +
+           std::to_string(top) + "-" + std::to_string(bottom) + " (of " + std::to_string(width) + "x" + std::to_string(height) + ")";
+}
+
+// Keeps a failed run's pictures where CI leaves its files, so the difference
+// can be looked at.
+void keepPictures(const std::vector<std::string>& pictures) {
+    const std::string folder = "/tmp/sweepora-window-run";
+    mkdir(folder.c_str(), 0755);
+    for (const auto& picture : pictures) {
+        std::string name = picture.substr(picture.rfind('/') + 1);
+        SWTest::writeFile(folder + "/" + name, SWTest::readFile(picture));
+    }
+    std::fprintf(stderr, "the pictures are kept in %s\n", folder.c_str());
 }
 
 TEST(WindowRun, ClickingTheToolsTabInARealWindowShowsTheToolsScreen) {
@@ -178,9 +202,10 @@ TEST(WindowRun, ClickingTheToolsTabInARealWindowShowsTheToolsScreen) {
     ASSERT_TRUE(status) << "the application did not end";
     EXPECT_EQ(*status, 0) << "the Tools screen never showed";
     const std::string referencePicture = image + "/private/var/tmp/reference/tools.png";
-    EXPECT_FALSE(sameBelowStatusBar(image + "/private/var/tmp/window/ready.png", referencePicture));
-    EXPECT_TRUE(sameBelowStatusBar(image + "/private/var/tmp/window/after.png", referencePicture))
-        << "the picture after the click is not the Tools screen";
+    EXPECT_NE(differenceBelowStatusBar(image + "/private/var/tmp/window/ready.png", referencePicture), "");
+    const std::string difference = differenceBelowStatusBar(image + "/private/var/tmp/window/after.png", referencePicture);
+    EXPECT_EQ(difference, "") << "the picture after the click is not the Tools screen";
+    if (!difference.empty()) keepPictures({image + "/private/var/tmp/window/after.png", referencePicture});
 }
 
 // Analyze clicked in the window: the script in the window waits for the
