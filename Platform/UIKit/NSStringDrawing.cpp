@@ -37,6 +37,12 @@ TextSystem& textSystem() {
         FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(kSWFallbackBoldFontPath));
         FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(kSWPinnedMonospacedFontPath));
         FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(kSWPinnedMonospacedBoldFontPath));
+        // Pango's font map starts fontconfig's own set-up on a thread and
+        // waits for it: made current first, this configuration is what that
+        // set-up finds, so it does not scan every font of the machine (in a
+        // device sandbox without the machine's font cache, most of the time
+        // to the first frame).
+        FcConfigSetCurrent(config);
         s->fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
         pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(s->fontMap), config);
         FcConfigDestroy(config);
