@@ -161,6 +161,9 @@ public:
     // The tint: the view's own, else its superview's, else the system blue.
     UIColor tintColor() const;
     virtual void setTintColor(std::optional<UIColor> color);
+    // The tint set on this view itself (the older systems' controls took no
+    // tint from their superviews).
+    const std::optional<UIColor>& ownTintColor() const { return tintColor_; }
     // Told when the tint in force changes (its own or an ancestor's).
     virtual void tintColorDidChange() {}
     // The text that names the view to assistive technology and to the
