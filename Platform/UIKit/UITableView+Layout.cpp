@@ -29,14 +29,20 @@ public:
         title_ = header && grouped ? upper(raw_) : raw_;
         setOpaque(false);
         setUserInteractionEnabled(false);
-        if (!grouped && !SWDrawsOlderLook()) setBackgroundColor(UIColor(0.97, 0.97, 0.97, 1));
     }
     void drawRect(CGRect) override {
-        if (SWDrawsOlderLook()) {
+        SWLook look = SWLookOfView(*this);
+        if (look == SWLook::Older) {
             drawOlder();
             return;
         }
+        // The dark appearance: a dark grey band, white or grey titles.
+        const bool dark = look == SWLook::Dark;
         CGRect b = bounds();
+        if (!grouped_) {
+            (dark ? UIColor(0.11, 0.11, 0.12, 1) : UIColor(0.97, 0.97, 0.97, 1)).setFill();
+            UIRectFillUsingBlendMode(b, kCGBlendModeNormal);
+        }
         NSStringDrawing::SWTextStyle style;
         style.font = grouped_ ? UIFont::systemFontOfSize(header_ ? 14 : 13) : UIFont::boldSystemFontOfSize(14);
         style.numberOfLines = grouped_ && !header_ ? 0 : 1;
@@ -47,7 +53,8 @@ public:
         // below; plain: centred in the band.
         CGFloat y = !grouped_ ? (b.size.height - h) / 2 : header_ ? b.size.height - h - 7 : 7;
         NSStringDrawing::drawText(title_, CGRectMake(15, std::round(y), width, h), style,
-                                  grouped_ ? kSectionTextGrey : UIColor::blackColor());
+                                  grouped_ ? (dark ? UIColor(0.56, 0.56, 0.58, 1) : kSectionTextGrey)
+                                           : (dark ? UIColor::whiteColor() : UIColor::blackColor()));
     }
     std::string accessibilityLabel() const override { return SWDrawsOlderLook() ? raw_ : title_; }
 
