@@ -136,10 +136,6 @@ UIColor UITableView::defaultSeparatorColor() const {
     return style_ == UITableViewStyleGrouped ? UIColor(0.67, 1) : UIColor(0.88, 1);
 }
 
-UIEdgeInsets UITableView::defaultSeparatorInset() {
-    return SWDrawsOlderLook() ? UIEdgeInsets{0, 0, 0, 0} : UIEdgeInsets{0, 15, 0, 0};
-}
-
 void UITableView::measure() {
     measured_ = true;
     sections_.clear();

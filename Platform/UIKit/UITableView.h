@@ -311,8 +311,7 @@ private:
     // light grey on plain tables and a darker one between grouped rows.
     UIColor defaultSeparatorColor() const;
     UIColor separatorColor_{0.78, 0.78, 0.8, 1};
-    UIEdgeInsets separatorInset_ = defaultSeparatorInset();
-    static UIEdgeInsets defaultSeparatorInset();
+    UIEdgeInsets separatorInset_{0, 15, 0, 0};
     // The older grouped tables' striped ground, behind everything until a
     // background colour or view of the caller's replaces it.
     std::shared_ptr<UIView> olderGround_;

@@ -529,8 +529,11 @@ void UITableViewCell::drawRect(CGRect) {
     if (!separatorColour_) return;
     CGRect b = bounds();
     separatorColour_->setFill();
-    CGFloat start = separatorFullWidth_ ? 0 : separatorInset_.left;
-    CGFloat end = separatorFullWidth_ ? b.size.width : b.size.width - separatorInset_.right;
+    // The older systems had no separator insets: their lines run the
+    // whole row.
+    const bool full = separatorFullWidth_ || SWDrawsOlderLook();
+    CGFloat start = full ? 0 : separatorInset_.left;
+    CGFloat end = full ? b.size.width : b.size.width - separatorInset_.right;
     UIRectFillUsingBlendMode(CGRectMake(start, b.size.height - 0.5, end - start, 0.5), kCGBlendModeNormal);
     if (separatorTop_) UIRectFillUsingBlendMode(CGRectMake(0, 0, b.size.width, 0.5), kCGBlendModeNormal);
 }

@@ -131,6 +131,7 @@ public:
     // grouped row's rounded part.
     UIBezierPath backgroundShape() const;
     void setBackgroundColor(std::optional<UIColor> color) override;
+    std::optional<UIColor> backgroundColor() const override { return fill_; }
 
     void layoutSubviews() override;
     void drawRect(CGRect rect) override;

@@ -142,7 +142,9 @@ public:
     virtual void setAlpha(CGFloat alpha);
     bool isHidden() const { return layer_->isHidden(); }
     virtual void setHidden(bool hidden);
-    std::optional<UIColor> backgroundColor() const { return layer_->backgroundColor(); }
+    // Virtual for views that paint their colour themselves (the older
+    // grouped table rows fill a rounded shape with it).
+    virtual std::optional<UIColor> backgroundColor() const { return layer_->backgroundColor(); }
     virtual void setBackgroundColor(std::optional<UIColor> color);
     bool clipsToBounds() const { return layer_->masksToBounds(); }
     void setClipsToBounds(bool clips) { layer_->setMasksToBounds(clips); }

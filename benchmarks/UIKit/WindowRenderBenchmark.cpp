@@ -4,7 +4,9 @@
 // frame, the screen image's size, and the heap the window takes: its views
 // and layers, and with one frame drawn. Also a grouped table of 500 rows
 // scrolled from top to bottom, frame by frame, and an alert over the list
-// (its ground blurred). Runs on the host.
+// (its ground blurred). The table and the alert are drawn by each
+// generation of the platform's look: iOS 6 (the older look), iOS 8 and
+// iOS 13 in the dark style (argument 0, 1, 2). Runs on the host.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -22,9 +24,28 @@
 #include "UIKit/SWAlertOverlayView.h"
 #include "UIKit/UILabel.h"
 #include "UIKit/UITableView.h"
+#include "UIKit/UITraitCollection.h"
 #include "UIKit/UIWindow.h"
 
 namespace {
+
+// Runs the generation the benchmark's argument names, and labels it.
+void runGeneration(benchmark::State& state) {
+    struct Generation {
+        const char* label;
+        double foundation;
+        UIUserInterfaceStyle style;
+    };
+    static const Generation generations[] = {
+        {"iOS 6", kSWFoundationVersion_iOS_6_0, UIUserInterfaceStyleLight},
+        {"iOS 8", kSWFoundationVersion_iOS_8_0, UIUserInterfaceStyleLight},
+        {"iOS 13 dark", kSWFoundationVersion_iOS_13_0, UIUserInterfaceStyleDark},
+    };
+    const Generation& g = generations[std::clamp<int64_t>(state.range(0), 0, 2)];
+    SWSetFoundationVersionNumberForTesting(g.foundation);
+    UITraitCollection::setSystemUserInterfaceStyle(g.style);
+    state.SetLabel(g.label);
+}
 
 // Heap bytes in use.
 double heapBytes() { return static_cast<double>(mallinfo2().uordblks); }
@@ -109,7 +130,7 @@ public:
 // scroll takes, and the peak heap above the table's own while scrolling.
 void BM_ScrollGroupedTableOf500Rows(benchmark::State& state) {
     SWSetDeviceHardwareForTesting(SWDeviceHardwareInfo{"iPhone7,2", 375, 667, 2});
-    SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_8_0);
+    runGeneration(state);
     {
         auto warm = makeWindow();
         cairo_surface_destroy(SWScreenRenderer::renderScreen());
@@ -142,14 +163,14 @@ void BM_ScrollGroupedTableOf500Rows(benchmark::State& state) {
     window.reset();
     SWSetDeviceHardwareForTesting(std::nullopt);
 }
-BENCHMARK(BM_ScrollGroupedTableOf500Rows)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_ScrollGroupedTableOf500Rows)->Unit(benchmark::kMillisecond)->MinTime(3)->DenseRange(0, 2);
 
 // An alert over the list screen, in a window of its own as alerts come:
 // the dimmed screen blurred behind the card and the card's soft edge, the
 // frame the user sees while an alert is up.
 void BM_RenderAlertOverBlurredScreen(benchmark::State& state) {
     SWSetDeviceHardwareForTesting(SWDeviceHardwareInfo{"iPhone7,2", 375, 667, 2});
-    SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_8_0);
+    runGeneration(state);
     {
         auto warm = makeWindow();
         cairo_surface_destroy(SWScreenRenderer::renderScreen());
@@ -173,7 +194,7 @@ void BM_RenderAlertOverBlurredScreen(benchmark::State& state) {
     window.reset();
     SWSetDeviceHardwareForTesting(std::nullopt);
 }
-BENCHMARK(BM_RenderAlertOverBlurredScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderAlertOverBlurredScreen)->Unit(benchmark::kMillisecond)->DenseRange(0, 2);
 
 }  // namespace
 

@@ -251,6 +251,16 @@ TEST_F(UIGenerationsTest, OlderGroupedRowsAreTappedInsideTheirSectionAndSelectIn
     // The striped ground shows in the margin.
     RGBA margin = pixel({4, CGRectGetMidY(row)});
     EXPECT_TRUE(SWTest::near(margin, {197, 204, 211, 255}, 10) || SWTest::near(margin, {203, 210, 216, 255}, 10)) << margin;
+    // A row's own colour fills its part of the rounded section and reads
+    // back as set.
+    auto* first = table->cellForRowAtIndexPath({0, 0});
+    first->setBackgroundColor(UIColor(1, 0, 0, 1));
+    EXPECT_EQ(first->backgroundColor(), UIColor(1, 0, 0, 1));
+    advance(0.1);
+    CGRect top = table->rectForRowAtIndexPath({0, 0});
+    EXPECT_TRUE(SWTest::near(pixel({CGRectGetMaxX(top) - 30, CGRectGetMidY(top)}), {255, 0, 0, 255}, 10));
+    // Its rounded corner lets the ground show.
+    EXPECT_FALSE(SWTest::near(pixel({top.origin.x + 1, top.origin.y + 1}), {255, 0, 0, 255}, 60));
     tapAt({CGRectGetMidX(row), CGRectGetMidY(row)});
     ASSERT_TRUE(table->indexPathForSelectedRow());
     EXPECT_EQ(*table->indexPathForSelectedRow(), (NSIndexPath{0, 1}));
