@@ -121,7 +121,10 @@ void UISwitch::drawOlder(double p) {
     trackPath.addClip();
     UIColor on = onTintColor_.value_or(kOlderBlue);
     SWFillWithVerticalGradient(UIBezierPath::bezierPathWithRect(CGRectMake(0, 0, knobX + knob / 2, h)), 0, h,
-                               {{0, on.colorWithAlphaComponent(1)}, {0.5, on}, {1, UIColor(std::min(1.0, on.red() + 0.2), std::min(1.0, on.green() + 0.15), std::min(1.0, on.blue() + 0.05), 1)}});
+                               {{0, UIColor(on.red() * 0.8, on.green() * 0.8, on.blue() * 0.8, 1)},
+                                {0.5, on},
+                                {1, UIColor(on.red() + (1 - on.red()) * 0.25, on.green() + (1 - on.green()) * 0.25,
+                                            on.blue() + (1 - on.blue()) * 0.25, 1)}});
     SWFillWithVerticalGradient(UIBezierPath::bezierPathWithRect(CGRectMake(knobX + knob / 2, 0, w, h)), 0, h,
                                {{0, UIColor(0.93, 1)}, {0.5, UIColor(0.99, 1)}, {1, UIColor::whiteColor()}});
     // The labels ride with the knob: "ON" to its left, "OFF" to its right.
