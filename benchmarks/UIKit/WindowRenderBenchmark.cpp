@@ -55,6 +55,17 @@ void runGeneration(benchmark::State& state) {
     state.SetLabel(g.label);
 }
 
+std::shared_ptr<UIWindow> makeWindow();
+
+// The pretend iPhone 6 on the argument's generation, and the text system's
+// one-time set-up (fonts, caches), which is not any frame's.
+void prepareGeneration(benchmark::State& state) {
+    SWSetDeviceHardwareForTesting(SWDeviceHardwareInfo{"iPhone7,2", 375, 667, 2});
+    runGeneration(state);
+    auto warm = makeWindow();
+    cairo_surface_destroy(SWScreenRenderer::renderScreen());
+}
+
 // Heap bytes in use.
 double heapBytes() { return static_cast<double>(mallinfo2().uordblks); }
 
@@ -137,12 +148,7 @@ public:
 // and draws the screen. Reports the time per frame, the frames a whole
 // scroll takes, and the peak heap above the table's own while scrolling.
 void BM_ScrollGroupedTableOf500Rows(benchmark::State& state) {
-    SWSetDeviceHardwareForTesting(SWDeviceHardwareInfo{"iPhone7,2", 375, 667, 2});
-    runGeneration(state);
-    {
-        auto warm = makeWindow();
-        cairo_surface_destroy(SWScreenRenderer::renderScreen());
-    }
+    prepareGeneration(state);
     FiveHundredRows rows;
     double before = heapBytes();
     auto window = std::make_shared<UIWindow>();
@@ -177,12 +183,7 @@ BENCHMARK(BM_ScrollGroupedTableOf500Rows)->Unit(benchmark::kMillisecond)->MinTim
 // the dimmed screen blurred behind the card and the card's soft edge, the
 // frame the user sees while an alert is up.
 void BM_RenderAlertOverBlurredScreen(benchmark::State& state) {
-    SWSetDeviceHardwareForTesting(SWDeviceHardwareInfo{"iPhone7,2", 375, 667, 2});
-    runGeneration(state);
-    {
-        auto warm = makeWindow();
-        cairo_surface_destroy(SWScreenRenderer::renderScreen());
-    }
+    prepareGeneration(state);
     auto window = makeWindow();
     auto alertWindow = std::make_shared<UIWindow>();
     alertWindow->setWindowLevel(UIWindowLevelAlert);
@@ -244,12 +245,7 @@ void markAll(UIView& view) {
 }
 
 void BM_RedrawSettingsScreen(benchmark::State& state) {
-    SWSetDeviceHardwareForTesting(SWDeviceHardwareInfo{"iPhone7,2", 375, 667, 2});
-    runGeneration(state);
-    {
-        auto warm = makeWindow();
-        cairo_surface_destroy(SWScreenRenderer::renderScreen());
-    }
+    prepareGeneration(state);
     SettingsRows rows;
     auto window = std::make_shared<UIWindow>();
     auto table = std::make_shared<UITableView>(CGRectMake(0, 64, 375, 554), UITableViewStyleGrouped);
