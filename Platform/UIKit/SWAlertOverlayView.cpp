@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Foundation/NSFoundationVersion.h"
+#include "UIKit/SWLook.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIScreen.h"
 #include "UIKit/UIWindow.h"
@@ -40,9 +41,9 @@ std::shared_ptr<UILabel> makeLabel(const UIFont& font, const UIColor& colour) {
     return label;
 }
 
-std::shared_ptr<UIView> hairline() {
+std::shared_ptr<UIView> hairline(bool dark) {
     auto line = std::make_shared<UIView>();
-    line->setBackgroundColor(UIColor(0, 0.2));
+    line->setBackgroundColor(dark ? UIColor(1, 0.15) : UIColor(0, 0.2));
     line->setUserInteractionEnabled(false);
     return line;
 }
@@ -93,13 +94,16 @@ void SWAlertOverlayView::rebuild() {
     if (panel_) panel_->removeFromSuperview();
     if (cancelPanel_) cancelPanel_->removeFromSuperview();
     bool modern = modernLook();
+    dark_ = wantsDark();
+    const bool dark = dark_;
     bool sheet = content_.sheet;
     panel_ = std::make_shared<UIView>();
     panel_->setClipsToBounds(true);
+    const UIColor glass = dark ? UIColor(0.12, 0.12, 0.12, 0.9) : UIColor(0.97, 0.97, 0.97, 0.95);
     if (modern) {
         // Frosted glass: the dimmed screen behind, blurred, through a
-        // nearly white wash.
-        panel_->setBackgroundColor(UIColor(0.97, 0.97, 0.97, 0.95));
+        // nearly white wash (a nearly black one in the dark style).
+        panel_->setBackgroundColor(glass);
         panel_->layer()->setBackdropBlurRadius(kPanelBlurRadius);
         panel_->layer()->setCornerRadius(13);
     } else if (sheet) {
@@ -112,7 +116,7 @@ void SWAlertOverlayView::rebuild() {
     }
     addSubview(panel_);
     cancelPanel_.reset();
-    UIColor textColour = modern ? UIColor::blackColor() : UIColor::whiteColor();
+    UIColor textColour = modern && !dark ? UIColor::blackColor() : UIColor::whiteColor();
     UIColor sheetTitle = modern ? UIColor(0.56, 1) : UIColor(0.85, 1);
     titleLabel_ = makeLabel(sheet ? UIFont::boldSystemFontOfSize(13) : UIFont::boldSystemFontOfSize(modern ? 17 : 18),
                             sheet ? sheetTitle : textColour);
@@ -132,7 +136,7 @@ void SWAlertOverlayView::rebuild() {
         } else {
             field->setBorderStyle(UITextBorderStyleRoundedRect);
         }
-        field->setBackgroundColor(UIColor::whiteColor());
+        field->setBackgroundColor(dark ? UIColor(0.11, 0.11, 0.12, 1) : UIColor::whiteColor());
         panel_->addSubview(field);
     }
     for (size_t i = 0; i < content_.buttons.size(); ++i) {
@@ -142,7 +146,9 @@ void SWAlertOverlayView::rebuild() {
         bool bold = spec.kind == SWAlertButton::Cancel || !modern;
         CGFloat size = sheet && modern ? 20 : (modern ? 17 : 18);
         button->titleLabel()->setFont(bold ? UIFont::boldSystemFontOfSize(size) : UIFont::systemFontOfSize(size));
-        UIColor colour = modern ? (spec.kind == SWAlertButton::Destructive ? kRed : tintColor()) : UIColor::whiteColor();
+        UIColor colour = modern ? (spec.kind == SWAlertButton::Destructive ? (dark ? UIColor(1, 0.27, 0.23, 1) : kRed)
+                                                                           : (dark ? UIColor(0.04, 0.52, 1, 1) : tintColor()))
+                                : UIColor::whiteColor();
         if (!modern && sheet && spec.kind == SWAlertButton::Default) colour = UIColor::blackColor();
         button->setTitleColor(colour, UIControlStateNormal);
         button->setTitleColor(UIColor(0.56, 1), UIControlStateDisabled);
@@ -166,7 +172,7 @@ void SWAlertOverlayView::rebuild() {
         // From iOS 7 a sheet's cancel button stands apart in a panel of its own.
         if (sheet && modern && spec.kind == SWAlertButton::Cancel) {
             cancelPanel_ = std::make_shared<UIView>();
-            cancelPanel_->setBackgroundColor(UIColor(0.97, 0.97, 0.97, 0.95));
+            cancelPanel_->setBackgroundColor(dark ? UIColor(0.17, 0.17, 0.18, 1) : glass);
             cancelPanel_->layer()->setBackdropBlurRadius(kPanelBlurRadius);
             cancelPanel_->layer()->setCornerRadius(13);
             cancelPanel_->setClipsToBounds(true);
@@ -196,8 +202,15 @@ CGFloat SWAlertOverlayView::sheetHeight() {
     return bounds().size.height - (panel_ ? panel_->frame().origin.y : 0);
 }
 
+bool SWAlertOverlayView::wantsDark() const {
+    return SWLookOfView(*this) == SWLook::Dark;
+}
+
 void SWAlertOverlayView::layoutSubviews() {
     if (!panel_) return;
+    // The interface style it is shown in may differ from the one it was
+    // made in.
+    if (wantsDark() != dark_) rebuild();
     if (content_.sheet && !anchor_) layoutSheet();
     else layoutCard();
     if (anchor_) {
@@ -237,7 +250,7 @@ void SWAlertOverlayView::layoutCard() {
     lines_.clear();
     if (modern) {
         if (n == 2) {
-            auto top = hairline(), middle = hairline();
+            auto top = hairline(dark_), middle = hairline(dark_);
             top->setFrame(CGRectMake(0, y, width, 0.5));
             middle->setFrame(CGRectMake(width / 2, y, 0.5, kButtonHeight));
             buttons_[0]->setFrame(CGRectMake(0, y, width / 2, kButtonHeight));
@@ -246,7 +259,7 @@ void SWAlertOverlayView::layoutCard() {
             y += kButtonHeight;
         } else {
             for (auto& button : buttons_) {
-                auto line = hairline();
+                auto line = hairline(dark_);
                 line->setFrame(CGRectMake(0, y, width, 0.5));
                 lines_.push_back(line);
                 button->setFrame(CGRectMake(0, y, width, kButtonHeight));
@@ -305,7 +318,7 @@ void SWAlertOverlayView::layoutSheet() {
         }
         if (modern) {
             if (y > 0) {
-                auto line = hairline();
+                auto line = hairline(dark_);
                 line->setFrame(CGRectMake(0, y, width, 0.5));
                 lines_.push_back(line);
             }

@@ -6,7 +6,8 @@
 // group and the cancel button apart below). From iOS 7 the card and sheet
 // are light and rounded with hairlines between buttons, as the platform
 // draws them; below iOS 7 the card is the older dark blue one with framed
-// buttons, and the sheet a dark panel of large buttons.
+// buttons, and the sheet a dark panel of large buttons. From iOS 13 a dark
+// interface style makes the panels dark.
 //
 // Alerts on screen are listed (visibleAlerts) so that tests and tools can
 // read them and press their buttons as a user would.
@@ -65,6 +66,10 @@ public:
 
 private:
     void rebuild();
+    // From iOS 13 the card and the sheet follow the interface style: dark
+    // panels, white titles, lighter hairlines.
+    bool wantsDark() const;
+    bool dark_ = false;
     void layoutCard();
     void layoutSheet();
 

@@ -28,6 +28,8 @@ void SWAlertWindow::show(bool animated, std::function<void()> shown) {
     shown_ = true;
     UIWindow* key = UIApplication::sharedApplication().keyWindow();
     previousKey_ = key != window_.get() ? key : nullptr;
+    // The alert takes the interface style of the window it covers.
+    if (previousKey_) window_->setOverrideUserInterfaceStyle(previousKey_->traitCollection().userInterfaceStyle);
     window_->setFrame(UIScreen::mainScreen().bounds());
     window_->makeKeyAndVisible();
     animated = animated && UIView::areAnimationsEnabled();

@@ -8,8 +8,10 @@
 #include "Foundation/NSFoundationVersion.h"
 #include "Foundation/NSNotificationCenter.h"
 #include "UIKit/NSStringDrawing.h"
+#include "UIKit/SWLook.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIBezierPath.h"
+#include "UIKit/UIGraphics.h"
 #include "UIKit/UIKeyInput.h"
 #include "UIKit/UIScreen.h"
 #include "UIKit/UITouch.h"
@@ -148,7 +150,56 @@ public:
         }
     }
 
+    // The older keyboard: glossy white keys with black letters on a
+    // grey-blue gradient; function keys grey-blue with white titles; a
+    // return key that searches or finishes in blue.
+    void drawOlder() {
+        CGRect b = bounds();
+        SWFillWithVerticalGradient(UIBezierPath::bezierPathWithRect(b), 0, b.size.height,
+                                   {{0, UIColor(0.55, 0.57, 0.61, 1)}, {1, UIColor(0.3, 0.32, 0.37, 1)}});
+        UIColor(0.2, 1).setFill();
+        UIRectFillUsingBlendMode(CGRectMake(0, 0, b.size.width, 1), kCGBlendModeNormal);
+        NSStringDrawing::SWTextStyle style;
+        style.alignment = NSTextAlignmentCenter;
+        style.numberOfLines = 1;
+        for (const auto& key : keys()) {
+            const bool character = key.kind == SWKeyboardKeyCharacter;
+            const bool shiftOn = key.kind == SWKeyboardKeyShift && shifted_;
+            const bool blueReturn = key.kind == SWKeyboardKeyReturn && returnKeyType_ != UIReturnKeyDefault;
+            const bool light = character || key.kind == SWKeyboardKeySpace;
+            UIColor(0, 0.55).setFill();
+            UIBezierPath::bezierPathWithRoundedRect(CGRectOffset(key.frame, 0, 1), 5).fill();
+            auto face = UIBezierPath::bezierPathWithRoundedRect(key.frame, 5);
+            const CGFloat top = key.frame.origin.y, bottom = CGRectGetMaxY(key.frame);
+            if (blueReturn || shiftOn)
+                SWFillOlderSelection(face, top, bottom, false);
+            else if (light)
+                SWFillWithVerticalGradient(face, top, bottom, {{0, UIColor::whiteColor()}, {1, UIColor(0.87, 0.87, 0.89, 1)}});
+            else
+                SWFillWithVerticalGradient(face, top, bottom,
+                                           {{0, UIColor(0.62, 0.65, 0.71, 1)}, {1, UIColor(0.45, 0.48, 0.55, 1)}});
+            UIColor colour = light ? UIColor::blackColor() : UIColor::whiteColor();
+            if (key.kind == SWKeyboardKeyShift) {
+                drawShiftArrow(key.frame, colour);
+                continue;
+            }
+            if (key.kind == SWKeyboardKeyDelete) {
+                drawDeleteGlyph(key.frame, colour);
+                continue;
+            }
+            style.font = character ? UIFont::fontWithName("Helvetica", 22) : UIFont::fontWithName("Helvetica-Bold", 15);
+            const CGFloat h = style.font.lineHeight();
+            CGRect r = CGRectMake(key.frame.origin.x, std::round(CGRectGetMidY(key.frame) - h / 2), key.frame.size.width, h);
+            if (!light) NSStringDrawing::drawText(key.title, CGRectOffset(r, 0, -1), style, UIColor(0, 0.4));
+            NSStringDrawing::drawText(key.title, r, style, colour);
+        }
+    }
+
     void drawRect(CGRect) override {
+        if (SWDrawsOlderLook()) {
+            drawOlder();
+            return;
+        }
         // The device's colours: light keys on a light grey ground, or grey
         // keys on a dark translucent ground; function keys a shade darker,
         // a key's shadow one point below it.

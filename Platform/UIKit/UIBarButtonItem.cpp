@@ -4,9 +4,11 @@
 
 #include "Foundation/NSFoundationVersion.h"
 #include "UIKit/NSStringDrawing.h"
+#include "UIKit/SWLook.h"
 #include "UIKit/UIBezierPath.h"
 #include "UIKit/UIControl.h"
 #include "UIKit/UIGraphics.h"
+#include "UIKit/UINavigationBar.h"
 
 bool UIBarButtonItem::respondsToSetTintColor() { return NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_5_0; }
 
@@ -149,7 +151,24 @@ public:
         });
     }
 
+    // Below iOS 7 bordered and done items, and every titled item on a
+    // navigation bar, sit on a bezel: dark glass in the bar's colours, blue
+    // for done.
+    bool drawsOlderBezel() const {
+        auto item = item_.lock();
+        if (!item || !SWDrawsOlderLook() || title().empty()) return false;
+        if (item->style() != UIBarButtonItemStylePlain || isDone()) return true;
+        for (UIView* v = superview(); v; v = v->superview())
+            if (dynamic_cast<UINavigationBar*>(v)) return true;
+        return false;
+    }
+    bool isDone() const {
+        auto item = item_.lock();
+        return item && (item->style() == UIBarButtonItemStyleDone || item->systemItem() == UIBarButtonSystemItemDone);
+    }
+
     UIFont font() const {
+        if (drawsOlderBezel()) return UIFont::boldSystemFontOfSize(12);
         auto item = item_.lock();
         bool bold = item && (item->style() == UIBarButtonItemStyleDone || item->systemItem() == UIBarButtonSystemItemDone ||
                              item->systemItem() == UIBarButtonSystemItemSave);
@@ -172,7 +191,7 @@ public:
             CGFloat width = NSStringDrawing::sizeWithFont(t, font()).width;
             for (const auto& possible : item->possibleTitles())
                 width = std::max(width, NSStringDrawing::sizeWithFont(possible, font()).width);
-            return {std::ceil(width), kItemHeight};
+            return {std::ceil(width) + (drawsOlderBezel() ? 2 * 8 : 0), kItemHeight};
         }
         if (item->image()) return {item->image()->size().width, kItemHeight};
         return {kGlyph, kItemHeight};
@@ -187,9 +206,32 @@ public:
         else if (auto a = UIBarButtonItem::appearanceTitleTextColor(state)) colour = *a;
         else if (!item->isEnabled()) colour = UIColor(0.5, 0.5, 0.5, 0.5);
         if (isHighlighted()) colour = colour.colorWithAlphaComponent(colour.alpha() * 0.2);
-        colour.set();
         CGRect b = bounds();
         std::string t = title();
+        if (drawsOlderBezel()) {
+            CGRect r = CGRectInset(CGRectMake(0, std::round((b.size.height - kItemHeight) / 2), b.size.width, kItemHeight), 0.5, 0.5);
+            auto bezel = UIBezierPath::bezierPathWithRoundedRect(r, 5);
+            UIColor base = isDone() ? UIColor(0.16, 0.38, 0.82, 1) : UIColor(0.36, 0.45, 0.58, 1);
+            if (isHighlighted()) base = UIColor(base.red() * 0.7, base.green() * 0.7, base.blue() * 0.7, 1);
+            auto lighter = [&](CGFloat t) {
+                return UIColor(base.red() + (1 - base.red()) * t, base.green() + (1 - base.green()) * t, base.blue() + (1 - base.blue()) * t, 1);
+            };
+            SWFillWithVerticalGradient(bezel, r.origin.y, CGRectGetMaxY(r),
+                                       {{0, lighter(0.35)}, {0.5, lighter(0.1)}, {0.5, base}, {1, base}});
+            UIColor(0, 0.45).setStroke();
+            bezel.stroke();
+            NSStringDrawing::SWTextStyle style;
+            style.font = font();
+            style.alignment = NSTextAlignmentCenter;
+            style.numberOfLines = 1;
+            CGFloat h = style.font.lineHeight();
+            CGRect line = CGRectMake(0, std::round((b.size.height - h) / 2), b.size.width, h);
+            UIColor ink = item->isEnabled() ? UIColor::whiteColor() : UIColor(1, 0.5);
+            NSStringDrawing::drawText(t, CGRectOffset(line, 0, -1), style, UIColor(0, 0.45));
+            NSStringDrawing::drawText(t, line, style, ink);
+            return;
+        }
+        colour.set();
         if (!t.empty()) {
             NSStringDrawing::SWTextStyle style;
             style.font = font();

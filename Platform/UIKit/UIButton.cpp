@@ -2,9 +2,10 @@
 
 #include <cmath>
 
+#include "UIKit/NSStringDrawing.h"
+#include "UIKit/SWLook.h"
 #include "UIKit/UIBezierPath.h"
 #include "UIKit/UIGraphics.h"
-#include "UIKit/NSStringDrawing.h"
 
 namespace {
 constexpr CGFloat kGlyphSide = 22;
@@ -13,7 +14,9 @@ constexpr CGFloat kGlyphSide = 22;
 UIButton::UIButton(UIButtonType type, CGRect frame) : UIControl(frame), type_(type) {
     setOpaque(false);
     titleLabel_ = std::make_shared<UILabel>();
-    titleLabel_->setFont(UIFont::systemFontOfSize(15));
+    // The older rounded-rect button sets its title in bold.
+    titleLabel_->setFont(type == UIButtonTypeRoundedRect && SWDrawsOlderLook() ? UIFont::boldSystemFontOfSize(15)
+                                                                                : UIFont::systemFontOfSize(15));
     titleLabel_->setTextAlignment(NSTextAlignmentCenter);
     imageView_ = std::make_shared<UIImageView>();
     imageView_->setContentMode(UIViewContentModeCenter);
@@ -51,8 +54,16 @@ void UIButton::setTitleColor(const UIColor& color, unsigned state) {
     refresh();
 }
 
+bool UIButton::drawsOlderBezel() const {
+    return type_ == UIButtonTypeRoundedRect && SWDrawsOlderLook() && !backgroundImageForState(state());
+}
+
 UIColor UIButton::titleColorForState(unsigned state) const {
     UIColor fallback = type_ == UIButtonTypeCustom ? UIColor::whiteColor() : tintColor();
+    // The older rounded-rect button: a dark blue title, white while
+    // pressed.
+    if (type_ == UIButtonTypeRoundedRect && SWDrawsOlderLook())
+        fallback = (state & UIControlStateHighlighted) ? UIColor::whiteColor() : UIColor(0.2, 0.31, 0.52, 1);
     if (type_ != UIButtonTypeCustom && (state & UIControlStateDisabled) && !titleColors_.count(state))
         fallback = UIColor(0.5, 0.5, 0.5, 1);
     return forState<UIColor>(titleColors_, state, fallback);
@@ -154,6 +165,21 @@ void UIButton::layoutSubviews() {
 
 void UIButton::drawRect(CGRect) {
     if (auto background = backgroundImageForState(state())) background->drawInRect(bounds());
+    if (drawsOlderBezel()) {
+        // The older rounded rectangle: white (the blue gradient while
+        // pressed) with a grey rim.
+        CGRect b = CGRectInset(bounds(), 0.5, 0.5);
+        auto shape = UIBezierPath::bezierPathWithRoundedRect(b, 9);
+        if (isHighlighted()) {
+            SWFillOlderSelection(shape, b.origin.y, CGRectGetMaxY(b), false);
+        } else {
+            UIColor::whiteColor().setFill();
+            shape.fill();
+        }
+        UIColor(0.55, 0.58, 0.63, 1).setStroke();
+        shape.stroke();
+        return;
+    }
     if (!isGlyphType()) return;
     // The glyph: a circle of the tint with an "i" or a "+" (the disclosure
     // type shows the info glyph, as from iOS 7).

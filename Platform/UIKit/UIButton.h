@@ -62,6 +62,9 @@ public:
     std::string accessibilityLabel() const override;
 
 private:
+    // Below iOS 7 a rounded-rect button without a background image draws
+    // the older white rounded rectangle.
+    bool drawsOlderBezel() const;
     bool isGlyphType() const { return type_ >= UIButtonTypeDetailDisclosure; }
     void refresh();
     template <class T>

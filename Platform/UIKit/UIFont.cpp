@@ -25,13 +25,17 @@ UIFont UIFont::fontWithName(const std::string& name, CGFloat fontSize) {
 }
 
 bool UIFont::usesBoldFace() const {
-    // The system's bold ("." names) is drawn medium on the device, never in
-    // a heavy bold.
-    return weight_ >= UIFontWeightBold && !name_.starts_with(".");
+    // The system's bold ("." names) is drawn medium on the device from
+    // iOS 7, never in a heavy bold; the older systems' system font was
+    // Helvetica, whose bold is the bold face.
+    if (weight_ < UIFontWeightBold) return false;
+    return !name_.starts_with(".") || NSFoundationVersionNumber() < kSWFoundationVersion_iOS_7_0;
 }
 
 CGFloat UIFont::outlineAdjustment() const {
     if (isMonospaced() || usesBoldFace()) return 0;
+    // The older systems had no thin or medium system weights.
+    if (name_.starts_with(".") && NSFoundationVersionNumber() < kSWFoundationVersion_iOS_7_0) return 0;
     // Drawn as two copies w apart (or only their overlap), a stem is w
     // wider (or narrower). The regular face's stems are about 0.085 em; the
     // device's medium about 0.105, light about 0.06, thin about 0.045 and

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "UIKit/NSStringDrawing.h"
+#include "UIKit/SWLook.h"
+#include "UIKit/UIBezierPath.h"
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UITouch.h"
 
@@ -120,7 +122,14 @@ void UIPickerView::drawRect(CGRect) {
     CGRect b = bounds();
     long components = numberOfComponents();
     CGFloat middle = (b.size.height - kRowHeight) / 2;
-    if (showsSelectionIndicator_) {
+    // The dark appearance: white rows in the band, lighter greys away from
+    // it, a grey band behind the selection.
+    const bool dark = SWLookOfView(*this) == SWLook::Dark;
+    if (dark) {
+        UIColor(0.46, 0.46, 0.5, 0.24).setFill();
+        UIBezierPath::bezierPathWithRoundedRect(CGRectMake(8, middle, b.size.width - 16, kRowHeight), 8).fill();
+    }
+    if (showsSelectionIndicator_ && !dark) {
         UIColor(0.8, 1).setFill();
         UIRectFillUsingBlendMode(CGRectMake(0, middle, b.size.width, 0.5), kCGBlendModeNormal);
         UIRectFillUsingBlendMode(CGRectMake(0, middle + kRowHeight - 0.5, b.size.width, 0.5), kCGBlendModeNormal);
@@ -148,7 +157,8 @@ void UIPickerView::drawRect(CGRect) {
             const double squash = std::cos(angle);
             const CGFloat centre = b.size.height / 2 + radius * std::sin(angle);
             const bool inBand = std::fabs(flat) < kRowHeight / 2;
-            UIColor colour = inBand ? UIColor::blackColor() : UIColor(0.55, std::max(0.25, squash));
+            UIColor colour = inBand ? (dark ? UIColor::whiteColor() : UIColor::blackColor())
+                                    : UIColor(dark ? 0.6 : 0.55, std::max(0.25, squash));
             std::string title = delegate_->titleForRow(*this, r, c);
             CGContextRef context = UIGraphicsGetCurrentContext();
             if (!context) continue;

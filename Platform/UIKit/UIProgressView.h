@@ -1,6 +1,8 @@
 #pragma once
 // Progress bars: a track of 2 points with the done part in the progress
-// tint. Animated changes move over 0.25 s on the clock.
+// tint. Below iOS 7 the older bar: a capsule 9 points high, its track
+// sunken grey, the done part a glossy blue capsule. Animated changes move
+// over 0.25 s on the clock.
 
 #include <optional>
 
@@ -27,8 +29,11 @@ public:
     const std::optional<UIColor>& trackTintColor() const { return trackTintColor_; }
     void setTrackTintColor(std::optional<UIColor> color);
 
-    CGSize sizeThatFits(CGSize size) const override { return {size.width > 0 ? size.width : 150, 2}; }
+    // The height every bar has on the running system.
+    static CGFloat barHeight();
+    CGSize sizeThatFits(CGSize size) const override { return {size.width > 0 ? size.width : 150, barHeight()}; }
     void setFrame(CGRect frame) override;
+    void drawRect(CGRect rect) override;
     void layoutSubviews() override;
     void tintColorDidChange() override;
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "UIKit/NSStringDrawing.h"
+#include "UIKit/SWLook.h"
 #include "UIKit/UIBezierPath.h"
 #include "UIKit/UIGraphics.h"
 
@@ -15,8 +16,32 @@ public:
         setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     }
     void drawRect(CGRect) override {
+        SWLook look = SWLookOfView(*this);
+        if (look == SWLook::Older) {
+            // The older bar: a grey-blue gradient (or one of the tint),
+            // darker lines along its edges; it had no minimal style.
+            CGRect b = bounds();
+            UIColor base = bar_.barTintColor_.value_or(bar_.barStyle_ == UIBarStyleBlack ? UIColor(0.12, 1)
+                                                                                             : UIColor(0.6, 0.66, 0.73, 1));
+            auto mix = [](const UIColor& c, CGFloat t) {
+                return UIColor(c.red() + (1 - c.red()) * t, c.green() + (1 - c.green()) * t, c.blue() + (1 - c.blue()) * t, 1);
+            };
+            SWFillWithVerticalGradient(UIBezierPath::bezierPathWithRect(b), 0, b.size.height,
+                                       {{0, mix(base, 0.35)}, {1, base}});
+            UIColor(0, 0.25).setFill();
+            UIRectFillUsingBlendMode(CGRectMake(0, b.size.height - 1, b.size.width, 1), kCGBlendModeNormal);
+            UIColor(1, 0.3).setFill();
+            UIRectFillUsingBlendMode(CGRectMake(0, 0, b.size.width, 1), kCGBlendModeNormal);
+            return;
+        }
         if (bar_.searchBarStyle_ == UISearchBarStyleMinimal) return;
         if (bar_.barTintColor_ && bar_.barTintColor_->alpha() == 0) return;
+        if (look == SWLook::Dark && !bar_.barTintColor_) {
+            // The dark appearance's bar is black.
+            UIColor(0.0, 1).setFill();
+            UIRectFillUsingBlendMode(bounds(), kCGBlendModeNormal);
+            return;
+        }
         UIColor fill = bar_.barTintColor_.value_or(bar_.barStyle_ == UIBarStyleBlack ? UIColor(0.09, 1)
                                                                                        : UIColor(201 / 255.0, 201 / 255.0, 206 / 255.0, 1));
         fill.setFill();
@@ -42,7 +67,8 @@ public:
     // The default style centres the magnifier and the placeholder in the
     // field until editing begins, as the device does; text goes left.
     bool centresPlaceholder() const {
-        return bar_.searchBarStyle_ != UISearchBarStyleMinimal && !isEditing() && text().empty();
+        // The older field keeps its magnifier and placeholder at the left.
+        return bar_.searchBarStyle_ != UISearchBarStyleMinimal && !isEditing() && text().empty() && !SWDrawsOlderLook();
     }
     CGRect textRectForBounds(CGRect b) const override {
         CGRect r = UITextField::textRectForBounds(b);
@@ -60,9 +86,29 @@ public:
     }
     void drawRect(CGRect rect) override {
         CGRect b = bounds();
-        (bar_.searchBarStyle_ == UISearchBarStyleMinimal ? UIColor(0.56, 0.24) : UIColor::whiteColor()).setFill();
-        UIBezierPath::bezierPathWithRoundedRect(b, 5).fill();
-        UIColor(0.56, 1).setStroke();
+        SWLook look = SWLookOfView(*this);
+        if (look == SWLook::Older) {
+            // The older field: a white capsule with a grey rim and a shadow
+            // inside its top edge.
+            auto capsule = UIBezierPath::bezierPathWithRoundedRect(CGRectInset(b, 0.5, 0.5), (b.size.height - 1) / 2);
+            UIColor::whiteColor().setFill();
+            capsule.fill();
+            CGContextRef context = UIGraphicsGetCurrentContext();
+            CGContextSaveGState(context);
+            capsule.addClip();
+            UIColor(0, 0.12).setFill();
+            UIRectFillUsingBlendMode(CGRectMake(0, 0, b.size.width, 2), kCGBlendModeNormal);
+            CGContextRestoreGState(context);
+            UIColor(0.45, 1).setStroke();
+            capsule.stroke();
+        } else if (look == SWLook::Dark) {
+            UIColor(0.46, 0.46, 0.5, 0.24).setFill();
+            UIBezierPath::bezierPathWithRoundedRect(b, 10).fill();
+        } else {
+            (bar_.searchBarStyle_ == UISearchBarStyleMinimal ? UIColor(0.56, 0.24) : UIColor::whiteColor()).setFill();
+            UIBezierPath::bezierPathWithRoundedRect(b, 5).fill();
+        }
+        (look == SWLook::Dark ? UIColor(0.92, 0.92, 0.96, 0.6) : UIColor(0.56, 1)).setStroke();
         UIBezierPath glass;
         glass.setLineWidth(1.3);
         CGPoint c{textRectForBounds(b).origin.x - 14, CGRectGetMidY(b) - 1.5};
@@ -131,7 +177,10 @@ void UISearchBar::layoutSubviews() {
         cancel_->setFrame(CGRectMake(b.size.width - size.width - 8, std::round((b.size.height - size.height) / 2), size.width, size.height));
         right += size.width + 8;
     }
-    field_->setFrame(CGRectMake(8, std::round((b.size.height - 28) / 2), std::max(0.0, b.size.width - 8 - right), 28));
+    // The older field is a taller capsule.
+    CGFloat fieldHeight = SWDrawsOlderLook() ? 31 : 28;
+    field_->setFrame(CGRectMake(8, std::round((b.size.height - fieldHeight) / 2), std::max(0.0, b.size.width - 8 - right),
+                                fieldHeight));
 }
 
 bool UISearchBar::textFieldShouldBeginEditing(UITextField&) { return !delegate_ || delegate_->searchBarShouldBeginEditing(*this); }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "UIKit/NSStringDrawing.h"
+#include "UIKit/SWLook.h"
 #include "UIKit/UIBezierPath.h"
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UITouch.h"
@@ -11,12 +12,45 @@ namespace {
 constexpr CGFloat kHeight = 29;
 constexpr CGFloat kPadding = 14;  // on each side of a title
 constexpr CGFloat kCorner = 4;
+// The older styles' heights: the plain and bordered controls stand as tall
+// as a row, the bar style as a bar's buttons.
+constexpr CGFloat kOlderHeight = 44;
+constexpr CGFloat kOlderBarHeight = 30;
+// The older bar style's tint when none is set: the default bars' grey blue.
+const UIColor kOlderBarTint(0.43, 0.52, 0.64, 1);
+
+UIColor shaded(const UIColor& colour, CGFloat amount) {
+    auto mix = [&](CGFloat c) { return amount >= 0 ? c + (1 - c) * amount : c * (1 + amount); };
+    return UIColor(mix(colour.red()), mix(colour.green()), mix(colour.blue()), colour.alpha());
+}
 }  // namespace
+
+CGFloat UISegmentedControl::controlHeight() const {
+    if (!SWDrawsOlderLook()) return kHeight;
+    return style_ == UISegmentedControlStyleBar ? kOlderBarHeight : kOlderHeight;
+}
+
+void UISegmentedControl::setSegmentedControlStyle(int style) {
+    // The style sets the older control's height, as on the device.
+    bool defaultHeight = frame().size.height == controlHeight();
+    style_ = style;
+    if (defaultHeight) {
+        CGRect f = frame();
+        f.size.height = controlHeight();
+        UIView::setFrame(f);
+    }
+    setNeedsDisplay();
+}
+
+UIFont UISegmentedControl::titleFont() const {
+    if (!SWDrawsOlderLook()) return font_;
+    return UIFont::boldSystemFontOfSize(style_ == UISegmentedControlStyleBar ? 12 : 13);
+}
 
 UISegmentedControl::UISegmentedControl(std::vector<std::string> items) : UIControl(CGRectZero) {
     setOpaque(false);
     for (auto& item : items) segments_.push_back({std::move(item), true});
-    UIView::setFrame(CGRectMake(0, 0, sizeThatFits(CGSizeZero).width, kHeight));
+    UIView::setFrame(CGRectMake(0, 0, sizeThatFits(CGSizeZero).width, controlHeight()));
 }
 
 void UISegmentedControl::setSelectedSegmentIndex(long index) {
@@ -66,8 +100,9 @@ bool UISegmentedControl::isEnabledForSegmentAtIndex(size_t index) const {
 CGSize UISegmentedControl::sizeThatFits(CGSize) const {
     // Every segment is as wide as the widest title needs.
     CGFloat widest = 0;
-    for (const auto& s : segments_) widest = std::max(widest, NSStringDrawing::sizeWithFont(s.title, font_).width);
-    return {std::ceil((widest + 2 * kPadding) * segments_.size()), kHeight};
+    UIFont font = titleFont();
+    for (const auto& s : segments_) widest = std::max(widest, NSStringDrawing::sizeWithFont(s.title, font).width);
+    return {std::ceil((widest + 2 * kPadding) * segments_.size()), controlHeight()};
 }
 
 long UISegmentedControl::segmentAtPoint(CGPoint point) const {
@@ -89,6 +124,15 @@ void UISegmentedControl::endTrackingWithTouch(UITouch* touch, UIEvent*) {
 }
 
 void UISegmentedControl::drawRect(CGRect) {
+    SWLook look = SWLookOfView(*this);
+    if (look == SWLook::Older) {
+        drawOlder();
+        return;
+    }
+    if (look == SWLook::Dark) {
+        drawDark();
+        return;
+    }
     UIColor tint = isEnabled() ? tintColor() : UIColor(0.6, 1);
     CGRect outline = CGRectInset(bounds(), 0.5, 0.5);
     size_t count = segments_.size();
@@ -123,6 +167,89 @@ void UISegmentedControl::drawRect(CGRect) {
         CGRect cell = CGRectMake(width * i + 4, std::floor((bounds().size.height - lineHeight) / 2), width - 8, lineHeight);
         NSStringDrawing::drawText(segments_[i].title, cell, style, colour);
     }
+}
+
+void UISegmentedControl::drawTitles(const UIFont& font, const std::function<UIColor(size_t)>& colourOf, CGFloat shadowY,
+                                    const std::function<UIColor(size_t)>& shadowOf) {
+    NSStringDrawing::SWTextStyle style;
+    style.font = font;
+    style.alignment = NSTextAlignmentCenter;
+    style.numberOfLines = 1;
+    style.lineBreakMode = NSLineBreakByTruncatingTail;
+    size_t count = segments_.size();
+    CGFloat width = count ? bounds().size.width / count : 0;
+    CGFloat lineHeight = font.lineHeight();
+    for (size_t i = 0; i < count; ++i) {
+        CGRect cell = CGRectMake(width * i + 4, std::floor((bounds().size.height - lineHeight) / 2), width - 8, lineHeight);
+        UIColor colour = colourOf(i);
+        if (!segments_[i].enabled || !isEnabled()) colour = colour.colorWithAlphaComponent(0.4);
+        if (shadowY != 0 && shadowOf) NSStringDrawing::drawText(segments_[i].title, CGRectOffset(cell, 0, shadowY), style, shadowOf(i));
+        NSStringDrawing::drawText(segments_[i].title, cell, style, colour);
+    }
+}
+
+// The older looks: glossy segments in a rounded frame. The plain and
+// bordered styles are white with grey titles and a blue selected segment;
+// the bar style takes the tint, its selected segment a darker shade, with
+// white titles.
+void UISegmentedControl::drawOlder() {
+    CGRect b = bounds();
+    size_t count = segments_.size();
+    CGFloat width = count ? b.size.width / count : 0;
+    bool bar = style_ == UISegmentedControlStyleBar;
+    CGFloat radius = bar ? 5 : 8;
+    CGRect outline = CGRectInset(b, 0.5, 0.5);
+    auto frame = UIBezierPath::bezierPathWithRoundedRect(outline, radius);
+    CGContextRef context = UIGraphicsGetCurrentContext();
+    CGContextSaveGState(context);
+    frame.addClip();
+    UIColor tint = ownTintColor().value_or(kOlderBarTint);
+    for (size_t i = 0; i < count; ++i) {
+        bool selected = static_cast<long>(i) == selected_;
+        auto cell = UIBezierPath::bezierPathWithRect(CGRectMake(std::round(width * i), 0, std::ceil(width), b.size.height));
+        if (bar) {
+            UIColor base = selected ? shaded(tint, -0.3) : tint;
+            SWFillWithVerticalGradient(cell, 0, b.size.height,
+                                       {{0, shaded(base, 0.45)}, {0.5, shaded(base, 0.12)}, {0.5, base}, {1, shaded(base, -0.05)}});
+        } else if (selected) {
+            SWFillOlderSelection(cell, 0, b.size.height, false);
+        } else {
+            SWFillWithVerticalGradient(cell, 0, b.size.height, {{0, UIColor::whiteColor()}, {1, UIColor(0.87, 1)}});
+        }
+    }
+    CGContextRestoreGState(context);
+    UIColor edge = bar ? shaded(tint, -0.45) : UIColor(0.55, 1);
+    edge.setStroke();
+    frame.stroke();
+    edge.setFill();
+    for (size_t i = 1; i < count; ++i)
+        UIRectFillUsingBlendMode(CGRectMake(std::round(width * i), 0, 1, b.size.height), kCGBlendModeNormal);
+    long selected = selected_;
+    drawTitles(
+        titleFont(), [&](size_t i) { return bar || static_cast<long>(i) == selected ? UIColor::whiteColor() : UIColor(0.3, 1); },
+        bar || selected >= 0 ? -1 : 1,
+        [&](size_t i) { return bar || static_cast<long>(i) == selected ? UIColor(0, 0.35) : UIColor(1, 0.8); });
+}
+
+// The dark appearance: a dark grey track, the selected segment a lighter
+// grey plate, white titles.
+void UISegmentedControl::drawDark() {
+    CGRect b = bounds();
+    size_t count = segments_.size();
+    CGFloat width = count ? b.size.width / count : 0;
+    UIColor(0.46, 0.46, 0.5, 0.24).setFill();
+    UIBezierPath::bezierPathWithRoundedRect(b, 8).fill();
+    if (selected_ >= 0) {
+        UIColor(0.39, 0.39, 0.4, 1).setFill();
+        UIBezierPath::bezierPathWithRoundedRect(CGRectInset(CGRectMake(width * selected_, 0, width, b.size.height), 2, 2), 7)
+            .fill();
+    }
+    UIColor(0.56, 0.56, 0.58, 0.3).setFill();
+    for (size_t i = 1; i < count; ++i) {
+        if (static_cast<long>(i) == selected_ || static_cast<long>(i) - 1 == selected_) continue;
+        UIRectFillUsingBlendMode(CGRectMake(std::round(width * i), 7, 1, b.size.height - 14), kCGBlendModeNormal);
+    }
+    drawTitles(font_, [](size_t) { return UIColor::whiteColor(); }, 0, nullptr);
 }
 
 std::string UISegmentedControl::accessibilityLabel() const {

@@ -2,8 +2,10 @@
 // Segmented controls: a row of titled segments of which one is selected.
 // A tap on a segment selects it and sends value changed. Drawn as the
 // platform draws it from iOS 7: a rounded outline in the tint, the selected
-// segment filled with it.
+// segment filled with it; in the dark appearance a grey track with a lighter
+// plate under the selected segment; below iOS 7 in the older styles.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,9 +42,11 @@ public:
     // A momentary control does not keep its selection after the tap.
     bool isMomentary() const { return momentary_; }
     void setMomentary(bool momentary) { momentary_ = momentary; }
-    // A UISegmentedControlStyle; kept for callers that set it.
+    // A UISegmentedControlStyle: below iOS 7 it chooses the look and the
+    // height (44 points, 30 for the bar style); from iOS 7 every style
+    // draws the same.
     int segmentedControlStyle() const { return style_; }
-    void setSegmentedControlStyle(int style) { style_ = style; }
+    void setSegmentedControlStyle(int style);
 
     CGSize sizeThatFits(CGSize size) const override;
     void drawRect(CGRect rect) override;
@@ -53,6 +57,13 @@ public:
     long segmentAtPoint(CGPoint point) const;
 
 private:
+    CGFloat controlHeight() const;
+    UIFont titleFont() const;
+    void drawOlder();
+    void drawDark();
+    void drawTitles(const UIFont& font, const std::function<UIColor(size_t)>& colourOf, CGFloat shadowY,
+                    const std::function<UIColor(size_t)>& shadowOf);
+
     struct Segment {
         std::string title;
         bool enabled = true;

@@ -1,6 +1,8 @@
 #pragma once
-// Switches: an on/off control of 51 x 31 points. A tap flips it and sends
-// value changed; the thumb slides over 0.25 s when animated.
+// Switches: an on/off control of 51 x 31 points (below iOS 7 the older
+// rounded switch with its "ON" and "OFF" halves: 79 x 27, 94 x 27 on
+// iOS 4). A tap flips it and sends value changed; the thumb slides over
+// 0.25 s when animated.
 
 #include <optional>
 
@@ -20,12 +22,19 @@ public:
     const std::optional<UIColor>& thumbTintColor() const { return thumbTintColor_; }
     void setThumbTintColor(std::optional<UIColor> color);
 
-    CGSize sizeThatFits(CGSize size) const override { return {51, 31}; }
+    // The size the running system gives every switch.
+    static CGSize switchSize();
+    // Where the thumb is now: 0 off to 1 on (between while it slides).
+    CGFloat thumbPosition() const;
+
+    CGSize sizeThatFits(CGSize size) const override { return switchSize(); }
     void setFrame(CGRect frame) override;
     void drawRect(CGRect rect) override;
     void endTrackingWithTouch(UITouch* touch, UIEvent* event) override;
 
 private:
+    void drawOlder(double position);
+
     bool on_ = false;
     // 0 off to 1 on: where the thumb is drawn; moves with the clock while
     // animated.

@@ -6,6 +6,7 @@
 #include "CoreGraphics/CGContext.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "UIKit/NSStringDrawing.h"
+#include "UIKit/SWLook.h"
 #include "UIKit/UIBezierPath.h"
 #include "UIKit/UIControl.h"
 #include "UIKit/UIGraphics.h"
@@ -51,13 +52,12 @@ public:
         CGRect b = bounds();
         bool selected = bar_->selectedItem() == item_;
         bool modern = modernLook();
-        UIColor colour = selected ? (modern ? tintColor() : bar_->selectedImageTintColor().value_or(UIColor(0.16, 0.6, 1, 1)))
-                                  : (modern ? UIColor(0.57, 1) : UIColor(0.6, 1));
-        if (!item_->isEnabled()) colour = colour.colorWithAlphaComponent(0.4);
-        if (!modern && selected) {
-            UIColor(1, 0.15).setFill();
-            UIRectFillUsingBlendMode(CGRectInset(b, 2, 3), kCGBlendModeNormal);
+        if (!modern) {
+            drawOlder(selected);
+            return;
         }
+        UIColor colour = selected ? tintColor() : UIColor(0.57, 1);
+        if (!item_->isEnabled()) colour = colour.colorWithAlphaComponent(0.4);
         UIEdgeInsets insets = item_->imageInsets();
         if (auto image = selected ? item_->selectedImage() : item_->image()) {
             CGSize s = image->size();
@@ -73,8 +73,65 @@ public:
             style.font = titleFont();
             style.alignment = NSTextAlignmentCenter;
             style.numberOfLines = 1;
-            NSStringDrawing::drawText(item_->title(), titleRect(), style, modern || selected ? colour : UIColor(0.6, 1));
+            NSStringDrawing::drawText(item_->title(), titleRect(), style, colour);
         }
+        drawBadge();
+    }
+    void tintColorDidChange() override { setNeedsDisplay(); }
+    std::string accessibilityLabel() const override { return item_->title(); }
+    // A title moved out of the bar (the bars that show icons alone) is not
+    // seen.
+    std::string displayedText() const override {
+        return CGRectIntersectsRect(titleRect(), bounds()) ? item_->title() : std::string();
+    }
+    UITabBarItem* item() const { return item_; }
+
+private:
+    // The older item: a glossy plate behind the selected one; the image's
+    // shape filled with the blue gradient when selected, grey otherwise;
+    // the title in small bold type, white when selected.
+    void drawOlder(bool selected) {
+        CGRect b = bounds();
+        if (selected) {
+            CGRect plate = CGRectInset(b, 2, 2);
+            auto path = UIBezierPath::bezierPathWithRoundedRect(plate, 3);
+            SWFillWithVerticalGradient(path, plate.origin.y, CGRectGetMaxY(plate),
+                                       {{0, UIColor(1, 0.22)}, {0.5, UIColor(1, 0.12)}, {0.5, UIColor(1, 0.06)}, {1, UIColor(1, 0.1)}});
+        }
+        UIEdgeInsets insets = item_->imageInsets();
+        bool enabled = item_->isEnabled();
+        if (auto image = selected ? item_->selectedImage() : item_->image()) {
+            CGSize s = image->size();
+            CGFloat scale = std::min({1.0, kImageSide / std::max(s.width, 1.0), kImageSide / std::max(s.height, 1.0)});
+            CGSize fit{s.width * scale, s.height * scale};
+            CGRect r = CGRectMake(std::round((b.size.width - fit.width) / 2), 4 + std::round((kImageSide - fit.height) / 2),
+                                  fit.width, fit.height);
+            r = UIEdgeInsetsInsetRect(r, insets);
+            CGFloat a = enabled ? 1 : 0.4;
+            if (selected) {
+                if (auto tint = bar_->selectedImageTintColor())
+                    drawTinted(*image, r, tint->colorWithAlphaComponent(tint->alpha() * a));
+                else
+                    SWDrawImageWithVerticalGradient(*image, r,
+                                                    {{0, UIColor(0.62, 0.87, 1, a)}, {0.5, UIColor(0.16, 0.6, 1, a)},
+                                                     {0.5, UIColor(0.0, 0.47, 0.93, a)}, {1, UIColor(0.1, 0.62, 1, a)}});
+            } else {
+                SWDrawImageWithVerticalGradient(*image, r, {{0, UIColor(0.6, a)}, {1, UIColor(0.45, a)}});
+            }
+        }
+        if (!item_->title().empty()) {
+            NSStringDrawing::SWTextStyle style;
+            style.font = UIFont::boldSystemFontOfSize(10);
+            style.alignment = NSTextAlignmentCenter;
+            style.numberOfLines = 1;
+            UIColor colour = selected ? UIColor::whiteColor() : UIColor(0.6, 1);
+            if (!enabled) colour = colour.colorWithAlphaComponent(0.4);
+            NSStringDrawing::drawText(item_->title(), titleRect(), style, colour);
+        }
+        drawBadge();
+    }
+    void drawBadge() {
+        CGRect b = bounds();
         if (auto badge = item_->badgeValue()) {
             NSStringDrawing::SWTextStyle style;
             style.font = UIFont::systemFontOfSize(13);
@@ -87,16 +144,6 @@ public:
                                       UIColor::whiteColor());
         }
     }
-    void tintColorDidChange() override { setNeedsDisplay(); }
-    std::string accessibilityLabel() const override { return item_->title(); }
-    // A title moved out of the bar (the bars that show icons alone) is not
-    // seen.
-    std::string displayedText() const override {
-        return CGRectIntersectsRect(titleRect(), bounds()) ? item_->title() : std::string();
-    }
-    UITabBarItem* item() const { return item_; }
-
-private:
     static UIFont titleFont() { return UIFont::systemFontOfSize(10); }
     // Along the bottom of the item, moved by its title position adjustment.
     CGRect titleRect() const {
@@ -243,11 +290,12 @@ void UITabBar::layoutSubviews() {
 void UITabBar::drawRect(CGRect) {
     CGRect b = bounds();
     if (!modernLook()) {
-        // The older bar: black, a lighter upper half.
-        UIColor(0.1, 1).setFill();
-        UIRectFillUsingBlendMode(b, kCGBlendModeNormal);
-        UIColor(0.2, 1).setFill();
-        UIRectFillUsingBlendMode(CGRectMake(0, 0, b.size.width, b.size.height / 2), kCGBlendModeNormal);
+        // The older bar: black with a sheen on its upper half and a grey
+        // line along its top.
+        SWFillWithVerticalGradient(UIBezierPath::bezierPathWithRect(b), 0, b.size.height,
+                                   {{0, UIColor(0.24, 1)}, {0.5, UIColor(0.14, 1)}, {0.5, UIColor(0.05, 1)}, {1, UIColor(0.02, 1)}});
+        UIColor(0.33, 1).setFill();
+        UIRectFillUsingBlendMode(CGRectMake(0, 0, b.size.width, 1), kCGBlendModeNormal);
         return;
     }
     bool black = barStyle_ == UIBarStyleBlack;

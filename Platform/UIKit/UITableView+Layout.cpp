@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "UIKit/NSStringDrawing.h"
+#include "UIKit/SWLook.h"
+#include "UIKit/UIBezierPath.h"
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UITableView.h"
 
@@ -17,17 +19,30 @@ const UIColor kSectionTextGrey(0.43, 0.43, 0.45, 1);
 
 // A section's header or footer made from its title: grouped tables show
 // it in small grey capitals (headers) or small grey text (footers) on the
-// ground; plain tables in a light grey band.
+// ground; plain tables in a light grey band. The older look: grouped titles
+// in bold grey blue with a white shadow beside the inset sections, plain
+// ones white on a grey-blue gradient band.
 class SWTableSectionTitleView : public UIView {
 public:
-    SWTableSectionTitleView(std::string title, bool header, bool grouped)
-        : title_(header && grouped ? upper(title) : std::move(title)), header_(header), grouped_(grouped) {
+    SWTableSectionTitleView(std::string title, bool header, bool grouped, CGFloat inset)
+        : raw_(std::move(title)), header_(header), grouped_(grouped), inset_(inset) {
+        title_ = header && grouped ? upper(raw_) : raw_;
         setOpaque(false);
         setUserInteractionEnabled(false);
-        if (!grouped) setBackgroundColor(UIColor(0.97, 0.97, 0.97, 1));
     }
     void drawRect(CGRect) override {
+        SWLook look = SWLookOfView(*this);
+        if (look == SWLook::Older) {
+            drawOlder();
+            return;
+        }
+        // The dark appearance: a dark grey band, white or grey titles.
+        const bool dark = look == SWLook::Dark;
         CGRect b = bounds();
+        if (!grouped_) {
+            (dark ? UIColor(0.11, 0.11, 0.12, 1) : UIColor(0.97, 0.97, 0.97, 1)).setFill();
+            UIRectFillUsingBlendMode(b, kCGBlendModeNormal);
+        }
         NSStringDrawing::SWTextStyle style;
         style.font = grouped_ ? UIFont::systemFontOfSize(header_ ? 14 : 13) : UIFont::boldSystemFontOfSize(14);
         style.numberOfLines = grouped_ && !header_ ? 0 : 1;
@@ -38,19 +53,49 @@ public:
         // below; plain: centred in the band.
         CGFloat y = !grouped_ ? (b.size.height - h) / 2 : header_ ? b.size.height - h - 7 : 7;
         NSStringDrawing::drawText(title_, CGRectMake(15, std::round(y), width, h), style,
-                                  grouped_ ? kSectionTextGrey : UIColor::blackColor());
+                                  grouped_ ? (dark ? UIColor(0.56, 0.56, 0.58, 1) : kSectionTextGrey)
+                                           : (dark ? UIColor::whiteColor() : UIColor::blackColor()));
     }
-    std::string accessibilityLabel() const override { return title_; }
+    std::string accessibilityLabel() const override { return SWDrawsOlderLook() ? raw_ : title_; }
 
 private:
+    void drawOlder() {
+        CGRect b = bounds();
+        NSStringDrawing::SWTextStyle style;
+        style.numberOfLines = grouped_ && !header_ ? 0 : 1;
+        style.lineBreakMode = style.numberOfLines == 1 ? NSLineBreakByTruncatingTail : NSLineBreakByWordWrapping;
+        if (!grouped_) {
+            SWFillWithVerticalGradient(UIBezierPath::bezierPathWithRect(b), 0, b.size.height,
+                                       {{0, UIColor(0.56, 0.62, 0.69, 1)}, {1, UIColor(0.71, 0.75, 0.79, 1)}});
+            UIColor(0.45, 0.5, 0.56, 1).setFill();
+            UIRectFillUsingBlendMode(CGRectMake(0, 0, b.size.width, 1), kCGBlendModeNormal);
+            style.font = UIFont::boldSystemFontOfSize(18);
+            CGFloat h = style.font.lineHeight();
+            CGRect r = CGRectMake(12, std::round((b.size.height - h) / 2), b.size.width - 24, h);
+            NSStringDrawing::drawText(raw_, CGRectOffset(r, 0, 1), style, UIColor(0.27, 0.33, 0.4, 1));
+            NSStringDrawing::drawText(raw_, r, style, UIColor::whiteColor());
+            return;
+        }
+        style.font = header_ ? UIFont::boldSystemFontOfSize(17) : UIFont::systemFontOfSize(15);
+        if (!header_) style.alignment = NSTextAlignmentCenter;
+        CGFloat x = inset_ + 9, width = b.size.width - 2 * x;
+        CGFloat h = NSStringDrawing::sizeOfText(raw_, width, style).height;
+        CGFloat y = header_ ? b.size.height - h - 6 : 6;
+        CGRect r = CGRectMake(x, std::round(y), width, h);
+        const UIColor ink(0.3, 0.34, 0.42, 1);
+        NSStringDrawing::drawText(raw_, CGRectOffset(r, 0, 1), style, UIColor::whiteColor());
+        NSStringDrawing::drawText(raw_, r, style, ink);
+    }
     static std::string upper(std::string text) {
         for (char& c : text)
             if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         return text;
     }
+    std::string raw_;
     std::string title_;
     bool header_;
     bool grouped_;
+    CGFloat inset_;
 };
 
 }  // namespace
@@ -69,12 +114,19 @@ public:
             UIRectFillUsingBlendMode(b, kCGBlendModeNormal);
         }
         NSStringDrawing::SWTextStyle style;
-        style.font = UIFont::boldSystemFontOfSize(11);
+        bool older = SWDrawsOlderLook();
+        style.font = UIFont::boldSystemFontOfSize(older ? 12 : 11);
         style.alignment = NSTextAlignmentCenter;
         style.numberOfLines = 1;
         CGFloat line = lineHeight();
         CGFloat top = (b.size.height - line * titles.size()) / 2;
-        UIColor colour = table_->sectionIndexColor().value_or(tintColor());
+        // The older index is a dark grey, with a grey rounded band while
+        // a finger runs along it.
+        if (older && tracking_ && !table_->sectionIndexTrackingBackgroundColor()) {
+            UIColor(0, 0.2).setFill();
+            UIBezierPath::bezierPathWithRoundedRect(CGRectInset(b, 1, 2), b.size.width / 2 - 1).fill();
+        }
+        UIColor colour = table_->sectionIndexColor().value_or(older ? UIColor(0.38, 0.41, 0.45, 1) : tintColor());
         for (size_t i = 0; i < titles.size(); ++i)
             NSStringDrawing::drawText(titles[i], CGRectMake(0, top + line * i, b.size.width, line), style, colour);
     }
@@ -178,7 +230,20 @@ void UITableView::setTableFooterView(std::shared_ptr<UIView> view) {
     setNeedsLayout();
 }
 
+void UITableView::setBackgroundColor(std::optional<UIColor> color) {
+    // A colour of the caller's replaces the older striped ground.
+    if (olderGround_) {
+        olderGround_->removeFromSuperview();
+        olderGround_.reset();
+    }
+    UIScrollView::setBackgroundColor(color);
+}
+
 void UITableView::setBackgroundView(std::shared_ptr<UIView> view) {
+    if (olderGround_) {
+        olderGround_->removeFromSuperview();
+        olderGround_.reset();
+    }
     if (backgroundView_) backgroundView_->removeFromSuperview();
     backgroundView_ = std::move(view);
     if (backgroundView_) {
@@ -254,6 +319,8 @@ void UITableView::configureCell(UITableViewCell& cell, const NSIndexPath& path) 
     cell.setSeparatorInset(separatorInset_);
     cell.setSeparator(lines ? std::optional<UIColor>(separatorColor_) : std::nullopt, grouped && path.row == rows - 1,
                       grouped && path.row == 0 && lines);
+    // The older grouped rows draw their section's rounded shape.
+    cell.setOlderGroupedPosition(grouped && SWDrawsOlderLook(), path.row == 0, path.row == rows - 1);
     bool editable = dataSource_ && dataSource_->canEditRowAtIndexPath(*this, path);
     if (editing_ && editable) {
         cell.setEditingStyle(tableDelegate_ ? tableDelegate_->editingStyleForRowAtIndexPath(*this, path)
@@ -277,7 +344,8 @@ std::shared_ptr<UIView> UITableView::makeSectionView(long section, bool header) 
     if (view) return view;
     const auto& title = header ? sections_[section].headerTitle : sections_[section].footerTitle;
     if (!title) return nullptr;
-    return std::make_shared<SWTableSectionTitleView>(*title, header, style_ == UITableViewStyleGrouped);
+    return std::make_shared<SWTableSectionTitleView>(*title, header, style_ == UITableViewStyleGrouped,
+                                                     groupedSectionInset());
 }
 
 // The layout of one pass: the scroll view's own (indicators), then what is
@@ -288,6 +356,7 @@ void UITableView::layoutSubviews() {
     CGRect visible = bounds();
     CGFloat width = contentWidth();
     if (backgroundView_) backgroundView_->setFrame(visible);
+    if (olderGround_) olderGround_->setFrame(visible);
     if (tableHeaderView_) {
         CGRect f = tableHeaderView_->frame();
         tableHeaderView_->setFrame(CGRectMake(0, 0, width, f.size.height));
@@ -318,7 +387,6 @@ void UITableView::layoutCells() {
         recycle(it->second);
         it = visible_.erase(it);
     }
-    CGFloat width = contentWidth();
     for (const auto& path : wanted) {
         auto it = visible_.find(path);
         std::shared_ptr<UITableViewCell> cell;
@@ -333,11 +401,11 @@ void UITableView::layoutCells() {
             cell = it->second;
         }
         CGRect rect = rectForRowAtIndexPath(path);
-        cell->setFrame(CGRectMake(0, rect.origin.y, width, rect.size.height));
+        cell->setFrame(rect);
         configureCell(*cell, path);
         if (fresh || cell->superview() != this) {
             // Cells lie below the section views and the index.
-            insertSubview(cell, backgroundView_ ? 1 : 0);
+            insertSubview(cell, (backgroundView_ ? 1 : 0) + (olderGround_ ? 1 : 0));
             if (tableDelegate_) tableDelegate_->willDisplayCell(*this, *cell, path);
         }
     }

@@ -10,6 +10,7 @@
 
 #include "Foundation/NSException.h"
 #include "UIKit/NSStringDrawing.h"
+#include "UIKit/SWLook.h"
 
 namespace {
 
@@ -19,6 +20,15 @@ constexpr CGFloat kGroupedGap = 17.5;
 constexpr CGFloat kGroupedFirstHeader = 35;
 constexpr CGFloat kGroupedTitledHeader = 38;
 constexpr CGFloat kPlainTitledHeader = 22;
+
+// The older grouped ground: the table keeps it over its visible bounds.
+class SWOlderGroundView : public UIView {
+public:
+    SWOlderGroundView() : UIView(CGRectZero) { setOpaque(true); }
+    void drawRect(CGRect) override { SWDrawOlderPinstripes(bounds()); }
+};
+
+std::shared_ptr<UIView> makeOlderGroundView() { return std::make_shared<SWOlderGroundView>(); }
 
 }  // namespace
 
@@ -32,7 +42,14 @@ UITableView::UITableView(CGRect frame, UITableViewStyle style)
       style_(style),
       sectionHeaderHeight_(style == UITableViewStyleGrouped ? kGroupedGap : kPlainTitledHeader),
       sectionFooterHeight_(style == UITableViewStyleGrouped ? kGroupedGap : kPlainTitledHeader) {
-    setBackgroundColor(style == UITableViewStyleGrouped ? UIColor(0.937, 0.937, 0.957, 1) : UIColor::whiteColor());
+    bool older = SWDrawsOlderLook();
+    UIScrollView::setBackgroundColor(style == UITableViewStyleGrouped ? UIColor(0.937, 0.937, 0.957, 1) : UIColor::whiteColor());
+    separatorColor_ = defaultSeparatorColor();
+    if (older && style == UITableViewStyleGrouped) {
+        olderGround_ = makeOlderGroundView();
+        olderGround_->setUserInteractionEnabled(false);
+        insertSubview(olderGround_, 0);
+    }
     setAlwaysBounceVertical(true);
     setShowsHorizontalScrollIndicator(false);
     tap_ = std::make_shared<UITapGestureRecognizer>();
@@ -107,6 +124,17 @@ void UITableView::ensureMeasured() {
 }
 
 CGFloat UITableView::contentWidth() const { return bounds().size.width; }
+
+CGFloat UITableView::groupedSectionInset() const {
+    if (style_ != UITableViewStyleGrouped) return 0;
+    // A table too narrow for the inset keeps its rows at least 44 wide.
+    return std::max(0.0, std::min(SWOlderGroupedSectionInset(), (contentWidth() - 44) / 2));
+}
+
+UIColor UITableView::defaultSeparatorColor() const {
+    if (!SWDrawsOlderLook()) return UIColor(0.78, 0.78, 0.8, 1);
+    return style_ == UITableViewStyleGrouped ? UIColor(0.67, 1) : UIColor(0.88, 1);
+}
 
 void UITableView::measure() {
     measured_ = true;
@@ -200,7 +228,8 @@ CGRect UITableView::rectForRowAtIndexPath(const NSIndexPath& path) {
     if (path.section < 0 || path.section >= long(sections_.size())) return CGRectZero;
     const auto& tops = sections_[path.section].rowTops;
     if (path.row < 0 || path.row + 1 >= long(tops.size())) return CGRectZero;
-    return CGRectMake(0, tops[path.row], contentWidth(), tops[path.row + 1] - tops[path.row]);
+    CGFloat inset = groupedSectionInset();
+    return CGRectMake(inset, tops[path.row], contentWidth() - 2 * inset, tops[path.row + 1] - tops[path.row]);
 }
 
 std::vector<NSIndexPath> UITableView::indexPathsForRowsInRect(CGRect rect) {
@@ -222,7 +251,10 @@ std::vector<NSIndexPath> UITableView::indexPathsForRowsInRect(CGRect rect) {
 
 std::optional<NSIndexPath> UITableView::indexPathForRowAtPoint(CGPoint point) {
     auto paths = indexPathsForRowsInRect(CGRectMake(point.x, point.y, 1, 0.001));
-    if (paths.empty() || point.x < 0 || point.x > contentWidth()) return std::nullopt;
+    // The older grouped sections stand in from the sides: the margins
+    // beside them hit no row.
+    CGFloat inset = groupedSectionInset();
+    if (paths.empty() || point.x < inset || point.x > contentWidth() - inset) return std::nullopt;
     return paths.front();
 }
 

@@ -192,6 +192,11 @@ public:
     void setTableFooterView(std::shared_ptr<UIView> view);
     const std::shared_ptr<UIView>& backgroundView() const { return backgroundView_; }
     void setBackgroundView(std::shared_ptr<UIView> view);
+    void setBackgroundColor(std::optional<UIColor> color) override;
+    // How far the older grouped sections stand in from each side (10 points,
+    // 45 on a tablet; 0 for plain tables and from iOS 7): their rows, and
+    // the points that hit them, lie inside.
+    CGFloat groupedSectionInset() const;
     UITableViewCellSeparatorStyle separatorStyle() const { return separatorStyle_; }
     void setSeparatorStyle(UITableViewCellSeparatorStyle style);
     const UIColor& separatorColor() const { return separatorColor_; }
@@ -302,9 +307,14 @@ private:
     std::shared_ptr<UIView> tableFooterView_;
     std::shared_ptr<UIView> backgroundView_;
     UITableViewCellSeparatorStyle separatorStyle_ = UITableViewCellSeparatorStyleSingleLine;
-    static UIColor defaultSeparatorColor() { return UIColor(0.78, 0.78, 0.8, 1); }
-    UIColor separatorColor_ = defaultSeparatorColor();
+    // The older systems drew their separators across the whole row, a
+    // light grey on plain tables and a darker one between grouped rows.
+    UIColor defaultSeparatorColor() const;
+    UIColor separatorColor_{0.78, 0.78, 0.8, 1};
     UIEdgeInsets separatorInset_{0, 15, 0, 0};
+    // The older grouped tables' striped ground, behind everything until a
+    // background colour or view of the caller's replaces it.
+    std::shared_ptr<UIView> olderGround_;
     bool followReadableWidth_ = false;
     std::optional<UIColor> indexColor_;
     std::optional<UIColor> indexBackgroundColor_;

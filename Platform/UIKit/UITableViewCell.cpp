@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "UIKit/NSStringDrawing.h"
+#include "UIKit/SWLook.h"
 #include "UIKit/UIBezierPath.h"
 #include "UIKit/UIControl.h"
 #include "UIKit/UIGraphics.h"
@@ -11,6 +12,24 @@
 namespace {
 
 constexpr CGFloat kStandardMargin = 15;
+// The older cells kept their content 10 points from the edges.
+constexpr CGFloat kOlderMargin = 10;
+constexpr CGFloat kOlderCorner = 10;
+const UIColor kOlderBorder(0.67, 1);
+const UIColor kOlderBlueText(0.22, 0.33, 0.53, 1);
+
+CGFloat standardMargin() { return SWDrawsOlderLook() ? kOlderMargin : kStandardMargin; }
+
+UITableViewCell* owningCell(const UIView* view) {
+    for (UIView* v = view ? view->superview() : nullptr; v; v = v->superview())
+        if (auto* cell = dynamic_cast<UITableViewCell*>(v)) return cell;
+    return nullptr;
+}
+
+bool shownHighlighted(const UIView* view) {
+    auto* cell = owningCell(view);
+    return cell && (cell->isSelected() || cell->isHighlighted()) && cell->selectionStyle() != UITableViewCellSelectionStyleNone;
+}
 constexpr CGFloat kEditingControlWidth = 38;
 constexpr CGFloat kDeleteButtonMinimumWidth = 82;
 const UIColor kDetailGrey(0.56, 0.56, 0.58, 1);
@@ -37,6 +56,11 @@ public:
     }
     void drawRect(CGRect) override {
         CGRect b = bounds();
+        if (SWDrawsOlderLook() && type_ != UITableViewCellAccessoryDetailButton &&
+            type_ != UITableViewCellAccessoryDetailDisclosureButton) {
+            drawOlder();
+            return;
+        }
         if (type_ == UITableViewCellAccessoryCheckmark) {
             // The device's mark: 14 x 11 points, a short stroke down to the
             // right and a long one up to the top-right corner.
@@ -78,6 +102,28 @@ public:
     void tintColorDidChange() override { setNeedsDisplay(); }
 
 private:
+    // The older chevron is a heavier grey one; the older check mark a
+    // heavy dark blue one; both white on a selected row.
+    void drawOlder() {
+        CGRect b = bounds();
+        bool white = shownHighlighted(this);
+        UIBezierPath p;
+        if (type_ == UITableViewCellAccessoryCheckmark) {
+            p.setLineWidth(3);
+            p.moveToPoint({1.5, b.size.height * 0.5});
+            p.addLineToPoint({b.size.width * 0.38, b.size.height - 1.5});
+            p.addLineToPoint({b.size.width - 1.5, 1});
+            (white ? UIColor::whiteColor() : UIColor(0.2, 0.31, 0.52, 1)).setStroke();
+        } else {
+            p.setLineWidth(3);
+            CGFloat mid = b.size.height / 2;
+            p.moveToPoint({1.5, mid - 5});
+            p.addLineToPoint({b.size.width - 2, mid});
+            p.addLineToPoint({1.5, mid + 5});
+            (white ? UIColor::whiteColor() : UIColor(0.5, 1)).setStroke();
+        }
+        p.stroke();
+    }
     UITableViewCellAccessoryType type_;
 };
 
@@ -122,7 +168,7 @@ std::shared_ptr<UILabel> makeLabel(CGFloat size, const UIColor& colour) {
 
 UITableViewCell::UITableViewCell(UITableViewCellStyle style, std::string reuseIdentifier)
     : UIView(CGRectMake(0, 0, 320, 44)), style_(style), reuseIdentifier_(std::move(reuseIdentifier)) {
-    setBackgroundColor(UIColor::whiteColor());
+    UITableViewCell::setBackgroundColor(UIColor::whiteColor());
     contentView_ = std::make_shared<UIView>(bounds());
     contentView_->setBackgroundColor(std::nullopt);
     contentView_->setOpaque(false);
@@ -142,6 +188,50 @@ UITableViewCell::UITableViewCell(UITableViewCellStyle style, std::string reuseId
         default: break;
     }
     if (detailTextLabel_) contentView_->addSubview(detailTextLabel_);
+    if (SWDrawsOlderLook()) {
+        // The older systems' cell type: bold titles in Helvetica's own bold,
+        // blue values.
+        switch (style) {
+            case UITableViewCellStyleValue1:
+                textLabel_->setFont(UIFont::boldSystemFontOfSize(17));
+                detailTextLabel_->setTextColor(kOlderBlueText);
+                break;
+            case UITableViewCellStyleValue2:
+                textLabel_->setTextColor(UIColor(0.32, 0.4, 0.57, 1));
+                detailTextLabel_->setFont(UIFont::boldSystemFontOfSize(15));
+                break;
+            case UITableViewCellStyleSubtitle:
+                textLabel_->setFont(UIFont::boldSystemFontOfSize(18));
+                detailTextLabel_->setFont(UIFont::systemFontOfSize(14));
+                detailTextLabel_->setTextColor(UIColor(0.5, 1));
+                break;
+            default: textLabel_->setFont(UIFont::boldSystemFontOfSize(20)); break;
+        }
+    }
+}
+
+void UITableViewCell::setBackgroundColor(std::optional<UIColor> color) {
+    fill_ = color;
+    // The older grouped row fills its rounded shape itself.
+    UIView::setBackgroundColor(olderGrouped_ ? std::optional<UIColor>(UIColor::clearColor()) : color);
+    setNeedsDisplay();
+}
+
+void UITableViewCell::setOlderGroupedPosition(bool grouped, bool first, bool last) {
+    if (grouped == olderGrouped_ && first == olderFirst_ && last == olderLast_) return;
+    olderGrouped_ = grouped;
+    olderFirst_ = first;
+    olderLast_ = last;
+    setOpaque(!grouped);
+    UIView::setBackgroundColor(grouped ? std::optional<UIColor>(UIColor::clearColor()) : fill_);
+    setNeedsDisplay();
+    if (selectedBackgroundView_) selectedBackgroundView_->setNeedsDisplay();
+}
+
+UIBezierPath UITableViewCell::backgroundShape() const {
+    CGRect b = bounds();
+    if (!olderGrouped_) return UIBezierPath::bezierPathWithRect(b);
+    return SWRoundedRectWithCorners(CGRectInset(b, 0.5, 0), kOlderCorner, olderFirst_, olderLast_);
 }
 
 UITableViewCell::~UITableViewCell() = default;
@@ -193,11 +283,26 @@ void UITableViewCell::setSelectionStyle(UITableViewCellSelectionStyle style) {
     refreshSelection(false);
 }
 
-std::shared_ptr<UIView> UITableViewCell::selectedBackgroundView() {
-    if (!selectedBackgroundView_) {
-        selectedBackgroundView_ = std::make_shared<UIView>(bounds());
-        selectedBackgroundView_->setBackgroundColor(UIColor(0.85, 0.85, 0.85, 1));
+namespace {
+// The platform's selected background: grey from iOS 7; below it the blue
+// gradient (grey when the cell asks), in the older grouped row's shape.
+class SWCellSelectedBackgroundView : public UIView {
+public:
+    explicit SWCellSelectedBackgroundView(CGRect frame) : UIView(frame) {
+        if (!SWDrawsOlderLook()) setBackgroundColor(UIColor(0.85, 0.85, 0.85, 1));
+        else setOpaque(false);
     }
+    void drawRect(CGRect) override {
+        auto* cell = dynamic_cast<UITableViewCell*>(superview());
+        if (!SWDrawsOlderLook() || !cell) return;
+        SWFillOlderSelection(cell->backgroundShape(), 0, bounds().size.height,
+                             cell->selectionStyle() == UITableViewCellSelectionStyleGray);
+    }
+};
+}  // namespace
+
+std::shared_ptr<UIView> UITableViewCell::selectedBackgroundView() {
+    if (!selectedBackgroundView_) selectedBackgroundView_ = std::make_shared<SWCellSelectedBackgroundView>(bounds());
     return selectedBackgroundView_;
 }
 
@@ -233,8 +338,16 @@ void UITableViewCell::refreshSelection(bool) {
         auto view = selectedBackgroundView();
         view->setFrame(bounds());
         if (view->superview() != this) insertSubviewBelow(view, contentView_.get());
+        view->setNeedsDisplay();
     } else if (selectedBackgroundView_ && selectedBackgroundView_->superview() == this) {
         selectedBackgroundView_->removeFromSuperview();
+    }
+    if (SWDrawsOlderLook()) {
+        // White text on the older blue (or grey) selection.
+        if (!textLabel_->highlightedTextColor()) textLabel_->setHighlightedTextColor(UIColor::whiteColor());
+        if (detailTextLabel_ && !detailTextLabel_->highlightedTextColor())
+            detailTextLabel_->setHighlightedTextColor(UIColor::whiteColor());
+        if (typeAccessory_) typeAccessory_->setNeedsDisplay();
     }
     textLabel_->setHighlighted(shown);
     if (detailTextLabel_) detailTextLabel_->setHighlighted(shown);
@@ -343,7 +456,7 @@ void UITableViewCell::layoutSubviews() {
         accessory->setHidden(editing_);
         if (!editing_) {
             CGSize s = accessory->frame().size;
-            CGFloat x = w - kStandardMargin - s.width - deleteWidth;
+            CGFloat x = w - standardMargin() - s.width - deleteWidth;
             accessory->setFrame(CGRectMake(std::round(x), std::round((h - s.height) / 2), s.width, s.height));
             right = x - (accessoryView_ ? 8 : 10);
         }
@@ -353,15 +466,15 @@ void UITableViewCell::layoutSubviews() {
 
     // Inside the content view, by style.
     CGFloat cw = contentWidth;
-    CGFloat margin = std::max(layoutMargins().left, kStandardMargin);
-    CGFloat end = cw - (accessory && !editing_ ? 0 : kStandardMargin);
+    CGFloat margin = std::max(layoutMargins().left, standardMargin());
+    CGFloat end = cw - (accessory && !editing_ ? 0 : standardMargin());
     CGFloat x = margin;
     if (auto image = imageView_->image()) {
         CGSize s = image->size();
         s.height = std::min(s.height, h);
         imageView_->setFrame(CGRectMake(margin, std::round((h - s.height) / 2), s.width, s.height));
         imageView_->setHidden(false);
-        x = margin + s.width + kStandardMargin;
+        x = margin + s.width + standardMargin();
     } else {
         imageView_->setHidden(true);
     }
@@ -396,11 +509,31 @@ void UITableViewCell::layoutSubviews() {
 }
 
 void UITableViewCell::drawRect(CGRect) {
+    if (olderGrouped_) {
+        // The row's part of the section: filled, bordered, and a line under
+        // every row but the last.
+        CGRect b = bounds();
+        UIBezierPath shape = backgroundShape();
+        if (fill_) {
+            fill_->setFill();
+            shape.fill();
+        }
+        if (separatorColour_ && !olderLast_) {
+            separatorColour_->setFill();
+            UIRectFillUsingBlendMode(CGRectMake(1, b.size.height - 1, b.size.width - 2, 1), kCGBlendModeNormal);
+        }
+        kOlderBorder.setStroke();
+        shape.stroke();
+        return;
+    }
     if (!separatorColour_) return;
     CGRect b = bounds();
     separatorColour_->setFill();
-    CGFloat start = separatorFullWidth_ ? 0 : separatorInset_.left;
-    CGFloat end = separatorFullWidth_ ? b.size.width : b.size.width - separatorInset_.right;
+    // The older systems had no separator insets: their lines run the
+    // whole row.
+    const bool full = separatorFullWidth_ || SWDrawsOlderLook();
+    CGFloat start = full ? 0 : separatorInset_.left;
+    CGFloat end = full ? b.size.width : b.size.width - separatorInset_.right;
     UIRectFillUsingBlendMode(CGRectMake(start, b.size.height - 0.5, end - start, 0.5), kCGBlendModeNormal);
     if (separatorTop_) UIRectFillUsingBlendMode(CGRectMake(0, 0, b.size.width, 0.5), kCGBlendModeNormal);
 }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "UIKit/UIActionToken.h"
+#include "UIKit/UIBezierPath.h"
 #include "UIKit/UIButton.h"
 #include "UIKit/UIImageView.h"
 #include "UIKit/UILabel.h"
@@ -120,6 +121,17 @@ public:
     // whether it runs the full width (a section's last row in a grouped
     // table) or is hidden.
     void setSeparator(std::optional<UIColor> colour, bool fullWidth, bool topLine);
+    // Set by the table's layout: in the older look a grouped table's row
+    // draws its part of the section's rounded, bordered shape (its top
+    // corners when first, its bottom ones when last) in its background
+    // colour, with the table's ground showing around it.
+    void setOlderGroupedPosition(bool grouped, bool first, bool last);
+    bool drawsOlderGroupedShape() const { return olderGrouped_; }
+    // The shape the cell's background fills: its bounds, or the older
+    // grouped row's rounded part.
+    UIBezierPath backgroundShape() const;
+    void setBackgroundColor(std::optional<UIColor> color) override;
+    std::optional<UIColor> backgroundColor() const override { return fill_; }
 
     void layoutSubviews() override;
     void drawRect(CGRect rect) override;
@@ -160,4 +172,8 @@ private:
     std::optional<UIColor> separatorColour_;
     bool separatorFullWidth_ = false;
     bool separatorTop_ = false;
+    std::optional<UIColor> fill_;
+    bool olderGrouped_ = false;
+    bool olderFirst_ = false;
+    bool olderLast_ = false;
 };

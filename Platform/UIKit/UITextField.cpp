@@ -1,5 +1,7 @@
 #include "UIKit/UITextField.h"
 
+#include "UIKit/SWLook.h"
+
 #include <cmath>
 
 #include "Foundation/NSNotificationCenter.h"
@@ -41,6 +43,7 @@ void UITextField::setFont(const UIFont& font) {
 
 void UITextField::setTextColor(const UIColor& color) {
     textColor_ = color;
+    textColorSet_ = true;
     setNeedsDisplay();
 }
 
@@ -168,12 +171,17 @@ void UITextField::endTrackingWithTouch(UITouch* touch, UIEvent*) {
 
 void UITextField::drawRect(CGRect) {
     CGRect b = bounds();
+    const bool dark = SWLookOfView(*this) == SWLook::Dark;
+    if (dark != darkPlaceholder_) {
+        darkPlaceholder_ = dark;
+        placeholderLabel_->setTextColor(dark ? UIColor(0.92, 0.92, 0.96, 0.3) : UIColor(0, 0, 0.0980392, 0.22));
+    }
     switch (borderStyle_) {
         case UITextBorderStyleRoundedRect: {
-            UIColor::whiteColor().setFill();
+            (dark ? UIColor(0.11, 0.11, 0.12, 1) : UIColor::whiteColor()).setFill();
             auto path = UIBezierPath::bezierPathWithRoundedRect(CGRectInset(b, 0.5, 0.5), 5);
             path.fill();
-            UIColor(0.8, 1).setStroke();
+            (dark ? UIColor(0.23, 1) : UIColor(0.8, 1)).setStroke();
             path.setLineWidth(1);
             path.stroke();
             break;
@@ -190,7 +198,8 @@ void UITextField::drawRect(CGRect) {
     const TextPlacement placement = placeText();
     const CGFloat h = placement.line.size.height;
     NSStringDrawing::SWTextStyle style = lineStyle();
-    const UIColor colour = isEnabled() ? textColor_ : textColor_.colorWithAlphaComponent(0.4);
+    const UIColor ink = dark && !textColorSet_ ? UIColor::whiteColor() : textColor_;
+    const UIColor colour = isEnabled() ? ink : ink.colorWithAlphaComponent(0.4);
     if (editing_) {
         // The whole text, moved left so that the caret stays in view, cut at
         // the field's text area.
@@ -210,7 +219,7 @@ void UITextField::drawRect(CGRect) {
     }
     if (isClearButtonShown()) {
         CGRect c = clearButtonRectForBounds(b);
-        UIColor(0.78, 1).setFill();
+        (dark ? UIColor(0.5, 1) : UIColor(0.78, 1)).setFill();
         UIBezierPath circle;
         circle.addArcWithCenter({CGRectGetMidX(c), CGRectGetMidY(c)}, kClearSide / 2 - 1, 0, 2 * M_PI, true);
         circle.fill();

@@ -128,6 +128,9 @@ private:
     std::string text_;
     UIFont font_ = UIFont::systemFontOfSize(17);
     UIColor textColor_ = UIColor::blackColor();
+    // Unless the caller chose a colour, the dark appearance writes white.
+    bool textColorSet_ = false;
+    bool darkPlaceholder_ = false;
     NSTextAlignment alignment_ = NSTextAlignmentNatural;
     UITextBorderStyle borderStyle_ = UITextBorderStyleNone;
     UITextFieldViewMode clearButtonMode_ = UITextFieldViewModeNever;

@@ -142,7 +142,9 @@ public:
     virtual void setAlpha(CGFloat alpha);
     bool isHidden() const { return layer_->isHidden(); }
     virtual void setHidden(bool hidden);
-    std::optional<UIColor> backgroundColor() const { return layer_->backgroundColor(); }
+    // Virtual for views that paint their colour themselves (the older
+    // grouped table rows fill a rounded shape with it).
+    virtual std::optional<UIColor> backgroundColor() const { return layer_->backgroundColor(); }
     virtual void setBackgroundColor(std::optional<UIColor> color);
     bool clipsToBounds() const { return layer_->masksToBounds(); }
     void setClipsToBounds(bool clips) { layer_->setMasksToBounds(clips); }
@@ -161,6 +163,9 @@ public:
     // The tint: the view's own, else its superview's, else the system blue.
     UIColor tintColor() const;
     virtual void setTintColor(std::optional<UIColor> color);
+    // The tint set on this view itself (the older systems' controls took no
+    // tint from their superviews).
+    const std::optional<UIColor>& ownTintColor() const { return tintColor_; }
     // Told when the tint in force changes (its own or an ancestor's).
     virtual void tintColorDidChange() {}
     // The text that names the view to assistive technology and to the

@@ -4,7 +4,11 @@
 // frame, the screen image's size, and the heap the window takes: its views
 // and layers, and with one frame drawn. Also a grouped table of 500 rows
 // scrolled from top to bottom, frame by frame, and an alert over the list
-// (its ground blurred). Runs on the host.
+// (its ground blurred), and a settings screen of switches, segmented
+// controls, a search bar and a tab bar drawn afresh every frame. The table,
+// the alert and the settings screen are drawn by each generation of the
+// platform's look: iOS 6 (the older look), iOS 8 and iOS 13 in the dark
+// style (argument 0, 1, 2). Runs on the host.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -21,10 +25,46 @@
 #include "Foundation/NSFoundationVersion.h"
 #include "UIKit/SWAlertOverlayView.h"
 #include "UIKit/UILabel.h"
+#include "UIKit/UIBezierPath.h"
+#include "UIKit/UIGraphics.h"
+#include "UIKit/UISearchBar.h"
+#include "UIKit/UISegmentedControl.h"
+#include "UIKit/UISwitch.h"
+#include "UIKit/UITabBar.h"
 #include "UIKit/UITableView.h"
+#include "UIKit/UITraitCollection.h"
 #include "UIKit/UIWindow.h"
 
 namespace {
+
+// Runs the generation the benchmark's argument names, and labels it.
+void runGeneration(benchmark::State& state) {
+    struct Generation {
+        const char* label;
+        double foundation;
+        UIUserInterfaceStyle style;
+    };
+    static const Generation generations[] = {
+        {"iOS 6", kSWFoundationVersion_iOS_6_0, UIUserInterfaceStyleLight},
+        {"iOS 8", kSWFoundationVersion_iOS_8_0, UIUserInterfaceStyleLight},
+        {"iOS 13 dark", kSWFoundationVersion_iOS_13_0, UIUserInterfaceStyleDark},
+    };
+    const Generation& g = generations[std::clamp<int64_t>(state.range(0), 0, 2)];
+    SWSetFoundationVersionNumberForTesting(g.foundation);
+    UITraitCollection::setSystemUserInterfaceStyle(g.style);
+    state.SetLabel(g.label);
+}
+
+std::shared_ptr<UIWindow> makeWindow();
+
+// The pretend iPhone 6 on the argument's generation, and the text system's
+// one-time set-up (fonts, caches), which is not any frame's.
+void prepareGeneration(benchmark::State& state) {
+    SWSetDeviceHardwareForTesting(SWDeviceHardwareInfo{"iPhone7,2", 375, 667, 2});
+    runGeneration(state);
+    auto warm = makeWindow();
+    cairo_surface_destroy(SWScreenRenderer::renderScreen());
+}
 
 // Heap bytes in use.
 double heapBytes() { return static_cast<double>(mallinfo2().uordblks); }
@@ -108,12 +148,7 @@ public:
 // and draws the screen. Reports the time per frame, the frames a whole
 // scroll takes, and the peak heap above the table's own while scrolling.
 void BM_ScrollGroupedTableOf500Rows(benchmark::State& state) {
-    SWSetDeviceHardwareForTesting(SWDeviceHardwareInfo{"iPhone7,2", 375, 667, 2});
-    SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_8_0);
-    {
-        auto warm = makeWindow();
-        cairo_surface_destroy(SWScreenRenderer::renderScreen());
-    }
+    prepareGeneration(state);
     FiveHundredRows rows;
     double before = heapBytes();
     auto window = std::make_shared<UIWindow>();
@@ -142,18 +177,13 @@ void BM_ScrollGroupedTableOf500Rows(benchmark::State& state) {
     window.reset();
     SWSetDeviceHardwareForTesting(std::nullopt);
 }
-BENCHMARK(BM_ScrollGroupedTableOf500Rows)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_ScrollGroupedTableOf500Rows)->Unit(benchmark::kMillisecond)->MinTime(3)->DenseRange(0, 2);
 
 // An alert over the list screen, in a window of its own as alerts come:
 // the dimmed screen blurred behind the card and the card's soft edge, the
 // frame the user sees while an alert is up.
 void BM_RenderAlertOverBlurredScreen(benchmark::State& state) {
-    SWSetDeviceHardwareForTesting(SWDeviceHardwareInfo{"iPhone7,2", 375, 667, 2});
-    SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_8_0);
-    {
-        auto warm = makeWindow();
-        cairo_surface_destroy(SWScreenRenderer::renderScreen());
-    }
+    prepareGeneration(state);
     auto window = makeWindow();
     auto alertWindow = std::make_shared<UIWindow>();
     alertWindow->setWindowLevel(UIWindowLevelAlert);
@@ -173,7 +203,82 @@ void BM_RenderAlertOverBlurredScreen(benchmark::State& state) {
     window.reset();
     SWSetDeviceHardwareForTesting(std::nullopt);
 }
-BENCHMARK(BM_RenderAlertOverBlurredScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderAlertOverBlurredScreen)->Unit(benchmark::kMillisecond)->DenseRange(0, 2);
+
+// A settings screen of every control the generations draw differently: a
+// grouped table of 12 rows (switches, segmented controls, disclosure and
+// check marks), a search bar and a tab bar of three items; each frame every
+// view draws its content again, the worst a frame can ask.
+class SettingsRows : public UITableViewDataSource {
+public:
+    long numberOfSectionsInTableView(UITableView&) override { return 3; }
+    long numberOfRowsInSection(UITableView&, long) override { return 4; }
+    std::optional<std::string> titleForHeaderInSection(UITableView&, long section) override {
+        return "Group " + std::to_string(section + 1);
+    }
+    std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(UITableView&, const NSIndexPath& path) override {
+        auto cell = std::make_shared<UITableViewCell>(UITableViewCellStyleDefault, "");
+        cell->textLabel()->setText("Setting " + std::to_string(path.section * 4 + path.row + 1));
+        switch (path.row) {
+            case 0: {
+                auto toggle = std::make_shared<UISwitch>();
+                toggle->setOn(path.section % 2 == 0);
+                cell->setAccessoryView(toggle);
+                break;
+            }
+            case 1: {
+                auto control = std::make_shared<UISegmentedControl>(std::vector<std::string>{"One", "Two", "Three"});
+                control->setSelectedSegmentIndex(1);
+                cell->setAccessoryView(control);
+                break;
+            }
+            case 2: cell->setAccessoryType(UITableViewCellAccessoryDisclosureIndicator); break;
+            default: cell->setAccessoryType(UITableViewCellAccessoryCheckmark); break;
+        }
+        return cell;
+    }
+};
+
+void markAll(UIView& view) {
+    view.setNeedsDisplay();
+    for (const auto& child : view.subviews()) markAll(*child);
+}
+
+void BM_RedrawSettingsScreen(benchmark::State& state) {
+    prepareGeneration(state);
+    SettingsRows rows;
+    auto window = std::make_shared<UIWindow>();
+    auto table = std::make_shared<UITableView>(CGRectMake(0, 64, 375, 554), UITableViewStyleGrouped);
+    table->setDataSource(&rows);
+    table->setTableHeaderView(std::make_shared<UISearchBar>(CGRectMake(0, 0, 375, 44)));
+    window->addSubview(table);
+    auto tabs = std::make_shared<UITabBar>(CGRectMake(0, 618, 375, 49));
+    std::vector<std::shared_ptr<UITabBarItem>> items;
+    for (const char* title : {"Clean", "Tools", "Settings"}) {
+        UIGraphicsBeginImageContextWithOptions({26, 26}, false, 0);
+        UIColor::blackColor().setFill();
+        UIBezierPath::bezierPathWithRoundedRect(CGRectMake(3, 3, 20, 20), 5).fill();
+        auto item = std::make_shared<UITabBarItem>(title, UIGraphicsGetImageFromCurrentImageContext(), 0);
+        UIGraphicsEndImageContext();
+        items.push_back(item);
+    }
+    tabs->setItems(items, false);
+    tabs->setSelectedItem(items[2].get());
+    window->addSubview(tabs);
+    window->makeKeyAndVisible();
+    window->layoutIfNeeded();
+    for (auto _ : state) {
+        markAll(*window);
+        cairo_surface_t* frame = SWScreenRenderer::renderScreen();
+        benchmark::DoNotOptimize(frame);
+        cairo_surface_destroy(frame);
+    }
+    table->setDataSource(nullptr);
+    window.reset();
+    UITraitCollection::setSystemUserInterfaceStyle(UIUserInterfaceStyleLight);
+    SWSetDeviceHardwareForTesting(std::nullopt);
+}
+BENCHMARK(BM_RedrawSettingsScreen)->Unit(benchmark::kMillisecond)->DenseRange(0, 2);
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 # Drawing a window of 20 labelled rows at 375 x 667 points, scale 2, and a
 # grouped table of 500 rows scrolled from top to bottom, and an alert over
-# the rows with the screen blurred behind it: the time per frame and the
-# memory. Runs on the host
+# the rows with the screen blurred behind it, and a screen of controls drawn
+# afresh each frame, each on iOS 6, iOS 8 and iOS 13 dark: the time per frame
+# and the memory. Runs on the host
 # (run_WindowRenderBenchmark, or the executable itself).
 add_executable(WindowRenderBenchmark UIKit/WindowRenderBenchmark.cpp)
 target_link_libraries(WindowRenderBenchmark PRIVATE sw_display_host benchmark::benchmark)

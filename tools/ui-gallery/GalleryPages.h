@@ -53,3 +53,7 @@ struct GalleryScreen {
 const std::vector<GalleryScreen>& galleryScreens();
 // The system's alert presets on both generations (GallerySystemViews.cpp).
 const std::vector<GalleryScreen>& gallerySystemScreens();
+
+// The same screens drawn by iOS 6, iOS 8 and iOS 13 in the dark style side by
+// side, one picture each (GalleryGenerations.cpp); 0 when all were written.
+int writeGenerationPages(const std::string& folder);

@@ -92,7 +92,7 @@ int writePages(const std::string& folder) {
         // A screen may have pretended to run an older system.
         SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_8_0);
     }
-    return 0;
+    return writeGenerationPages(folder);
 }
 
 int showWindow() {

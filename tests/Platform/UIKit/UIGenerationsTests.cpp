@@ -1,0 +1,350 @@
+// Which look the controls take on each system and interface style (the older
+// look below iOS 7, the flat one from iOS 7, its dark form from iOS 13 in the
+// dark style), the older grouped sections' inset and the rows they hit, and
+// the older switch's size and states.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "Device/DeviceHardware.h"
+#include "DisplayHost/SWUITestDriver.h"
+#include "UIKit/SWLook.h"
+#include "UIKit/UIAlertView.h"
+#include "UIKit/UIFont.h"
+#include "UIKit/UIPickerView.h"
+#include "UIKit/UIProgressView.h"
+#include "UIKit/UISearchBar.h"
+#include "UIKit/UISegmentedControl.h"
+#include "UIKit/UISwitch.h"
+#include "UIKit/UITabBar.h"
+#include "UIKit/UITableView.h"
+#include "UIKit/UITextField.h"
+#include "UIKit/UITouch.h"
+#include "UIKit/UITraitCollection.h"
+#include "UIKitTestSupport.h"
+
+using SWTest::RGBA;
+
+namespace {
+
+class UIGenerationsTest : public ::testing::Test, public SWTest::UIKitTest {
+protected:
+    UIGenerationsTest() {
+        window->setBackgroundColor(UIColor::whiteColor());
+        window->makeKeyAndVisible();
+    }
+    ~UIGenerationsTest() override {
+        UITraitCollection::setSystemUserInterfaceStyle(UIUserInterfaceStyleLight);
+        for (auto& view : window->subviews()) view->removeFromSuperview();
+        advance(1);
+    }
+    // Runs the system of the generation: iOS 6, iOS 8, or iOS 13 light or
+    // dark.
+    void run(double foundation, UIUserInterfaceStyle style) {
+        SWSetFoundationVersionNumberForTesting(foundation);
+        UITraitCollection::setSystemUserInterfaceStyle(style);
+    }
+    RGBA pixel(CGPoint p) { return SWTest::windowPixel(*window, p.x, p.y); }
+    void tapAt(CGPoint p) {
+        window->injectTouch(0, UITouchPhaseBegan, p);
+        window->injectTouch(0, UITouchPhaseEnded, p);
+        advance(0.5);
+    }
+    std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>();
+};
+
+struct Generation {
+    const char* name;
+    double foundation;
+    UIUserInterfaceStyle style;
+    SWLook look;
+};
+
+const Generation kGenerations[] = {
+    {"iOS 6", kSWFoundationVersion_iOS_6_0, UIUserInterfaceStyleLight, SWLook::Older},
+    {"iOS 6 with a dark setting", kSWFoundationVersion_iOS_6_0, UIUserInterfaceStyleDark, SWLook::Older},
+    {"iOS 8", kSWFoundationVersion_iOS_8_0, UIUserInterfaceStyleLight, SWLook::Light},
+    // Below iOS 13 there is no interface style: a dark setting draws light.
+    {"iOS 8 with a dark setting", kSWFoundationVersion_iOS_8_0, UIUserInterfaceStyleDark, SWLook::Light},
+    {"iOS 13 light", kSWFoundationVersion_iOS_13_0, UIUserInterfaceStyleLight, SWLook::Light},
+    {"iOS 13 dark", kSWFoundationVersion_iOS_13_0, UIUserInterfaceStyleDark, SWLook::Dark},
+};
+
+// A control placed at (20, 100), and a point of it (in the window) whose
+// colour tells its look: one expected colour for each look.
+struct LookCase {
+    const char* control;
+    std::function<std::shared_ptr<UIView>()> make;
+    CGPoint probe;
+    RGBA older, light, dark;
+};
+
+std::vector<LookCase> lookCases() {
+    auto place = [](std::shared_ptr<UIView> view, CGSize size = CGSizeZero) {
+        CGRect f = view->frame();
+        f.origin = {20, 100};
+        if (size.width > 0) f.size = size;
+        view->setFrame(f);
+        return view;
+    };
+    return {
+        // On: the older blue half, the flat green track (dark too).
+        {"switch that is on",
+         [=] {
+             auto s = std::make_shared<UISwitch>();
+             s->setOn(true);
+             return place(s);
+         },
+         {27, 113}, {0, 127, 234, 255}, {76, 217, 100, 255}, {76, 217, 100, 255}},
+        // Off: the older white half beyond "OFF", the light white track, the
+        // dark grey one.
+        {"switch that is off",
+         [=] { return place(std::make_shared<UISwitch>()); },
+         {20 + 44, 125}, {255, 255, 255, 255}, {255, 255, 255, 255}, {56, 56, 59, 255}},
+        // Above the selected title: the older blue gradient's top, the tint,
+        // the dark plate.
+        {"segmented control",
+         [=] {
+             auto c = std::make_shared<UISegmentedControl>(std::vector<std::string>{"One", "Two"});
+             c->setSelectedSegmentIndex(0);
+             return place(c, {200, SWDrawsOlderLook() ? 44.0 : 29.0});
+         },
+         {70, 104}, {10, 141, 244, 255}, {0, 122, 255, 255}, {99, 99, 102, 255}},
+        // The bar's ground by its top edge.
+        {"search bar",
+         [=] { return place(std::make_shared<UISearchBar>(CGRectMake(0, 0, 320, 44))); },
+         {24, 103}, {188, 196, 205, 255}, {201, 201, 206, 255}, {0, 0, 0, 255}},
+        // Inside a rounded field: white, white, dark grey.
+        {"text field",
+         [=] {
+             auto f = std::make_shared<UITextField>(CGRectMake(0, 0, 200, 31));
+             f->setBorderStyle(UITextBorderStyleRoundedRect);
+             return place(f);
+         },
+         {30, 104}, {255, 255, 255, 255}, {255, 255, 255, 255}, {28, 28, 31, 255}},
+        // The picker's middle band away from its title: the flat looks keep
+        // the ground, the dark one lays a grey band on it.
+        {"picker",
+         [=] { return place(std::make_shared<UIPickerView>(CGRectMake(0, 0, 320, 216))); },
+         {40, 208}, {255, 255, 255, 255}, {255, 255, 255, 255}, {220, 220, 221, 255}},
+        // The tab bar's lower half: black on the older systems.
+        {"tab bar",
+         [=] { return place(std::make_shared<UITabBar>(CGRectMake(0, 0, 320, 49))); },
+         {40, 140}, {5, 5, 5, 255}, {247, 247, 247, 255}, {247, 247, 247, 255}},
+    };
+}
+
+TEST_F(UIGenerationsTest, EachControlTakesTheLookOfItsSystemAndInterfaceStyle) {
+    for (const auto& generation : kGenerations) {
+        run(generation.foundation, generation.style);
+        for (const auto& c : lookCases()) {
+            auto view = c.make();
+            window->addSubview(view);
+            RGBA expected = generation.look == SWLook::Older ? c.older : generation.look == SWLook::Light ? c.light : c.dark;
+            RGBA got = pixel(c.probe);
+            EXPECT_TRUE(SWTest::near(got, expected, 24)) << c.control << " on " << generation.name << ": " << got
+                                                         << " is not " << expected;
+            EXPECT_EQ(SWLookOfView(*view), generation.look) << c.control << " on " << generation.name;
+            view->removeFromSuperview();
+        }
+    }
+}
+
+// A view's own dark override counts from iOS 13, as do a dark window's
+// alerts: the alert's window takes the style of the window it covers.
+TEST_F(UIGenerationsTest, ADarkWindowGetsDarkControlsAndDarkAlerts) {
+    run(kSWFoundationVersion_iOS_13_0, UIUserInterfaceStyleLight);
+    window->setOverrideUserInterfaceStyle(UIUserInterfaceStyleDark);
+    auto toggle = std::make_shared<UISwitch>(CGRectMake(20, 100, 0, 0));
+    window->addSubview(toggle);
+    EXPECT_TRUE(SWTest::near(pixel({20 + 44, 115}), {56, 56, 59, 255}, 24)) << pixel({20 + 44, 115});
+
+    auto alert = std::make_shared<UIAlertView>("Respring", "", nullptr, "Later", std::vector<std::string>{"Now"});
+    alert->show();
+    advance(1);
+    // The card's middle, between its title and its buttons.
+    RGBA card = SWTest::screenPixel(375 / 2.0 - 100, 667 / 2.0);
+    EXPECT_LT(card.r, 80) << card;
+    EXPECT_TRUE(SWUITestDriver::pressAlertButton("Later"));
+    advance(1);
+
+    window->setOverrideUserInterfaceStyle(UIUserInterfaceStyleLight);
+    auto light = std::make_shared<UIAlertView>("Respring", "", nullptr, "Later", std::vector<std::string>{"Now"});
+    light->show();
+    advance(1);
+    card = SWTest::screenPixel(375 / 2.0 - 100, 667 / 2.0);
+    EXPECT_GT(card.r, 180) << card;
+    EXPECT_TRUE(SWUITestDriver::pressAlertButton("Later"));
+    advance(1);
+}
+
+class GroupedRows : public UITableViewDataSource {
+public:
+    long numberOfSectionsInTableView(UITableView&) override { return 2; }
+    long numberOfRowsInSection(UITableView&, long) override { return 3; }
+    std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(UITableView&, const NSIndexPath& path) override {
+        auto cell = std::make_shared<UITableViewCell>(UITableViewCellStyleDefault, "row");
+        cell->textLabel()->setText("Row " + std::to_string(path.section) + "." + std::to_string(path.row));
+        return cell;
+    }
+};
+
+TEST_F(UIGenerationsTest, OlderGroupedSectionsStandInAndTheirMarginsHitNoRow) {
+    GroupedRows rows;
+    struct Case {
+        const char* name;
+        double foundation;
+        UITableViewStyle style;
+        const char* machine;
+        CGFloat width;
+        CGFloat inset;
+    };
+    const Case cases[] = {
+        {"iOS 6 grouped on a phone", kSWFoundationVersion_iOS_6_0, UITableViewStyleGrouped, "iPhone7,2", 375, 10},
+        {"iOS 6 grouped on a tablet", kSWFoundationVersion_iOS_6_0, UITableViewStyleGrouped, "iPad3,1", 768, 45},
+        {"iOS 6 grouped, too narrow for the inset", kSWFoundationVersion_iOS_6_0, UITableViewStyleGrouped, "iPad3,1", 100, 28},
+        {"iOS 6 plain", kSWFoundationVersion_iOS_6_0, UITableViewStylePlain, "iPhone7,2", 375, 0},
+        {"iOS 8 grouped", kSWFoundationVersion_iOS_8_0, UITableViewStyleGrouped, "iPhone7,2", 375, 0},
+    };
+    for (const auto& c : cases) {
+        SWSetDeviceHardwareForTesting(SWDeviceHardwareInfo{c.machine, c.width < 375 ? 768 : c.width, 1024, 2});
+        SWSetFoundationVersionNumberForTesting(c.foundation);
+        auto table = std::make_shared<UITableView>(CGRectMake(0, 0, c.width, 600), c.style);
+        table->setDataSource(&rows);
+        window->addSubview(table);
+        table->layoutIfNeeded();
+        EXPECT_EQ(table->groupedSectionInset(), c.inset) << c.name;
+        CGRect row = table->rectForRowAtIndexPath({1, 1});
+        EXPECT_EQ(row.origin.x, c.inset) << c.name;
+        EXPECT_EQ(row.size.width, c.width - 2 * c.inset) << c.name;
+        auto* cell = table->cellForRowAtIndexPath({1, 1});
+        ASSERT_NE(cell, nullptr) << c.name;
+        EXPECT_EQ(cell->frame(), row) << c.name;
+        EXPECT_EQ(cell->drawsOlderGroupedShape(), c.inset > 0) << c.name;
+        CGFloat y = CGRectGetMidY(row);
+        // Just inside either edge of the row hits it; the margins beside it
+        // hit nothing.
+        EXPECT_EQ(table->indexPathForRowAtPoint({c.inset + 1, y}), (NSIndexPath{1, 1})) << c.name;
+        EXPECT_EQ(table->indexPathForRowAtPoint({c.width - c.inset - 1, y}), (NSIndexPath{1, 1})) << c.name;
+        if (c.inset > 0) {
+            EXPECT_FALSE(table->indexPathForRowAtPoint({c.inset - 1, y})) << c.name;
+            EXPECT_FALSE(table->indexPathForRowAtPoint({c.width - c.inset + 1, y})) << c.name;
+        }
+        table->setDataSource(nullptr);
+        table->removeFromSuperview();
+    }
+    SWSetDeviceHardwareForTesting(SWDeviceHardwareInfo{"iPhone7,2", 375, 667, 2});
+}
+
+// A tap beside an older grouped section selects nothing; one on its row
+// selects the row, which shows the blue gradient (grey when asked).
+TEST_F(UIGenerationsTest, OlderGroupedRowsAreTappedInsideTheirSectionAndSelectInBlueOrGrey) {
+    run(kSWFoundationVersion_iOS_6_0, UIUserInterfaceStyleLight);
+    GroupedRows rows;
+    auto table = std::make_shared<UITableView>(CGRectMake(0, 0, 375, 600), UITableViewStyleGrouped);
+    table->setDataSource(&rows);
+    window->addSubview(table);
+    table->layoutIfNeeded();
+    CGRect row = table->rectForRowAtIndexPath({0, 1});
+    tapAt({5, CGRectGetMidY(row)});
+    EXPECT_FALSE(table->indexPathForSelectedRow());
+    // The striped ground shows in the margin.
+    RGBA margin = pixel({4, CGRectGetMidY(row)});
+    EXPECT_TRUE(SWTest::near(margin, {197, 204, 211, 255}, 10) || SWTest::near(margin, {203, 210, 216, 255}, 10)) << margin;
+    // A row's own colour fills its part of the rounded section and reads
+    // back as set.
+    auto* first = table->cellForRowAtIndexPath({0, 0});
+    first->setBackgroundColor(UIColor(1, 0, 0, 1));
+    EXPECT_EQ(first->backgroundColor(), UIColor(1, 0, 0, 1));
+    advance(0.1);
+    CGRect top = table->rectForRowAtIndexPath({0, 0});
+    EXPECT_TRUE(SWTest::near(pixel({CGRectGetMaxX(top) - 30, CGRectGetMidY(top)}), {255, 0, 0, 255}, 10));
+    // Its rounded corner lets the ground show.
+    EXPECT_FALSE(SWTest::near(pixel({top.origin.x + 1, top.origin.y + 1}), {255, 0, 0, 255}, 60));
+    tapAt({CGRectGetMidX(row), CGRectGetMidY(row)});
+    ASSERT_TRUE(table->indexPathForSelectedRow());
+    EXPECT_EQ(*table->indexPathForSelectedRow(), (NSIndexPath{0, 1}));
+    RGBA blue = pixel({CGRectGetMaxX(row) - 40, CGRectGetMaxY(row) - 3});
+    EXPECT_TRUE(blue.b > 200 && blue.r < 40) << blue;
+    auto* cell = table->cellForRowAtIndexPath({0, 1});
+    cell->setSelectionStyle(UITableViewCellSelectionStyleGray);
+    advance(0.1);
+    RGBA grey = pixel({CGRectGetMaxX(row) - 40, CGRectGetMaxY(row) - 3});
+    EXPECT_TRUE(grey.r == grey.b && grey.r > 110 && grey.r < 170) << grey;
+    table->setDataSource(nullptr);
+}
+
+TEST_F(UIGenerationsTest, TheOlderSwitchIsWiderShowsOnOrOffAndSlidesWhenTapped) {
+    struct Size {
+        double foundation;
+        CGSize size;
+    };
+    for (auto [foundation, size] : {Size{751.32, {94, 27}}, Size{kSWFoundationVersion_iOS_6_0, {79, 27}},
+                                    Size{kSWFoundationVersion_iOS_8_0, {51, 31}}}) {
+        SWSetFoundationVersionNumberForTesting(foundation);
+        UISwitch toggle(CGRectMake(3, 4, 200, 100));
+        EXPECT_EQ(toggle.frame(), CGRectMake(3, 4, size.width, size.height)) << foundation;
+        EXPECT_EQ(toggle.sizeThatFits(CGSizeZero), size) << foundation;
+    }
+
+    run(kSWFoundationVersion_iOS_6_0, UIUserInterfaceStyleLight);
+    auto toggle = std::make_shared<UISwitch>(CGRectMake(20, 100, 0, 0));
+    window->addSubview(toggle);
+    int changes = 0;
+    auto token = toggle->addTarget(UIControlEventValueChanged, [&](UIControl&, UIEvent*) { ++changes; });
+    // Off: the grey knob at the left, white beyond it with "OFF" in grey.
+    RGBA knob = pixel({20 + 13, 113});
+    EXPECT_TRUE(knob.r == knob.b && knob.r > 180) << knob;
+    RGBA off = pixel({20 + 70, 113});
+    EXPECT_GT(off.r, 240) << off;
+    SWUITestDriver::tap(toggle.get());
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(toggle->isOn());
+    // Halfway through the slide the knob is between its ends.
+    advance(0.1);
+    EXPECT_GT(toggle->thumbPosition(), 0.1);
+    EXPECT_LT(toggle->thumbPosition(), 0.9);
+    advance(0.5);
+    EXPECT_EQ(toggle->thumbPosition(), 1);
+    // On: blue at the left with "ON" in white, the knob at the right.
+    RGBA blue = pixel({20 + 8, 113});
+    EXPECT_TRUE(blue.b > 200 && blue.r < 60) << blue;
+    int white = 0;
+    for (int x = 24; x < 66; ++x) {
+        RGBA p = pixel({static_cast<CGFloat>(x), 113});
+        if (p.r > 230 && p.g > 230 && p.b > 230) ++white;
+    }
+    EXPECT_GT(white, 2) << "no white letters on the blue half";
+    knob = pixel({20 + 79 - 13, 113});
+    EXPECT_TRUE(knob.r == knob.b && knob.r > 180) << knob;
+    // Disabled, it fades but keeps its state.
+    toggle->setEnabled(false);
+    advance(0.1);
+    RGBA faded = pixel({20 + 8, 113});
+    EXPECT_GT(faded.r, 100) << faded;
+    EXPECT_TRUE(toggle->isOn());
+}
+
+TEST_F(UIGenerationsTest, OlderControlsTakeTheirSystemsHeightsAndBoldType) {
+    run(kSWFoundationVersion_iOS_6_0, UIUserInterfaceStyleLight);
+    UISegmentedControl plain(std::vector<std::string>{"A", "B"});
+    EXPECT_EQ(plain.frame().size.height, 44);
+    plain.setSegmentedControlStyle(UISegmentedControlStyleBar);
+    EXPECT_EQ(plain.frame().size.height, 30);
+    EXPECT_EQ(plain.sizeThatFits(CGSizeZero).height, 30);
+    // A height the caller chose stays.
+    plain.setFrame(CGRectMake(0, 0, 100, 36));
+    plain.setSegmentedControlStyle(UISegmentedControlStylePlain);
+    EXPECT_EQ(plain.frame().size.height, 36);
+    EXPECT_EQ(UIProgressView(CGRectMake(0, 0, 100, 2)).frame().size.height, 9);
+    EXPECT_TRUE(UIFont::boldSystemFontOfSize(17).usesBoldFace());
+
+    run(kSWFoundationVersion_iOS_8_0, UIUserInterfaceStyleLight);
+    UISegmentedControl flat(std::vector<std::string>{"A", "B"});
+    flat.setSegmentedControlStyle(UISegmentedControlStyleBar);
+    EXPECT_EQ(flat.frame().size.height, 29);
+    EXPECT_EQ(UIProgressView(CGRectMake(0, 0, 100, 9)).frame().size.height, 2);
+    EXPECT_FALSE(UIFont::boldSystemFontOfSize(17).usesBoldFace());
+}
+
+}  // namespace
