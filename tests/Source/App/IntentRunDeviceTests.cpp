@@ -58,12 +58,15 @@ void prepareDevice() {
     NSUserDefaults& defaults = NSUserDefaults::standardUserDefaults();
     SWPreferences::setCleanupStep(defaults, "CACHEFILES", false);
     SWPreferences::setCleanupStep(defaults, "TEMPFILES", false);
-    // Written whole: the reset took the file away, and this process's
-    // defaults would not write what they hold unchanged.
-    PlistValue::Dictionary stored{
-        {kSWPluginsDefaultsKey, PlistValue::Dictionary{{SWPluginIdentifierActivator, true}}},
-        {"cleanupSettings", defaults.dictionaryForKey("cleanupSettings").value_or(PlistValue::Dictionary{})}};
-    ASSERT_TRUE(PlistValue(stored).writeFile(NSUserDefaults::standardUserDefaultsPath(), PlistValue::Format::Binary));
+    // Into the file as the reset left it (with the populated device's
+    // exclusions): this process's defaults would not write what they hold
+    // unchanged.
+    const std::string path = NSUserDefaults::standardUserDefaultsPath();
+    auto file = PlistValue::readFile(path);
+    PlistValue::Dictionary stored = file && file->isDictionary() ? file->dictionaryValue() : PlistValue::Dictionary{};
+    stored[kSWPluginsDefaultsKey] = PlistValue::Dictionary{{SWPluginIdentifierActivator, true}};
+    stored["cleanupSettings"] = defaults.dictionaryForKey("cleanupSettings").value_or(PlistValue::Dictionary{});
+    ASSERT_TRUE(PlistValue(stored).writeFile(path, PlistValue::Format::Binary));
 }
 
 size_t goneSince(const Snapshot& before) {
