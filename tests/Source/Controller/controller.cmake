@@ -31,3 +31,7 @@ endforeach()
 # The tools menu and the language tools in a window on the manual clock,
 # over the device's defaults and the bundle's texts and languages.
 sw_add_device_test(SWToolsScreensDeviceTests APP SOURCES Source/Controller/SWToolsScreensDeviceTests.cpp)
+# The alert centre: its decisions on the host, and its checks against the
+# maker's server served over HTTPS from the device's loopback.
+sw_add_test(SWAlertCenterTests Source/Controller/SWAlertCenterTests.cpp)
+sw_add_device_test(SWAlertCenterDeviceTests APP SOURCES Source/Controller/SWAlertCenterDeviceTests.cpp)
