@@ -31,3 +31,7 @@ endforeach()
 # The tools menu and the language tools in a window on the manual clock,
 # over the device's defaults and the bundle's texts and languages.
 sw_add_device_test(SWToolsScreensDeviceTests APP SOURCES Source/Controller/SWToolsScreensDeviceTests.cpp)
+# The custom cleanup screens through the application's script runner in a
+# populated device: the list, the file tree browser and a Clean run.
+sw_add_device_test(CustomCleanupRunDeviceTests APP DEVICE_OPTIONS --populate
+  SOURCES Source/Controller/CustomCleanupRunDeviceTests.cpp)
