@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 
 #include "../../Platform/UIKit/UIKitTestSupport.h"
 #include "AppFixtures.h"
@@ -383,6 +384,25 @@ TEST_F(TreeBrowser, ListsFoldersThenFilesAndLinksByWhatTheyLeadTo) {
     advance(1);
     EXPECT_EQ(stack().back(), real + "/beta");
     EXPECT_EQ(names(), (std::vector<std::string>{"inner"}));
+}
+
+TEST_F(TreeBrowser, NamesOfAnyBytesAreShownAsText) {
+    // The mobile user names these: a line break, bytes that are no UTF-8,
+    // a name that reads like a format.
+    for (const char* name : {"  spaced\nname  ", "bad\xff\xfename", "%s%n{}"}) SWTest::writeFile(kFixture + "/" + name, "x");
+    browser->pushFolder(kFixture);
+    window->setRootViewController(browser);
+    advance(1);
+    auto& table = *level().tableView();
+    std::set<std::string> shown;
+    for (UITableViewCell* cell : table.visibleCells()) shown.insert(cell->textLabel()->text());
+    EXPECT_TRUE(shown.count("spaced\nname")) << "trimmed at both ends";
+    EXPECT_TRUE(shown.count("%s%n{}"));
+    ASSERT_TRUE(window->snapshotImage());
+    // Picked, the file keeps its own name.
+    EXPECT_TRUE(SWUITestDriver::tapRow("%s%n{}"));
+    ASSERT_FALSE(picks->picks.empty());
+    EXPECT_EQ(picks->picks.back().first, kFixture + "/%s%n{}");
 }
 
 TEST_F(TreeBrowser, ContainersShowByTheirOwnerAndTheirMetadataIsReadWithinBounds) {
