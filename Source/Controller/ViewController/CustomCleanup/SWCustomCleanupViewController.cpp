@@ -166,6 +166,10 @@ void SWCustomCleanupViewController::commitEditingStyle(UITableView& table, UITab
     storeFiles();
 }
 
+bool SWCustomCleanupViewController::shouldIndentWhileEditingRowAtIndexPath(UITableView&, const NSIndexPath& indexPath) {
+    return isEntriesSection(indexPath.section);
+}
+
 bool SWCustomCleanupViewController::canMoveRowAtIndexPath(UITableView&, const NSIndexPath& indexPath) {
     return isEntriesSection(indexPath.section);
 }
