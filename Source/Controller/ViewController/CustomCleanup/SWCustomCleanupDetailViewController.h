@@ -41,6 +41,7 @@ class SWCustomCleanupDetailViewController : public SWTableViewController,
 public:
     // Raises without settings (a programming error).
     explicit SWCustomCleanupDetailViewController(SWCleanupSettings* settings);
+    ~SWCustomCleanupDetailViewController() override;
 
     SWCleanupSettings& settings() const { return *settings_; }
     const std::shared_ptr<SWTreeNavigationController>& treeNavigationController() const { return treeNavigationController_; }
