@@ -51,8 +51,7 @@ std::vector<std::string> pathsOf(const std::optional<std::vector<SWCustomFile>>&
 // Records what the browser picks.
 class Picks : public SWTreeNavigationControllerDelegate {
 public:
-    void treeNavigationControllerDidSelectFilePath(SWTreeNavigationController&, const std::string& path,
-                                                   const std::string& type) override {
+    void didSelectFilePath(SWTreeNavigationController&, const std::string& path, const std::string& type) override {
         picks.emplace_back(path, type);
     }
     std::vector<std::pair<std::string, std::string>> picks;

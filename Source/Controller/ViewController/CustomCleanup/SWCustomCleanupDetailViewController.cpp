@@ -270,9 +270,8 @@ void SWCustomCleanupDetailViewController::openTreeView() {
     UIViewControllerSWModal::SWPresentViewController(*this, treeNavigationController_, true);
 }
 
-void SWCustomCleanupDetailViewController::treeNavigationControllerDidSelectFilePath(SWTreeNavigationController& browser,
-                                                                                   const std::string& path,
-                                                                                   const std::string& fileType) {
+void SWCustomCleanupDetailViewController::didSelectFilePath(SWTreeNavigationController& browser, const std::string& path,
+                                                            const std::string& fileType) {
     setFilePath(path);
     isFolder_ = fileType == NSFileTypeDirectory;
     updateTableSectionsAnimated(false);

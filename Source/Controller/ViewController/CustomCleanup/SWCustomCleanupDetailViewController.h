@@ -89,8 +89,8 @@ public:
     void dismissKeyboard();
 
     // ---- the browser's answer
-    void treeNavigationControllerDidSelectFilePath(SWTreeNavigationController& treeNavigationController,
-                                                   const std::string& filePath, const std::string& fileType) override;
+    void didSelectFilePath(SWTreeNavigationController& treeNavigationController, const std::string& filePath,
+                           const std::string& fileType) override;
 
     // ---- the text fields'
     void textFieldDidBeginEditing(UITextField& textField) override;
