@@ -328,6 +328,7 @@ void UITableView::configureCell(UITableViewCell& cell, const NSIndexPath& path) 
         cell.setShouldIndentWhileEditing(!tableDelegate_ || tableDelegate_->shouldIndentWhileEditingRowAtIndexPath(*this, path));
     }
     cell.setEditing(editing_ && editable, false);
+    cell.setShowsReorderControl(editing_ && canReorderRow(path));
     cell.setSelected(selected_ && *selected_ == path, false);
     if (!(swiped_ && *swiped_ == path)) cell.setShowingDeleteConfirmation(false);
     UIView* self = this;
@@ -401,7 +402,9 @@ void UITableView::layoutCells() {
             cell = it->second;
         }
         CGRect rect = rectForRowAtIndexPath(path);
-        cell->setFrame(rect);
+        // A row being dragged by its reorder control stays where the
+        // finger holds it.
+        if (!(reordering_ && *reordering_ == path)) cell->setFrame(rect);
         configureCell(*cell, path);
         if (fresh || cell->superview() != this) {
             // Cells lie below the section views and the index.
