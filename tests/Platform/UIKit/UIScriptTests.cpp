@@ -83,6 +83,18 @@ TEST(UIScript, ReadsEveryStepWithItsArguments) {
     EXPECT_EQ(s[15].kind, Kind::Home);
 }
 
+// A picker's row is named by its text, in any of the text's forms.
+TEST(UIScript, ReadsThePickStep) {
+    auto result = parse("pick ~@CLEANLBL\npick \"Dark theme\"\n");
+    ASSERT_FALSE(result.error) << result.error->reason;
+    ASSERT_EQ(result.steps.size(), 2u);
+    EXPECT_EQ(result.steps[0].kind, Kind::Pick);
+    EXPECT_EQ(result.steps[0].text.text, "Clean");
+    EXPECT_TRUE(result.steps[0].text.contains);
+    EXPECT_EQ(result.steps[1].text.text, "Dark theme");
+    EXPECT_TRUE(parse("pick\n").error);
+}
+
 TEST(UIScript, RefusesLinesThatCannotBeRead) {
     struct Case {
         const char* script;
