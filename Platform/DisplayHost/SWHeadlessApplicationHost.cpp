@@ -274,6 +274,14 @@ int SWHeadlessApplicationHost::runSteps(const std::vector<SWUIScriptStep>& steps
             case Kind::Home: settle = false; break;  // the run's end sends the application away
             case Kind::OpenURL: UIApplicationOpenURLFromOtherApplication(step.name, step.sourceApplication); break;
             case Kind::Shortcut: UIApplicationPerformShortcutItem(step.name); break;
+            case Kind::TapSwitch: {
+                // A row's switch is its accessory; the row's own text is
+                // the cell's, so the text finds the row.
+                auto* cell = dynamic_cast<UITableViewCell*>(findMatch(step.text, true));
+                auto* control = cell ? dynamic_cast<UIControl*>(cell->accessoryView().get()) : nullptr;
+                if (!control || !SWUITestDriver::tap(control)) failure = "no row with that text shows a control";
+                break;
+            }
             case Kind::Pick:
                 if (!pickRow(step.text)) failure = "no picker on screen has a row with that text";
                 break;

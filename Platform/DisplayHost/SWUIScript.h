@@ -35,7 +35,7 @@ struct SWUIScriptText {
 struct SWUIScriptStep {
     enum class Kind {
         Screenshot, TapTab, Tap, TapRow, Alert, Type, SwipeDelete, Rotate,
-        Wait, WaitFor, Expect, ExpectNot, Home, OpenURL, Shortcut, Pick,
+        Wait, WaitFor, Expect, ExpectNot, Home, OpenURL, Shortcut, Pick, TapSwitch,
     };
     Kind kind;
     size_t line = 0;         // 1-based

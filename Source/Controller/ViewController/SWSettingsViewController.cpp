@@ -1,5 +1,7 @@
 #include "Controller/ViewController/SWSettingsViewController.h"
 
+#include <algorithm>
+
 #include "Ads/SWAdController.h"
 #include "Controller/ViewController/SWCleanupViewController.h"
 #include "Controller/ViewController/SWMoreInfoViewController.h"
@@ -110,11 +112,16 @@ std::shared_ptr<UISwitch> SWSettingsViewController::makeSwitch(void (SWSettingsV
 // ---- collaborators made on first access -------------------------------------------
 
 const std::shared_ptr<SWPickerField>& SWSettingsViewController::languagePicker() {
-    if (!languagePicker_) {
+    const auto& names = localizationManager_->languageNames();
+    if (!languagePicker_ && !names.empty()) {
+        // Before a language is chosen the texts are English's; a bundle
+        // without English shows its first table.
+        std::string selected = localizationManager_->userLanguage();
+        if (std::find(names.begin(), names.end(), selected) == names.end())
+            selected = std::find(names.begin(), names.end(), "English") != names.end() ? "English" : names.front();
         std::weak_ptr<SWLocalizationManager> manager = localizationManager_;
         languagePicker_ = std::make_shared<SWPickerField>(
-            localizationManager_->languageNames(), localizationManager_->localizedLanguageNames(),
-            localizationManager_->userLanguage(), [manager](const std::string& value) {
+            names, localizationManager_->localizedLanguageNames(), selected, [manager](const std::string& value) {
                 if (auto shared = manager.lock()) shared->setUserLanguage(value);
             });
     }
@@ -233,21 +240,8 @@ void SWSettingsViewController::localize() {
     if (auto section = source.sectionWithName(kPluginsSection)) section->headerTitle = localized("PLUGINS");
     if (auto section = source.sectionWithName(kUISettingsSection)) section->headerTitle = localized("USERINTERFACE");
     for (const RowText& text : kRowTexts) {
-        auto path = source.indexPathOfRowWithName(text.row, text.section);
-        if (!path) continue;
-        auto row = source.rowAtIndexPath(*path);
-        row->text = localized(text.key);
-        // A switch reads as its row to whoever cannot see the screen.
-        if (row->accessoryView && row->accessoryView != languagePicker_ && row->accessoryView != themePicker_)
-            row->accessoryView->setAccessibilityLabel(row->text);
-    }
-    if (auto path = source.indexPathOfRowWithName(kThreeDTouchRow, kUISettingsSection)) {
-        auto row = source.rowAtIndexPath(*path);
-        if (row->accessoryView) row->accessoryView->setAccessibilityLabel(row->text);
-    }
-    if (auto section = source.sectionWithName(kPluginsSection)) {
-        for (const auto& row : section->allRows())
-            if (row->accessoryView) row->accessoryView->setAccessibilityLabel(row->text);
+        if (auto path = source.indexPathOfRowWithName(text.row, text.section))
+            source.rowAtIndexPath(*path)->text = localized(text.key);
     }
     for (SWPickerField* picker : {languagePicker_.get(), themePicker_.get()}) {
         if (!picker) continue;
@@ -314,7 +308,7 @@ void SWSettingsViewController::didSelectRowAtIndexPath(UITableView& tableView, c
         auto plugin = pluginLoader_->pluginWithIdentifier(name);
         if (plugin && !plugin->available()) openCydiaPageForDependencyOfPlugin(name);
     } else if (name == kLanguageRow) {
-        languagePicker()->becomeFirstResponder();
+        if (languagePicker()) languagePicker()->becomeFirstResponder();
     } else if (name == kThemeRow) {
         if (themePicker()) themePicker()->becomeFirstResponder();
     }

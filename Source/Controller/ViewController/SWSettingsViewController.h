@@ -81,7 +81,7 @@ public:
     }
 
     // Made on first access. The theme picker is nullptr without a theming
-    // engine.
+    // engine, the language picker without any language table.
     const std::shared_ptr<SWPickerField>& languagePicker();
     const std::shared_ptr<SWPickerField>& themePicker();
     const std::shared_ptr<UISwitch>& adsSwitch();
