@@ -4,6 +4,7 @@
 #include "Categories/NSURLRequest+Additions.h"
 #include "Categories/UIImage+Tools.h"
 #include "Categories/UIViewController+SWModal.h"
+#include "Controller/Other/SWAlertCenter.h"
 #include "Controller/ViewController/SWNavigationController.h"
 #include "Controller/ViewController/SWWebViewController.h"
 #include "Foundation/NSBundle.h"
@@ -161,7 +162,8 @@ void SWMoreInfoViewController::didSelectRowAtIndexPath(UITableView& tableView, c
     const std::string& section = dataSource().sectionNameAtIndex(indexPath.section);
     const std::string& name = dataSource().rowAtIndexPath(indexPath)->name();
     if (section == kCheckUpdatesSection) {
-        if (updateCheck_) updateCheck_();
+        // By hand: the check always reports what it found.
+        SWAlertCenter::checkForUpdatesAutomatic(false);
     } else if (name == kEmailRow) {
         composeSupportEmail();
     } else {

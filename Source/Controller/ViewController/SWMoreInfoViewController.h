@@ -10,7 +10,6 @@
 // each time in a new navigation controller. Held by std::shared_ptr. Main
 // thread only.
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,9 +20,6 @@ class UIImage;
 
 class SWMoreInfoViewController : public SWTableViewController {
 public:
-    // What the update row runs: a check that always reports its result.
-    using UpdateCheck = std::function<void()>;
-
     SWMoreInfoViewController();
     ~SWMoreInfoViewController() override;
 
@@ -52,8 +48,6 @@ public:
     // bundle's resource); empty for a row without one.
     static std::string webAddressForRowWithName(const std::string& name);
 
-    void setUpdateCheck(UpdateCheck check) { updateCheck_ = std::move(check); }
-
     // ---- hooks and the platform's calls
     void viewDidLoad() override;
     void populateDataSource() override;
@@ -63,5 +57,4 @@ public:
 
 private:
     std::shared_ptr<SWNavigationController> navigation_;
-    UpdateCheck updateCheck_;
 };

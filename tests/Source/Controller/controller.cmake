@@ -51,3 +51,8 @@ target_link_libraries(SettingsRunDeviceTests PRIVATE sw_steps_test_support)
 # The settings and more-information screens in a window on the manual
 # clock, over the device's defaults and the bundle's texts and icons.
 sw_add_device_test(SWSettingsScreensDeviceTests APP SOURCES Source/Controller/SWSettingsScreensDeviceTests.cpp)
+
+# The alert centre: its decisions on the host, and its checks against the
+# maker's server served over HTTPS from the device's loopback.
+sw_add_test(SWAlertCenterTests Source/Controller/SWAlertCenterTests.cpp)
+sw_add_device_test(SWAlertCenterDeviceTests APP SOURCES Source/Controller/SWAlertCenterDeviceTests.cpp)
