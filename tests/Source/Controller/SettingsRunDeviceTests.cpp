@@ -3,7 +3,7 @@
 // once per screen life; a test-mode clean followed by a restore gives back
 // every file; the language picker relocalizes all three tabs; the theme
 // picker darkens the screens; the ads switch sends the banner away and
-// brings it back.
+// brings it back; the manual update check offline says it cannot connect.
 //
 // The bundle is copied into the image file by file (with a second language
 // table of the tests'), an iPad's screen holds every row, and AdMob is the
@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "Foundation/NSUserDefaults.h"
 #include "ImageTestSupport.h"
+#include "MakerServer.h"
 #include "StepTestSupport.h"
 #include "TestSupport.h"
 #include "UIKit/UIImage.h"
@@ -41,23 +43,25 @@ protected:
         ASSERT_TRUE(differences.empty()) << listed;
         // Each test starts from the default settings.
         std::filesystem::remove(kRootDefaults);
+        // Made after the device is brought back, which would take it away.
+        dir.emplace();
     }
 
     // Runs the script; the output names the failing step when there is one.
     ScriptRun run(const std::string& script, int seconds = 300) {
-        std::string path = dir / "script.txt";
+        std::string path = *dir / "script.txt";
         SWTest::writeFile(path, script);
         ScriptRun out{SWTest::runProcess({"/usr/bin/env", "SWEEPORA_UI_SCRIPT=" + path,
-                                    "SWEEPORA_SCREENSHOTS=" + (dir / "screens"), kExecutable},
+                                    "SWEEPORA_SCREENSHOTS=" + (*dir / "screens"), kExecutable},
                                    "", seconds),
-                dir / "screens"};
+                *dir / "screens"};
         EXPECT_FALSE(out.result.timedOut);
         return out;
     }
 
     bool storedBool(const std::string& key) { return NSUserDefaults(kRootDefaults).boolForKey(key); }
 
-    SWTest::TemporaryDirectory dir;
+    std::optional<SWTest::TemporaryDirectory> dir;
 };
 
 TEST_F(SettingsRun, TestModeWarnsOncePerScreenLife) {
@@ -185,6 +189,14 @@ TEST_F(SettingsRun, TheMoreInformationScreenOpensItsPages) {
     EXPECT_NE(opened.find("mailto:?to=support@sweepora.app&subject=Sweepora%20Support&body="), std::string::npos)
         << opened;
     EXPECT_NE(opened.find("App%20version:%20Sweepora%20"), std::string::npos) << opened;
+}
+
+TEST_F(SettingsRun, TheManualUpdateCheckOfflineSaysItCannotConnect) {
+    // The maker's host is this device's loopback, where nothing answers.
+    SWTest::MakerHostOnLoopback hosts;
+    auto result = run("tap-tab 2\ntap @MOREINFOLBL\nexpect-not @UNABLETOCONNECT\n"
+                      "tap-row @UPDATELBL\nwait-for @UNABLETOCONNECT 60\nalert Ok\nexpect @UPDATELBL\n");
+    EXPECT_EQ(result.result.status, 0) << result.result.out << result.result.err;
 }
 
 }  // namespace
