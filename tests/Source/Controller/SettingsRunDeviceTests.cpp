@@ -86,7 +86,8 @@ TEST_F(SettingsRun, RestoreAfterATestModeCleanGivesBackEveryFile) {
     auto cleaned = run("tap-tab 2\ntap-switch @TESTMODELBL\nalert Ok\n"
                        "tap-tab 1\ntap @CLEANBTN\nwait-for @OPERATIONCOMPLETED 600\nwait-for ~@FREEDSPACE 30\nalert @NO\n"
                        "tap-tab 2\ntap-row @RESBAKBTN\nexpect @RESBAKMSG\nalert @YES\n"
-                       "wait-for ~@PROCESSEDFILES 600\nscreenshot restored\nalert Ok\n",
+                       // The completion alert, not the run's own counter.
+                       "wait-for ~\"Completed\\nProcessed files: \" 600\nscreenshot restored\nalert Ok\n",
                        900);
     ASSERT_EQ(cleaned.result.status, 0) << cleaned.result.out << cleaned.result.err;
     Snapshot after = snapshot();
@@ -95,7 +96,7 @@ TEST_F(SettingsRun, RestoreAfterATestModeCleanGivesBackEveryFile) {
         auto found = after.find(path);
         if (found == after.end()) {
             if (++missing <= 5) ADD_FAILURE() << "not restored: " << path;
-        } else if (!(found->second == state)) {
+        } else if (!found->second.sameAs(state)) {
             if (++changed <= 5) ADD_FAILURE() << "restored otherwise: " << path;
         }
     }
@@ -147,14 +148,14 @@ TEST_F(SettingsRun, TheThemePickerAppliesADarkTheme) {
     auto dark = UIImage::imageWithContentsOfFile(result.screens + "/dark.png");
     auto clean = UIImage::imageWithContentsOfFile(result.screens + "/clean-dark.png");
     ASSERT_TRUE(light && dark && clean);
-    // The table's ground far below its last row, and the navigation bar.
-    for (auto [x, y] : {std::pair{20, 1900}, std::pair{700, 100}}) {
+    // A row of the table, and the navigation bar beside its title.
+    for (auto [x, y] : {std::pair{20, 800}, std::pair{100, 100}}) {
         SWTest::RGBA before = SWTest::pixelAt(*light, x, y);
         SWTest::RGBA after = SWTest::pixelAt(*dark, x, y);
         EXPECT_GT(before.r + before.g + before.b, 600) << x << "," << y << " " << before;
         EXPECT_LT(after.r + after.g + after.b, 200) << x << "," << y << " " << after;
     }
-    SWTest::RGBA other = SWTest::pixelAt(*clean, 700, 100);
+    SWTest::RGBA other = SWTest::pixelAt(*clean, 100, 100);
     EXPECT_LT(other.r + other.g + other.b, 200) << "the other tabs take the theme too: " << other;
     // Kept for the next start.
     result = run("tap-tab 2\nexpect \"Default (dark)\"\n");
