@@ -1,6 +1,7 @@
 #include "App/SWBuilder.h"
 
 #include "Ads/SWAdColony.h"
+#include "App/SWFlowController.h"
 #include "App/SWIntentHandler.h"
 #include "Controller/ViewController/DeletableItems/SWDictionariesViewController.h"
 #include "Controller/ViewController/DeletableItems/SWPreferenceFilesViewController.h"
@@ -203,8 +204,19 @@ SWThemingEngine& SWBuilder::themingEngine() {
 }
 
 SWIntentHandler& SWBuilder::intentHandler() {
-    if (!intentHandler_) intentHandler_ = std::make_unique<SWIntentHandler>([this] { adController()->refreshAds(); });
+    if (!intentHandler_) {
+        intentHandler_ = std::make_unique<SWIntentHandler>(pluginLoader(), adController(), flowController());
+        // The shortcut items' titles follow the user language.
+        intentHandlerLocalization_ = NSNotificationCenter::defaultCenter().addObserverForName(
+            SWLocalizationNotification, nullptr,
+            [handler = intentHandler_.get()](const NSNotification&) { handler->refreshShortcutItems(); });
+    }
     return *intentHandler_;
+}
+
+std::shared_ptr<SWFlowController> SWBuilder::flowController() {
+    if (!flowController_) flowController_ = std::make_shared<SWFlowController>(this);
+    return flowController_;
 }
 
 std::shared_ptr<SWTabBarController> SWBuilder::rootViewController() {

@@ -32,3 +32,14 @@ sw_add_test(WindowRunTests Source/App/WindowRunTests.cpp)
 add_dependencies(WindowRunTests make-device iOS8_Sweepora sw_resources)
 target_compile_definitions(WindowRunTests PRIVATE
   SW_MAKE_DEVICE="$<TARGET_FILE:make-device>" SW_BUNDLE_DIR="${SW_BUNDLE_DIR}")
+
+# The intent handler and the flow controller in this process, over the
+# builder, with the bundle's string tables and a French one of the test's.
+sw_add_device_test(IntentHandlerDeviceTests
+  COPY ${CMAKE_SOURCE_DIR}/Resources/English.strings /Applications/Sweepora.app/English.strings
+       ${CMAKE_SOURCE_DIR}/Resources/Info.plist /Applications/Sweepora.app/Info.plist
+       ${CMAKE_CURRENT_SOURCE_DIR}/Source/App/fixtures/French.strings /Applications/Sweepora.app/French.strings
+  SOURCES Source/App/IntentHandlerDeviceTests.cpp)
+# Requests from outside in the running application, in a populated device.
+sw_add_device_test(IntentRunDeviceTests APP DEVICE_OPTIONS --populate SOURCES Source/App/IntentRunDeviceTests.cpp)
+target_link_libraries(IntentRunDeviceTests PRIVATE sw_steps_test_support)
