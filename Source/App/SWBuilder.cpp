@@ -315,13 +315,8 @@ class IntentHandlerShortcuts final : public SWShortcutItemsPreference {
 public:
     explicit IntentHandlerShortcuts(SWIntentHandler& handler) : handler_(handler) {}
     bool shortcutItemsAvailable() const override { return handler_.shortcutItemsAvailable(); }
-    bool shortcutItemsUserPreference() const override {
-        const auto& defaults = NSUserDefaults::standardUserDefaults();
-        return !defaults.objectForKey("shortcutItemsEnabled") || defaults.boolForKey("shortcutItemsEnabled");
-    }
-    void setShortcutItemsUserPreference(bool enabled) override {
-        NSUserDefaults::standardUserDefaults().setBool(enabled, "shortcutItemsEnabled");
-    }
+    bool shortcutItemsUserPreference() const override { return handler_.shortcutItemsUserPreference(); }
+    void setShortcutItemsUserPreference(bool enabled) override { handler_.setShortcutItemsUserPreference(enabled); }
     void refreshShortcutItems() override { handler_.refreshShortcutItems(); }
 
 private:

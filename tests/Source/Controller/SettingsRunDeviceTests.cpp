@@ -3,7 +3,8 @@
 // once per screen life; a test-mode clean followed by a restore gives back
 // every file; the language picker relocalizes all three tabs; the theme
 // picker darkens the screens; the ads switch sends the banner away and
-// brings it back; the manual update check offline says it cannot connect.
+// brings it back; the shortcut switch changes the home screen's record; the
+// manual update check offline says it cannot connect.
 //
 // The bundle is copied into the image file by file (with a second language
 // table of the tests'), an iPad's screen holds every row, and AdMob is the
@@ -18,6 +19,7 @@
 #include "MakerServer.h"
 #include "StepTestSupport.h"
 #include "TestSupport.h"
+#include "UIKit/UIApplication.h"
 #include "UIKit/UIImage.h"
 
 using namespace StepTest;
@@ -190,6 +192,21 @@ TEST_F(SettingsRun, TheMoreInformationScreenOpensItsPages) {
     EXPECT_NE(opened.find("mailto:?to=support@sweepora.app&subject=Sweepora%20Support&body="), std::string::npos)
         << opened;
     EXPECT_NE(opened.find("App%20version:%20Sweepora%20"), std::string::npos) << opened;
+}
+
+TEST_F(SettingsRun, TheShortcutSwitchChangesTheHomeScreensRecord) {
+    auto result = run("tap-tab 2\nexpect \"3D Touch\"\n");
+    ASSERT_EQ(result.result.status, 0) << result.result.out << result.result.err;
+    EXPECT_EQ(UIApplication::sharedApplication().shortcutItems().size(), 2u) << "on until switched off";
+
+    result = run("tap-tab 2\ntap-switch \"3D Touch\"\n");
+    ASSERT_EQ(result.result.status, 0) << result.result.out << result.result.err;
+    EXPECT_TRUE(UIApplication::sharedApplication().shortcutItems().empty());
+    EXPECT_FALSE(storedBool("shortcutItemsEnabled"));
+
+    result = run("tap-tab 2\ntap-switch \"3D Touch\"\n");
+    ASSERT_EQ(result.result.status, 0) << result.result.out << result.result.err;
+    EXPECT_EQ(UIApplication::sharedApplication().shortcutItems().size(), 2u);
 }
 
 TEST_F(SettingsRun, TheManualUpdateCheckOfflineSaysItCannotConnect) {
