@@ -23,6 +23,7 @@ constexpr StepName kSteps[] = {
     {"home", Kind::Home},             {"open-url", Kind::OpenURL}, {"shortcut", Kind::Shortcut},
     {"move-row", Kind::MoveRow},      {"tap-accessory", Kind::TapAccessory}, {"scroll", Kind::Scroll},
     {"tap-last-row", Kind::TapLastRow},
+    {"pick", Kind::Pick},             {"tap-switch", Kind::TapAccessory},
 };
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }

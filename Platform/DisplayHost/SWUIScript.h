@@ -35,7 +35,7 @@ struct SWUIScriptText {
 struct SWUIScriptStep {
     enum class Kind {
         Screenshot, TapTab, Tap, TapRow, Alert, Type, SwipeDelete, Rotate,
-        Wait, WaitFor, Expect, ExpectNot, Home, OpenURL, Shortcut, MoveRow, TapAccessory, Scroll, TapLastRow,
+        Wait, WaitFor, Expect, ExpectNot, Home, OpenURL, Shortcut, MoveRow, TapAccessory, Scroll, TapLastRow, Pick,
     };
     Kind kind;
     size_t line = 0;         // 1-based
