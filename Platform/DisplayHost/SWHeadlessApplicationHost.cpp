@@ -248,6 +248,7 @@ int SWHeadlessApplicationHost::runSteps(const std::vector<SWUIScriptStep>& steps
             case Kind::Home: settle = false; break;  // the run's end sends the application away
             case Kind::OpenURL: UIApplicationOpenURLFromOtherApplication(step.name, step.sourceApplication); break;
             case Kind::Shortcut: UIApplicationPerformShortcutItem(step.name); break;
+            case Kind::MemoryWarning: UIApplication::sharedApplication().simulateMemoryWarning(); break;
         }
         if (failure) {
             printError(describeFailure(step, *failure));

@@ -21,6 +21,7 @@ constexpr StepName kSteps[] = {
     {"swipe-delete", Kind::SwipeDelete}, {"rotate", Kind::Rotate}, {"wait", Kind::Wait},
     {"wait-for", Kind::WaitFor},      {"expect", Kind::Expect},    {"expect-not", Kind::ExpectNot},
     {"home", Kind::Home},             {"open-url", Kind::OpenURL}, {"shortcut", Kind::Shortcut},
+    {"memory-warning", Kind::MemoryWarning},
 };
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -97,6 +98,7 @@ public:
         switch (step.kind) {
             case Kind::Rotate:
             case Kind::Home:
+            case Kind::MemoryWarning:
                 if (!rest.empty()) return std::string(word) + " takes no argument";
                 return std::nullopt;
             case Kind::Screenshot: {
