@@ -32,3 +32,12 @@ sw_add_test(WindowRunTests Source/App/WindowRunTests.cpp)
 add_dependencies(WindowRunTests make-device iOS8_Sweepora sw_resources)
 target_compile_definitions(WindowRunTests PRIVATE
   SW_MAKE_DEVICE="$<TARGET_FILE:make-device>" SW_BUNDLE_DIR="${SW_BUNDLE_DIR}")
+
+# The older builds headless and scripted on populated devices of their
+# systems: iOS6_Sweepora on iOS 6.1, iOS4_Sweepora on iOS 5.1 (with memory
+# warnings).
+foreach(ios 6.1 5.1)
+  string(REPLACE "." "_" suffix ${ios})
+  sw_add_device_test(OlderBuildsRunDeviceTests_${suffix} IOS ${ios} APP DEVICE_OPTIONS --populate
+    SOURCES Source/App/OlderBuildsRunDeviceTests.cpp)
+endforeach()
