@@ -41,3 +41,6 @@ foreach(ios 6.1 5.1)
   sw_add_device_test(OlderBuildsRunDeviceTests_${suffix} IOS ${ios} APP DEVICE_OPTIONS --populate
     SOURCES Source/App/OlderBuildsRunDeviceTests.cpp)
 endforeach()
+
+# The composition root's whole graph of screens, in this process inside a device.
+sw_add_device_test(SWBuilderGraphDeviceTests APP SOURCES Source/App/SWBuilderGraphDeviceTests.cpp)
