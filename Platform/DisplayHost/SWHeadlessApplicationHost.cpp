@@ -17,6 +17,7 @@
 #include "UIKit/SWAlertOverlayView.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIControl.h"
+#include "UIKit/UIPickerView.h"
 #include "UIKit/UISegmentedControl.h"
 #include "UIKit/UITabBar.h"
 #include "UIKit/UITabBarController.h"
@@ -127,6 +128,31 @@ bool pressAlertButton(const SWUIScriptText& text) {
     const auto& buttons = alerts.back()->content().buttons;
     for (size_t i = 0; i < buttons.size(); ++i)
         if (text.matches(buttons[i].title)) return SWUITestDriver::tap(alerts.back()->buttonView(i));
+    return false;
+}
+
+// Turns the frontmost picker's column that holds a row with the text to
+// that row, a row at a time, as the wheel turns it.
+bool pickRow(const SWUIScriptText& text) {
+    UIPickerView* picker = nullptr;
+    forEachShownView([&](UIView& view) {
+        if (!picker) picker = dynamic_cast<UIPickerView*>(&view);
+    });
+    if (!picker || !picker->dataSource() || !picker->delegate()) return false;
+    auto keep = picker->sharedView();
+    long components = picker->numberOfComponents();
+    for (long component = 0; component < components; ++component) {
+        for (long row = 0; row < picker->numberOfRowsInComponent(component); ++row) {
+            if (!text.matches(picker->delegate()->titleForRow(*picker, row, component))) continue;
+            // The columns share the picker's width equally.
+            CGRect b = picker->bounds();
+            CGPoint point{b.origin.x + b.size.width * (static_cast<double>(component) + 0.5) / static_cast<double>(components),
+                          CGRectGetMidY(b)};
+            picker->scrollRows(point, row - picker->selectedRowInComponent(component));
+            SWUITestDriver::pump();
+            return picker->selectedRowInComponent(component) == row;
+        }
+    }
     return false;
 }
 
@@ -248,6 +274,17 @@ int SWHeadlessApplicationHost::runSteps(const std::vector<SWUIScriptStep>& steps
             case Kind::Home: settle = false; break;  // the run's end sends the application away
             case Kind::OpenURL: UIApplicationOpenURLFromOtherApplication(step.name, step.sourceApplication); break;
             case Kind::Shortcut: UIApplicationPerformShortcutItem(step.name); break;
+            case Kind::TapSwitch: {
+                // A row's switch is its accessory; the row's own text is
+                // the cell's, so the text finds the row.
+                auto* cell = dynamic_cast<UITableViewCell*>(findMatch(step.text, true));
+                auto* control = cell ? dynamic_cast<UIControl*>(cell->accessoryView().get()) : nullptr;
+                if (!control || !SWUITestDriver::tap(control)) failure = "no row with that text shows a control";
+                break;
+            }
+            case Kind::Pick:
+                if (!pickRow(step.text)) failure = "no picker on screen has a row with that text";
+                break;
             case Kind::MemoryWarning: UIApplication::sharedApplication().simulateMemoryWarning(); break;
         }
         if (failure) {

@@ -21,6 +21,7 @@ constexpr StepName kSteps[] = {
     {"swipe-delete", Kind::SwipeDelete}, {"rotate", Kind::Rotate}, {"wait", Kind::Wait},
     {"wait-for", Kind::WaitFor},      {"expect", Kind::Expect},    {"expect-not", Kind::ExpectNot},
     {"home", Kind::Home},             {"open-url", Kind::OpenURL}, {"shortcut", Kind::Shortcut},
+    {"pick", Kind::Pick},             {"tap-switch", Kind::TapSwitch},
     {"memory-warning", Kind::MemoryWarning},
 };
 

@@ -35,7 +35,7 @@ struct SWUIScriptText {
 struct SWUIScriptStep {
     enum class Kind {
         Screenshot, TapTab, Tap, TapRow, Alert, Type, SwipeDelete, Rotate,
-        Wait, WaitFor, Expect, ExpectNot, Home, OpenURL, Shortcut,
+        Wait, WaitFor, Expect, ExpectNot, Home, OpenURL, Shortcut, Pick, TapSwitch,
         MemoryWarning,  // as the system sends it when memory runs low
     };
     Kind kind;

@@ -1,6 +1,7 @@
 #include "UIKit/UIDevice.h"
 
 #include "Device/DeviceHardware.h"
+#include "Foundation/NSFoundationVersion.h"
 
 UIDevice& UIDevice::currentDevice() {
     static auto* device = new UIDevice();
@@ -15,3 +16,5 @@ UIUserInterfaceIdiom UIDevice::userInterfaceIdiom() const {
     if (machine.starts_with("iPhone") || machine.starts_with("iPod")) return UIUserInterfaceIdiomPhone;
     return UIUserInterfaceIdiomUnspecified;
 }
+
+std::string UIDevice::systemVersion() const { return SWSystemProductVersion().value_or(std::string()); }

@@ -19,6 +19,10 @@ public:
     // unspecified when the model is unknown or there is no device.
     UIUserInterfaceIdiom userInterfaceIdiom() const;
 
+    // The system's version text ("13.7"), as the device's system version
+    // file gives it; empty outside a device.
+    std::string systemVersion() const;
+
 private:
     UIDevice() = default;
 };

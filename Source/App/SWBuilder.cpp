@@ -14,6 +14,7 @@
 #include "Controller/ViewController/SWLanguageToolsViewController.h"
 #include "Controller/ViewController/SWNavigationController.h"
 #include "Controller/ViewController/SWSettingsViewController.h"
+#include "Controller/ViewController/SWMoreInfoViewController.h"
 #include "Controller/ViewController/SWTabBarController.h"
 #include "Controller/ViewController/SWTextViewControllerProvider.h"
 #include "Controller/ViewController/SWToolsViewController.h"
@@ -294,10 +295,43 @@ std::shared_ptr<SWCleanViewController> SWBuilder::buildCleanViewController() {
     return controller;
 }
 
+namespace {
+
+// The settings screen's view of the intent handler, which owns the
+// home-screen shortcut preference.
+class IntentHandlerShortcuts final : public SWShortcutItemsPreference {
+public:
+    explicit IntentHandlerShortcuts(SWIntentHandler& handler) : handler_(handler) {}
+    bool shortcutItemsAvailable() const override { return handler_.shortcutItemsAvailable(); }
+    bool shortcutItemsUserPreference() const override {
+        const auto& defaults = NSUserDefaults::standardUserDefaults();
+        return !defaults.objectForKey("shortcutItemsEnabled") || defaults.boolForKey("shortcutItemsEnabled");
+    }
+    void setShortcutItemsUserPreference(bool enabled) override {
+        NSUserDefaults::standardUserDefaults().setBool(enabled, "shortcutItemsEnabled");
+    }
+    void refreshShortcutItems() override { handler_.refreshShortcutItems(); }
+
+private:
+    SWIntentHandler& handler_;
+};
+
+}  // namespace
+
 std::shared_ptr<SWSettingsViewController> SWBuilder::buildSettingsViewController() {
-    auto controller = std::make_shared<SWSettingsViewController>();
+    // The intent handler lives as long as the builder, and so does its view.
+    static auto* shortcuts = new IntentHandlerShortcuts(intentHandler());
+    auto controller = std::make_shared<SWSettingsViewController>(&removalSettings(), localizationManager(), pluginLoader(),
+                                                                 adController(), shortcuts, &themingEngine());
     configureSWViewController(*controller);
+    controller->setCleanupViewController(cleanupViewController());
+    controller->setMoreInfoViewController(buildMoreInfoViewController());
+    controller->setTextViewControllerProvider(textViewControllerProvider());
     return controller;
+}
+
+std::shared_ptr<SWMoreInfoViewController> SWBuilder::buildMoreInfoViewController() {
+    return std::make_shared<SWMoreInfoViewController>();
 }
 
 std::shared_ptr<SWNavigationController> SWBuilder::buildNavController(std::shared_ptr<UIViewController> rootViewController) {

@@ -66,6 +66,7 @@ class SWExcludedAppsViewController;
 class SWImageToolsViewController;
 class SWTextViewControllerProvider;
 class SWSettingsViewController;
+class SWMoreInfoViewController;
 class SWViewController;
 class UIViewController;
 class UIWindow;
@@ -172,7 +173,10 @@ public:
     // one); the clean screen gets the shared cleanup runner.
     std::shared_ptr<SWToolsViewController> buildToolsViewController();
     std::shared_ptr<SWCleanViewController> buildCleanViewController();
+    // The settings screen also gets the shared cleanup runner, a new
+    // more-information screen (not configured) and the text-viewer provider.
     std::shared_ptr<SWSettingsViewController> buildSettingsViewController();
+    std::shared_ptr<SWMoreInfoViewController> buildMoreInfoViewController();
     // Fresh, configured: the language tools with the shared cleanup runner,
     // a new language selection and (when there is one) a new screen of the
     // applications left out of the language tools; the selection alone.

@@ -19,6 +19,19 @@ std::string repeated(std::string_view text, NSUInteger count);
 // begins with an empty alternative.
 std::string joined(const std::vector<std::string>& texts, std::string_view separator);
 
+// Two runs of decimal digits compared by their value, however long they are:
+// leading zeros are skipped, then the longer run is the larger, then the
+// first differing digit decides. Never converted to a fixed-size number, so
+// a hundred-digit component from a server cannot overflow. An empty run
+// reads 0. Answers -1, 0 or 1.
+int compareDigitStrings(std::string_view left, std::string_view right);
+
+// Compares texts as the platform's numeric search does (its comparison
+// option 64): runs of decimal digits by their value as above, every other
+// byte by its code; when one text runs out first it is the smaller.
+// Answers -1, 0 or 1.
+int compareNumerically(std::string_view left, std::string_view right);
+
 }  // namespace NSStringSWUtils
 
 namespace NSMutableStringSWUtils {

@@ -79,6 +79,9 @@ void SWPickerField::setSelectedValue(const std::string& value) {
     label_->setText(labels_[selectedIndex_]);
     picker_->selectRow(long(selectedIndex_), 0, false);
     sizeToFit();
+    // A longer label needs its place made again (a cell puts its accessory
+    // by the accessory's width).
+    if (UIView* container = superview()) container->setNeedsLayout();
 }
 
 void SWPickerField::confirm() {

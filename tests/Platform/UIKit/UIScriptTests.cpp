@@ -83,6 +83,21 @@ TEST(UIScript, ReadsEveryStepWithItsArguments) {
     EXPECT_EQ(s[15].kind, Kind::Home);
 }
 
+// A picker's row and a row with a switch are named by their text, in any of
+// the text's forms.
+TEST(UIScript, ReadsThePickAndSwitchSteps) {
+    auto result = parse("pick ~@CLEANLBL\npick \"Dark theme\"\ntap-switch @CLEANLBL\n");
+    ASSERT_FALSE(result.error) << result.error->reason;
+    ASSERT_EQ(result.steps.size(), 3u);
+    EXPECT_EQ(result.steps[0].kind, Kind::Pick);
+    EXPECT_EQ(result.steps[0].text.text, "Clean");
+    EXPECT_TRUE(result.steps[0].text.contains);
+    EXPECT_EQ(result.steps[1].text.text, "Dark theme");
+    EXPECT_EQ(result.steps[2].kind, Kind::TapSwitch);
+    EXPECT_TRUE(parse("pick\n").error);
+    EXPECT_TRUE(parse("tap-switch\n").error);
+}
+
 TEST(UIScript, RefusesLinesThatCannotBeRead) {
     struct Case {
         const char* script;

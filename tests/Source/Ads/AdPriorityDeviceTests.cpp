@@ -6,115 +6,42 @@
 // trust store itself is taken only from root.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "Ads/SWAdController.h"
 #include "Ads/SWAdScheduler.h"
 #include "App/SWBuilder.h"
 #include "Foundation/NSUserDefaults.h"
 #include "Foundation/SWURLLoader.h"
+#include "MakerServer.h"
 #include "RunLoopPump.h"
 #include "Services/SWMakerWebServer.h"
 #include "TestSupport.h"
 
-extern char** environ;
-
 namespace {
 
-const char* kServer = R"PY(
-import http.server, ssl, sys
-folder = sys.argv[1]
-class Files(http.server.SimpleHTTPRequestHandler):
-    def __init__(self, *args, **kwargs): super().__init__(*args, directory=folder + '/www', **kwargs)
-    def log_message(self, *args): pass
-server = http.server.ThreadingHTTPServer(('127.0.0.1', 443), Files)
-context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-context.load_cert_chain(folder + '/cert.pem', folder + '/key.pem')
-server.socket = context.wrap_socket(server.socket, server_side=True)
-print('ready', flush=True)
-server.serve_forever()
-)PY";
-
-// The maker's server on this device's loopback, until it goes.
-class MakerServer {
-public:
-    explicit MakerServer(const std::string& folder) {
-        std::string script = folder + "/server.py";
-        SWTest::writeFile(script, kServer);
-        int out[2];
-        if (pipe2(out, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        std::string dir = folder;
-        char* argv[] = {const_cast<char*>("python3"), script.data(), dir.data(), nullptr};
-        if (posix_spawnp(&pid_, "python3", &actions, nullptr, argv, environ) != 0) pid_ = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        std::string line;
-        char c;
-        while (pid_ > 0 && read(out[0], &c, 1) == 1 && c != '\n') line += c;
-        close(out[0]);
-        ready_ = line == "ready";
-    }
-    ~MakerServer() { stop(); }
-    void stop() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = 0;
-    }
-    bool ready() const { return ready_; }
-
-private:
-    pid_t pid_ = 0;
-    bool ready_ = false;
-};
-
-// Rewrites a file in place, so that a bind of it (the sandbox's /etc/hosts)
-// shows the new text.
-void rewriteInPlace(const std::string& path, const std::string& text) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    ASSERT_GE(fd, 0) << path;
-    ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    ::close(fd);
-}
+using SWTest::MakerServer;
 
 class AdPriorityDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(SWTest::insideDevice());
         // A certificate for the maker's host, trusted by this device alone.
-        auto made = SWTest::runProcess({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
-                                        folder / "key.pem", "-out", folder / "cert.pem", "-days", "2", "-subj",
-                                        std::string("/CN=") + kSWMakerWebHost, "-addext",
-                                        std::string("subjectAltName=DNS:") + kSWMakerWebHost},
-                                       "", 60);
-        ASSERT_EQ(made.status, 0) << made.err;
+        ASSERT_TRUE(SWTest::makeMakerCertificate(folder.path()));
         std::filesystem::create_directories(folder / "www/sweepora/txt");
         SWTest::writeFile(folder / "www/sweepora/txt/ad_priority.txt", "AdMob:0\nMoPub:5\nUnknown:7\nAdColony\n");
-        hosts = SWTest::readFile("/private/etc/hosts");
-        rewriteInPlace("/private/etc/hosts", hosts + "127.0.0.1\t" + kSWMakerWebHost + "\n");
+        hosts.emplace();
         ASSERT_NE(SWTest::readFile("/etc/hosts").find(kSWMakerWebHost), std::string::npos);
     }
-    void TearDown() override { rewriteInPlace("/private/etc/hosts", hosts); }
+    void TearDown() override { hosts.reset(); }
 
-    void trust(mode_t mode = 0644, uid_t owner = 0) {
-        ::mkdir("/private/var/Keychains", 0755);
-        SWTest::writeFile(SWURLLoader::kTrustStorePath, SWTest::readFile(folder / "cert.pem"));
-        ASSERT_EQ(::chmod(SWURLLoader::kTrustStorePath, mode), 0);
-        ASSERT_EQ(::chown(SWURLLoader::kTrustStorePath, owner, owner), 0);
-    }
+    void trust(mode_t mode = 0644, uid_t owner = 0) { SWTest::trustMakerCertificate(folder.path(), mode, owner); }
 
     SWTest::TemporaryDirectory folder;
-    std::string hosts;
+    std::optional<SWTest::MakerHostOnLoopback> hosts;
 };
 
 TEST_F(AdPriorityDeviceTest, TheListIsFetchedStoredAndApplied) {

@@ -108,6 +108,34 @@ TEST(NSStringSWUtils, Repeated) {
     EXPECT_EQ(NSStringSWUtils::repeated("", 5), "");
 }
 
+TEST(NSStringSWUtils, NumericComparisonReadsDigitRunsOfAnyLength) {
+    struct Case {
+        std::string left, right;
+        int expected;
+    };
+    const std::string huge(100, '9');
+    for (const Case& c : std::vector<Case>{
+             {"9", "13", -1},
+             {"14", "13", 1},
+             {"13", "13", 0},
+             {"013", "13", 0},
+             {"10", "9", 1},
+             {"", "", 0},
+             {"", "0", -1},  // a text that runs out first is the smaller
+             {huge, huge + "0", -1},
+             {"1" + huge, huge, 1},
+             {huge + "8", huge + "9", -1},
+             {"a2", "a10", -1},
+             {"b1", "a9", 1},
+         }) {
+        EXPECT_EQ(NSStringSWUtils::compareNumerically(c.left, c.right), c.expected) << c.left << " vs " << c.right;
+        EXPECT_EQ(NSStringSWUtils::compareNumerically(c.right, c.left), -c.expected) << c.right << " vs " << c.left;
+    }
+    EXPECT_EQ(NSStringSWUtils::compareDigitStrings("", "000"), 0) << "empty reads 0";
+    EXPECT_EQ(NSStringSWUtils::compareDigitStrings("18446744073709551616", "18446744073709551615"), 1)
+        << "past 64 bits";
+}
+
 TEST(NSMutableStringSWUtils, InsertLineCountsEveryNewlineCharacter) {
     struct Case {
         std::string text;

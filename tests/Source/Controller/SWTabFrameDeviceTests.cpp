@@ -9,6 +9,7 @@
 #include "Controller/ViewController/SWCleanViewController.h"
 #include "Controller/ViewController/SWNavigationController.h"
 #include "Controller/ViewController/SWSettingsViewController.h"
+#include "SettingsScreenFixture.h"
 #include "Controller/ViewController/SWTabBarController.h"
 #include "Controller/ViewController/SWToolsViewController.h"
 #include "Foundation/NSFoundationVersion.h"
@@ -34,7 +35,7 @@ TEST(SWTabFrameOnDevice, IconsAndTitlesFromTheBundle) {
     tabs->setViewControllers({std::make_shared<SWNavigationController>(std::make_shared<SWToolsViewController>()),
                               std::make_shared<SWNavigationController>(
                                   std::make_shared<SWCleanViewController>(&SWPreferences::standardSettings())),
-                              std::make_shared<SWNavigationController>(std::make_shared<SWSettingsViewController>())});
+                              std::make_shared<SWNavigationController>(SWTest::makeSettingsScreen(SWPreferences::standardSettings()))});
     tabs->setSelectedIndex(1);
     auto window = std::make_shared<UIWindow>(UIScreen::mainScreen().bounds());
     window->setRootViewController(tabs);

@@ -8,6 +8,7 @@
 #include "Controller/ViewController/SWCleanViewController.h"
 #include "Controller/ViewController/SWNavigationController.h"
 #include "Controller/ViewController/SWSettingsViewController.h"
+#include "SettingsScreenFixture.h"
 #include "Controller/ViewController/SWTabBarController.h"
 #include "Controller/ViewController/SWToolsViewController.h"
 #include "Device/DeviceHardware.h"
@@ -25,7 +26,7 @@ protected:
         auto tabs = std::make_shared<SWTabBarController>();
         tabs->setViewControllers({std::make_shared<SWNavigationController>(std::make_shared<SWToolsViewController>()),
                                   std::make_shared<SWNavigationController>(std::make_shared<SWCleanViewController>(&settings)),
-                                  std::make_shared<SWNavigationController>(std::make_shared<SWSettingsViewController>())});
+                                  std::make_shared<SWNavigationController>(SWTest::makeSettingsScreen(settings))});
         tabs->setSelectedIndex(1);
         return tabs;
     }

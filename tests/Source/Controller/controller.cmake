@@ -31,3 +31,28 @@ endforeach()
 # The tools menu and the language tools in a window on the manual clock,
 # over the device's defaults and the bundle's texts and languages.
 sw_add_device_test(SWToolsScreensDeviceTests APP SOURCES Source/Controller/SWToolsScreensDeviceTests.cpp)
+# The Settings tab through the application's script runner, in a populated
+# iPad (every row in sight) where AdMob fills banners only. The bundle is
+# copied into the image file by file rather than shown read-only, so that a
+# second language table of the tests' can join it.
+file(GLOB SW_SETTINGS_RUN_RESOURCES RELATIVE ${CMAKE_SOURCE_DIR}/Resources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Resources/*)
+set(SW_SETTINGS_RUN_COPIES
+  $<TARGET_FILE:iOS8_Sweepora> /Applications/Sweepora.app/iOS8_Sweepora
+  ${CMAKE_CURRENT_LIST_DIR}/fixtures/Testish.strings /Applications/Sweepora.app/Testish.strings)
+foreach(resource ${SW_SETTINGS_RUN_RESOURCES})
+  list(APPEND SW_SETTINGS_RUN_COPIES ${CMAKE_SOURCE_DIR}/Resources/${resource} /Applications/Sweepora.app/${resource})
+endforeach()
+sw_add_device_test(SettingsRunDeviceTests MODEL iPad3,1
+  DEVICE_OPTIONS --network wifi --ad-client AdMob=ready,fill,fail --ad-client AdColony=ready,fail,fail
+                 --ad-client MoPub=ready,fail,fail
+  COPY ${SW_SETTINGS_RUN_COPIES} DEPENDS iOS8_Sweepora
+  SOURCES Source/Controller/SettingsRunDeviceTests.cpp)
+target_link_libraries(SettingsRunDeviceTests PRIVATE sw_steps_test_support)
+# The settings and more-information screens in a window on the manual
+# clock, over the device's defaults and the bundle's texts and icons.
+sw_add_device_test(SWSettingsScreensDeviceTests APP SOURCES Source/Controller/SWSettingsScreensDeviceTests.cpp)
+
+# The alert centre: its decisions on the host, and its checks against the
+# maker's server served over HTTPS from the device's loopback.
+sw_add_test(SWAlertCenterTests Source/Controller/SWAlertCenterTests.cpp)
+sw_add_device_test(SWAlertCenterDeviceTests APP SOURCES Source/Controller/SWAlertCenterDeviceTests.cpp)
