@@ -15,6 +15,7 @@
 #include "Controller/ViewController/SWExcludedAppsViewController.h"
 #include "Controller/ViewController/SWImageToolsViewController.h"
 #include "Controller/ViewController/SWLanguageToolsViewController.h"
+#include "Controller/ViewController/SWMoreInfoViewController.h"
 #include "Controller/ViewController/SWNavigationController.h"
 #include "Controller/ViewController/SWSettingsViewController.h"
 #include "Controller/ViewController/SWTabBarController.h"
@@ -146,8 +147,17 @@ TEST_F(BuilderGraph, TheRootHoldsEveryScreenConfiguredAroundOneRunner) {
     EXPECT_EQ(clean->cleanupViewController(), runner);
     EXPECT_EQ(maskOf(clean->excludedAppsViewController()), 1u);
 
-    // The settings screen.
+    // The settings screen, and its more-information screen, which is not
+    // configured.
     EXPECT_TRUE(configured(settings.get()));
+    EXPECT_EQ(settings->cleanupViewController(), runner);
+    EXPECT_EQ(settings->adController(), builder.adController());
+    EXPECT_EQ(settings->pluginLoader(), builder.pluginLoader());
+    EXPECT_EQ(settings->textViewControllerProvider(), builder.textViewControllerProvider());
+    ASSERT_TRUE(settings->moreInfoViewController());
+    EXPECT_TRUE(notConfigured(*settings->moreInfoViewController()));
+    EXPECT_NE(builder.buildMoreInfoViewController(), settings->moreInfoViewController());
+    EXPECT_TRUE(notConfigured(*builder.buildMoreInfoViewController()));
 }
 
 }  // namespace
