@@ -21,6 +21,7 @@
 #include "UIKit/UISegmentedControl.h"
 #include "UIKit/UITabBar.h"
 #include "UIKit/UITabBarController.h"
+#include "UIKit/UIScreen.h"
 #include "UIKit/UITableViewCell.h"
 #include "UIKit/UIWindow.h"
 
@@ -74,6 +75,22 @@ UIView* findMatch(const SWUIScriptText& text, bool rowsOnly = false) {
         if (isTappable(&view)) tappable = &view;
     });
     return tappable ? tappable : first;
+}
+
+// The lowest row on screen whose text matches (a list may show a text in
+// two places); nullptr when none shows.
+UIView* findLastRow(const SWUIScriptText& text) {
+    UIView* lowest = nullptr;
+    CGFloat lowestY = 0;
+    forEachShownView([&](UIView& view) {
+        if (!dynamic_cast<UITableViewCell*>(&view) || !text.matches(view.displayedText())) return;
+        CGFloat y = view.convertPointToView({0, 0}, nullptr).y;
+        if (!lowest || y > lowestY) {
+            lowest = &view;
+            lowestY = y;
+        }
+    });
+    return lowest;
 }
 
 // Taps the view found for the text: a segmented control at the matching
@@ -241,6 +258,30 @@ int SWHeadlessApplicationHost::runSteps(const std::vector<SWUIScriptStep>& steps
                 auto keep = cell->sharedView();
                 SWUITestDriver::drag(cell, {-120, 0});
                 if (!cell->showingDeleteConfirmation()) failure = "the row shows no delete button";
+                break;
+            }
+            case Kind::MoveRow: {
+                UIView* row = findMatch(step.text, true);
+                UIView* onto = findMatch(step.target, true);
+                if (!row || !onto) failure = "no row shows that text";
+                else if (!SWUITestDriver::moveRow(row, onto)) failure = "the row shows no reorder control";
+                break;
+            }
+            case Kind::TapLastRow:
+                if (!SWUITestDriver::tap(findLastRow(step.text))) failure = "no row shows that text";
+                break;
+            case Kind::TapAccessory: {
+                auto* cell = dynamic_cast<UITableViewCell*>(findMatch(step.text, true));
+                if (!cell) failure = "no row shows that text";
+                else if (!cell->accessoryView() || !SWUITestDriver::tap(cell->accessoryView().get()))
+                    failure = "the row shows no accessory to tap";
+                break;
+            }
+            case Kind::Scroll: {
+                // The wheel at the middle of the screen: whatever scrolls there.
+                CGRect screen = UIScreen::mainScreen().bounds();
+                SWScreenInput::wheel({CGRectGetMidX(screen), CGRectGetMidY(screen)}, {0, step.distance});
+                SWUITestDriver::pump();
                 break;
             }
             case Kind::Rotate:

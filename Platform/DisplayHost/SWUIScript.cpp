@@ -23,6 +23,8 @@ constexpr StepName kSteps[] = {
     {"home", Kind::Home},             {"open-url", Kind::OpenURL}, {"shortcut", Kind::Shortcut},
     {"pick", Kind::Pick},             {"tap-switch", Kind::TapSwitch},
     {"memory-warning", Kind::MemoryWarning},
+    {"move-row", Kind::MoveRow},      {"tap-accessory", Kind::TapAccessory}, {"scroll", Kind::Scroll},
+    {"tap-last-row", Kind::TapLastRow},
 };
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -84,6 +86,36 @@ bool quotedText(std::string_view& rest, std::string& out) {
     return false;
 }
 
+// The first of two text arguments, with its "~" and "@" marks: a quoted
+// text (up to its closing quote) or one word; moves rest past it. Empty
+// when a quote is not closed.
+std::string_view firstText(std::string_view& rest) {
+    size_t i = 0;
+    if (i < rest.size() && rest[i] == '~') ++i;
+    if (i < rest.size() && rest[i] == '@') ++i;
+    size_t end = rest.size();
+    if (i < rest.size() && rest[i] == '"') {
+        end = std::string_view::npos;
+        for (size_t j = i + 1; j < rest.size(); ++j) {
+            if (rest[j] == '\\') {
+                ++j;
+                continue;
+            }
+            if (rest[j] == '"') {
+                end = j + 1;
+                break;
+            }
+        }
+        if (end == std::string_view::npos) return {};
+    } else {
+        end = i;
+        while (end < rest.size() && !isBlank(rest[end])) ++end;
+    }
+    std::string_view piece = rest.substr(0, end);
+    rest = trim(rest.substr(end));
+    return piece;
+}
+
 class LineParser {
 public:
     LineParser(const SWUIScriptLocalizer& localizer) : localizer_(localizer) {}
@@ -128,6 +160,12 @@ public:
                 step.seconds = *seconds;
                 return std::nullopt;
             }
+            case Kind::Scroll: {
+                std::optional<double> points = number(nextWord(rest));
+                if (!points || !rest.empty() || std::fabs(*points) > 100000) return "scroll takes the points to scroll";
+                step.distance = *points;
+                return std::nullopt;
+            }
             case Kind::OpenURL: {
                 std::string_view url = nextWord(rest);
                 if (url.empty()) return "open-url takes a URL";
@@ -148,6 +186,13 @@ public:
                 if (auto error = text(rest, step.text, true, &step.seconds)) return error;
                 if (step.seconds < 0 || step.seconds > kSWUIScriptMaximumWait) return "wait-for waits too long";
                 return std::nullopt;
+            }
+            case Kind::MoveRow: {
+                // Two texts: the first one word or quoted, the second the rest.
+                std::string_view first = firstText(rest);
+                if (first.empty() || rest.empty()) return "move-row takes the row to move and the row to move it onto";
+                if (auto error = text(first, step.text, true, nullptr)) return error;
+                return text(rest, step.target, true, nullptr);
             }
             default: return text(rest, step.text, step.kind != Kind::Type, nullptr);
         }

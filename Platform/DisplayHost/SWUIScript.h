@@ -37,15 +37,18 @@ struct SWUIScriptStep {
         Screenshot, TapTab, Tap, TapRow, Alert, Type, SwipeDelete, Rotate,
         Wait, WaitFor, Expect, ExpectNot, Home, OpenURL, Shortcut, Pick, TapSwitch,
         MemoryWarning,  // as the system sends it when memory runs low
+        MoveRow, TapAccessory, Scroll, TapLastRow,
     };
     Kind kind;
     size_t line = 0;         // 1-based
     std::string source;      // the line as written
     SWUIScriptText text;     // the text argument of the steps that take one
+    SWUIScriptText target;   // move-row: the row the first is moved onto
     std::string name;        // screenshot name, URL, shortcut type
     std::optional<std::string> sourceApplication;
     size_t index = 0;        // tap-tab
     double seconds = 0;      // wait, wait-for
+    double distance = 0;     // scroll: points, positive down
 };
 
 struct SWUIScriptError {

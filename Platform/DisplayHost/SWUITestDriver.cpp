@@ -120,6 +120,20 @@ bool swipeToDelete(const std::string& text) {
     return cell->showingDeleteConfirmation();
 }
 
+bool moveRow(UIView* row, UIView* onto) {
+    auto* cell = dynamic_cast<UITableViewCell*>(row);
+    UIView* grip = cell ? cell->reorderControl() : nullptr;
+    if (!grip || !onto || !onto->window()) return false;
+    auto keep = cell->sharedView();
+    auto keepOnto = onto->sharedView();
+    CGPoint from = screenCentre(*cell), to = screenCentre(*onto);
+    // From the grip, straight up or down by the distance between the rows.
+    drag(grip, {0, to.y - from.y});
+    return true;
+}
+
+bool moveRow(const std::string& text, const std::string& ontoText) { return moveRow(findRow(text), findRow(ontoText)); }
+
 std::vector<std::string> navigationStack() {
     UIViewController* root = keyRoot();
     if (auto* tabs = dynamic_cast<UITabBarController*>(root)) root = tabs->selectedViewController();

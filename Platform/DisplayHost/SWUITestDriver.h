@@ -33,6 +33,11 @@ bool tapRow(const std::string& text);
 // Swipes that row to the left, as a user does to show its delete button;
 // answers whether the button shows.
 bool swipeToDelete(const std::string& text);
+// In edit mode, drags the row's reorder control until the row lies over the
+// other row, as a user moves a row; false when either row does not show
+// or the first shows no reorder control.
+bool moveRow(UIView* row, UIView* onto);
+bool moveRow(const std::string& text, const std::string& ontoText);
 // The titles of the navigation stack on screen (the key window's root, or
 // its selected tab, when that is a navigation controller), root first;
 // empty when there is none.

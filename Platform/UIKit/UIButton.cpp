@@ -10,6 +10,21 @@ namespace {
 constexpr CGFloat kGlyphSide = 22;
 }
 
+// The info and contact-add glyph, drawn by its button in a view of its own
+// so that image insets may carry it past the button's edge, as the image of
+// the device's button goes. Touches pass through to the button.
+class UIButton::GlyphView : public UIView {
+public:
+    explicit GlyphView(const UIButton& button) : UIView(CGRectZero), button_(button) {
+        setOpaque(false);
+        setUserInteractionEnabled(false);
+    }
+    void drawRect(CGRect) override { button_.drawGlyph(bounds()); }
+
+private:
+    const UIButton& button_;  // the superview, which owns this view
+};
+
 UIButton::UIButton(UIButtonType type, CGRect frame) : UIControl(frame), type_(type) {
     setOpaque(false);
     titleLabel_ = std::make_shared<UILabel>();
@@ -18,6 +33,10 @@ UIButton::UIButton(UIButtonType type, CGRect frame) : UIControl(frame), type_(ty
     imageView_ = std::make_shared<UIImageView>();
     imageView_->setContentMode(UIViewContentModeCenter);
     addSubview(imageView_);
+    if (isGlyphType()) {
+        glyphView_ = std::make_shared<GlyphView>(*this);
+        addSubview(glyphView_);
+    }
     addSubview(titleLabel_);
     refresh();
 }
@@ -107,9 +126,35 @@ void UIButton::refresh() {
         colour = colour.colorWithAlphaComponent(colour.alpha() * 0.2);
     titleLabel_->setTextColor(colour);
     imageView_->setImage(currentImage());
+    if (glyphView_) glyphView_->setNeedsDisplay();
     imageView_->setAlpha(adjustsImageWhenHighlighted_ && (s & UIControlStateHighlighted) && !images_.count(UIControlStateHighlighted) ? 0.5 : 1);
     setNeedsLayout();
     setNeedsDisplay();
+}
+
+void UIButton::setImageEdgeInsets(UIEdgeInsets insets) {
+    imageEdgeInsets_ = insets;
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
+CGPoint UIButton::imageOffset() const {
+    // The image keeps its size inside a room narrowed by the insets, so
+    // it moves with the room's edge (left or right alignment) or with the
+    // room's centre.
+    const UIEdgeInsets& i = imageEdgeInsets_;
+    CGPoint offset{(i.left - i.right) / 2, (i.top - i.bottom) / 2};
+    switch (contentHorizontalAlignment()) {
+        case UIControlContentHorizontalAlignmentLeft: offset.x = i.left; break;
+        case UIControlContentHorizontalAlignmentRight: offset.x = -i.right; break;
+        default: break;
+    }
+    switch (contentVerticalAlignment()) {
+        case UIControlContentVerticalAlignmentTop: offset.y = i.top; break;
+        case UIControlContentVerticalAlignmentBottom: offset.y = -i.bottom; break;
+        default: break;
+    }
+    return offset;
 }
 
 CGSize UIButton::sizeThatFits(CGSize) const {
@@ -148,18 +193,26 @@ void UIButton::layoutSubviews() {
             default: return content.origin.y + (content.size.height - h) / 2;
         }
     };
-    imageView_->setFrame(CGRectMake(std::round(x), std::round(vertical(image.height)), image.width, image.height));
+    CGPoint shift = imageOffset();
+    imageView_->setFrame(
+        CGRectMake(std::round(x + shift.x), std::round(vertical(image.height) + shift.y), image.width, image.height));
     titleLabel_->setFrame(CGRectMake(std::round(x + image.width), std::round(vertical(title.height)), title.width, title.height));
+    if (glyphView_) {
+        CGRect b = bounds();
+        CGFloat side = std::min({b.size.width, b.size.height, kGlyphSide});
+        glyphView_->setFrame(CGRectMake(CGRectGetMidX(b) - side / 2 + shift.x, CGRectGetMidY(b) - side / 2 + shift.y, side, side));
+    }
 }
 
 void UIButton::drawRect(CGRect) {
     if (auto background = backgroundImageForState(state())) background->drawInRect(bounds());
-    if (!isGlyphType()) return;
+}
+
+void UIButton::drawGlyph(CGRect b) const {
     // The glyph: a circle of the tint with an "i" or a "+" (the disclosure
     // type shows the info glyph, as from iOS 7).
     UIColor tint = isEnabled() ? tintColor() : UIColor(0.5, 0.5, 0.5, 1);
     if (isHighlighted()) tint = tint.colorWithAlphaComponent(0.2);
-    CGRect b = bounds();
     CGFloat side = std::min({b.size.width, b.size.height, kGlyphSide});
     CGPoint c{CGRectGetMidX(b), CGRectGetMidY(b)};
     CGFloat r = side / 2 - 1;

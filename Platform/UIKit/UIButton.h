@@ -47,6 +47,12 @@ public:
     UIImageView* imageView() const { return imageView_.get(); }
     UIEdgeInsets contentEdgeInsets() const { return contentEdgeInsets_; }
     void setContentEdgeInsets(UIEdgeInsets insets);
+    // Moves the image (or the drawn glyph) within the content: the insets
+    // narrow the image's room on each side, so equal and opposite left
+    // and right values shift it sideways by that much. Not counted in the
+    // fitting size, as on the device.
+    UIEdgeInsets imageEdgeInsets() const { return imageEdgeInsets_; }
+    void setImageEdgeInsets(UIEdgeInsets insets);
     bool showsTouchWhenHighlighted() const { return showsTouchWhenHighlighted_; }
     void setShowsTouchWhenHighlighted(bool shows) { showsTouchWhenHighlighted_ = shows; }
     bool adjustsImageWhenHighlighted() const { return adjustsImageWhenHighlighted_; }
@@ -63,6 +69,8 @@ public:
 
 private:
     bool isGlyphType() const { return type_ >= UIButtonTypeDetailDisclosure; }
+    class GlyphView;
+    void drawGlyph(CGRect rect) const;
     void refresh();
     template <class T>
     static T forState(const std::map<unsigned, T>& values, unsigned state, T fallback);
@@ -70,11 +78,15 @@ private:
     UIButtonType type_;
     std::shared_ptr<UILabel> titleLabel_;
     std::shared_ptr<UIImageView> imageView_;
+    std::shared_ptr<UIView> glyphView_;  // the glyph types' drawing
     std::map<unsigned, std::string> titles_;
     std::map<unsigned, UIColor> titleColors_;
     std::map<unsigned, std::shared_ptr<UIImage>> images_;
     std::map<unsigned, std::shared_ptr<UIImage>> backgroundImages_;
     UIEdgeInsets contentEdgeInsets_;
+    UIEdgeInsets imageEdgeInsets_;
+    // How far the image insets move the image from where it would be.
+    CGPoint imageOffset() const;
     bool showsTouchWhenHighlighted_ = false;
     bool adjustsImageWhenHighlighted_ = true;
 };

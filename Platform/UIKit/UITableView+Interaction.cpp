@@ -78,6 +78,7 @@ void UITableView::setEditing(bool editing, bool animated) {
     if (editing == editing_) return;
     auto self = retainSelf();
     hideDeleteConfirmation();
+    reordering_.reset();
     editing_ = editing;
     for (auto& [path, cell] : visible_) configureCell(*cell, path);
     setNeedsLayout();
@@ -150,14 +151,93 @@ void UITableView::accessoryTapped(UITableViewCell& cell) {
     tableDelegate_->accessoryButtonTappedForRowWithIndexPath(*this, *path);
 }
 
+bool UITableView::canReorderRow(const NSIndexPath& indexPath) {
+    if (!dataSource_ || !dataSource_->respondsToMoveRowAtIndexPath()) return false;
+    if (indexPath.section < 0 || indexPath.section >= numberOfSections() || indexPath.row < 0 ||
+        indexPath.row >= numberOfRowsInSection(indexPath.section))
+        return false;
+    return dataSource_->canMoveRowAtIndexPath(*this, indexPath);
+}
+
+std::optional<NSIndexPath> UITableView::proposedIndexPathForReorderAtPoint(CGPoint point, const NSIndexPath& source) {
+    long count = numberOfSections();
+    if (count <= 0) return std::nullopt;
+    // The section the point is over; above the first or below the last,
+    // that one.
+    long section = 0;
+    for (long s = 0; s < count; ++s)
+        if (point.y >= rectForSection(s).origin.y) section = s;
+    long rows = numberOfRowsInSection(section);
+    // Into another section a row may also go after its last row.
+    long last = section == source.section ? rows - 1 : rows;
+    if (last < 0) return NSIndexPath::indexPathForRow(0, section);
+    for (long r = 0; r < rows; ++r) {
+        CGRect row = rectForRowAtIndexPath(NSIndexPath::indexPathForRow(r, section));
+        if (point.y < CGRectGetMaxY(row)) return NSIndexPath::indexPathForRow(std::min(r, last), section);
+    }
+    return NSIndexPath::indexPathForRow(last, section);
+}
+
+bool UITableView::moveRowByReordering(const NSIndexPath& source, const NSIndexPath& proposed) {
+    auto self = retainSelf();
+    if (!editing_ || !canReorderRow(source)) return false;
+    if (proposed.section < 0 || proposed.section >= numberOfSections() || proposed.row < 0 ||
+        proposed.row > numberOfRowsInSection(proposed.section))
+        return false;
+    NSIndexPath target = tableDelegate_ ? tableDelegate_->targetIndexPathForMoveFromRowAtIndexPath(*this, source, proposed)
+                                        : proposed;
+    if (target != source) dataSource_->moveRowAtIndexPath(*this, source, target);
+    // The data source's model has the row at its new place: show it so.
+    reloadData();
+    return true;
+}
+
 // A drag that goes sideways over a row is a swipe: to the left it shows the
-// row's delete button, to the right it hides it. Anything else scrolls.
-// The recognizer reports a drag from where it was recognized, so its
-// direction shows with the first move after that.
+// row's delete button, to the right it hides it. In edit mode a drag that
+// starts on a reorder control carries that row, which lands where it is let
+// go. Anything else scrolls. The recognizer reports a drag from where it
+// was recognized, so its direction shows with the first move after that.
 void UITableView::handlePan(UIPanGestureRecognizer& pan) {
     CGPoint t = pan.translationInView(this);
+    if (reordering_) {
+        auto* cell = cellForRowAtIndexPath(*reordering_);
+        CGRect moved = reorderingFrame_;
+        moved.origin.y += t.y;
+        if (pan.state() == UIGestureRecognizerStateChanged) {
+            // The row follows the finger, above the others.
+            if (cell) {
+                cell->setFrame(moved);
+                bringSubviewToFront(cell);
+            }
+            return;
+        }
+        NSIndexPath source = *reordering_;
+        reordering_.reset();
+        if (cell) cell->setFrame(reorderingFrame_);
+        std::optional<NSIndexPath> proposed;
+        if (pan.state() == UIGestureRecognizerStateEnded)
+            proposed = proposedIndexPathForReorderAtPoint({CGRectGetMidX(moved), CGRectGetMidY(moved)}, source);
+        if (proposed) moveRowByReordering(source, *proposed);
+        else setNeedsLayout();
+        return;
+    }
     switch (pan.state()) {
         case UIGestureRecognizerStateBegan:
+            if (editing_) {
+                // Where the touch went down: the recognizer began some
+                // points later.
+                CGPoint location = pan.locationInView(this);
+                CGPoint down{location.x - t.x, location.y - t.y};
+                if (auto path = indexPathForRowAtPoint(down)) {
+                    auto* cell = cellForRowAtIndexPath(*path);
+                    UIView* grip = cell ? cell->reorderControl() : nullptr;
+                    if (grip && CGRectContainsPoint(grip->bounds(), grip->convertPointFromView(down, this))) {
+                        reordering_ = *path;
+                        reorderingFrame_ = cell->frame();
+                        return;
+                    }
+                }
+            }
             swipeDecided_ = false;
             swipeTracking_ = false;
             swipeStart_ = pan.locationInView(this);

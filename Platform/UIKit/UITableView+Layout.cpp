@@ -261,6 +261,7 @@ void UITableView::configureCell(UITableViewCell& cell, const NSIndexPath& path) 
         cell.setShouldIndentWhileEditing(!tableDelegate_ || tableDelegate_->shouldIndentWhileEditingRowAtIndexPath(*this, path));
     }
     cell.setEditing(editing_ && editable, false);
+    cell.setShowsReorderControl(editing_ && canReorderRow(path));
     cell.setSelected(selected_ && *selected_ == path, false);
     if (!(swiped_ && *swiped_ == path)) cell.setShowingDeleteConfirmation(false);
     UIView* self = this;
@@ -333,7 +334,9 @@ void UITableView::layoutCells() {
             cell = it->second;
         }
         CGRect rect = rectForRowAtIndexPath(path);
-        cell->setFrame(CGRectMake(0, rect.origin.y, width, rect.size.height));
+        // A row being dragged by its reorder control stays where the
+        // finger holds it.
+        if (!(reordering_ && *reordering_ == path)) cell->setFrame(CGRectMake(0, rect.origin.y, width, rect.size.height));
         configureCell(*cell, path);
         if (fresh || cell->superview() != this) {
             // Cells lie below the section views and the index.

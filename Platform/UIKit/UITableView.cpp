@@ -87,6 +87,8 @@ void UITableView::setSectionFooterHeight(CGFloat height) {
 void UITableView::reloadData() {
     auto self = retainSelf();
     hideDeleteConfirmation();
+    // A drag of a row's reorder control ends with the rows it was among.
+    reordering_.reset();
     auto cells = std::move(visible_);
     visible_.clear();
     for (auto& [path, cell] : cells) recycle(cell);

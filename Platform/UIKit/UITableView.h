@@ -91,6 +91,14 @@ public:
     // Whether the data source answers commitEditingStyle (swipes and edit
     // mode delete only then).
     virtual bool respondsToCommitEditingStyle() const { return true; }
+    // Moving rows in edit mode: a row shows its reorder control while the
+    // data source answers moveRowAtIndexPath and lets that row move. The
+    // move is the data source's to make in its model; the table then shows
+    // the rows again.
+    virtual bool canMoveRowAtIndexPath(UITableView& tableView, const NSIndexPath& indexPath) { return true; }
+    virtual void moveRowAtIndexPath(UITableView& tableView, const NSIndexPath& sourceIndexPath,
+                                    const NSIndexPath& destinationIndexPath) {}
+    virtual bool respondsToMoveRowAtIndexPath() const { return false; }
 };
 
 class UITableViewDelegate : public UIScrollViewDelegate {
@@ -126,6 +134,12 @@ public:
     }
     virtual void willBeginEditingRowAtIndexPath(UITableView& tableView, const NSIndexPath& indexPath) {}
     virtual void didEndEditingRowAtIndexPath(UITableView& tableView, const NSIndexPath& indexPath) {}
+    // Where a row being moved would land at the proposed place; the
+    // proposed place itself by default.
+    virtual NSIndexPath targetIndexPathForMoveFromRowAtIndexPath(UITableView& tableView, const NSIndexPath& sourceIndexPath,
+                                                                 const NSIndexPath& proposedDestinationIndexPath) {
+        return proposedDestinationIndexPath;
+    }
 };
 
 class UITableView : public UIScrollView {
@@ -240,6 +254,14 @@ public:
     // The row showing its delete button, if any.
     std::optional<NSIndexPath> indexPathForSwipedRow() const { return swiped_; }
     void hideDeleteConfirmation();
+    // What letting go of a row's reorder control over the proposed place
+    // does: the delegate names the target, the data source moves the row
+    // there (nothing when it stays where it was) and the table shows the
+    // rows again. False when the row cannot be moved (not in edit mode, no
+    // mover, a row that does not move, a path out of range).
+    bool moveRowByReordering(const NSIndexPath& sourceIndexPath, const NSIndexPath& proposedIndexPath);
+    // The row whose reorder control is being dragged, if any.
+    std::optional<NSIndexPath> indexPathForReorderingRow() const { return reordering_; }
 
     void setFrame(CGRect frame) override;
     // Scrolling shows other rows: the table lays out again.
@@ -275,6 +297,12 @@ private:
     void confirmDeletion(UITableViewCell& cell);
     void editingControlTapped(UITableViewCell& cell);
     void accessoryTapped(UITableViewCell& cell);
+    bool canReorderRow(const NSIndexPath& indexPath);
+    // The place a row dragged to the point (in the table's coordinates)
+    // is proposed for: the row under it, or the start or end of the
+    // section it is over (the end of another section is one past its last
+    // row, as dropping there adds to it).
+    std::optional<NSIndexPath> proposedIndexPathForReorderAtPoint(CGPoint point, const NSIndexPath& source);
     CGFloat contentWidth() const;
 
     UITableViewStyle style_;
@@ -319,6 +347,8 @@ private:
     bool swipeTracking_ = false;
     bool swipeDecided_ = false;
     CGPoint swipeStart_{};
+    std::optional<NSIndexPath> reordering_;
+    CGRect reorderingFrame_{};
     std::shared_ptr<UITapGestureRecognizer> tap_;
     UIActionToken tapToken_;
 };

@@ -12,6 +12,7 @@ namespace {
 
 constexpr CGFloat kStandardMargin = 15;
 constexpr CGFloat kEditingControlWidth = 38;
+constexpr CGFloat kReorderControlWidth = 38;
 constexpr CGFloat kDeleteButtonMinimumWidth = 82;
 const UIColor kDetailGrey(0.56, 0.56, 0.58, 1);
 const UIColor kChevronGrey(0.78, 0.78, 0.8, 1);
@@ -107,6 +108,20 @@ public:
 
 private:
     UITableViewCellEditingStyle style_ = UITableViewCellEditingStyleDelete;
+};
+
+// The reorder control: three grey bars, the grip a row is dragged by.
+class SWCellReorderControl : public UIView {
+public:
+    SWCellReorderControl() : UIView(CGRectZero) { setOpaque(false); }
+    void drawRect(CGRect) override {
+        CGRect b = bounds();
+        CGFloat x = std::round((b.size.width - 18) / 2), y = std::round(b.size.height / 2) - 4;
+        UIColor(0.73, 0.73, 0.75, 1).setFill();
+        for (int i = 0; i < 3; ++i)
+            UIRectFillUsingBlendMode(CGRectMake(x, y + i * 3.5, 18, 1.5), kCGBlendModeNormal);
+    }
+    std::string accessibilityLabel() const override { return "Reorder"; }
 };
 
 std::shared_ptr<UILabel> makeLabel(CGFloat size, const UIColor& colour) {
@@ -262,6 +277,22 @@ void UITableViewCell::setEditing(bool editing, bool) {
         if (shown && editingControl_->superview() != this) addSubview(editingControl_);
         if (!shown && editingControl_->superview() == this) editingControl_->removeFromSuperview();
     }
+    refreshReorderControl();
+}
+
+void UITableViewCell::setShowsReorderControl(bool shows) {
+    if (shows == showsReorderControl_) return;
+    showsReorderControl_ = shows;
+    refreshReorderControl();
+}
+
+void UITableViewCell::refreshReorderControl() {
+    bool shown = editing_ && showsReorderControl_;
+    if (shown && !reorderControl_) reorderControl_ = std::make_shared<SWCellReorderControl>();
+    if (reorderControl_) {
+        if (shown && reorderControl_->superview() != this) addSubview(reorderControl_);
+        if (!shown && reorderControl_->superview() == this) reorderControl_->removeFromSuperview();
+    }
     setNeedsLayout();
 }
 
@@ -348,7 +379,13 @@ void UITableViewCell::layoutSubviews() {
             right = x - (accessoryView_ ? 8 : 10);
         }
     }
-    CGFloat contentWidth = std::max(0.0, (accessory && !editing_ ? right + deleteWidth : w) - left);
+    // The reorder control takes the accessory's place while editing.
+    bool reorderShown = editing_ && showsReorderControl_ && reorderControl_;
+    if (reorderShown) {
+        reorderControl_->setFrame(CGRectMake(w - kReorderControlWidth - deleteWidth, 0, kReorderControlWidth, h));
+        right = w - kReorderControlWidth;
+    }
+    CGFloat contentWidth = std::max(0.0, (accessory && !editing_ ? right + deleteWidth : reorderShown ? right : w) - left);
     contentView_->setFrame(CGRectMake(left - deleteWidth, 0, contentWidth, h));
 
     // Inside the content view, by style.

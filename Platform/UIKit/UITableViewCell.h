@@ -103,6 +103,12 @@ public:
     // (nullptr while not shown).
     UIView* deleteButton() const { return showingDelete_ ? deleteButton_.get() : nullptr; }
     UIView* editingControl() const { return editing_ && editingStyle_ != UITableViewCellEditingStyleNone ? editingControl_.get() : nullptr; }
+    // The reorder control at the right in edit mode, which drags the row to
+    // another place (the table shows it for rows its data source can move).
+    bool showsReorderControl() const { return showsReorderControl_; }
+    void setShowsReorderControl(bool shows);
+    // nullptr while not shown.
+    UIView* reorderControl() const { return editing_ && showsReorderControl_ ? reorderControl_.get() : nullptr; }
     // What the editing control and delete button do; set by the table.
     void setEditingActions(std::function<void(UITableViewCell&)> control, std::function<void(UITableViewCell&)> confirm);
     // What the detail button does; set by the table.
@@ -128,6 +134,7 @@ public:
 private:
     void makeAccessory();
     void refreshSelection(bool animated);
+    void refreshReorderControl();
 
     UITableViewCellStyle style_;
     std::string reuseIdentifier_;
@@ -149,6 +156,8 @@ private:
     bool indentWhileEditing_ = true;
     std::shared_ptr<UIButton> deleteButton_;
     std::shared_ptr<UIView> editingControl_;
+    bool showsReorderControl_ = false;
+    std::shared_ptr<UIView> reorderControl_;
     std::function<void(UITableViewCell&)> controlAction_;
     std::function<void(UITableViewCell&)> confirmAction_;
     std::function<void(UITableViewCell&)> accessoryAction_;

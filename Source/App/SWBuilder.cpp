@@ -2,6 +2,9 @@
 
 #include "Ads/SWAdColony.h"
 #include "App/SWIntentHandler.h"
+#include "Controller/ViewController/CustomCleanup/SWCustomCleanupDetailViewController.h"
+#include "Controller/ViewController/CustomCleanup/SWCustomCleanupViewController.h"
+#include "Controller/ViewController/CustomCleanup/SWTreeNavigationController.h"
 #include "Controller/ViewController/DeletableItems/SWDictionariesViewController.h"
 #include "Controller/ViewController/DeletableItems/SWPreferenceFilesViewController.h"
 #include "Controller/ViewController/DeletableItems/SWWallpapersViewController.h"
@@ -292,6 +295,7 @@ std::shared_ptr<SWCleanViewController> SWBuilder::buildCleanViewController() {
     controller->setCleanupViewController(cleanupViewController());
     // Exclusion bit 1: the cleaning.
     controller->setExcludedAppsViewController(buildExcludedAppsViewController(1));
+    controller->setCustomCleanupViewController(buildCustomCleanupViewController());
     return controller;
 }
 
@@ -391,4 +395,26 @@ void SWBuilder::configureSWViewController(SWViewController& controller) {
     // without owning it.
     controller.setKeyboardListener(std::shared_ptr<SWKeyboardState>(std::shared_ptr<void>(), &keyboardListener()));
     controller.setImageCache(imageCache());
+}
+
+std::shared_ptr<SWCustomCleanupViewController> SWBuilder::buildCustomCleanupViewController() {
+    auto controller = std::make_shared<SWCustomCleanupViewController>(&cleanupSettings());
+    configureSWViewController(*controller);
+    controller->setCustomCleanupDetailViewController(buildCustomCleanupDetailViewController());
+    return controller;
+}
+
+std::shared_ptr<SWCustomCleanupDetailViewController> SWBuilder::buildCustomCleanupDetailViewController() {
+    auto controller = std::make_shared<SWCustomCleanupDetailViewController>(&cleanupSettings());
+    configureSWViewController(*controller);
+    auto browser = buildTreeNavigationController();
+    browser->setTreeNavigationControllerDelegate(controller);
+    controller->setTreeNavigationController(browser);
+    return controller;
+}
+
+std::shared_ptr<SWTreeNavigationController> SWBuilder::buildTreeNavigationController() {
+    auto controller = std::make_shared<SWTreeNavigationController>(appList());
+    controller->setImageCache(imageCache());
+    return controller;
 }

@@ -33,6 +33,9 @@ class SWCleanupSettings;
 class SWAptSourcesClearer;
 class SWCore;
 class SWCSAddonsViewController;
+class SWCustomCleanupDetailViewController;
+class SWCustomCleanupViewController;
+class SWTreeNavigationController;
 class SWDaemonList;
 class SWDaemonsViewController;
 class SWDictionariesViewController;
@@ -199,6 +202,14 @@ public:
     // The screen is also the preference-file list's reload delegate.
     std::shared_ptr<SWPreferenceFilesViewController> buildPreferenceFilesViewController();
     std::shared_ptr<SWWallpapersViewController> buildWallpapersViewController();
+
+    // ---- the custom cleanup screens: fresh on every call. The list (with a
+    // new editor) and the editor (with a new file tree browser whose
+    // delegate it is) are configured; the browser is not, and gets the
+    // image cache alone.
+    std::shared_ptr<SWCustomCleanupViewController> buildCustomCleanupViewController();
+    std::shared_ptr<SWCustomCleanupDetailViewController> buildCustomCleanupDetailViewController();
+    std::shared_ptr<SWTreeNavigationController> buildTreeNavigationController();
 
 private:
     SWBuilder() = default;

@@ -183,6 +183,41 @@ TEST_F(UIControlsTest, ButtonsSendTheirEventsAndDrawTheirTitleAndGlyph) {
     EXPECT_TRUE(near(windowPixel(*window, 211, 21), kTint, 90) || near(windowPixel(*window, 211, 21.5), kTint, 90));
 }
 
+TEST_F(UIControlsTest, ImageInsetsMoveTheImageAndTheGlyphOnly) {
+    // An enlarged add button whose glyph is moved 10 points right: the
+    // centre of its plus follows, the fitting size does not.
+    auto add = UIButton::buttonWithType(UIButtonTypeContactAdd);
+    add->setFrame({100, 100, 33, 33});
+    window->addSubview(add);
+    advance(0);
+    // The circle's left edge, 10 points left of the centre.
+    EXPECT_TRUE(near(windowPixel(*window, 106.5, 116.5), kTint, 90)) << "the circle around the middle";
+    add->setImageEdgeInsets({0, 10, 0, -10});
+    advance(0);
+    EXPECT_FALSE(near(windowPixel(*window, 106.5, 116.5), kTint, 90));
+    EXPECT_TRUE(near(windowPixel(*window, 126.5, 116.5), kTint, 60)) << "the plus moved right";
+    // Past the button's own right edge (133), as the device's image goes.
+    EXPECT_TRUE(near(windowPixel(*window, 136.5, 116.5), kTint, 90));
+    EXPECT_EQ(add->sizeThatFits(CGSizeZero), CGSizeMake(22, 22));
+
+    // An image button: the image view moves by the insets, by alignment.
+    UIGraphicsBeginImageContextWithOptions({10, 10}, true, 1);
+    auto image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    ASSERT_TRUE(image);
+    auto button = std::make_shared<UIButton>(CGRectMake(0, 0, 60, 30));
+    button->setImage(image, UIControlStateNormal);
+    button->layoutSubviews();
+    EXPECT_EQ(button->imageView()->frame().origin.x, 25);
+    button->setImageEdgeInsets({0, 10, 0, -10});
+    button->layoutSubviews();
+    EXPECT_EQ(button->imageView()->frame().origin.x, 35);
+    button->setContentHorizontalAlignment(UIControlContentHorizontalAlignmentLeft);
+    button->setImageEdgeInsets({4, 6, 0, 0});
+    button->layoutSubviews();
+    EXPECT_EQ(button->imageView()->frame().origin, CGPointMake(6, 12));
+}
+
 TEST_F(UIControlsTest, SwitchesFlipOnTapAndSlideOnTheClock) {
     auto toggle = std::make_shared<UISwitch>(CGRectMake(50, 50, 0, 0));
     EXPECT_EQ(toggle->frame().size, CGSizeMake(51, 31));

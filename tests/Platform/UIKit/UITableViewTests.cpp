@@ -165,6 +165,77 @@ TEST_F(UITableViewTest, EditModeAndSwipesDeleteThroughTheDataSource) {
     EXPECT_EQ(table->numberOfRowsInSection(0), 498);
 }
 
+// Rows that also move: a pinned row stays; the delegate keeps moved rows
+// in their own section.
+class MovableRows : public Rows {
+public:
+    bool respondsToMoveRowAtIndexPath() const override { return true; }
+    bool canMoveRowAtIndexPath(UITableView&, const NSIndexPath& path) override { return path != pinned; }
+    void moveRowAtIndexPath(UITableView&, const NSIndexPath& from, const NSIndexPath& to) override {
+        moves.emplace_back(from, to);
+        std::string text = sections[from.section][from.row];
+        sections[from.section].erase(sections[from.section].begin() + from.row);
+        sections[to.section].insert(sections[to.section].begin() + to.row, text);
+    }
+    NSIndexPath targetIndexPathForMoveFromRowAtIndexPath(UITableView&, const NSIndexPath& from,
+                                                         const NSIndexPath& proposed) override {
+        proposals.push_back(proposed);
+        return proposed.section == from.section ? proposed : NSIndexPath{from.section, 0};
+    }
+    NSIndexPath pinned{0, 0};
+    std::vector<std::pair<NSIndexPath, NSIndexPath>> moves;
+    std::vector<NSIndexPath> proposals;
+};
+
+TEST_F(UITableViewTest, RowsMoveByTheirReorderControlInEditModeOnly) {
+    MovableRows movable;
+    movable.sections = {{"Pinned", "A", "B", "C", "D"}, {"X", "Y"}};
+    table = std::make_shared<UITableView>(window->bounds(), UITableViewStyleGrouped);
+    table->setDataSource(&movable);
+    table->setDelegate(&movable);
+    window->addSubview(table);
+    advance(0);
+    // Out of edit mode there are no grips, and a drag scrolls.
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 1})->reorderControl(), nullptr);
+    EXPECT_FALSE(SWUITestDriver::moveRow("A", "C"));
+    EXPECT_FALSE(table->moveRowByReordering({0, 1}, {0, 3}));
+
+    table->setEditing(true, false);
+    advance(0);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 0})->reorderControl(), nullptr) << "the pinned row does not move";
+    auto* cell = table->cellForRowAtIndexPath({0, 1});
+    ASSERT_NE(cell->reorderControl(), nullptr);
+    EXPECT_EQ(CGRectGetMaxX(cell->reorderControl()->frame()), cell->bounds().size.width) << "at the right edge";
+    EXPECT_LE(CGRectGetMaxX(cell->contentView()->frame()), cell->reorderControl()->frame().origin.x);
+
+    // Dragged down onto "C": the data source moves it there, the table
+    // shows the new order.
+    EXPECT_TRUE(SWUITestDriver::moveRow("A", "C"));
+    ASSERT_EQ(movable.moves.size(), 1u);
+    EXPECT_EQ(movable.moves[0], std::make_pair(NSIndexPath{0, 1}, NSIndexPath{0, 3}));
+    advance(0);
+    EXPECT_EQ(movable.sections[0], (std::vector<std::string>{"Pinned", "B", "C", "A", "D"}));
+    EXPECT_EQ(textAt(0, 3), "A");
+    // Up again, onto the first movable row.
+    EXPECT_TRUE(SWUITestDriver::moveRow("D", "B"));
+    EXPECT_EQ(movable.sections[0], (std::vector<std::string>{"Pinned", "D", "B", "C", "A"}));
+    // Into the other section the proposal may be one past its last row;
+    // the delegate sends the row back to the top of its own section.
+    EXPECT_TRUE(table->moveRowByReordering({0, 2}, {1, 2}));
+    EXPECT_EQ(movable.proposals.back(), (NSIndexPath{1, 2}));
+    EXPECT_EQ(movable.sections[0], (std::vector<std::string>{"B", "Pinned", "D", "C", "A"}));
+    EXPECT_EQ(movable.sections[1], (std::vector<std::string>{"X", "Y"}));
+    // Let go where it started: no move.
+    size_t moves = movable.moves.size();
+    EXPECT_TRUE(table->moveRowByReordering({0, 3}, {0, 3}));
+    EXPECT_EQ(movable.moves.size(), moves);
+    // Out of range: refused.
+    EXPECT_FALSE(table->moveRowByReordering({0, 9}, {0, 1}));
+    EXPECT_FALSE(table->moveRowByReordering({0, 3}, {5, 0}));
+    table->setDataSource(nullptr);
+    table->setDelegate(static_cast<UITableViewDelegate*>(nullptr));
+}
+
 TEST_F(UITableViewTest, UpdatesAreCheckedAgainstTheDataSource) {
     rows.sections = {numbered("A", 5), numbered("B", 5)};
     makeTable(UITableViewStyleGrouped);

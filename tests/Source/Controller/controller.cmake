@@ -56,3 +56,7 @@ sw_add_device_test(SWSettingsScreensDeviceTests APP SOURCES Source/Controller/SW
 # maker's server served over HTTPS from the device's loopback.
 sw_add_test(SWAlertCenterTests Source/Controller/SWAlertCenterTests.cpp)
 sw_add_device_test(SWAlertCenterDeviceTests APP SOURCES Source/Controller/SWAlertCenterDeviceTests.cpp)
+# The custom cleanup screens through the application's script runner in a
+# populated device: the list, the file tree browser and a Clean run.
+sw_add_device_test(CustomCleanupRunDeviceTests APP DEVICE_OPTIONS --populate
+  SOURCES Source/Controller/CustomCleanupRunDeviceTests.cpp)

@@ -1,0 +1,323 @@
+#include "Controller/ViewController/CustomCleanup/SWTreeViewController.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include <sys/stat.h>
+
+#include "Categories/UIImage+Tools.h"
+#include "Categories/UIViewController+SWModal.h"
+#include "Controller/ViewController/CustomCleanup/SWTreeNavigationController.h"
+#include "Foundation/NSException.h"
+#include "Foundation/NSFileTypeNames.h"
+#include "Foundation/NSFoundationVersion.h"
+#include "Foundation/NSStringCompare.h"
+#include "MobileContainerManager/MCMContainer.h"
+#include "Model/SWAppList.h"
+#include "Services/SWImageCache.h"
+#include "UIKit/UIBarButtonItem.h"
+#include "UIKit/UIColor.h"
+#include "View/Table/SWTableViewCell.h"
+#include "View/Theming/UIColor+SWColorScheme.h"
+
+namespace {
+
+using NSFileManager::NSFileType;
+
+constexpr const char* kCellIdentifier = "cell";
+constexpr const char* kAppCellIdentifier = "appCell";
+// The contact-add button is drawn this much larger, so that a finger finds it.
+constexpr CGFloat kAddButtonScale = 1.5;
+// From iOS 7 the glyph sits this far right of the enlarged button's centre,
+// towards the row's edge.
+constexpr CGFloat kAddButtonImageShift = 10;
+
+bool lessCaseInsensitive(const std::string& a, const std::string& b) {
+    return NSStringCompare::compare(a, b, NSStringCompare::CaseInsensitive) < 0;
+}
+
+// "path" ends with the folder "dir": equal, or a longer path whose
+// components before it differ ("/private/var/..." for "/var/...").
+bool pathEndsWith(const std::string& path, const std::optional<std::string>& dir) {
+    if (!dir || dir->empty() || path.size() < dir->size()) return false;
+    if (path.compare(path.size() - dir->size(), dir->size(), *dir) != 0) return false;
+    return path.size() == dir->size() || (*dir)[0] == '/' || path[path.size() - dir->size() - 1] == '/';
+}
+
+// Whether the candidate folder is the subfolder of that name: its last
+// component is the name.
+bool isFolderNamed(const std::string& candidate, const std::string& name) {
+    return NSStringPathAdditions::lastPathComponent(NSStringPathAdditions::stringByTrimmingTrailingSlashes(candidate)) ==
+           name;
+}
+
+std::string trimmed(const std::string& text) {
+    const char* blanks = " \t\n\r\v\f";
+    size_t start = text.find_first_not_of(blanks);
+    if (start == std::string::npos) return {};
+    size_t end = text.find_last_not_of(blanks);
+    return text.substr(start, end - start + 1);
+}
+
+// What stat (links followed) says the item is.
+NSFileType typeOfStat(const struct stat& st) {
+    if (S_ISREG(st.st_mode)) return NSFileType::Regular;
+    if (S_ISDIR(st.st_mode)) return NSFileType::Directory;
+    return NSFileType::Unknown;
+}
+
+}  // namespace
+
+SWTreeViewController::SWTreeViewController(std::shared_ptr<SWAppList> appList) : appList_(std::move(appList)) {
+    if (!appList_) throw NSException(NSInternalInconsistencyException, "Invalid parameter not satisfying: appList");
+}
+
+std::shared_ptr<UIImage> SWTreeViewController::linkFileIcon() {
+    static const std::shared_ptr<UIImage> icon =
+        UIImageTools::addOverlay(UIImage::imageNamed("FileIcon"), UIImage::imageNamed("LinkIcon"));
+    return icon;
+}
+
+std::shared_ptr<UIImage> SWTreeViewController::linkFolderIcon() {
+    static const std::shared_ptr<UIImage> icon =
+        UIImageTools::addOverlay(UIImage::imageNamed("FolderIcon"), UIImage::imageNamed("LinkIcon"));
+    return icon;
+}
+
+std::string SWTreeViewController::childPath(const std::string& name) const {
+    return NSStringPathAdditions::stringByAppendingPathComponent(folderPath_, name);
+}
+
+SWTreeAppDirType SWTreeViewController::appDirType() const {
+    if (pathEndsWith(folderPath_, SWAppList::userAppBundleContainerDir())) return SWTreeAppDirType::UserAppBundle;
+    if (pathEndsWith(folderPath_, SWAppList::userAppDataContainerDir()) ||
+        pathEndsWith(folderPath_, SWAppList::systemAppDataContainerDir()))
+        return SWTreeAppDirType::AppData;
+    if (pathEndsWith(folderPath_, SWAppList::pluginDataContainerDir())) return SWTreeAppDirType::PluginData;
+    if (pathEndsWith(folderPath_, SWAppList::userGroupDataContainerDir()) ||
+        pathEndsWith(folderPath_, SWAppList::systemGroupDataContainerDir()))
+        return SWTreeAppDirType::GroupData;
+    if (pathEndsWith(folderPath_, SWAppList::systemAppBundleContainerDir())) return SWTreeAppDirType::SystemAppBundle;
+    return SWTreeAppDirType::None;
+}
+
+std::optional<SWTreeEntry> SWTreeViewController::appDirDictionaryForSubdirWithName(const std::string& name,
+                                                                                    SWTreeAppDirType type) const {
+    if (type == SWTreeAppDirType::None) return std::nullopt;
+    std::optional<SWTreeEntry> found;
+    // Every application, user ones included: before iOS 8 the containers
+    // carry no metadata, and the catalogue is all that names them.
+    for (const auto& app : appList_->appListWithTypeMask(SWAppTypeMaskSystem | SWAppTypeMaskUser)) {
+        std::vector<std::string> candidates;
+        switch (type) {
+            case SWTreeAppDirType::SystemAppBundle: candidates.push_back(app->bundlePath()); break;
+            case SWTreeAppDirType::UserAppBundle:
+                if (app->bundleContainer()) candidates.push_back(*app->bundleContainer());
+                break;
+            case SWTreeAppDirType::AppData:
+                if (app->dataContainer()) candidates.push_back(*app->dataContainer());
+                break;
+            case SWTreeAppDirType::PluginData:
+                if (app->pluginDataContainers())
+                    for (const auto& [plugin, path] : *app->pluginDataContainers()) candidates.push_back(path);
+                break;
+            case SWTreeAppDirType::GroupData:
+                if (app->groupDataContainers())
+                    for (const auto& [group, path] : *app->groupDataContainers()) candidates.push_back(path);
+                break;
+            case SWTreeAppDirType::None: break;
+        }
+        if (std::any_of(candidates.begin(), candidates.end(), [&](const auto& c) { return isFolderNamed(c, name); })) {
+            found = SWTreeEntry{name, NSFileType::Directory, {}, NSFileType::Unknown, app->identifier(), app->displayName()};
+            break;
+        }
+    }
+    // From iOS 8 each container names its owner in a metadata file that the
+    // mobile user can write: read within the property-list reader's bounds,
+    // and only ever shown as text.
+    if (NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_8_0) {
+        if (auto identifier = MCMContainer::identifierInMetadataOfContainerAtPath(childPath(name)))
+            found = SWTreeEntry{name, NSFileType::Directory, {}, NSFileType::Unknown, *identifier, *identifier};
+    }
+    return found;
+}
+
+void SWTreeViewController::loadFolderAtPath(const std::string& path) {
+    bool isDirectory = false;
+    if (!NSFileManager::fileExistsAtPath(path, isDirectory) || !isDirectory) return;
+    folderPath_ = path;
+    navigationItem().setTitle(NSStringPathAdditions::lastPathComponent(path));
+    dataSource().removeAllSections();
+    entries_.clear();
+    addButtonTokens_.clear();
+    auto section = std::make_shared<SWTableViewSection>(kSectionName);
+    section->headerTitle = path;
+    dataSource().addSection(section);
+
+    std::vector<std::string> names = NSFileManager::contentsOfDirectoryAtPath(path).value_or(std::vector<std::string>{});
+    const SWTreeAppDirType kind = appDirType();
+    std::vector<SWTreeEntry> containers, folders, files;
+    for (const auto& name : names) {
+        const std::string full = childPath(name);
+        auto attributes = NSFileManager::attributesOfItemAtPath(full);
+        if (!attributes) continue;
+        SWTreeEntry entry{name, attributes->fileType};
+        switch (attributes->fileType) {
+            case NSFileType::Directory:
+                if (kind != SWTreeAppDirType::None) {
+                    if (auto container = appDirDictionaryForSubdirWithName(name, kind)) {
+                        containers.push_back(std::move(*container));
+                        break;
+                    }
+                }
+                folders.push_back(std::move(entry));
+                break;
+            case NSFileType::Regular: files.push_back(std::move(entry)); break;
+            case NSFileType::SymbolicLink: {
+                // Only looked at: the target is never opened here.
+                char resolved[PATH_MAX];
+                struct stat st {};
+                if (!::realpath(full.c_str(), resolved) || ::stat(resolved, &st) != 0) break;
+                entry.targetFilePath = resolved;
+                entry.targetFileType = typeOfStat(st);
+                if (entry.targetFileType == NSFileType::Directory) folders.push_back(std::move(entry));
+                else if (entry.targetFileType == NSFileType::Regular) files.push_back(std::move(entry));
+                break;
+            }
+            default: break;  // sockets, devices, pipes
+        }
+    }
+    std::sort(containers.begin(), containers.end(),
+              [](const auto& a, const auto& b) { return lessCaseInsensitive(*a.displayName, *b.displayName); });
+    auto byName = [](const auto& a, const auto& b) { return lessCaseInsensitive(a.fileName, b.fileName); };
+    std::sort(folders.begin(), folders.end(), byName);
+    std::sort(files.begin(), files.end(), byName);
+    for (auto* list : {&containers, &folders, &files})
+        for (auto& entry : *list) entries_.push_back(std::move(entry));
+
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const SWTreeEntry& entry = entries_[i];
+        auto row = std::make_shared<SWTableViewRow>(entry.fileName);
+        row->text = entry.fileName;
+        bool container = entry.displayName.has_value();
+        if (entry.leadsToDirectory() || container) row->accessoryView = addButtonWithTag(static_cast<long>(i));
+        if (entry.isLink()) row->image = entry.leadsToDirectory() ? linkFolderIcon() : linkFileIcon();
+        else if (!container) row->image = UIImage::imageNamed(entry.leadsToDirectory() ? "FolderIcon" : "FileIcon");
+        row->info = entry;
+        section->addRow(row);
+    }
+    if (const auto& table = tableView()) table->reloadData();
+}
+
+std::shared_ptr<UIButton> SWTreeViewController::addButtonWithTag(long tag) {
+    auto button = UIButton::buttonWithType(UIButtonTypeContactAdd);
+    CGRect frame = button->frame();
+    frame.size.width *= kAddButtonScale;
+    frame.size.height *= kAddButtonScale;
+    button->setFrame(frame);
+    button->setTag(tag);
+    if (NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_7_0)
+        button->setImageEdgeInsets({0, kAddButtonImageShift, 0, -kAddButtonImageShift});
+    std::weak_ptr<SWTreeViewController> weak =
+        std::static_pointer_cast<SWTreeViewController>(sharedController());
+    addButtonTokens_.push_back(button->addTarget(UIControlEventTouchUpInside, [weak](UIControl& sender, UIEvent*) {
+        if (auto self = weak.lock()) self->addButtonTapped(static_cast<const UIButton&>(sender));
+    }));
+    return button;
+}
+
+void SWTreeViewController::addButtonTapped(const UIButton& sender) {
+    const SWTreeEntry* entry = entryAtRow(sender.tag());
+    if (!entry) return;
+    if (entry->isLink()) {
+        if (entry->targetFileType == NSFileType::Directory) select(entry->targetFilePath, NSFileTypeDirectory);
+    } else if (entry->fileType == NSFileType::Directory) {
+        select(childPath(entry->fileName), NSFileTypeDirectory);
+    }
+}
+
+const SWTreeEntry* SWTreeViewController::entryAtRow(long row) const {
+    if (row < 0 || static_cast<size_t>(row) >= entries_.size()) return nullptr;
+    return &entries_[static_cast<size_t>(row)];
+}
+
+void SWTreeViewController::select(const std::string& filePath, const std::string& fileType) {
+    if (auto* tree = dynamic_cast<SWTreeNavigationController*>(navigationController()))
+        tree->selectFilePath(filePath, fileType);
+}
+
+void SWTreeViewController::viewDidLoad() {
+    SWTableViewController::viewDidLoad();
+    // Closes the whole browser without a pick.
+    std::weak_ptr<SWTreeViewController> weak =
+        std::static_pointer_cast<SWTreeViewController>(sharedController());
+    navigationItem().setRightBarButtonItem(
+        std::make_shared<UIBarButtonItem>(UIBarButtonSystemItemStop, [weak](UIBarButtonItem&) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (auto* navigation = self->navigationController())
+                UIViewControllerSWModal::SWDismissViewControllerHierarchy(*navigation);
+        }));
+}
+
+std::shared_ptr<UITableViewCell> SWTreeViewController::cellForRowAtIndexPath(UITableView& table,
+                                                                             const NSIndexPath& indexPath) {
+    auto row = dataSource().rowAtIndexPath(indexPath);
+    const SWTreeEntry* entry = entryAtRow(indexPath.row);
+    std::shared_ptr<UITableViewCell> cell;
+    if (entry && entry->displayName) {
+        cell = table.dequeueReusableCellWithIdentifier(kAppCellIdentifier);
+        if (!cell) cell = std::make_shared<SWTableViewCell>(UITableViewCellStyleSubtitle, kAppCellIdentifier);
+        cell->textLabel()->setText(*entry->displayName);
+        cell->detailTextLabel()->setText(entry->fileName);
+        cell->detailTextLabel()->setLineBreakMode(NSLineBreakByTruncatingMiddle);
+        cell->imageView()->setImage(nullptr);
+        if (auto cache = imageCache(); cache && entry->bundleIdentifier) {
+            // The placeholder at once; the icon when it has been found, if
+            // the cell still shows this row by then.
+            std::weak_ptr<UITableViewCell> weakCell = cell;
+            std::weak_ptr<UITableView> weakTable = std::static_pointer_cast<UITableView>(table.shared_from_this());
+            const NSIndexPath path = indexPath;
+            cell->imageView()->setImage(cache->iconForAppWithIdentifier(
+                *entry->bundleIdentifier, false, [weakCell, weakTable, path](std::shared_ptr<UIImage> icon) {
+                    auto shown = weakCell.lock();
+                    auto tableNow = weakTable.lock();
+                    if (!icon || !shown || !tableNow || tableNow->cellForRowAtIndexPath(path) != shown.get()) return;
+                    shown->imageView()->setImage(icon);
+                    shown->setNeedsLayout();
+                }));
+        }
+    } else {
+        cell = table.dequeueReusableCellWithIdentifier(kCellIdentifier);
+        if (!cell) cell = std::make_shared<SWTableViewCell>(UITableViewCellStyleDefault, kCellIdentifier);
+        cell->textLabel()->setText(row ? trimmed(row->name()) : std::string());
+        cell->imageView()->setImage(row ? row->image : nullptr);
+    }
+    cell->textLabel()->setLineBreakMode(NSLineBreakByTruncatingMiddle);
+    cell->setAccessoryView(row ? row->accessoryView : nullptr);
+    cell->textLabel()->setTextColor(entry && entry->isLink() ? UIColorSWColorScheme::generalInactiveColor()
+                                                              : UIColorSWColorScheme::generalTextColor());
+    return cell;
+}
+
+void SWTreeViewController::didSelectRowAtIndexPath(UITableView& table, const NSIndexPath& indexPath) {
+    // Keeps the level alive while a new stack replaces it.
+    auto keep = sharedController();
+    if (const SWTreeEntry* found = entryAtRow(indexPath.row)) {
+        const SWTreeEntry entry = *found;
+        auto* tree = dynamic_cast<SWTreeNavigationController*>(navigationController());
+        if (entry.fileType == NSFileType::Directory) {
+            if (tree) tree->pushFolder(childPath(entry.fileName));
+        } else if (entry.isLink()) {
+            if (entry.targetFileType == NSFileType::Directory) {
+                if (tree) tree->pushFolder(entry.targetFilePath);
+            } else {
+                select(entry.targetFilePath, NSFileTypeRegular);
+            }
+        } else {
+            select(childPath(entry.fileName), NSFileTypeRegular);
+        }
+    }
+    table.deselectRowAtIndexPath(indexPath, true);
+}

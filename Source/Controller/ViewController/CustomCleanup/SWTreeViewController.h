@@ -1,0 +1,98 @@
+#pragma once
+// One level of the file tree browser: the entries of one folder, folders
+// first, then files, each by name; in the folders that hold application
+// containers, the containers come first under the name of the application
+// they belong to, with its icon. Links show with the link overlay on their
+// icon and in the inactive colour, and stand for what they resolve to: a
+// link to a folder opens (and is picked as) the folder it leads to. A
+// dangling link, sockets, devices and other special files are not listed.
+//
+// Folder names, container metadata and link targets are the mobile user's:
+// the metadata is read with the bounded property-list reader, link targets
+// are only looked at (stat), never opened, and every name is shown as text.
+// A level is filled once, when the browser makes it. Main thread only.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Foundation/NSFileManager.h"
+#include "UIKit/UIButton.h"
+#include "View/SWTableViewController.h"
+
+class SWAppList;
+
+// What kind of container folder a level shows (decides how its subfolders
+// are named).
+enum class SWTreeAppDirType : int {
+    None = 0,
+    SystemAppBundle = 1,  // "/Applications": the bundles themselves
+    UserAppBundle = 2,    // user bundle containers
+    AppData = 3,          // user or system data containers
+    PluginData = 4,       // extensions' data containers
+    GroupData = 5,        // user or system group containers
+};
+
+// One listed entry: the row's info.
+struct SWTreeEntry {
+    std::string fileName;
+    NSFileManager::NSFileType fileType = NSFileManager::NSFileType::Unknown;
+    // Symbolic links: the resolved target and its kind (regular or
+    // directory).
+    std::string targetFilePath;
+    NSFileManager::NSFileType targetFileType = NSFileManager::NSFileType::Unknown;
+    // Application containers.
+    std::optional<std::string> bundleIdentifier;
+    std::optional<std::string> displayName;
+
+    bool isLink() const { return fileType == NSFileManager::NSFileType::SymbolicLink; }
+    bool leadsToDirectory() const {
+        return fileType == NSFileManager::NSFileType::Directory ||
+               (isLink() && targetFileType == NSFileManager::NSFileType::Directory);
+    }
+};
+
+class SWTreeViewController : public SWTableViewController {
+public:
+    static constexpr const char* kSectionName = "dirContents";
+
+    // Raises without an application list (a programming error).
+    explicit SWTreeViewController(std::shared_ptr<SWAppList> appList);
+
+    const std::shared_ptr<SWAppList>& appList() const { return appList_; }
+    const std::string& folderPath() const { return folderPath_; }
+
+    // Fills the level with the folder's entries; nothing when the path is
+    // not an existing folder.
+    void loadFolderAtPath(const std::string& path);
+    // The container kind of folderPath.
+    SWTreeAppDirType appDirType() const;
+    // The entry of the subfolder when it is an application container of the
+    // kind; nullopt otherwise.
+    std::optional<SWTreeEntry> appDirDictionaryForSubdirWithName(const std::string& name, SWTreeAppDirType type) const;
+    // The add button of the row at the index.
+    std::shared_ptr<UIButton> addButtonWithTag(long tag);
+    void addButtonTapped(const UIButton& sender);
+    // The entries as listed, in the rows' order.
+    const std::vector<SWTreeEntry>& entries() const { return entries_; }
+
+    // "FileIcon" and "FolderIcon" with the link overlay; made once.
+    static std::shared_ptr<UIImage> linkFileIcon();
+    static std::shared_ptr<UIImage> linkFolderIcon();
+
+    // ---- the base screen's and the table's
+    void viewDidLoad() override;
+    std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(UITableView& tableView, const NSIndexPath& indexPath) override;
+    void didSelectRowAtIndexPath(UITableView& tableView, const NSIndexPath& indexPath) override;
+
+private:
+    // The entry of the row at the index; nullptr when out of range.
+    const SWTreeEntry* entryAtRow(long row) const;
+    void select(const std::string& filePath, const std::string& fileType);
+    std::string childPath(const std::string& name) const;
+
+    std::shared_ptr<SWAppList> appList_;
+    std::string folderPath_;
+    std::vector<SWTreeEntry> entries_;
+    std::vector<UIActionToken> addButtonTokens_;
+};
