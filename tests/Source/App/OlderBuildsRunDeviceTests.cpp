@@ -10,6 +10,9 @@
 
 #include "../../Platform/UIKit/UIKitTestSupport.h"
 #include "App/SWBuilder.h"
+#include "Categories/UIViewController+SWModal.h"
+#include "Controller/ViewController/CustomCleanup/SWCustomCleanupDetailViewController.h"
+#include "Controller/ViewController/CustomCleanup/SWTreeNavigationController.h"
 #include "Controller/ViewController/SWCleanViewController.h"
 #include "Controller/ViewController/SWTabBarController.h"
 #include "Controller/ViewController/SWToolsViewController.h"
@@ -157,6 +160,37 @@ TEST_F(OlderBuildsScreens, TheRootsTabsLetGoOfTheirViewsAndComeBackWhole) {
     tabs->setSelectedIndex(0);
     advance(1);
     EXPECT_EQ(tableOf(*tools), toolsTable);
+}
+
+TEST_F(OlderBuildsScreens, AnEntryEditorUnloadedUnderTheBrowserComesBackWithItsSectionsAndText) {
+    auto& builder = SWBuilder::shared();
+    auto list = builder.buildCleanViewController();
+    auto stack = builder.buildNavController(list);
+    window->setRootViewController(stack);
+    window->makeKeyAndVisible();
+    advance(1);
+    auto editor = builder.buildCustomCleanupDetailViewController();
+    editor->newCustomFile();
+    stack->pushViewController(editor, false);
+    advance(1);
+    const auto sections = tableOf(*editor);
+    ASSERT_FALSE(sections.empty());
+    editor->setFilePath("/var/mobile/Documents");
+
+    // The browser covers the editor, which lets go of its view.
+    editor->openTreeView();
+    advance(2);
+    ASSERT_TRUE(editor->treeNavigationController()->isVisible());
+    UIApplication::sharedApplication().simulateMemoryWarning();
+    EXPECT_FALSE(editor->isViewLoaded());
+
+    // Closed without a choice: the editor is back as it was.
+    UIViewControllerSWModal::SWDismissViewControllerAnimated(*editor->treeNavigationController(), false);
+    advance(2);
+    ASSERT_TRUE(editor->tableView());
+    EXPECT_EQ(tableOf(*editor), sections);
+    EXPECT_EQ(editor->filePath(), "/var/mobile/Documents");
+    EXPECT_GT(editor->tableView()->visibleCells().size(), 1u);
 }
 
 }  // namespace

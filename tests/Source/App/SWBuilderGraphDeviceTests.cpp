@@ -10,6 +10,9 @@
 #include "Ads/SWAdController.h"
 #include "Ads/SWAdScheduler.h"
 #include "App/SWBuilder.h"
+#include "Controller/ViewController/CustomCleanup/SWCustomCleanupDetailViewController.h"
+#include "Controller/ViewController/CustomCleanup/SWCustomCleanupViewController.h"
+#include "Controller/ViewController/CustomCleanup/SWTreeNavigationController.h"
 #include "Controller/ViewController/SWCleanViewController.h"
 #include "Controller/ViewController/SWCleanupViewController.h"
 #include "Controller/ViewController/SWExcludedAppsViewController.h"
@@ -73,6 +76,7 @@ TEST_F(BuilderGraph, TwoCleanScreensShareOneRunner) {
     EXPECT_NE(first->excludedAppsViewController(), second->excludedAppsViewController());
     EXPECT_EQ(maskOf(first->excludedAppsViewController()), 1u);
     EXPECT_TRUE(configured(first->excludedAppsViewController().get()));
+    EXPECT_NE(first->customCleanupViewController(), second->customCleanupViewController());
 }
 
 TEST_F(BuilderGraph, TwoSchedulersDifferDownToTheirProviders) {
@@ -146,6 +150,23 @@ TEST_F(BuilderGraph, TheRootHoldsEveryScreenConfiguredAroundOneRunner) {
     EXPECT_TRUE(configured(clean.get()));
     EXPECT_EQ(clean->cleanupViewController(), runner);
     EXPECT_EQ(maskOf(clean->excludedAppsViewController()), 1u);
+    // Its custom cleanup list, the list's entry editor and the editor's
+    // file tree browser, which is not configured but gets the image cache.
+    auto custom = std::dynamic_pointer_cast<SWCustomCleanupViewController>(clean->customCleanupViewController());
+    ASSERT_TRUE(custom);
+    EXPECT_TRUE(configured(custom.get()));
+    auto editor = custom->customCleanupDetailViewController();
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(configured(editor.get()));
+    auto browser = editor->treeNavigationController();
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(browser->imageCache(), builder.imageCache());
+    EXPECT_EQ(browser->appList(), builder.appList());
+    EXPECT_EQ(browser->treeNavigationControllerDelegate().get(),
+              static_cast<SWTreeNavigationControllerDelegate*>(editor.get()));
+    auto another = builder.buildTreeNavigationController();
+    EXPECT_NE(another, browser);
+    EXPECT_EQ(another->imageCache(), builder.imageCache());
 
     // The settings screen, and its more-information screen, which is not
     // configured.
