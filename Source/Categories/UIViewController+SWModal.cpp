@@ -53,7 +53,10 @@ void SWPresentViewController(UIViewController& self, std::shared_ptr<UIViewContr
     self.presentModalViewController(std::move(controller), animated);
     afterOlderModalCall(animated, [presenter, presented, completion = std::move(completion)] {
         auto shownBy = std::dynamic_pointer_cast<UIViewController>(presenter.lock());
-        if (auto shown = std::dynamic_pointer_cast<UIViewController>(presented.lock()); shown && shownBy)
+        auto shown = std::dynamic_pointer_cast<UIViewController>(presented.lock());
+        // Only what the platform did present has a presenter (it refuses a
+        // presenter outside a window or one that presents already).
+        if (shown && shownBy && SWPresentedViewController(*shownBy) == shown.get())
             setSWPresentingViewController(*shown, shownBy.get());
         if (completion) completion();
     });

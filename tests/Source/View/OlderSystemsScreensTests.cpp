@@ -240,6 +240,13 @@ TEST_F(OlderSystemsTest, OnIOS4AnAnimatedPresentationCompletesAfterFourTenthsAnd
     EXPECT_EQ(SWPresentingViewController(*presented), nullptr);
     advance(1);
     EXPECT_EQ(SWPresentedViewController(*tabs), nullptr);
+
+    // A presenter outside any window presents nothing and records nothing.
+    auto outside = std::make_shared<Screen>();
+    shown = false;
+    SWPresentViewController(*outside, presented, false, [&] { shown = true; });
+    EXPECT_EQ(SWPresentedViewController(*outside), nullptr);
+    EXPECT_EQ(SWPresentingViewController(*presented), nullptr);
 }
 
 TEST_F(OlderSystemsTest, FromIOS5TheCompletionCallsAreUsed) {
