@@ -59,6 +59,29 @@ inline constexpr UIBackgroundTaskIdentifier UIBackgroundTaskInvalid = 0;
 // device path: the system's own log folder).
 inline constexpr const char* kUIApplicationOpenedURLsLogPath = "/private/var/log/opened-urls.log";
 
+// The home screen's record of the shortcut items the applications installed
+// on their icons (iOS 9 on): a dictionary from bundle identifier to the
+// items, each a dictionary of the keys below, in the order shown. The home
+// screen keeps it in the mobile user's folder, so a test reads there what is
+// installed and in which language.
+inline constexpr const char* kUIApplicationShortcutItemsRecordPath =
+    "/private/var/mobile/Library/SpringBoard/ApplicationShortcutItems.plist";
+inline constexpr const char* UIApplicationShortcutItemTypeKey = "UIApplicationShortcutItemType";
+inline constexpr const char* UIApplicationShortcutItemTitleKey = "UIApplicationShortcutItemTitle";
+inline constexpr const char* UIApplicationShortcutItemSubtitleKey = "UIApplicationShortcutItemSubtitle";
+inline constexpr const char* UIApplicationShortcutItemIconFileKey = "UIApplicationShortcutItemIconFile";
+
+// One shortcut item: its type (what the application is handed back when it
+// is chosen), its title as shown, an optional subtitle and the name of a
+// template image in the application's bundle for its icon.
+struct UIApplicationShortcutItem {
+    std::string type;
+    std::string localizedTitle;
+    std::optional<std::string> localizedSubtitle;
+    std::optional<std::string> iconTemplateImageName;
+    bool operator==(const UIApplicationShortcutItem&) const = default;
+};
+
 enum UIInterfaceOrientation : int {
     UIInterfaceOrientationUnknown = 0,
     UIInterfaceOrientationPortrait = 1,
@@ -187,6 +210,24 @@ public:
     void setInstalledURLSchemesForTesting(std::optional<std::set<std::string>> schemes) {
         installedURLSchemesForTesting_ = std::move(schemes);
     }
+
+    // ---- home-screen shortcut items (UIApplicationShortcutItems.cpp), iOS
+    // 9 on. Main thread only.
+
+    // The items the home screen shows on this application's icon, as its
+    // record holds them (read afresh; a record that is missing, unreadable
+    // or malformed holds none, and entries that are no items are skipped).
+    std::vector<UIApplicationShortcutItem> shortcutItems() const;
+    // Replaces this application's items in the record (an empty list
+    // removes them), keeping the other applications' entries. The record's
+    // folder is reached through no link but root's and the record replaced
+    // as a whole, never written through a link. Before iOS 9 the home
+    // screen has no such items: nothing is written. Answers whether the
+    // record now holds the items.
+    bool setShortcutItems(const std::vector<UIApplicationShortcutItem>& items);
+    // Whether the home screen offers an item of that type on the icon, the
+    // only kind it can hand the application.
+    bool hasShortcutItemOfType(const std::string& type) const;
 
     // ---- the interface's step of each main run-loop pass
     // (UIApplicationWindows.cpp): input from the display host, animations

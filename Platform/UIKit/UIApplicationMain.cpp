@@ -84,8 +84,9 @@ bool UIApplicationOpenURLFromOtherApplication(const std::string& url,
 void UIApplicationPerformShortcutItem(const std::string& type) {
     UIApplication& application = UIApplication::sharedApplication();
     UIApplicationDelegate* delegate = application.delegate();
-    // Home-screen shortcut items came with iOS 9.
-    if (!delegate || NSFoundationVersionNumber() < kSWFoundationVersion_iOS_9_0) return;
+    // Home-screen shortcut items came with iOS 9, and the home screen
+    // offers only the items the application installed on its icon.
+    if (!delegate || !application.hasShortcutItemOfType(type)) return;
     delegate->applicationPerformActionForShortcutItem(application, type, [](bool) {});
 }
 
@@ -94,6 +95,9 @@ UIApplicationLaunchOptions UIApplicationLaunchOptionsFromEnvironment() {
     options.url = environmentText("SWEEPORA_LAUNCH_URL");
     options.sourceApplication = environmentText("SWEEPORA_LAUNCH_SOURCE_APPLICATION");
     options.shortcutItemType = environmentText("SWEEPORA_LAUNCH_SHORTCUT");
+    // The home screen launches with an item only from the icon that shows it.
+    if (options.shortcutItemType && !UIApplication::sharedApplication().hasShortcutItemOfType(*options.shortcutItemType))
+        options.shortcutItemType.reset();
     // Who opened a URL means nothing without one.
     if (!options.url) options.sourceApplication.reset();
     return options;

@@ -49,15 +49,18 @@ bool runUntilEndedOrDate(double limitDate);
 
 // Requests as the home screen sends them to a running application: a URL
 // opened by another application (in the delegate's form for the running
-// system) and a shortcut item pressed (iOS 9 on; ignored before). Answer
-// what the delegate answered. Main thread.
+// system) and a shortcut item pressed (iOS 9 on, and only one of the items
+// the application installed, UIApplication::shortcutItems; ignored
+// otherwise). Answer what the delegate answered. Main thread.
 bool UIApplicationOpenURLFromOtherApplication(const std::string& url,
                                               const std::optional<std::string>& sourceApplication);
 void UIApplicationPerformShortcutItem(const std::string& type);
 
 // The launch options the home screen passes, as the environment of this
 // platform carries them: SWEEPORA_LAUNCH_URL, SWEEPORA_LAUNCH_SOURCE_APPLICATION
-// and SWEEPORA_LAUNCH_SHORTCUT (empty values count as absent).
+// and SWEEPORA_LAUNCH_SHORTCUT (empty values count as absent; a shortcut
+// type that is not among the application's installed items is dropped, as
+// the home screen could not have launched with it).
 UIApplicationLaunchOptions UIApplicationLaunchOptionsFromEnvironment();
 
 // Runs the application with the delegate class of that name: the delegate is

@@ -1,6 +1,7 @@
 #include "App/SWBuilder.h"
 
 #include "Ads/SWAdColony.h"
+#include "App/SWFlowController.h"
 #include "App/SWIntentHandler.h"
 #include "Controller/ViewController/CustomCleanup/SWCustomCleanupDetailViewController.h"
 #include "Controller/ViewController/CustomCleanup/SWCustomCleanupViewController.h"
@@ -206,8 +207,19 @@ SWThemingEngine& SWBuilder::themingEngine() {
 }
 
 SWIntentHandler& SWBuilder::intentHandler() {
-    if (!intentHandler_) intentHandler_ = std::make_unique<SWIntentHandler>([this] { adController()->refreshAds(); });
+    if (!intentHandler_) {
+        intentHandler_ = std::make_unique<SWIntentHandler>(pluginLoader(), adController(), flowController());
+        // The shortcut items' titles follow the user language.
+        intentHandlerLocalization_ = NSNotificationCenter::defaultCenter().addObserverForName(
+            SWLocalizationNotification, nullptr,
+            [handler = intentHandler_.get()](const NSNotification&) { handler->refreshShortcutItems(); });
+    }
     return *intentHandler_;
+}
+
+std::shared_ptr<SWFlowController> SWBuilder::flowController() {
+    if (!flowController_) flowController_ = std::make_shared<SWFlowController>(this);
+    return flowController_;
 }
 
 std::shared_ptr<SWTabBarController> SWBuilder::rootViewController() {
@@ -307,13 +319,8 @@ class IntentHandlerShortcuts final : public SWShortcutItemsPreference {
 public:
     explicit IntentHandlerShortcuts(SWIntentHandler& handler) : handler_(handler) {}
     bool shortcutItemsAvailable() const override { return handler_.shortcutItemsAvailable(); }
-    bool shortcutItemsUserPreference() const override {
-        const auto& defaults = NSUserDefaults::standardUserDefaults();
-        return !defaults.objectForKey("shortcutItemsEnabled") || defaults.boolForKey("shortcutItemsEnabled");
-    }
-    void setShortcutItemsUserPreference(bool enabled) override {
-        NSUserDefaults::standardUserDefaults().setBool(enabled, "shortcutItemsEnabled");
-    }
+    bool shortcutItemsUserPreference() const override { return handler_.shortcutItemsUserPreference(); }
+    void setShortcutItemsUserPreference(bool enabled) override { handler_.setShortcutItemsUserPreference(enabled); }
     void refreshShortcutItems() override { handler_.refreshShortcutItems(); }
 
 private:

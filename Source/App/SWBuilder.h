@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "App/SWControllerBuilder.h"
 #include "Foundation/NSNotificationCenter.h"
 
 class NSUserDefaults;
@@ -66,6 +67,7 @@ class SWToolsViewController;
 class SWCleanViewController;
 class SWCleanupViewController;
 class SWExcludedAppsViewController;
+class SWFlowController;
 class SWImageToolsViewController;
 class SWTextViewControllerProvider;
 class SWSettingsViewController;
@@ -74,7 +76,7 @@ class SWViewController;
 class UIViewController;
 class UIWindow;
 
-class SWBuilder {
+class SWBuilder : public SWControllerBuilder {
 public:
     static SWBuilder& shared();
 
@@ -150,17 +152,21 @@ public:
     // Once: the theming engine over the window (its first request makes
     // the window) and the user-interface settings.
     SWThemingEngine& themingEngine();
-    // Once: where URL requests and shortcut items go.
+    // Once: where URL requests and shortcut items go, over the plug-in
+    // loader, the ad controller and the flow controller; it refreshes the
+    // shortcut items on every change of the user language.
     SWIntentHandler& intentHandler();
+    // Once: the two flows of the requests from outside, over this builder.
+    std::shared_ptr<SWFlowController> flowController();
     // Once: the root tab bar controller: navigation controllers around a new
     // tools, clean and settings screen, in that order, with Clean (index 1)
     // selected.
-    std::shared_ptr<SWTabBarController> rootViewController();
+    std::shared_ptr<SWTabBarController> rootViewController() override;
 
     // Once: the cleanup runner over the core, the one settings object and
     // the ad controller, with the text-viewer provider, then configured;
     // shared by every screen that starts operations.
-    std::shared_ptr<SWCleanupViewController> cleanupViewController();
+    std::shared_ptr<SWCleanupViewController> cleanupViewController() override;
     // Once: what shows the cleanup log, over the keyboard listener.
     std::shared_ptr<SWTextViewControllerProvider> textViewControllerProvider();
     // Fresh, configured: the applications left out of what the mask's bit
@@ -197,7 +203,7 @@ public:
     // and its place in the URL routes last the whole process).
     std::shared_ptr<SWDaemonsViewController> buildDaemonsViewController();
     std::shared_ptr<SWPreferenceBundlesViewController> buildPreferenceBundlesViewController();
-    std::shared_ptr<SWCSAddonsViewController> dylibsViewController();
+    std::shared_ptr<SWCSAddonsViewController> dylibsViewController() override;
     std::shared_ptr<SWDictionariesViewController> buildDictionariesViewController();
     // The screen is also the preference-file list's reload delegate.
     std::shared_ptr<SWPreferenceFilesViewController> buildPreferenceFilesViewController();
@@ -230,6 +236,8 @@ private:
     std::shared_ptr<SWImageCache> imageCache_;
     std::unique_ptr<SWThemingEngine> themingEngine_;
     std::unique_ptr<SWIntentHandler> intentHandler_;
+    NSObserverToken intentHandlerLocalization_;
+    std::shared_ptr<SWFlowController> flowController_;
     std::shared_ptr<SWTabBarController> rootViewController_;
     std::shared_ptr<SWCleanupViewController> cleanupViewController_;
     std::shared_ptr<SWCSAddonsViewController> dylibsViewController_;

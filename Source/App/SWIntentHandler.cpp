@@ -1,36 +1,120 @@
 #include "App/SWIntentHandler.h"
 
-#include <cstdio>
-
-#include <fmt/format.h>
-
+#include "Ads/SWAdController.h"
+#include "App/SWFlowController.h"
+#include "Categories/NSURL+SWUtils.h"
+#include "Categories/UIApplication+Close.h"
+#include "Controller/Other/SWAlertCenter.h"
+#include "Foundation/NSException.h"
 #include "Foundation/NSFoundationVersion.h"
+#include "Foundation/NSUserDefaults.h"
 #include "Foundation/SWBuildProfile.h"
+#include "Model/Plugins/SWPluginLoader.h"
+#include "Services/SWLocalizationManager.h"
+#include "UIKit/UIApplication.h"
+#include "UIKit/UIWindow.h"
+#include "View/Alerts/SWAlertController+SWPresets.h"
 
 namespace {
 
-// Texts from other applications reach the terminal: control characters
-// show as "?".
-std::string printable(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text.substr(0, 2048)) out += (c < 0x20 || c == 0x7f) ? '?' : static_cast<char>(c);
-    return out;
+std::string localized(const std::string& key) {
+    return SWLocalizationManager::sharedLocalizationManager()->localizedStringForKey(key);
 }
 
-void note(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stderr); }
-
 }  // namespace
+
+SWIntentHandler::SWIntentHandler(std::shared_ptr<SWPluginLoader> pluginLoader,
+                                 std::shared_ptr<SWAdController> adController,
+                                 std::shared_ptr<SWFlowController> flowController)
+    : SWIntentHandler(std::move(pluginLoader), std::move(adController), std::move(flowController),
+                      NSUserDefaults::standardUserDefaults()) {}
+
+SWIntentHandler::SWIntentHandler(std::shared_ptr<SWPluginLoader> pluginLoader,
+                                 std::shared_ptr<SWAdController> adController,
+                                 std::shared_ptr<SWFlowController> flowController, NSUserDefaults& defaults)
+    : pluginLoader_(std::move(pluginLoader)),
+      adController_(std::move(adController)),
+      flowController_(std::move(flowController)),
+      defaults_(defaults) {
+    if (!pluginLoader_ || !adController_ || !flowController_)
+        throw NSException(NSInternalInconsistencyException,
+                          "Invalid parameter not satisfying: pluginLoader && adController && flowController");
+}
+
+void SWIntentHandler::performLaunchChecks() {
+    SWAlertCenter::checkiOSVersionAndShowAlert();
+    SWAlertCenter::checkForNewsAndShowAlert();
+    SWAlertCenter::checkForUpdatesAutomatic(true);
+    adController_->refreshAds();
+}
+
+void SWIntentHandler::handleURL(const std::string& url, const std::optional<std::string>& sourceApplication) {
+    auto parsed = NSURL::URLWithString(url);
+    if (!parsed) return;
+    const std::optional<std::string> host = parsed->host();
+    if (host == "csaddons") {
+        flowController_->showDylibsViewControllerAnimated(false);
+        return;
+    }
+    if (host != "clean") return;
+    // A run on screen keeps its course; the request is not queued behind it.
+    if (flowController_->isCleanupRunPresented()) return;
+    const auto arguments = NSURLSWUtils::SWQueryArguments(*parsed);
+    std::shared_ptr<SWPlugin> plugin;
+    if (auto it = arguments.find("plugin"); it != arguments.end()) plugin = pluginLoader_->pluginWithIdentifier(it->second);
+    // The home-screen plug-ins send their request without a sending
+    // application; anything else could be any application or web page, so
+    // the user is asked first.
+    if (!sourceApplication && plugin && plugin->available() && plugin->enabled()) {
+        flowController_->runCleanupAndExit();
+        return;
+    }
+    runCleanupAfterCountdown();
+}
+
+void SWIntentHandler::runCleanupAfterCountdown() {
+    std::weak_ptr<SWFlowController> flow = flowController_;
+    auto alert = SWAlertControllerSWPresets::yesNoAlertWithYesHandler(
+        [flow](SWAlertAction&) {
+            if (auto controller = flow.lock()) controller->runCleanupAndExit();
+        },
+        [](SWAlertAction&) { UIApplicationClose::close(UIApplication::sharedApplication()); }, true);
+    alert->setMessage(localized("RUNCOUNTDOWNMSG") + " " + localized("CONTINUE"));
+    UIWindow* window = UIApplication::sharedApplication().keyWindow();
+    alert->showInViewController(window ? window->rootViewController().get() : nullptr);
+}
+
+void SWIntentHandler::handleShortcutItemWithType(const std::string& type) {
+    if (type != kSWShortcutItemClean && type != kSWShortcutItemCSAddons) return;
+    if (flowController_->isCleanupRunPresented()) return;
+    if (type == kSWShortcutItemClean)
+        flowController_->runCleanupAndExit();
+    else
+        flowController_->showDylibsViewControllerAnimated(false);
+}
 
 bool SWIntentHandler::shortcutItemsAvailable() const {
     return !SWCurrentBuildProfile().endsBefore(kSWFoundationVersion_iOS_6_0) &&
            NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_9_0;
 }
 
-void SWIntentHandler::handleURL(const std::string& url, const std::optional<std::string>& sourceApplication) {
-    note(fmt::format("Sweepora: URL request accepted: {} (from {})\n", printable(url),
-                     sourceApplication ? printable(*sourceApplication) : std::string("an unknown application")));
+bool SWIntentHandler::shortcutItemsUserPreference() const {
+    std::optional<PlistValue> stored = defaults_.objectForKey(kSWShortcutItemsEnabledKey);
+    if (!stored || !(stored->isNumber() || stored->isString())) return true;
+    return defaults_.boolForKey(kSWShortcutItemsEnabledKey);
 }
 
-void SWIntentHandler::handleShortcutItemWithType(const std::string& type) {
-    note(fmt::format("Sweepora: shortcut item accepted: {}\n", printable(type)));
+void SWIntentHandler::setShortcutItemsUserPreference(bool enabled) { defaults_.setBool(enabled, kSWShortcutItemsEnabledKey); }
+
+void SWIntentHandler::refreshShortcutItems() {
+    if (!shortcutItemsAvailable()) return;
+    UIApplication& application = UIApplication::sharedApplication();
+    if (!shortcutItemsUserPreference()) {
+        application.setShortcutItems({});
+        return;
+    }
+    application.setShortcutItems({
+        {kSWShortcutItemClean, localized("CLEANBTN"), std::nullopt, "QACleanIcon"},
+        {kSWShortcutItemCSAddons, localized("MSADDONSLBL"), std::nullopt, "QATweakIcon"},
+    });
 }

@@ -29,6 +29,7 @@
 #include "UIKit/UIApplication.h"
 #include "UIKit/UINavigationController.h"
 #include "UIKit/UIWindow.h"
+#include "View/Alerts/SWAlertController.h"
 
 namespace {
 
@@ -107,14 +108,16 @@ TEST(SWAppDelegateDeathTest, LaunchWithoutOptionsAnswersNoAndShowsTheTabsWithCle
 TEST(SWAppDelegate, OnlyTheFirstURLRequestReachesTheIntentHandler) {
     SWAppDelegate delegate;
     UIApplication& application = UIApplication::sharedApplication();
-    testing::internal::CaptureStderr();
+    // A clean from another application asks first; the later requests
+    // would ask again if they got through.
     EXPECT_TRUE(delegate.applicationOpenURLWithOptions(application, "sweepora://clean", {std::string("com.apple.mobilesafari")}));
-    EXPECT_FALSE(delegate.applicationOpenURL(application, "sweepora://analyze", std::nullopt));
-    EXPECT_FALSE(delegate.applicationHandleOpenURL(application, "sweepora://respring"));
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("sweepora://clean (from com.apple.mobilesafari)"), std::string::npos) << err;
-    EXPECT_EQ(err.find("analyze"), std::string::npos);
-    EXPECT_EQ(err.find("respring"), std::string::npos);
+    EXPECT_EQ(SWAlertController::alertControllers().size(), 1u);
+    EXPECT_FALSE(delegate.applicationOpenURL(application, "sweepora://clean", std::string("com.apple.mobilesafari")));
+    EXPECT_FALSE(delegate.applicationHandleOpenURL(application, "sweepora://clean"));
+    EXPECT_EQ(SWAlertController::alertControllers().size(), 1u);
+    for (const auto& alert : std::vector(SWAlertController::alertControllers().begin(),
+                                         SWAlertController::alertControllers().end()))
+        alert->dismiss();
 
     bool answered = false, handled = false;
     delegate.applicationPerformActionForShortcutItem(application, "com.fernhollow.sweepora.clean", [&](bool done) {

@@ -104,14 +104,17 @@ TEST(ApplicationRun, AFailedStepAnswers3AndAnUnreadableLine2) {
 }
 
 TEST(ApplicationRun, ALaunchURLReachesTheIntentHandlerOnce) {
+    // The launch URL asks before it cleans; the second URL of the process
+    // (which would show the add-ons screen) is refused; No closes the
+    // application.
     SWTest::TemporaryDirectory dir;
     auto result = runApplication({"SWEEPORA_LAUNCH_URL=sweepora://clean",
                                   "SWEEPORA_LAUNCH_SOURCE_APPLICATION=com.apple.mobilesafari",
-                                  "SWEEPORA_UI_SCRIPT=" + writeScript(dir, "open-url sweepora://analyze\n")});
+                                  "SWEEPORA_UI_SCRIPT=" + writeScript(dir, "wait-for ~@CONTINUE 30\n"
+                                                                           "open-url sweepora://csaddons\n"
+                                                                           "expect-not @SELECTALL\n"
+                                                                           "alert @NO\n")});
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_NE(result.err.find("URL request accepted: sweepora://clean (from com.apple.mobilesafari)"), std::string::npos)
-        << result.err;
-    EXPECT_EQ(result.err.find("analyze"), std::string::npos);
 }
 
 TEST(ApplicationRun, TheStoredThemeIsAppliedAtLaunch) {

@@ -44,3 +44,14 @@ endforeach()
 
 # The composition root's whole graph of screens, in this process inside a device.
 sw_add_device_test(SWBuilderGraphDeviceTests APP SOURCES Source/App/SWBuilderGraphDeviceTests.cpp)
+
+# The intent handler and the flow controller in this process, over the
+# builder, with the bundle's string tables and a French one of the test's.
+sw_add_device_test(IntentHandlerDeviceTests
+  COPY ${CMAKE_SOURCE_DIR}/Resources/English.strings /Applications/Sweepora.app/English.strings
+       ${CMAKE_SOURCE_DIR}/Resources/Info.plist /Applications/Sweepora.app/Info.plist
+       ${CMAKE_CURRENT_SOURCE_DIR}/Source/App/fixtures/French.strings /Applications/Sweepora.app/French.strings
+  SOURCES Source/App/IntentHandlerDeviceTests.cpp)
+# Requests from outside in the running application, in a populated device.
+sw_add_device_test(IntentRunDeviceTests APP DEVICE_OPTIONS --populate SOURCES Source/App/IntentRunDeviceTests.cpp)
+target_link_libraries(IntentRunDeviceTests PRIVATE sw_steps_test_support)

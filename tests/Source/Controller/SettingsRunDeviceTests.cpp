@@ -3,7 +3,8 @@
 // once per screen life; a test-mode clean followed by a restore gives back
 // every file; the language picker relocalizes all three tabs; the theme
 // picker darkens the screens; the ads switch sends the banner away and
-// brings it back.
+// brings it back; the shortcut switch changes the home screen's record; the
+// manual update check offline says it cannot connect.
 //
 // The bundle is copied into the image file by file (with a second language
 // table of the tests'), an iPad's screen holds every row, and AdMob is the
@@ -11,11 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "Foundation/NSUserDefaults.h"
 #include "ImageTestSupport.h"
+#include "MakerServer.h"
 #include "StepTestSupport.h"
 #include "TestSupport.h"
+#include "UIKit/UIApplication.h"
 #include "UIKit/UIImage.h"
 
 using namespace StepTest;
@@ -41,23 +45,25 @@ protected:
         ASSERT_TRUE(differences.empty()) << listed;
         // Each test starts from the default settings.
         std::filesystem::remove(kRootDefaults);
+        // Made after the device is brought back, which would take it away.
+        dir.emplace();
     }
 
     // Runs the script; the output names the failing step when there is one.
     ScriptRun run(const std::string& script, int seconds = 300) {
-        std::string path = dir / "script.txt";
+        std::string path = *dir / "script.txt";
         SWTest::writeFile(path, script);
         ScriptRun out{SWTest::runProcess({"/usr/bin/env", "SWEEPORA_UI_SCRIPT=" + path,
-                                    "SWEEPORA_SCREENSHOTS=" + (dir / "screens"), kExecutable},
+                                    "SWEEPORA_SCREENSHOTS=" + (*dir / "screens"), kExecutable},
                                    "", seconds),
-                dir / "screens"};
+                *dir / "screens"};
         EXPECT_FALSE(out.result.timedOut);
         return out;
     }
 
     bool storedBool(const std::string& key) { return NSUserDefaults(kRootDefaults).boolForKey(key); }
 
-    SWTest::TemporaryDirectory dir;
+    std::optional<SWTest::TemporaryDirectory> dir;
 };
 
 TEST_F(SettingsRun, TestModeWarnsOncePerScreenLife) {
@@ -82,7 +88,8 @@ TEST_F(SettingsRun, RestoreAfterATestModeCleanGivesBackEveryFile) {
     auto cleaned = run("tap-tab 2\ntap-switch @TESTMODELBL\nalert Ok\n"
                        "tap-tab 1\ntap @CLEANBTN\nwait-for @OPERATIONCOMPLETED 600\nwait-for ~@FREEDSPACE 30\nalert @NO\n"
                        "tap-tab 2\ntap-row @RESBAKBTN\nexpect @RESBAKMSG\nalert @YES\n"
-                       "wait-for ~@PROCESSEDFILES 600\nscreenshot restored\nalert Ok\n",
+                       // The completion alert, not the run's own counter.
+                       "wait-for ~\"Completed\\nProcessed files: \" 600\nscreenshot restored\nalert Ok\n",
                        900);
     ASSERT_EQ(cleaned.result.status, 0) << cleaned.result.out << cleaned.result.err;
     Snapshot after = snapshot();
@@ -91,7 +98,7 @@ TEST_F(SettingsRun, RestoreAfterATestModeCleanGivesBackEveryFile) {
         auto found = after.find(path);
         if (found == after.end()) {
             if (++missing <= 5) ADD_FAILURE() << "not restored: " << path;
-        } else if (!(found->second == state)) {
+        } else if (!found->second.sameAs(state)) {
             if (++changed <= 5) ADD_FAILURE() << "restored otherwise: " << path;
         }
     }
@@ -143,14 +150,14 @@ TEST_F(SettingsRun, TheThemePickerAppliesADarkTheme) {
     auto dark = UIImage::imageWithContentsOfFile(result.screens + "/dark.png");
     auto clean = UIImage::imageWithContentsOfFile(result.screens + "/clean-dark.png");
     ASSERT_TRUE(light && dark && clean);
-    // The table's ground far below its last row, and the navigation bar.
-    for (auto [x, y] : {std::pair{20, 1900}, std::pair{700, 100}}) {
+    // A row of the table, and the navigation bar beside its title.
+    for (auto [x, y] : {std::pair{20, 800}, std::pair{100, 100}}) {
         SWTest::RGBA before = SWTest::pixelAt(*light, x, y);
         SWTest::RGBA after = SWTest::pixelAt(*dark, x, y);
         EXPECT_GT(before.r + before.g + before.b, 600) << x << "," << y << " " << before;
         EXPECT_LT(after.r + after.g + after.b, 200) << x << "," << y << " " << after;
     }
-    SWTest::RGBA other = SWTest::pixelAt(*clean, 700, 100);
+    SWTest::RGBA other = SWTest::pixelAt(*clean, 100, 100);
     EXPECT_LT(other.r + other.g + other.b, 200) << "the other tabs take the theme too: " << other;
     // Kept for the next start.
     result = run("tap-tab 2\nexpect \"Default (dark)\"\n");
@@ -185,6 +192,29 @@ TEST_F(SettingsRun, TheMoreInformationScreenOpensItsPages) {
     EXPECT_NE(opened.find("mailto:?to=support@sweepora.app&subject=Sweepora%20Support&body="), std::string::npos)
         << opened;
     EXPECT_NE(opened.find("App%20version:%20Sweepora%20"), std::string::npos) << opened;
+}
+
+TEST_F(SettingsRun, TheShortcutSwitchChangesTheHomeScreensRecord) {
+    auto result = run("tap-tab 2\nexpect \"3D Touch\"\n");
+    ASSERT_EQ(result.result.status, 0) << result.result.out << result.result.err;
+    EXPECT_EQ(UIApplication::sharedApplication().shortcutItems().size(), 2u) << "on until switched off";
+
+    result = run("tap-tab 2\ntap-switch \"3D Touch\"\n");
+    ASSERT_EQ(result.result.status, 0) << result.result.out << result.result.err;
+    EXPECT_TRUE(UIApplication::sharedApplication().shortcutItems().empty());
+    EXPECT_FALSE(storedBool("shortcutItemsEnabled"));
+
+    result = run("tap-tab 2\ntap-switch \"3D Touch\"\n");
+    ASSERT_EQ(result.result.status, 0) << result.result.out << result.result.err;
+    EXPECT_EQ(UIApplication::sharedApplication().shortcutItems().size(), 2u);
+}
+
+TEST_F(SettingsRun, TheManualUpdateCheckOfflineSaysItCannotConnect) {
+    // The maker's host is this device's loopback, where nothing answers.
+    SWTest::MakerHostOnLoopback hosts;
+    auto result = run("tap-tab 2\ntap @MOREINFOLBL\nexpect-not @UNABLETOCONNECT\n"
+                      "tap-row @UPDATELBL\nwait-for @UNABLETOCONNECT 60\nalert Ok\nexpect @UPDATELBL\n");
+    EXPECT_EQ(result.result.status, 0) << result.result.out << result.result.err;
 }
 
 }  // namespace

@@ -1,0 +1,93 @@
+// The home screen's record of shortcut items. The record lies in the mobile
+// user's folder and the application runs as root, so the record is read as
+// any file of another user's (bounded, no link but root's followed) and
+// replaced as a whole inside a folder reached the same way.
+#include <fcntl.h>
+
+#include "Foundation/NSBundle.h"
+#include "Foundation/NSFoundationVersion.h"
+#include "Foundation/PropertyList.h"
+#include "Foundation/SWSafePath.h"
+#include "UIKit/UIApplication.h"
+
+namespace {
+
+// The home screen, and the folder it keeps its records in, belong to the
+// mobile user.
+constexpr uid_t kMobileUser = 501;
+constexpr gid_t kMobileGroup = 501;
+
+bool homeScreenHasShortcutItems() { return NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_9_0; }
+
+std::string applicationKey() { return NSBundle::mainBundle().bundleIdentifier().value_or(std::string()); }
+
+PlistValue::Dictionary readRecord() {
+    auto record = PlistValue::readFile(kUIApplicationShortcutItemsRecordPath);
+    if (!record || !record->isDictionary()) return {};
+    return record->dictionaryValue();
+}
+
+std::optional<std::string> text(const PlistValue::Dictionary& entry, const char* key) {
+    auto it = entry.find(key);
+    if (it == entry.end() || !it->second.isString()) return std::nullopt;
+    return it->second.stringValue();
+}
+
+}  // namespace
+
+std::vector<UIApplicationShortcutItem> UIApplication::shortcutItems() const {
+    std::vector<UIApplicationShortcutItem> items;
+    const std::string key = applicationKey();
+    if (key.empty()) return items;
+    PlistValue::Dictionary record = readRecord();
+    auto mine = record.find(key);
+    if (mine == record.end() || !mine->second.isArray()) return items;
+    for (const PlistValue& value : mine->second.arrayValue()) {
+        if (!value.isDictionary()) continue;
+        const PlistValue::Dictionary& entry = value.dictionaryValue();
+        auto type = text(entry, UIApplicationShortcutItemTypeKey);
+        auto title = text(entry, UIApplicationShortcutItemTitleKey);
+        if (!type || !title) continue;
+        items.push_back({*type, *title, text(entry, UIApplicationShortcutItemSubtitleKey),
+                         text(entry, UIApplicationShortcutItemIconFileKey)});
+    }
+    return items;
+}
+
+bool UIApplication::setShortcutItems(const std::vector<UIApplicationShortcutItem>& items) {
+    if (!homeScreenHasShortcutItems()) return false;
+    const std::string key = applicationKey();
+    if (key.empty()) return false;
+    PlistValue::Dictionary record = readRecord();
+    if (items.empty()) {
+        record.erase(key);
+    } else {
+        PlistValue::Array entries;
+        for (const auto& item : items) {
+            PlistValue::Dictionary entry{{UIApplicationShortcutItemTypeKey, item.type},
+                                         {UIApplicationShortcutItemTitleKey, item.localizedTitle}};
+            if (item.localizedSubtitle) entry[UIApplicationShortcutItemSubtitleKey] = *item.localizedSubtitle;
+            if (item.iconTemplateImageName) entry[UIApplicationShortcutItemIconFileKey] = *item.iconTemplateImageName;
+            entries.emplace_back(std::move(entry));
+        }
+        record[key] = PlistValue(std::move(entries));
+    }
+    const std::string path = kUIApplicationShortcutItemsRecordPath;
+    const std::string folderPath = path.substr(0, path.rfind('/'));
+    if (!SWSafePath::createDirectories(folderPath)) return false;
+    std::string name;
+    SWFileDescriptor folder = SWSafePath::openParent(path, name);
+    if (!folder) return false;
+    SWFileReplacement attributes;
+    attributes.owner = kMobileUser;
+    attributes.group = kMobileGroup;
+    return SWSafePath::replaceFileAtomically(folder.get(), name, PlistValue(std::move(record)).serialize(PlistValue::Format::XML),
+                                             attributes);
+}
+
+bool UIApplication::hasShortcutItemOfType(const std::string& type) const {
+    if (!homeScreenHasShortcutItems()) return false;
+    for (const auto& item : shortcutItems())
+        if (item.type == type) return true;
+    return false;
+}

@@ -1,0 +1,152 @@
+// Requests from outside in the running application, headless and scripted,
+// in a populated device: a "clean" from an enabled home-screen plug-in runs
+// at once and the completion alert's countdown ends the application; the
+// same from another application asks first and, left alone, goes ahead;
+// the shortcut items are on the home screen after a launch, in the user's
+// language, and the add-ons shortcut shows the add-ons screen once however
+// often it comes.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "App/SWIntentHandler.h"
+#include "Foundation/NSUserDefaults.h"
+#include "Model/NSUserDefaults+SWPreferences.h"
+#include "Model/Plugins/SWPluginLoader.h"
+#include "StepTestSupport.h"
+#include "TestSupport.h"
+#include "UIKit/UIApplication.h"
+
+using namespace StepTest;
+
+namespace {
+
+const std::string kExecutable = "/Applications/Sweepora.app/iOS8_Sweepora";
+const std::string kActivatorLibrary = "/Library/MobileSubstrate/DynamicLibraries/Activator.dylib";
+
+struct Run {
+    SWTest::ProcessResult result;
+    double seconds = 0;  // from the start to the end of the process
+};
+
+Run runApplication(const std::vector<std::string>& environment) {
+    std::vector<std::string> argv{"/usr/bin/env"};
+    argv.insert(argv.end(), environment.begin(), environment.end());
+    argv.push_back(kExecutable);
+    auto start = std::chrono::steady_clock::now();
+    Run run{SWTest::runProcess(argv, "", 900)};
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return run;
+}
+
+// Seconds from the file's last change until now.
+double secondsSinceWritten(const std::string& path) {
+    auto written = std::filesystem::last_write_time(path);
+    return std::chrono::duration<double>(std::filesystem::file_time_type::clock::now() - written).count();
+}
+
+// The populated device with the Activator plug-in installed and enabled,
+// and without the two steps that offer a respring, so that the completion
+// alert is the one that counts down to the application's end.
+void prepareDevice() {
+    ASSERT_TRUE(PopulatedDevice::shared().reset().empty());
+    std::filesystem::create_directories("/Library/MobileSubstrate/DynamicLibraries");
+    SWTest::writeFile(kActivatorLibrary, "library");
+    NSUserDefaults& defaults = NSUserDefaults::standardUserDefaults();
+    defaults.setObject(PlistValue(PlistValue::Dictionary{{SWPluginIdentifierActivator, true}}), kSWPluginsDefaultsKey);
+    SWPreferences::setCleanupStep(defaults, "CACHEFILES", false);
+    SWPreferences::setCleanupStep(defaults, "TEMPFILES", false);
+    ASSERT_TRUE(defaults.synchronize());
+}
+
+size_t goneSince(const Snapshot& before) {
+    Snapshot after = snapshot();
+    size_t gone = 0;
+    for (const auto& [path, state] : before) gone += after.count(path) ? 0 : 1;
+    for (const auto& path : PopulatedDevice::shared().tagged(DevicePlantTag::Keep)) EXPECT_TRUE(after.count(path)) << path;
+    return gone;
+}
+
+TEST(IntentRun, ACleanFromAnEnabledPluginRunsAtOnceAndTheCountdownEndsTheApplication) {
+    prepareDevice();
+    Snapshot before = snapshot();
+    SWTest::TemporaryDirectory dir;
+    SWTest::writeFile(dir / "script.txt",
+                      "wait-for @OPERATIONCOMPLETED 600\n"
+                      "wait-for ~@FREEDSPACE 30\n"
+                      "screenshot completed\n"
+                      "wait 60\n");
+    auto run = runApplication({std::string("SWEEPORA_LAUNCH_URL=sweepora://clean?plugin=") + SWPluginIdentifierActivator,
+                               "SWEEPORA_UI_SCRIPT=" + (dir / "script.txt"), "SWEEPORA_SCREENSHOTS=" + (dir / "screens")});
+    ASSERT_FALSE(run.result.timedOut);
+    EXPECT_EQ(run.result.status, 0) << run.result.err;
+    // The application ended by itself, once the alert's ten seconds had
+    // run, long before the script's last wait was over.
+    EXPECT_LT(secondsSinceWritten(dir / "screens/completed.png"), 40);
+    EXPECT_GT(goneSince(before), 100u);
+}
+
+TEST(IntentRun, ACleanFromAnotherApplicationAsksFirstAndLeftAloneGoesAhead) {
+    prepareDevice();
+    Snapshot before = snapshot();
+    SWTest::TemporaryDirectory dir;
+    SWTest::writeFile(dir / "script.txt",
+                      "wait-for ~@CONTINUE 30\n"
+                      "screenshot question\n"
+                      "expect-not @OPERATIONCOMPLETED\n"
+                      "wait-for @OPERATIONCOMPLETED 600\n"
+                      "wait-for ~@FREEDSPACE 30\n"
+                      "screenshot completed\n"
+                      "wait 60\n");
+    auto run = runApplication({std::string("SWEEPORA_LAUNCH_URL=sweepora://clean?plugin=") + SWPluginIdentifierActivator,
+                               "SWEEPORA_LAUNCH_SOURCE_APPLICATION=com.apple.mobilesafari",
+                               "SWEEPORA_UI_SCRIPT=" + (dir / "script.txt"), "SWEEPORA_SCREENSHOTS=" + (dir / "screens")});
+    ASSERT_FALSE(run.result.timedOut);
+    EXPECT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_LT(secondsSinceWritten(dir / "screens/completed.png"), 40);
+    EXPECT_GT(goneSince(before), 100u);
+}
+
+TEST(IntentRun, TheAddonsShortcutShowsTheAddonsScreenOnce) {
+    NSUserDefaults& defaults = NSUserDefaults::standardUserDefaults();
+    defaults.removeObjectForKey(kSWShortcutItemsEnabledKey);
+    ASSERT_TRUE(defaults.synchronize());
+    ::unlink(kUIApplicationShortcutItemsRecordPath);
+    // A launch with a shortcut the icon does not show is a plain launch.
+    SWTest::TemporaryDirectory dir;
+    SWTest::writeFile(dir / "plain.txt", "expect @CLEANBTN\nexpect-not @SELECTALL\n");
+    auto plain = runApplication({"SWEEPORA_LAUNCH_SHORTCUT=shortcutCSAddons", "SWEEPORA_UI_SCRIPT=" + (dir / "plain.txt")});
+    EXPECT_EQ(plain.result.status, 0) << plain.result.err;
+    // That launch installed the two items.
+    auto items = UIApplication::sharedApplication().shortcutItems();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].localizedTitle, "Clean");
+    EXPECT_EQ(items[1].localizedTitle, "Add-ons");
+
+    // Launched with the item and given it again: pushed once, so Back
+    // leads to the tools menu.
+    SWTest::writeFile(dir / "script.txt",
+                      "expect @SELECTALL\n"
+                      "shortcut shortcutCSAddons\n"
+                      "expect @SELECTALL\n"
+                      "screenshot addons\n"
+                      "tap @BACK\n"
+                      "expect @APTSOURCES\n");
+    auto run = runApplication({"SWEEPORA_LAUNCH_SHORTCUT=shortcutCSAddons", "SWEEPORA_UI_SCRIPT=" + (dir / "script.txt"),
+                               "SWEEPORA_SCREENSHOTS=" + (dir / "screens")});
+    EXPECT_EQ(run.result.status, 0) << run.result.err;
+
+    // With the preference off, the next launch takes them away.
+    defaults.setBool(false, kSWShortcutItemsEnabledKey);
+    ASSERT_TRUE(defaults.synchronize());
+    auto off = runApplication({"SWEEPORA_UI_SCRIPT=" + (dir / "plain.txt")});
+    EXPECT_EQ(off.result.status, 0) << off.result.err;
+    EXPECT_TRUE(UIApplication::sharedApplication().shortcutItems().empty());
+    defaults.removeObjectForKey(kSWShortcutItemsEnabledKey);
+    ASSERT_TRUE(defaults.synchronize());
+}
+
+}  // namespace
