@@ -5,6 +5,7 @@
 #include "Categories/NSURL+SWUtils.h"
 #include "Categories/UIApplication+Close.h"
 #include "Controller/Other/SWAlertCenter.h"
+#include "Dispatch/Dispatch.h"
 #include "Foundation/NSException.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "Foundation/NSUserDefaults.h"
@@ -76,7 +77,12 @@ void SWIntentHandler::runCleanupAfterCountdown() {
     std::weak_ptr<SWFlowController> flow = flowController_;
     auto alert = SWAlertControllerSWPresets::yesNoAlertWithYesHandler(
         [flow](SWAlertAction&) {
-            if (auto controller = flow.lock()) controller->runCleanupAndExit();
+            // When the countdown answers, the handler runs while the alert's
+            // presenter is still finishing its dismissal; the runner is
+            // presented once it has.
+            dispatch_async(dispatch_get_main_queue(), [flow] {
+                if (auto controller = flow.lock()) controller->runCleanupAndExit();
+            });
         },
         [](SWAlertAction&) { UIApplicationClose::close(UIApplication::sharedApplication()); }, true);
     alert->setMessage(localized("RUNCOUNTDOWNMSG") + " " + localized("CONTINUE"));

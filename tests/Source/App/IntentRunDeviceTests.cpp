@@ -52,14 +52,21 @@ double secondsSinceWritten(const std::string& path) {
 // and without the two steps that offer a respring, so that the completion
 // alert is the one that counts down to the application's end.
 void prepareDevice() {
-    ASSERT_TRUE(PopulatedDevice::shared().reset().empty());
+    for (const auto& difference : PopulatedDevice::shared().reset()) ADD_FAILURE() << "not as populated: " << difference;
     std::filesystem::create_directories("/Library/MobileSubstrate/DynamicLibraries");
     SWTest::writeFile(kActivatorLibrary, "library");
     NSUserDefaults& defaults = NSUserDefaults::standardUserDefaults();
-    defaults.setObject(PlistValue(PlistValue::Dictionary{{SWPluginIdentifierActivator, true}}), kSWPluginsDefaultsKey);
     SWPreferences::setCleanupStep(defaults, "CACHEFILES", false);
     SWPreferences::setCleanupStep(defaults, "TEMPFILES", false);
-    ASSERT_TRUE(defaults.synchronize());
+    // Into the file as the reset left it (with the populated device's
+    // exclusions): this process's defaults would not write what they hold
+    // unchanged.
+    const std::string path = NSUserDefaults::standardUserDefaultsPath();
+    auto file = PlistValue::readFile(path);
+    PlistValue::Dictionary stored = file && file->isDictionary() ? file->dictionaryValue() : PlistValue::Dictionary{};
+    stored[kSWPluginsDefaultsKey] = PlistValue::Dictionary{{SWPluginIdentifierActivator, true}};
+    stored["cleanupSettings"] = defaults.dictionaryForKey("cleanupSettings").value_or(PlistValue::Dictionary{});
+    ASSERT_TRUE(PlistValue(stored).writeFile(path, PlistValue::Format::Binary));
 }
 
 size_t goneSince(const Snapshot& before) {

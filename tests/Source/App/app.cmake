@@ -52,6 +52,10 @@ sw_add_device_test(IntentHandlerDeviceTests
        ${CMAKE_SOURCE_DIR}/Resources/Info.plist /Applications/Sweepora.app/Info.plist
        ${CMAKE_CURRENT_SOURCE_DIR}/Source/App/fixtures/French.strings /Applications/Sweepora.app/French.strings
   SOURCES Source/App/IntentHandlerDeviceTests.cpp)
-# Requests from outside in the running application, in a populated device.
-sw_add_device_test(IntentRunDeviceTests APP DEVICE_OPTIONS --populate SOURCES Source/App/IntentRunDeviceTests.cpp)
+# Requests from outside in the running application, in a device the test
+# populates (StepTestSupport.h).
+sw_add_device_test(IntentRunDeviceTests APP SOURCES Source/App/IntentRunDeviceTests.cpp)
 target_link_libraries(IntentRunDeviceTests PRIVATE sw_steps_test_support)
+# The launch checks in the running application against a local HTTPS
+# server for the maker's host.
+sw_add_device_test(LaunchChecksRunDeviceTests APP SOURCES Source/App/LaunchChecksRunDeviceTests.cpp)

@@ -3,7 +3,8 @@
 // 2.10, nothing said when up to date, the news shown once and without its
 // control characters, lower-case news not shown, and offline silence except
 // for the manual check, which says it cannot connect. The network activity
-// indicator shows only while a manual check runs. The alerts read the
+// indicator shows only while a manual check runs. A system above 13 (the
+// device's version file rewritten) is warned about. The alerts read the
 // bundle's string table.
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "Controller/Other/SWAlertCenter.h"
+#include "Foundation/NSFoundationVersion.h"
+#include "Foundation/PropertyList.h"
 #include "Foundation/SWURLLoader.h"
 #include "MakerServer.h"
 #include "RunLoopPump.h"
@@ -135,6 +138,24 @@ TEST_F(SWAlertCenterDeviceTest, OfflineOnlyTheManualCheckSpeaks) {
     EXPECT_TRUE(UIApplication::sharedApplication().isNetworkActivityIndicatorVisible());
     EXPECT_EQ(messagesAfterLoads(1), std::vector<std::string>{localized("UNABLETOCONNECT")});
     EXPECT_FALSE(UIApplication::sharedApplication().isNetworkActivityIndicatorVisible());
+}
+
+TEST_F(SWAlertCenterDeviceTest, ASystemAbove13IsWarnedAbout) {
+    const std::string path = kSWSystemVersionPlistPath;
+    const std::string original = SWTest::readFile(path);
+    SWAlertCenter::checkiOSVersionAndShowAlert();
+    EXPECT_TRUE(shownMessages().empty()) << "13.0 is known";
+    auto version = PlistValue::parse(original);
+    ASSERT_TRUE(version && version->isDictionary());
+    PlistValue::Dictionary newer = version->dictionaryValue();
+    newer["ProductVersion"] = std::string("14.2");
+    ASSERT_TRUE(PlistValue(newer).writeFile(path, PlistValue::Format::XML));
+    SWAlertCenter::checkiOSVersionAndShowAlert();
+    SWTest::writeFile(path, original);
+    std::string expected = localized("IOSVERNOTSUPPORTED");
+    expected.replace(expected.find("%@"), 2, "2.9");
+    expected.replace(expected.find("%@"), 2, "14.2");
+    EXPECT_EQ(shownMessages(), std::vector<std::string>{expected});
 }
 
 TEST_F(SWAlertCenterDeviceTest, AnErrorPageIsNoVersion) {
