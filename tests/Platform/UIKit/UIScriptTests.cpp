@@ -98,6 +98,36 @@ TEST(UIScript, ReadsThePickAndSwitchSteps) {
     EXPECT_TRUE(parse("tap-switch\n").error);
 }
 
+TEST(UIScript, ReadsTheRowSteps) {
+    auto result = parse(
+        "move-row \"/var/a b\" \"/var/c d\"\n"
+        "move-row ~@CLEANLBL Two words\n"
+        "move-row \"q\\\"uote\" x\n"
+        "tap-last-row @CLEANLBL\n"
+        "tap-accessory Documents\n"
+        "scroll -120.5\n");
+    ASSERT_FALSE(result.error) << result.error->reason;
+    ASSERT_EQ(result.steps.size(), 6u);
+    const auto& s = result.steps;
+    EXPECT_EQ(s[0].kind, Kind::MoveRow);
+    EXPECT_EQ(s[0].text.text, "/var/a b");
+    EXPECT_EQ(s[0].target.text, "/var/c d");
+    EXPECT_TRUE(s[1].text.contains);
+    EXPECT_EQ(s[1].text.text, "Clean");
+    EXPECT_EQ(s[1].target.text, "Two words");
+    EXPECT_EQ(s[2].text.text, "q\"uote");
+    EXPECT_EQ(s[3].kind, Kind::TapLastRow);
+    EXPECT_EQ(s[3].text.text, "Clean");
+    EXPECT_EQ(s[4].kind, Kind::TapAccessory);
+    EXPECT_EQ(s[5].kind, Kind::Scroll);
+    EXPECT_DOUBLE_EQ(s[5].distance, -120.5);
+    for (const char* bad : {"move-row\n", "move-row one\n", "move-row \"unclosed two\n", "move-row @NOSUCHKEY two\n",
+                            "scroll\n", "scroll down\n", "scroll 1e9\n", "tap-accessory\n"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_TRUE(parse(bad).error);
+    }
+}
+
 TEST(UIScript, RefusesLinesThatCannotBeRead) {
     struct Case {
         const char* script;

@@ -8,7 +8,11 @@
 #include <cstdlib>
 
 #include "App/SWBuilder.h"
+#include "Controller/ViewController/CustomCleanup/SWCustomCleanupDetailViewController.h"
+#include "Controller/ViewController/CustomCleanup/SWCustomCleanupViewController.h"
+#include "Controller/ViewController/CustomCleanup/SWTreeNavigationController.h"
 #include "Controller/ViewController/DeletableItems/SWDictionariesViewController.h"
+#include "Controller/ViewController/SWCleanViewController.h"
 #include "Controller/ViewController/DeletableItems/SWPreferenceFilesViewController.h"
 #include "Controller/ViewController/DeletableItems/SWWallpapersViewController.h"
 #include "Controller/ViewController/TogglableItems/SWCSAddonsViewController.h"
@@ -161,6 +165,33 @@ TEST(SWBuilder, BuildsTheToolsListScreensOverItsListsAndConfigured) {
     EXPECT_EQ(builder.preferenceFileList()->prefDaemonReloadDelegate().get(),
               static_cast<SWPrefDaemonReloadDelegate*>(files.get()));
     EXPECT_EQ(files->imageCache(), builder.imageCache());
+}
+
+TEST(SWBuilder, BuildsTheCustomCleanupScreensEachWithItsOwnEditorAndBrowser) {
+    SWBuilder& builder = SWBuilder::shared();
+    // The clean screen's custom-files row opens a list of its own.
+    auto clean = builder.buildCleanViewController();
+    auto list = std::dynamic_pointer_cast<SWCustomCleanupViewController>(clean->customCleanupViewController());
+    ASSERT_TRUE(list);
+    EXPECT_NE(list, builder.buildCleanViewController()->customCleanupViewController());
+    EXPECT_EQ(&list->settings(), &builder.cleanupSettings());
+    EXPECT_EQ(list->imageCache(), builder.imageCache());
+    EXPECT_TRUE(list->adBannerListener());
+    EXPECT_TRUE(list->keyboardListener());
+    auto editor = list->customCleanupDetailViewController();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(&editor->settings(), &builder.cleanupSettings());
+    EXPECT_TRUE(editor->adBannerListener());
+    EXPECT_TRUE(editor->keyboardListener());
+    // The browser answers the editor and has the image cache, and nothing
+    // else of the configuration.
+    auto browser = editor->treeNavigationController();
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(browser->treeNavigationControllerDelegate().get(),
+              static_cast<SWTreeNavigationControllerDelegate*>(editor.get()));
+    EXPECT_EQ(browser->appList(), builder.appList());
+    EXPECT_EQ(browser->imageCache(), builder.imageCache());
+    EXPECT_NE(browser, builder.buildCustomCleanupDetailViewController()->treeNavigationController());
 }
 
 }  // namespace

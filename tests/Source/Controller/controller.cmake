@@ -60,3 +60,7 @@ sw_add_device_test(SWAlertCenterDeviceTests APP SOURCES Source/Controller/SWAler
 # populated device: the list, the file tree browser and a Clean run.
 sw_add_device_test(CustomCleanupRunDeviceTests APP DEVICE_OPTIONS --populate
   SOURCES Source/Controller/CustomCleanupRunDeviceTests.cpp)
+# The custom cleanup list, editor and file tree browser in a window, over
+# the device's defaults, applications and containers and the bundle's texts
+# and icons.
+sw_add_device_test(CustomCleanupScreensDeviceTests APP SOURCES Source/Controller/CustomCleanupScreensDeviceTests.cpp)

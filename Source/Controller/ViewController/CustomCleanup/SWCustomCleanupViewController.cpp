@@ -120,12 +120,15 @@ CGFloat SWCustomCleanupViewController::heightForRowAtIndexPath(UITableView& tabl
     if (!isEntriesSection(indexPath.section) || indexPath.row < 0 ||
         static_cast<size_t>(indexPath.row) >= files_.size())
         return SWTableViewController::heightForRowAtIndexPath(table, indexPath);
-    // Long paths wrap onto a second line: such rows are made taller.
+    // Long paths take more lines: such rows are made taller. The path is
+    // measured wrapped at any character (paths have few blanks) over the
+    // width its cell gives the text; how many lines it would take decides,
+    // as the cell itself cuts what does not fit in the middle.
     bool pad = UIDevice::currentDevice().userInterfaceIdiom() == UIUserInterfaceIdiomPad;
     CGFloat width = table.bounds().size.width - 70 - (pad ? 90 : 20);
     CGSize size = NSStringSWCompatibility::SWSizeWithFont(files_[static_cast<size_t>(indexPath.row)].path(),
                                                           UIFont::systemFontOfSize(UIFont::systemFontSize()),
-                                                          {std::max(width, 1.0), 1e6}, NSLineBreakByTruncatingMiddle);
+                                                          {std::max(width, 1.0), 1e6}, NSLineBreakByWordWrapping);
     return size.height > kRowHeight ? kTallRowHeight : kRowHeight;
 }
 
@@ -161,6 +164,10 @@ void SWCustomCleanupViewController::commitEditingStyle(UITableView& table, UITab
         editButtonItem()->setEnabled(false);
     }
     storeFiles();
+}
+
+bool SWCustomCleanupViewController::shouldIndentWhileEditingRowAtIndexPath(UITableView&, const NSIndexPath& indexPath) {
+    return isEntriesSection(indexPath.section);
 }
 
 bool SWCustomCleanupViewController::canMoveRowAtIndexPath(UITableView&, const NSIndexPath& indexPath) {

@@ -56,6 +56,9 @@ public:
     bool canEditRowAtIndexPath(UITableView& tableView, const NSIndexPath& indexPath) override;
     UITableViewCellEditingStyle editingStyleForRowAtIndexPath(UITableView& tableView, const NSIndexPath& indexPath) override;
     void commitEditingStyle(UITableView& tableView, UITableViewCellEditingStyle style, const NSIndexPath& indexPath) override;
+    // The entries make room for their delete control: their icons would
+    // lie under it otherwise.
+    bool shouldIndentWhileEditingRowAtIndexPath(UITableView& tableView, const NSIndexPath& indexPath) override;
     bool canMoveRowAtIndexPath(UITableView& tableView, const NSIndexPath& indexPath) override;
     bool respondsToMoveRowAtIndexPath() const override { return true; }
     void moveRowAtIndexPath(UITableView& tableView, const NSIndexPath& sourceIndexPath,
