@@ -51,8 +51,7 @@ std::vector<std::string> pathsOf(const std::optional<std::vector<SWCustomFile>>&
 // Records what the browser picks.
 class Picks : public SWTreeNavigationControllerDelegate {
 public:
-    void treeNavigationControllerDidSelectFilePath(SWTreeNavigationController&, const std::string& path,
-                                                   const std::string& type) override {
+    void didSelectFilePath(SWTreeNavigationController&, const std::string& path, const std::string& type) override {
         picks.emplace_back(path, type);
     }
     std::vector<std::pair<std::string, std::string>> picks;
@@ -236,6 +235,13 @@ TEST_F(CustomCleanupScreens, TheListMovesAndDeletesEntriesAndStoresEachChange) {
     settings.setCustomFiles(std::vector<SWCustomFile>{file("/var/a"), folder("/var/b"), file("/var/c")});
     showList();
     auto& table = *list->tableView();
+    // The add row shows the add glyph twice: as its image and at its end.
+    auto addImage = list->addButtonCell()->imageView()->image();
+    ASSERT_TRUE(addImage);
+    int tinted = 0;
+    for (int y = 0; y < 44; ++y)
+        for (int x = 0; x < 44; ++x) tinted += SWTest::pixelAt(*addImage, x, y).a > 100;
+    EXPECT_GT(tinted, 20) << "the snapshot shows the glyph";
     ASSERT_EQ(table.numberOfRowsInSection(1), 3);
     EXPECT_EQ(table.cellForRowAtIndexPath({1, 0})->textLabel()->text(), "/var/a");
     EXPECT_TRUE(list->editButtonItem()->isEnabled());
@@ -467,6 +473,17 @@ TEST_F(TreeBrowser, APickReachesTheEditorAsPathAndType) {
     advance(1);
     EXPECT_FALSE(editor->isFolder());
     EXPECT_EQ(sections(), 2);
+    EXPECT_EQ(editor->filePath(), kFixture + "/zeta.txt");
+    EXPECT_FALSE(browser->presentingViewController()) << "dismissed after the pick";
+    // The stop button closes the browser without a pick.
+    editor->openTreeView();
+    advance(1);
+    ASSERT_TRUE(browser->presentingViewController());
+    auto stop = level().navigationItem().rightBarButtonItem();
+    ASSERT_TRUE(stop);
+    stop->performAction();
+    advance(1);
+    EXPECT_FALSE(browser->presentingViewController());
     EXPECT_EQ(editor->filePath(), kFixture + "/zeta.txt");
 }
 

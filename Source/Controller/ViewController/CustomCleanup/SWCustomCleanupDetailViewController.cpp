@@ -63,6 +63,11 @@ SWCustomCleanupDetailViewController::SWCustomCleanupDetailViewController(SWClean
     }
 }
 
+SWCustomCleanupDetailViewController::~SWCustomCleanupDetailViewController() {
+    // A field may outlive the editor inside a view still on screen.
+    for (UITextField* field : textFields()) field->setDelegate(nullptr);
+}
+
 std::vector<UITextField*> SWCustomCleanupDetailViewController::textFields() const {
     return {filePathCell_->textField(), startPatternCell_->textField(), middlePatternCell_->textField(),
             endPatternCell_->textField()};
@@ -275,9 +280,8 @@ void SWCustomCleanupDetailViewController::openTreeView() {
     UIViewControllerSWModal::SWPresentViewController(*this, treeNavigationController_, true);
 }
 
-void SWCustomCleanupDetailViewController::treeNavigationControllerDidSelectFilePath(SWTreeNavigationController& browser,
-                                                                                   const std::string& path,
-                                                                                   const std::string& fileType) {
+void SWCustomCleanupDetailViewController::didSelectFilePath(SWTreeNavigationController& browser, const std::string& path,
+                                                            const std::string& fileType) {
     setFilePath(path);
     isFolder_ = fileType == NSFileTypeDirectory;
     updateTableSectionsAnimated(false);

@@ -41,6 +41,7 @@ class SWCustomCleanupDetailViewController : public SWTableViewController,
 public:
     // Raises without settings (a programming error).
     explicit SWCustomCleanupDetailViewController(SWCleanupSettings* settings);
+    ~SWCustomCleanupDetailViewController() override;
 
     SWCleanupSettings& settings() const { return *settings_; }
     const std::shared_ptr<SWTreeNavigationController>& treeNavigationController() const { return treeNavigationController_; }
@@ -88,8 +89,8 @@ public:
     void dismissKeyboard();
 
     // ---- the browser's answer
-    void treeNavigationControllerDidSelectFilePath(SWTreeNavigationController& treeNavigationController,
-                                                   const std::string& filePath, const std::string& fileType) override;
+    void didSelectFilePath(SWTreeNavigationController& treeNavigationController, const std::string& filePath,
+                           const std::string& fileType) override;
 
     // ---- the text fields'
     void textFieldDidBeginEditing(UITextField& textField) override;

@@ -40,6 +40,8 @@ const std::shared_ptr<SWTableViewCell>& SWCustomCleanupViewController::addButton
         // The whole row is the button: the glyph only shows it.
         add->setUserInteractionEnabled(false);
         addButtonCell_->setAccessoryView(add);
+        // Laid out first: its glyph is a subview placed by its layout.
+        add->layoutIfNeeded();
         addButtonCell_->imageView()->setImage(UIImageTools::imageFromView(*add));
     }
     return addButtonCell_;

@@ -50,5 +50,5 @@ void SWTreeNavigationController::pushFolder(const std::optional<std::string>& pa
 }
 
 void SWTreeNavigationController::selectFilePath(const std::string& filePath, const std::string& fileType) {
-    if (auto delegate = delegate_.lock()) delegate->treeNavigationControllerDidSelectFilePath(*this, filePath, fileType);
+    if (auto delegate = delegate_.lock()) delegate->didSelectFilePath(*this, filePath, fileType);
 }

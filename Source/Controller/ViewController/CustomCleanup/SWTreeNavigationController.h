@@ -27,9 +27,8 @@ public:
     virtual ~SWTreeNavigationControllerDelegate() = default;
     // The user picked the path; fileType is NSFileTypeRegular or
     // NSFileTypeDirectory.
-    virtual void treeNavigationControllerDidSelectFilePath(SWTreeNavigationController& treeNavigationController,
-                                                           const std::string& filePath,
-                                                           const std::string& fileType) = 0;
+    virtual void didSelectFilePath(SWTreeNavigationController& treeNavigationController, const std::string& filePath,
+                                   const std::string& fileType) = 0;
 };
 
 class SWTreeNavigationController : public SWNavigationController {
