@@ -318,6 +318,7 @@ int SWHeadlessApplicationHost::runSteps(const std::vector<SWUIScriptStep>& steps
             case Kind::Pick:
                 if (!pickRow(step.text)) failure = "no picker on screen has a row with that text";
                 break;
+            case Kind::MemoryWarning: UIApplication::sharedApplication().simulateMemoryWarning(); break;
         }
         if (failure) {
             printError(describeFailure(step, *failure));

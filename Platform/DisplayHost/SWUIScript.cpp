@@ -24,6 +24,7 @@ constexpr StepName kSteps[] = {
     {"move-row", Kind::MoveRow},      {"tap-accessory", Kind::TapAccessory}, {"scroll", Kind::Scroll},
     {"tap-last-row", Kind::TapLastRow},
     {"pick", Kind::Pick},             {"tap-switch", Kind::TapAccessory},
+    {"memory-warning", Kind::MemoryWarning},
 };
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -130,6 +131,7 @@ public:
         switch (step.kind) {
             case Kind::Rotate:
             case Kind::Home:
+            case Kind::MemoryWarning:
                 if (!rest.empty()) return std::string(word) + " takes no argument";
                 return std::nullopt;
             case Kind::Screenshot: {

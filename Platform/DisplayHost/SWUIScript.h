@@ -36,6 +36,7 @@ struct SWUIScriptStep {
     enum class Kind {
         Screenshot, TapTab, Tap, TapRow, Alert, Type, SwipeDelete, Rotate,
         Wait, WaitFor, Expect, ExpectNot, Home, OpenURL, Shortcut, MoveRow, TapAccessory, Scroll, TapLastRow, Pick,
+        MemoryWarning,  // as the system sends it when memory runs low
     };
     Kind kind;
     size_t line = 0;         // 1-based

@@ -374,7 +374,15 @@ void UIBarButtonItem::performAction() {
 
 std::string UIBarButtonItem::accessibilityLabel() const {
     if (const char* t = systemTitle(systemItem_)) return t;
-    return title_;
+    // The items drawn as a glyph are named as the system names them to
+    // its assistive tools (which scripts and tests use as well).
+    switch (systemItem_) {
+        case UIBarButtonSystemItemAdd: return "Add";
+        case UIBarButtonSystemItemStop: return "Stop";
+        case UIBarButtonSystemItemRefresh: return "Refresh";
+        case UIBarButtonSystemItemSearch: return "Search";
+        default: return title_;
+    }
 }
 
 std::shared_ptr<UIView> UIBarButtonItem::view() {

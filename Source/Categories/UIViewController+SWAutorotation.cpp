@@ -14,4 +14,6 @@ bool autorotationEnabled() { return enabled.load(); }
 
 void setAutorotationEnabled(bool value) { enabled.store(value); }
 
+bool allowsOrientation(int orientation) { return autorotationEnabled() || orientation == 1; }
+
 }  // namespace UIViewControllerSWAutorotation

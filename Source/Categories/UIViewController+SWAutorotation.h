@@ -8,5 +8,9 @@ namespace UIViewControllerSWAutorotation {
 
 bool autorotationEnabled();
 void setAutorotationEnabled(bool enabled);
+// The answer to the per-orientation question of iOS 4 and 5 (orientation
+// as the platform numbers it, 1 for portrait): every one while the switch
+// is on, portrait alone otherwise.
+bool allowsOrientation(int orientation);
 
 }  // namespace UIViewControllerSWAutorotation

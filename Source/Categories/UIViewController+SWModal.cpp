@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "Dispatch/Dispatch.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "UIKit/UIWindow.h"
 
@@ -22,17 +23,67 @@ std::map<Key, std::weak_ptr<UIResponder>, std::owner_less<Key>>& recordedPresent
 
 bool platformKeepsPresenter() { return UIViewController::respondsToSelector("presentingViewController"); }
 
+bool platformTakesCompletions() { return  UIViewController::respondsToSelector("presentViewController:animated:completion:"); }
+
+// How long the older modal calls' animation is taken to last: what follows
+// a presentation or dismissal without a completion of its own waits as long.
+constexpr double kOlderModalAnimationSeconds = 0.4;
+
+// Runs the block once the older call's animation is taken to be over: 0.4 s
+// later on the main queue when animated, at once otherwise.
+void afterOlderModalCall(bool animated, std::function<void()> block) {
+    if (!animated) {
+        block();
+        return;
+    }
+    dispatch_after(dispatch_time(DISPATCH_TIME_NOW, static_cast<int64_t>(kOlderModalAnimationSeconds * NSEC_PER_SEC)),
+                   dispatch_get_main_queue(), std::move(block));
+}
+
 }  // namespace
 
 void SWPresentViewController(UIViewController& self, std::shared_ptr<UIViewController> controller, bool animated,
                              Completion completion) {
-    self.presentViewController(std::move(controller), animated, std::move(completion));
+    if (platformTakesCompletions()) {
+        self.presentViewController(std::move(controller), animated, std::move(completion));
+        return;
+    }
+    std::weak_ptr<UIResponder> presenter = self.weak_from_this();
+    std::weak_ptr<UIResponder> presented = controller ? controller->weak_from_this() : std::weak_ptr<UIResponder>();
+    self.presentModalViewController(std::move(controller), animated);
+    afterOlderModalCall(animated, [presenter, presented, completion = std::move(completion)] {
+        auto shownBy = std::dynamic_pointer_cast<UIViewController>(presenter.lock());
+        auto shown = std::dynamic_pointer_cast<UIViewController>(presented.lock());
+        // Only what the platform did present has a presenter (it refuses a
+        // presenter outside a window or one that presents already).
+        if (shown && shownBy && SWPresentedViewController(*shownBy) == shown.get())
+            setSWPresentingViewController(*shown, shownBy.get());
+        if (completion) completion();
+    });
 }
 
 void SWDismissViewController(UIViewController& self) { SWDismissViewControllerAnimated(self, true); }
 
 void SWDismissViewControllerAnimated(UIViewController& self, bool animated, Completion completion) {
-    self.dismissViewControllerAnimated(animated, std::move(completion));
+    if (platformTakesCompletions()) {
+        self.dismissViewControllerAnimated(animated, std::move(completion));
+        return;
+    }
+    // The chain presented from the receiver, taken before the call: once
+    // the older call has run, the platform no longer answers it, and the
+    // recorded presenters of the screens that went must not outlive their
+    // going. When the receiver presents nothing it is itself what goes.
+    std::vector<std::weak_ptr<UIResponder>> going;
+    for (UIViewController* c = SWPresentedViewController(self); c; c = SWPresentedViewController(*c)) {
+        going.push_back(c->weak_from_this());
+    }
+    if (going.empty() && SWPresentingViewController(self)) going.push_back(self.weak_from_this());
+    self.dismissModalViewControllerAnimated(animated);
+    afterOlderModalCall(animated, [going = std::move(going), completion = std::move(completion)] {
+        for (const auto& weak : going)
+            if (auto c = std::dynamic_pointer_cast<UIViewController>(weak.lock())) setSWPresentingViewController(*c, nullptr);
+        if (completion) completion();
+    });
 }
 
 UIViewController* SWPresentingViewController(const UIViewController& self) {

@@ -5,9 +5,13 @@
 // covers the screens in between while the chain goes, so that they do not
 // flash on their way out.
 //
-// Below iOS 5 the platform does not keep a presented controller's presenter;
-// it is then recorded here (not owned: a presenter that goes simply stops
-// being answered). Main thread only.
+// Below iOS 5 the platform has neither the calls that take a completion nor
+// a presented controller's presenter. The older modal calls are used then,
+// and what would have been the completion runs 0.4 s later on the main
+// queue when animated, before the call returns otherwise; a presentation
+// records its presenter here at that moment (not owned: a presenter that
+// goes simply stops being answered), and a dismissal clears the records of
+// every screen that went with it. Main thread only.
 
 #include <functional>
 #include <memory>

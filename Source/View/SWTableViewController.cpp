@@ -54,11 +54,13 @@ SWTableViewController::SWTableViewController() {
     if (NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_7_0) setAutomaticallyAdjustsScrollViewInsets(false);
 }
 
-SWTableViewController::~SWTableViewController() {
-    if (tableView_) {
-        tableView_->setDataSource(nullptr);
-        tableView_->setDelegate(static_cast<UITableViewDelegate*>(nullptr));
-    }
+SWTableViewController::~SWTableViewController() { releaseTableView(); }
+
+void SWTableViewController::releaseTableView() {
+    if (!tableView_) return;
+    tableView_->setDataSource(nullptr);
+    tableView_->setDelegate(static_cast<UITableViewDelegate*>(nullptr));
+    tableView_.reset();
 }
 
 SWTableViewDataSource& SWTableViewController::dataSource() {
@@ -81,6 +83,18 @@ void SWTableViewController::viewDidLoad() {
     populateDataSource();
     updateViewInsetsAnimated(false);
     scrollTableToTopAnimated(false);
+}
+
+void SWTableViewController::viewDidUnload() {
+    releaseTableView();
+    if (dataSource_) {
+        dataSource_->removeAllRows();
+        // The rows alone would leave the sections' names behind, and the
+        // next populateDataSource would find its own sections refused: the
+        // table would come back with empty sections.
+        dataSource_->removeAllSections();
+    }
+    SWViewController::viewDidUnload();
 }
 
 void SWTableViewController::viewWillAppear(bool animated) {

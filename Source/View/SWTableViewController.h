@@ -73,6 +73,12 @@ public:
     // ---- the platform's calls
     void loadView() override;
     void viewDidLoad() override;
+    // Below iOS 6, after a memory warning took the view: the table goes
+    // (tableView() is nullptr until the view is loaded again) and the data
+    // source is emptied of its sections as well as their rows, so that the
+    // next load's populateDataSource builds the one set of sections again
+    // rather than meeting the old names.
+    void viewDidUnload() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void setEditing(bool editing, bool animated) override;
@@ -98,6 +104,8 @@ public:
                                                                   const NSIndexPath& indexPath) override;
 
 private:
+    // Lets go of the table, which stops calling this controller.
+    void releaseTableView();
     std::shared_ptr<UIView> footerForLastSection();
     // The first character of the text, upper-cased; nothing for a blank
     // text.

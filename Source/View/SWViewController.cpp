@@ -181,6 +181,20 @@ bool SWViewController::shouldAutorotate() const { return UIViewControllerSWAutor
 
 unsigned SWViewController::supportedInterfaceOrientations() const { return UIInterfaceOrientationMaskAll; }
 
+bool SWViewController::shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) const {
+    return UIViewControllerSWAutorotation::allowsOrientation(orientation);
+}
+
+void SWViewController::willAnimateRotationToInterfaceOrientation(UIInterfaceOrientation orientation, double duration) {
+    UIViewController::willAnimateRotationToInterfaceOrientation(orientation, duration);
+    handleAnimatedRotationWithDuration(duration);
+}
+
+void SWViewController::didRotateFromInterfaceOrientation(UIInterfaceOrientation fromOrientation) {
+    UIViewController::didRotateFromInterfaceOrientation(fromOrientation);
+    handleRotation();
+}
+
 void SWViewController::viewWillTransitionToSize(CGSize size, UIViewControllerTransitionCoordinator& coordinator) {
     UIViewController::viewWillTransitionToSize(size, coordinator);
     handleAnimatedRotationWithDuration(coordinator.transitionDuration());

@@ -96,6 +96,15 @@ public:
     bool shouldAutorotate() const override;
     unsigned supportedInterfaceOrientations() const override;
     void viewWillTransitionToSize(CGSize size, UIViewControllerTransitionCoordinator& coordinator) override;
+    // Below iOS 8 the platform tells of a rotation through these two (the
+    // builds for iOS 4 to 7 meet only them): the same hooks follow, the
+    // animated one as the rotation's animation is set up, handleRotation
+    // once it has ended.
+    void willAnimateRotationToInterfaceOrientation(UIInterfaceOrientation orientation, double duration) override;
+    void didRotateFromInterfaceOrientation(UIInterfaceOrientation fromOrientation) override;
+    // Below iOS 6 the question is asked per orientation: every one while
+    // the process-wide switch is on, portrait alone otherwise.
+    bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) const override;
 
 private:
     // Runs a one-shot callback and clears it: a callback set by the one

@@ -151,9 +151,9 @@ void SWCleanViewController::viewDidAppear(bool animated) {
 }
 
 void SWCleanViewController::viewDidUnload() {
-    SWTableViewController::viewDidUnload();
     // Made again on the next load.
     diskUsageView_.reset();
+    SWTableViewController::viewDidUnload();
 }
 
 void SWCleanViewController::populateDataSource() {

@@ -378,6 +378,11 @@ void SWCleanupViewController::reset() {
 
 void SWCleanupViewController::loadView() { setView(cleanupView()); }
 
+void SWCleanupViewController::viewDidUnload() {
+    cleanupView_.reset();
+    SWViewController::viewDidUnload();
+}
+
 UIStatusBarStyle SWCleanupViewController::preferredStatusBarStyle() const {
     return static_cast<UIStatusBarStyle>(UIColorSWColorScheme::cleanupStatusBarStyle());
 }

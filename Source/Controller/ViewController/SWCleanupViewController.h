@@ -107,6 +107,9 @@ public:
 
     // ---- appearance
     void loadView() override;
+    // Below iOS 6, after a memory warning took the view: the cleanup view
+    // goes and is made again with the next load.
+    void viewDidUnload() override;
     UIStatusBarStyle preferredStatusBarStyle() const override;
 
 private:

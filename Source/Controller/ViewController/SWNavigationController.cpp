@@ -25,3 +25,7 @@ UIStatusBarStyle SWNavigationController::preferredStatusBarStyle() const {
 bool SWNavigationController::shouldAutorotate() const { return UIViewControllerSWAutorotation::autorotationEnabled(); }
 
 unsigned SWNavigationController::supportedInterfaceOrientations() const { return UIInterfaceOrientationMaskAll; }
+
+bool SWNavigationController::shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) const {
+    return UIViewControllerSWAutorotation::allowsOrientation(orientation);
+}

@@ -17,6 +17,8 @@ public:
     UIStatusBarStyle preferredStatusBarStyle() const override;
     bool shouldAutorotate() const override;
     unsigned supportedInterfaceOrientations() const override;
+    // Below iOS 6, as the process-wide switch allows.
+    bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) const override;
 
 private:
     void commonSetup();

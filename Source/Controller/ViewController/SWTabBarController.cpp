@@ -54,3 +54,7 @@ UIStatusBarStyle SWTabBarController::preferredStatusBarStyle() const {
 bool SWTabBarController::shouldAutorotate() const { return UIViewControllerSWAutorotation::autorotationEnabled(); }
 
 unsigned SWTabBarController::supportedInterfaceOrientations() const { return UIInterfaceOrientationMaskAll; }
+
+bool SWTabBarController::shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) const {
+    return UIViewControllerSWAutorotation::allowsOrientation(orientation);
+}

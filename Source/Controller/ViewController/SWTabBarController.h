@@ -28,4 +28,6 @@ public:
     UIStatusBarStyle preferredStatusBarStyle() const override;
     bool shouldAutorotate() const override;
     unsigned supportedInterfaceOrientations() const override;
+    // Below iOS 6, as the process-wide switch allows.
+    bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) const override;
 };

@@ -162,6 +162,28 @@ void SWTextViewController::viewDidAppear(bool animated) {
     viewDidAppear_ = true;
 }
 
+void SWTextViewController::viewDidUnload() {
+    if (cancelGesture_ && textView_) textView_->removeGestureRecognizer(cancelGesture_.get());
+    cancelGesture_.reset();
+    cancelGestureToken_ = {};
+    closeButton_.reset();
+    rightButton_.reset();
+    if (searchView_) {
+        searchView_->setSearchViewDelegate(nullptr);
+        searchView_->setSearchBarDelegate(nullptr);
+        searchView_->removeFromSuperview();
+        searchView_.reset();
+    }
+    searchShown_ = false;
+    if (textView_) textView_->setDelegate(nullptr);
+    textView_.reset();
+    if (hasLoadedWholeFile_) {
+        hasLoadedWholeFile_ = false;
+        showPreview_ = false;
+    }
+    SWViewController::viewDidUnload();
+}
+
 void SWTextViewController::loadWholeFile() {
     if (hasLoadedWholeFile_ || loading_) return;
     loading_ = true;

@@ -101,6 +101,11 @@ public:
     void loadView() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
+    // Below iOS 6, after a memory warning took the view: the views made for
+    // it go (the text and search views, the two bar items, the search's
+    // tap). A text that had been read whole is read again on the next
+    // appearance, as the new text view holds only the preview.
+    void viewDidUnload() override;
 
     // ---- SWSearchViewDelegate
     void searchViewTappedNextButton(SWSearchView& searchView) override;

@@ -15,11 +15,15 @@ SWWebViewController::SWWebViewController(NSURLRequest request, bool showNavigati
     setHidesBottomBarWhenPushed(true);
 }
 
-SWWebViewController::~SWWebViewController() {
+SWWebViewController::~SWWebViewController() { setWebView(nullptr); }
+
+void SWWebViewController::setWebView(std::shared_ptr<UIWebView> webView) {
+    // A web view let go of stops loading and stops calling this controller.
     if (webView_) {
         webView_->setDelegate(nullptr);
         webView_->stopLoading();
     }
+    webView_ = std::move(webView);
 }
 
 void SWWebViewController::presentOnViewController(UIViewController& controller) {
@@ -82,6 +86,14 @@ void SWWebViewController::viewDidLoad() {
         navigation->setToolbarHidden(false);
         if (NSFoundationVersionNumber() < kSWFoundationVersion_iOS_7_0) navigation->toolbar()->setBarStyle(UIBarStyleBlack);
     }
+}
+
+void SWWebViewController::viewDidUnload() {
+    backButton_.reset();
+    closeButton_.reset();
+    forwardButton_.reset();
+    setWebView(nullptr);
+    SWViewController::viewDidUnload();
 }
 
 void SWWebViewController::viewWillDisappear(bool animated) {

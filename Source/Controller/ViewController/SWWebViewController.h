@@ -43,6 +43,10 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillDisappear(bool animated) override;
+    // Below iOS 6, after a memory warning took the view: the web view and
+    // the three bar items go; the next load makes them and loads the
+    // current request again.
+    void viewDidUnload() override;
 
     // ---- UIWebViewDelegate
     void webViewDidStartLoad(UIWebView& webView) override;
@@ -51,6 +55,7 @@ public:
 
 private:
     void close();
+    void setWebView(std::shared_ptr<UIWebView> webView);
 
     NSURLRequest currentRequest_;
     bool showNavigationControls_;

@@ -292,4 +292,14 @@ TEST_F(UIScriptRunTest, ScreenshotsGoIntoTheFolderAndNeverThroughALink) {
     EXPECT_FALSE(SWHeadlessApplicationHost::writeScreenshot(dir + "/screens", "../out"));
 }
 
+TEST(UIScript, AMemoryWarningTakesNoArgument) {
+    auto result = parse("memory-warning\nmemory-warning   # again\n");
+    ASSERT_FALSE(result.error) << result.error->reason;
+    ASSERT_EQ(result.steps.size(), 2u);
+    EXPECT_EQ(result.steps[0].kind, Kind::MemoryWarning);
+    auto refused = parse("memory-warning now\n");
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->line, 1u);
+}
+
 }  // namespace

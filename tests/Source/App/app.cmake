@@ -33,6 +33,18 @@ add_dependencies(WindowRunTests make-device iOS8_Sweepora sw_resources)
 target_compile_definitions(WindowRunTests PRIVATE
   SW_MAKE_DEVICE="$<TARGET_FILE:make-device>" SW_BUNDLE_DIR="${SW_BUNDLE_DIR}")
 
+# The older builds headless and scripted on populated devices of their
+# systems: iOS6_Sweepora on iOS 6.1, iOS4_Sweepora on iOS 5.1 (with memory
+# warnings).
+foreach(ios 6.1 5.1)
+  string(REPLACE "." "_" suffix ${ios})
+  sw_add_device_test(OlderBuildsRunDeviceTests_${suffix} IOS ${ios} APP DEVICE_OPTIONS --populate
+    SOURCES Source/App/OlderBuildsRunDeviceTests.cpp)
+endforeach()
+
+# The composition root's whole graph of screens, in this process inside a device.
+sw_add_device_test(SWBuilderGraphDeviceTests APP SOURCES Source/App/SWBuilderGraphDeviceTests.cpp)
+
 # The intent handler and the flow controller in this process, over the
 # builder, with the bundle's string tables and a French one of the test's.
 sw_add_device_test(IntentHandlerDeviceTests

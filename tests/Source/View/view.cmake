@@ -34,3 +34,6 @@ foreach(ios 8.0 13.0)
 endforeach()
 # The base screens and the modal helpers, in a window on the manual clock.
 sw_add_test(SWBaseScreensTests Source/View/SWBaseScreensTests.cpp)
+# The base screens on the older builds' systems: rotation, the per-orientation
+# question, views unloaded on a memory warning, modal calls without completions.
+sw_add_test(OlderSystemsScreensTests Source/View/OlderSystemsScreensTests.cpp)

@@ -209,6 +209,16 @@ void SWCustomCleanupDetailViewController::viewDidLoad() {
     updateApplyButton();
 }
 
+void SWCustomCleanupDetailViewController::populateDataSource() {
+    SWTableViewController::populateDataSource();
+    updateTableSectionsAnimated(false);
+}
+
+void SWCustomCleanupDetailViewController::viewDidUnload() {
+    tableSections_.clear();
+    SWTableViewController::viewDidUnload();
+}
+
 void SWCustomCleanupDetailViewController::viewWillDisappear(bool animated) {
     SWTableViewController::viewWillDisappear(animated);
     dismissKeyboard();

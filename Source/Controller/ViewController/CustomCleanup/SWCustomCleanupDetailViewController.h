@@ -103,6 +103,13 @@ public:
     void localize() override;
     void handleRotation() override;
     void viewDidLoad() override;
+    // The sections the entry calls for: after a view unload (below iOS 6)
+    // the data source is empty and they come back here.
+    void populateDataSource() override;
+    // Below iOS 6, after a memory warning took the view: the list of table
+    // sections goes and is made again with the next load. The cells stay:
+    // they hold the entry being edited.
+    void viewDidUnload() override;
     void viewWillDisappear(bool animated) override;
     std::shared_ptr<UIView> viewForFooterInSection(UITableView& tableView, long section) override;
     std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(UITableView& tableView, const NSIndexPath& indexPath) override;
