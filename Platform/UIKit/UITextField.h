@@ -93,7 +93,7 @@ public:
     // for the text area ends in "\u2026"; while editing, the whole text, moved
     // left by textScrollOffset so that the caret (caretRect, in the field's
     // coordinates; zero while not editing) stays inside the field.
-    std::string displayedText() const;
+    std::string displayedText() const override;
     CGFloat textScrollOffset() const;
     CGRect caretRect() const;
     bool isClearButtonShown() const;
