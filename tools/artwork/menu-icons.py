@@ -124,14 +124,7 @@ ICONS = (
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    folder = sys.argv[1]
-    for name, shape in ICONS:
-        for scale, suffix in ((1, ""), (2, "@2x"), (3, "@3x")):
-            side, raw = tool_icons.render(shape, scale)
-            with open(os.path.join(folder, name + suffix + ".png"), "wb") as out:
-                out.write(tool_icons.png(side, raw))
+    tool_icons.write_icons(ICONS, __doc__)
 
 
 if __name__ == "__main__":

@@ -98,15 +98,21 @@ def png(side, raw):
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
 
 
-def main():
+def write_icons(icons, usage):
+    """Writes each (name, shape) as name.png, name@2x.png and name@3x.png
+    into the folder given on the command line."""
     if len(sys.argv) != 2:
-        sys.exit(__doc__)
+        sys.exit(usage)
     folder = sys.argv[1]
-    for name, shape in (("LaunchDaemonsIcon", gear), ("TweakIcon", puzzle)):
+    for name, shape in icons:
         for scale, suffix in ((1, ""), (2, "@2x"), (3, "@3x")):
             side, raw = render(shape, scale)
             with open(os.path.join(folder, name + suffix + ".png"), "wb") as out:
                 out.write(png(side, raw))
+
+
+def main():
+    write_icons((("LaunchDaemonsIcon", gear), ("TweakIcon", puzzle)), __doc__)
 
 
 if __name__ == "__main__":
