@@ -23,10 +23,10 @@
 
 namespace {
 
-bool isShown(const UIView& view) { return !view.isHidden() && view.alpha() > 0.01; }
+bool isVisible(const UIView& view) { return !view.isHidden() && view.alpha() > 0.01; }
 
 UIView* search(UIView& view, const std::string& text) {
-    if (!isShown(view)) return nullptr;
+    if (!isVisible(view)) return nullptr;
     if (view.accessibilityLabel() == text) return &view;
     const auto& children = view.subviews();
     for (auto it = children.rbegin(); it != children.rend(); ++it)
@@ -44,7 +44,7 @@ CGPoint screenCentre(const UIView& view) {
 }
 
 UITableViewCell* searchRow(UIView& view, const std::string& text) {
-    if (!isShown(view)) return nullptr;
+    if (!isVisible(view)) return nullptr;
     if (auto* cell = dynamic_cast<UITableViewCell*>(&view); cell && cell->textLabel()->text() == text) return cell;
     const auto& children = view.subviews();
     for (auto it = children.rbegin(); it != children.rend(); ++it)
@@ -77,7 +77,7 @@ std::string className(const UIView& view) {
 }
 
 void describe(const UIView& view, int depth, std::string& out) {
-    if (!isShown(view)) return;
+    if (!isVisible(view)) return;
     CGRect f = view.frame();
     out += fmt::format("{:{}}{} ({:g}, {:g}, {:g}, {:g})", "", depth * 2, className(view), f.origin.x, f.origin.y, f.size.width,
                        f.size.height);

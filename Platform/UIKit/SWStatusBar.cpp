@@ -21,7 +21,7 @@ std::optional<std::string>& timeSlot() {
     return text;
 }
 
-bool modernLook() { return NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_7_0; }
+bool statusBarLooksModern() { return NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_7_0; }
 
 // The signal: five dots from iOS 7 (all full), five rising bars below.
 CGFloat drawSignal(cairo_t* cr, CGFloat x, bool modern) {
@@ -89,12 +89,12 @@ namespace SWStatusBar {
 bool isShown() { return !UIApplication::sharedApplication().isStatusBarHidden(); }
 
 bool drawsLightContent() {
-    if (!modernLook()) return true;
+    if (!statusBarLooksModern()) return true;
     UIStatusBarStyle style = UIApplication::sharedApplication().statusBarStyle();
     return style == UIStatusBarStyleLightContent || style == UIStatusBarStyleBlackOpaque;
 }
 
-bool isOpaque() { return !modernLook(); }
+bool isOpaque() { return !statusBarLooksModern(); }
 
 void setCarrierName(std::optional<std::string> name) { carrierSlot() = std::move(name); }
 const std::optional<std::string>& carrierName() { return carrierSlot(); }
@@ -138,7 +138,7 @@ void draw(CGContext& context) {
             default: break;
         }
     }
-    drawBar(context, width, drawsLightContent(), !modernLook());
+    drawBar(context, width, drawsLightContent(), !statusBarLooksModern());
     cairo_restore(cr);
 }
 

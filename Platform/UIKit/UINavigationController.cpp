@@ -10,7 +10,7 @@
 namespace {
 
 constexpr double kPushDuration = 0.35;
-constexpr CGFloat kBarHeight = 44;
+constexpr CGFloat kNavigationBarHeight = 44;
 // How far the covered controller moves while the new one slides over it.
 constexpr CGFloat kParallax = 0.3;
 
@@ -48,7 +48,7 @@ UIToolbar* UINavigationController::toolbar() {
 
 void UINavigationController::ensureView() {
     if (!bar_) {
-        bar_ = std::make_shared<UINavigationBar>(CGRectMake(0, 0, UIScreen::mainScreen().bounds().size.width, kBarHeight));
+        bar_ = std::make_shared<UINavigationBar>(CGRectMake(0, 0, UIScreen::mainScreen().bounds().size.width, kNavigationBarHeight));
         std::weak_ptr<UIResponder> weak = weak_from_this();
         bar_->setBackAction([weak] {
             if (auto self = std::static_pointer_cast<UINavigationController>(weak.lock())) self->popViewControllerAnimated(true);
@@ -145,10 +145,10 @@ void UINavigationController::layoutContainer() {
         statusOverlap = UIApplication::sharedApplication().statusBarFrame().size.height;
     }
     bar_->setHidden(barHidden_);
-    bar_->setFrame(CGRectMake(0, statusOverlap, b.size.width, kBarHeight));
+    bar_->setFrame(CGRectMake(0, statusOverlap, b.size.width, kNavigationBarHeight));
     bar_->setBackgroundExtension(statusOverlap);
     toolbar_->setHidden(toolbarHidden_);
-    toolbar_->setFrame(CGRectMake(0, b.size.height - kBarHeight, b.size.width, kBarHeight));
+    toolbar_->setFrame(CGRectMake(0, b.size.height - kNavigationBarHeight, b.size.width, kNavigationBarHeight));
     UIViewController* top = topViewController();
     if (!top || !top->isViewLoaded()) return;
     UIView* content = top->viewIfLoaded();

@@ -10,13 +10,13 @@
 #include "UIKit/UITouch.h"
 
 namespace {
-constexpr CGFloat kWidth = 51, kHeight = 31;
+constexpr CGFloat kSwitchWidth = 51, kSwitchHeight = 31;
 constexpr double kSlide = 0.25;
 const UIColor kOlderBlue(0 / 255.0, 127 / 255.0, 234 / 255.0, 1);
 }  // namespace
 
 CGSize UISwitch::switchSize() {
-    if (!SWDrawsOlderLook()) return {kWidth, kHeight};
+    if (!SWDrawsOlderLook()) return {kSwitchWidth, kSwitchHeight};
     // iOS 5 and 6 drew a shorter switch than iOS 4's wide one.
     return {NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_5_0 ? 79.0 : 94.0, 27};
 }
@@ -77,7 +77,7 @@ void UISwitch::drawRect(CGRect) {
         drawOlder(p);
         return;
     }
-    CGRect track = CGRectInset(CGRectMake(0, 0, kWidth, kHeight), 0.5, 0.5);
+    CGRect track = CGRectInset(CGRectMake(0, 0, kSwitchWidth, kSwitchHeight), 0.5, 0.5);
     UIColor on = onTintColor_.value_or(UIColor(76 / 255.0, 217 / 255.0, 100 / 255.0, 1));
     // The dark appearance's off track is a translucent grey, not the light
     // edge.
@@ -85,15 +85,15 @@ void UISwitch::drawRect(CGRect) {
     // The track fills with the on colour as the thumb moves right.
     UIColor fill(edge.red() + (on.red() - edge.red()) * p, edge.green() + (on.green() - edge.green()) * p,
                  edge.blue() + (on.blue() - edge.blue()) * p, 1);
-    auto trackPath = UIBezierPath::bezierPathWithRoundedRect(track, kHeight / 2);
+    auto trackPath = UIBezierPath::bezierPathWithRoundedRect(track, kSwitchHeight / 2);
     fill.setFill();
     trackPath.fill();
     if (p < 1 && look == SWLook::Light) {
         UIColor::whiteColor().setFill();
-        UIBezierPath::bezierPathWithRoundedRect(CGRectInset(track, 1.5 + 20 * p, 1.5 + 13 * p), (kHeight - 3) / 2).fill();
+        UIBezierPath::bezierPathWithRoundedRect(CGRectInset(track, 1.5 + 20 * p, 1.5 + 13 * p), (kSwitchHeight - 3) / 2).fill();
     }
-    CGFloat thumbX = 1.5 + (kWidth - kHeight) * p;
-    CGRect thumb = CGRectMake(thumbX, 1.5, kHeight - 3, kHeight - 3);
+    CGFloat thumbX = 1.5 + (kSwitchWidth - kSwitchHeight) * p;
+    CGRect thumb = CGRectMake(thumbX, 1.5, kSwitchHeight - 3, kSwitchHeight - 3);
     UIColor(0, 0.15).setFill();
     UIBezierPath::bezierPathWithRoundedRect(CGRectOffset(thumb, 0, 1.5), thumb.size.width / 2).fill();
     UIColor(0, 0.12).setFill();

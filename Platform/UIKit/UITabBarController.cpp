@@ -8,7 +8,7 @@
 #include "UIKit/UIScreen.h"
 
 namespace {
-constexpr CGFloat kBarHeight = 49;
+constexpr CGFloat kTabBarHeight = 49;
 }
 
 UITabBarController::UITabBarController() = default;
@@ -20,7 +20,7 @@ UITabBarController::~UITabBarController() {
 void UITabBarController::ensureBar() {
     if (tabBar_) return;
     CGRect screen = UIScreen::mainScreen().bounds();
-    tabBar_ = std::make_shared<UITabBar>(CGRectMake(0, screen.size.height - kBarHeight, screen.size.width, kBarHeight));
+    tabBar_ = std::make_shared<UITabBar>(CGRectMake(0, screen.size.height - kTabBarHeight, screen.size.width, kTabBarHeight));
     tabBar_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
     tabBar_->setDelegate(this);
     syncItems();
@@ -185,13 +185,13 @@ void UITabBarController::layoutContainer() {
     CGRect b = view->bounds();
     bool hidden = barHiddenByChild();
     tabBar_->setHidden(hidden);
-    tabBar_->setFrame(CGRectMake(0, b.size.height - kBarHeight, b.size.width, kBarHeight));
+    tabBar_->setFrame(CGRectMake(0, b.size.height - kTabBarHeight, b.size.width, kTabBarHeight));
     UIViewController* selected = selectedViewController();
     if (!selected || !selected->isViewLoaded()) return;
     bool modern = NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_7_0;
     bool under = hidden || (modern && (selected->edgesForExtendedLayout() & UIRectEdgeBottom) &&
                             (tabBar_->isTranslucent() || selected->extendedLayoutIncludesOpaqueBars()));
-    CGRect content = under ? b : CGRectMake(0, 0, b.size.width, b.size.height - kBarHeight);
+    CGRect content = under ? b : CGRectMake(0, 0, b.size.width, b.size.height - kTabBarHeight);
     UIView* child = selected->viewIfLoaded();
     child->setTransform(CGAffineTransformIdentity);
     child->setFrame(content);

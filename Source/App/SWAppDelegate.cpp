@@ -19,6 +19,7 @@
 #include "UIKit/UIApplicationMain.h"
 #include "UIKit/UIWindow.h"
 #include "Controller/ViewController/SWTabBarController.h"
+#include "Model/Items/Deletable/SWPreferenceFileList.h"
 #include "View/Theming/SWThemingEngine.h"
 
 namespace {

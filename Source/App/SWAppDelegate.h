@@ -25,12 +25,6 @@ class SWThemingEngine;
 class SWTabBarController;
 class UIWindow;
 
-// Where the mobile user's processes look for the application's preferences,
-// and root's file, which the process (running as root) writes; the bundle
-// identifier goes in place of "%s".
-inline constexpr const char* kSWMobilePreferencesFolder = "/var/mobile/Library/Preferences";
-inline constexpr const char* kSWRootPreferencesFolder = "/var/root/Library/Preferences";
-
 class SWAppDelegate : public UIApplicationDelegate, public SWLongRunningTasks {
 public:
     SWAppDelegate();

@@ -16,14 +16,6 @@
 #include "UIKit/UIWindow.h"
 #include "View/Alerts/SWAlertController+SWPresets.h"
 
-namespace {
-
-std::string localized(const std::string& key) {
-    return SWLocalizationManager::sharedLocalizationManager()->localizedStringForKey(key);
-}
-
-}  // namespace
-
 SWIntentHandler::SWIntentHandler(std::shared_ptr<SWPluginLoader> pluginLoader,
                                  std::shared_ptr<SWAdController> adController,
                                  std::shared_ptr<SWFlowController> flowController)
@@ -85,7 +77,7 @@ void SWIntentHandler::runCleanupAfterCountdown() {
             });
         },
         [](SWAlertAction&) { UIApplicationClose::close(UIApplication::sharedApplication()); }, true);
-    alert->setMessage(localized("RUNCOUNTDOWNMSG") + " " + localized("CONTINUE"));
+    alert->setMessage(SWLocalizedString("RUNCOUNTDOWNMSG") + " " + SWLocalizedString("CONTINUE"));
     UIWindow* window = UIApplication::sharedApplication().keyWindow();
     alert->showInViewController(window ? window->rootViewController().get() : nullptr);
 }
@@ -120,7 +112,7 @@ void SWIntentHandler::refreshShortcutItems() {
         return;
     }
     application.setShortcutItems({
-        {kSWShortcutItemClean, localized("CLEANBTN"), std::nullopt, "QACleanIcon"},
-        {kSWShortcutItemCSAddons, localized("MSADDONSLBL"), std::nullopt, "QATweakIcon"},
+        {kSWShortcutItemClean, SWLocalizedString("CLEANBTN"), std::nullopt, "QACleanIcon"},
+        {kSWShortcutItemCSAddons, SWLocalizedString("MSADDONSLBL"), std::nullopt, "QATweakIcon"},
     });
 }

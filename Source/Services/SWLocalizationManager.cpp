@@ -111,3 +111,7 @@ void SWLocalizationManager::writeDefaults() {
     std::string language = userLanguage();
     if (!language.empty()) NSUserDefaults::standardUserDefaults().setObject(language, kLanguageDefaultsKey);
 }
+
+std::string SWLocalizedString(const std::string& key) {
+    return SWLocalizationManager::sharedLocalizationManager()->localizedStringForKey(key);
+}

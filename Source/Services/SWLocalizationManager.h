@@ -70,3 +70,6 @@ private:
     mutable std::mutex mutex_;
     std::string userLanguage_;
 };
+
+// The shared manager's text of key, as every screen looks its texts up.
+std::string SWLocalizedString(const std::string& key);

@@ -32,10 +32,6 @@ constexpr CGFloat kPinDistance = 100;
 constexpr double kReloadAnimationWindow = 0.1;
 constexpr double kEditingAnimationDuration = 0.3;
 
-std::string localized(const char* key) {
-    return SWLocalizationManager::sharedLocalizationManager()->localizedStringForKey(key);
-}
-
 std::string infoString(const char* key, const char* fallback) {
     const PlistValue* value = NSBundle::mainBundle().objectForInfoDictionaryKey(key);
     return value && value->isString() ? value->stringValue() : fallback;
@@ -329,7 +325,7 @@ std::shared_ptr<UIView> SWTableViewController::footerForLastSection() {
         footer = versionFooter_;
     } else {
         footer = centredFooter();
-        footer->setText(localized("NOTHINGHERE"));
+        footer->setText(SWLocalizedString("NOTHINGHERE"));
     }
     footer->sizeToFitWithWidth(tableView_ ? tableView_->bounds().size.width : 0);
     return footer;
@@ -360,5 +356,5 @@ bool SWTableViewController::shouldIndentWhileEditingRowAtIndexPath(UITableView&,
 
 std::string SWTableViewController::titleForDeleteConfirmationButtonForRowAtIndexPath(UITableView&,
                                                                                       const NSIndexPath&) {
-    return localized("DELETE");
+    return SWLocalizedString("DELETE");
 }

@@ -16,10 +16,6 @@ namespace {
 
 constexpr double kInsetAnimationDuration = 0.2;
 
-std::string localized(const char* key) {
-    return SWLocalizationManager::sharedLocalizationManager()->localizedStringForKey(key);
-}
-
 std::string displayName() {
     const PlistValue* name = NSBundle::mainBundle().objectForInfoDictionaryKey("CFBundleDisplayName");
     return name && name->isString() ? name->stringValue() : kSWBundleDisplayName;
@@ -30,7 +26,7 @@ std::string displayName() {
 SWViewController::SWViewController() {
     navigationItem().setTitle(displayName());
     navigationItem().setBackBarButtonItem(
-        std::make_shared<UIBarButtonItem>(localized("BACK"), UIBarButtonItemSWCompatibility::SWNormalStyle()));
+        std::make_shared<UIBarButtonItem>(SWLocalizedString("BACK"), UIBarButtonItemSWCompatibility::SWNormalStyle()));
     // The block may come while the controller is going (its token goes with
     // it, but not before the destructor has begun): it keeps the controller
     // alive through the call, and does nothing once that is no longer
@@ -46,12 +42,12 @@ SWViewController::SWViewController() {
 SWViewController::~SWViewController() = default;
 
 void SWViewController::localize() {
-    if (const auto& back = navigationItem().backBarButtonItem()) back->setTitle(localized("BACK"));
+    if (const auto& back = navigationItem().backBarButtonItem()) back->setTitle(SWLocalizedString("BACK"));
 }
 
 void SWViewController::setEditing(bool editing, bool animated) {
     UIViewController::setEditing(editing, animated);
-    UIView::performWithoutAnimation([&] { editButtonItem()->setTitle(localized(editing ? "DONE" : "EDIT")); });
+    UIView::performWithoutAnimation([&] { editButtonItem()->setTitle(SWLocalizedString(editing ? "DONE" : "EDIT")); });
 }
 
 void SWViewController::toggleEditing() { setEditing(!isEditing(), true); }
@@ -117,7 +113,7 @@ void SWViewController::viewDidLoad() {
         if (UIScrollView::respondsToAutomaticallyAdjustsScrollIndicatorInsets())
             scroll->setAutomaticallyAdjustsScrollIndicatorInsets(false);
     }
-    editButtonItem()->setPossibleTitles({localized("EDIT"), localized("DONE")});
+    editButtonItem()->setPossibleTitles({SWLocalizedString("EDIT"), SWLocalizedString("DONE")});
     setEditing(false, false);
     localize();
 }

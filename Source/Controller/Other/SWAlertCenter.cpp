@@ -42,10 +42,6 @@ SWAlertCenter::TextLoader currentLoader() {
     return seams().loader ? seams().loader : SWAlertCenter::TextLoader(SWAlertCenter::loadASCIIText);
 }
 
-std::string localized(const std::string& key) {
-    return SWLocalizationManager::sharedLocalizationManager()->localizedStringForKey(key);
-}
-
 // The localized format with its "%@" placeholders (or numbered ones,
 // "%1$@") replaced by the arguments, which are inserted as they are and
 // never read as formats themselves.
@@ -209,11 +205,11 @@ void SWAlertCenter::checkForUpdatesAutomatic(bool automatic) {
             UIApplication::sharedApplication().setNetworkActivityIndicatorVisible(false);
             if (automatic && (failed || !required)) return;
             if (failed)
-                showOKAlert(localized("UNABLETOCONNECT"));
+                showOKAlert(SWLocalizedString("UNABLETOCONNECT"));
             else if (required)
-                showOKAlert(formatted(localized("UPDATEFOUNDMSG"), {version.value_or(std::string())}));
+                showOKAlert(formatted(SWLocalizedString("UPDATEFOUNDMSG"), {version.value_or(std::string())}));
             else
-                showOKAlert(localized("UPDATENOTFOUNDMSG"));
+                showOKAlert(SWLocalizedString("UPDATENOTFOUNDMSG"));
         });
     });
 }
@@ -221,7 +217,7 @@ void SWAlertCenter::checkForUpdatesAutomatic(bool automatic) {
 void SWAlertCenter::checkiOSVersionAndShowAlert() {
     const std::string systemVersion = UIDevice::currentDevice().systemVersion();
     if (!systemVersionIsUnsupported(systemVersion)) return;
-    showOKAlert(formatted(localized("IOSVERNOTSUPPORTED"), {applicationVersion(), systemVersion}));
+    showOKAlert(formatted(SWLocalizedString("IOSVERNOTSUPPORTED"), {applicationVersion(), systemVersion}));
 }
 
 void SWAlertCenter::checkForNewsAndShowAlert() {

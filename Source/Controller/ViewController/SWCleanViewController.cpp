@@ -31,10 +31,6 @@ constexpr const char* kExcludedAppsRow = "excludedAppsConfiguration";
 constexpr const char* kAttachmentsKey = "ATTACHMENTS";
 constexpr CGFloat kDiskUsageHeight = 90;
 
-std::string localized(const std::string& key) {
-    return SWLocalizationManager::sharedLocalizationManager()->localizedStringForKey(key);
-}
-
 // The application whose icon a step row shows, if any.
 std::optional<std::string> stepAppIdentifier(const std::string& key) {
     if (key == kAttachmentsKey) return SWAppId::Messages();
@@ -138,9 +134,9 @@ void SWCleanViewController::viewDidLoad() {
         if (auto self = weak.lock()) self->barButtonPressed(sender);
     };
     navigationItem().setRightBarButtonItem(
-        std::make_shared<UIBarButtonItem>(localized("CLEANBTN"), UIBarButtonItemSWCompatibility::SWNormalStyle(), pressed));
+        std::make_shared<UIBarButtonItem>(SWLocalizedString("CLEANBTN"), UIBarButtonItemSWCompatibility::SWNormalStyle(), pressed));
     navigationItem().setLeftBarButtonItem(
-        std::make_shared<UIBarButtonItem>(localized("ANALYZEBTN"), UIBarButtonItemSWCompatibility::SWNormalStyle(), pressed));
+        std::make_shared<UIBarButtonItem>(SWLocalizedString("ANALYZEBTN"), UIBarButtonItemSWCompatibility::SWNormalStyle(), pressed));
     updateBarButtons();
     localize();
 }
@@ -188,17 +184,17 @@ void SWCleanViewController::populateDataSource() {
 void SWCleanViewController::localize() {
     SWTableViewController::localize();
     if (auto* navigation = navigationController()) navigation->popToRootViewControllerAnimated(true);
-    if (auto right = navigationItem().rightBarButtonItem()) right->setTitle(localized("CLEANBTN"));
-    if (auto left = navigationItem().leftBarButtonItem()) left->setTitle(localized("ANALYZEBTN"));
+    if (auto right = navigationItem().rightBarButtonItem()) right->setTitle(SWLocalizedString("CLEANBTN"));
+    if (auto left = navigationItem().leftBarButtonItem()) left->setTitle(SWLocalizedString("ANALYZEBTN"));
     if (auto steps = dataSource().sectionWithName(kStepsSection)) {
         auto keys = settings_->allCleanupSteps();
         auto rows = steps->allRows();
-        for (size_t i = 0; i < keys.size() && i < rows.size(); ++i) rows[i]->text = localized(keys[i]);
+        for (size_t i = 0; i < keys.size() && i < rows.size(); ++i) rows[i]->text = SWLocalizedString(keys[i]);
     }
     if (auto configuration = dataSource().sectionWithName(kConfigurationSection)) {
-        configuration->rowWithName(kFileTypesRow)->text = localized("FILETYPELBL");
-        configuration->rowWithName(kCustomFilesRow)->text = localized("CUSTOMFILES");
-        configuration->rowWithName(kExcludedAppsRow)->text = localized("EXAPPSLBL");
+        configuration->rowWithName(kFileTypesRow)->text = SWLocalizedString("FILETYPELBL");
+        configuration->rowWithName(kCustomFilesRow)->text = SWLocalizedString("CUSTOMFILES");
+        configuration->rowWithName(kExcludedAppsRow)->text = SWLocalizedString("EXAPPSLBL");
     }
     if (tableView()) tableView()->reloadData();
 }
@@ -297,7 +293,7 @@ void SWCleanViewController::switchChanged(UIControl& sender) {
         if (NSUserDefaults::standardUserDefaults().boolForKey("warningPopups") && !hasShownMessagesWarning_ &&
             segment != 0) {
             auto alert = SWAlertControllerSWPresets::okAlertWithHandler(nullptr);
-            alert->setMessage(localized("MSGATTACHMSG"));
+            alert->setMessage(SWLocalizedString("MSGATTACHMSG"));
             alert->showInViewController(this);
             hasShownMessagesWarning_ = true;
         }
@@ -326,7 +322,7 @@ void SWCleanViewController::showActionSheetForRowWithName(const std::string& key
 
 void SWCleanViewController::showFileTypeConfigurationAlert() {
     auto alert = SWAlertControllerSWPresets::defaultAlertWithActions({});
-    alert->setMessage(localized("FILETYPEMSG"));
+    alert->setMessage(SWLocalizedString("FILETYPEMSG"));
     std::string current = joined(settings_->fileTypes());
     alert->showTextFieldWithConfigurationHandler([current](UITextField& field) {
         field.setAutocorrectionType(UITextAutocorrectionTypeNo);
@@ -342,10 +338,10 @@ void SWCleanViewController::showFileTypeConfigurationAlert() {
         if (shown && shown->textField()) *typed = shown->textField()->text();
     });
     std::weak_ptr<SWCleanViewController> weak = weakSelf();
-    alert->addAction(SWAlertAction::actionWithTitle(localized("APPLY"), UIAlertActionStyleDefault, [weak, typed](SWAlertAction&) {
+    alert->addAction(SWAlertAction::actionWithTitle(SWLocalizedString("APPLY"), UIAlertActionStyleDefault, [weak, typed](SWAlertAction&) {
         if (auto self = weak.lock()) self->applyFileTypes(*typed);
     }));
-    alert->addAction(SWAlertAction::actionWithTitle(localized("CANCEL"), UIAlertActionStyleCancel, nullptr));
+    alert->addAction(SWAlertAction::actionWithTitle(SWLocalizedString("CANCEL"), UIAlertActionStyleCancel, nullptr));
     alert->showInViewController(this);
 }
 
@@ -356,7 +352,7 @@ void SWCleanViewController::applyFileTypes(const std::string& text) {
     // piece was left out.
     if (settings_->fileTypes().size() != pieces.size()) {
         auto warning = SWAlertControllerSWPresets::okAlertWithHandler(nullptr);
-        warning->setMessage(localized("ILLFILETYPEMSG"));
+        warning->setMessage(SWLocalizedString("ILLFILETYPEMSG"));
         warning->showInViewController(this);
     }
 }

@@ -22,12 +22,8 @@ namespace {
 
 constexpr double kTickInterval = 0.5;
 
-std::string localized(const std::string& key) {
-    return SWLocalizationManager::sharedLocalizationManager()->localizedStringForKey(key);
-}
-
 std::string processedFilesText(uint64_t count) {
-    return localized("PROCESSEDFILES") + ": " + std::to_string(count);
+    return SWLocalizedString("PROCESSEDFILES") + ": " + std::to_string(count);
 }
 
 bool offersRespring(const std::string& key) { return key == "CACHEFILES" || key == "TEMPFILES"; }
@@ -138,17 +134,17 @@ void SWCleanupViewController::runSettingsFileTask(void (SWCore::*method)(Setting
 
 void SWCleanupViewController::removeLanguages(UIViewController& controller) {
     runSettingsFileTask(&SWCore::removeLanguagesWithSettings, languagesSettings_, "languagesSettings",
-                        localized("LANGUAGES"), controller);
+                        SWLocalizedString("LANGUAGES"), controller);
 }
 
 void SWCleanupViewController::removeKeyboards(UIViewController& controller) {
     runSettingsFileTask(&SWCore::removeKeyboardsWithSettings, languagesSettings_, "languagesSettings",
-                        localized("KEYBOARDS"), controller);
+                        SWLocalizedString("KEYBOARDS"), controller);
 }
 
 void SWCleanupViewController::removeVoices(UIViewController& controller) {
     runSettingsFileTask(&SWCore::removeVoiceControlLanguagesWithSettings, languagesSettings_, "languagesSettings",
-                        localized("VOICECONTROLLANGUAGES"), controller);
+                        SWLocalizedString("VOICECONTROLLANGUAGES"), controller);
 }
 
 void SWCleanupViewController::removeImagesWithScale(unsigned scale, UIViewController& controller) {
@@ -156,22 +152,22 @@ void SWCleanupViewController::removeImagesWithScale(unsigned scale, UIViewContro
     SWCore& core = *core_;
     SWAssetsSettings& settings = *assetsSettings_;
     runFileProgressTask([&core, &settings, scale] { core.removeImagesWithScale(scale, settings); },
-                        localized("RETINAIMAGES") + " (@" + std::to_string(scale) + "x)", controller);
+                        SWLocalizedString("RETINAIMAGES") + " (@" + std::to_string(scale) + "x)", controller);
 }
 
 void SWCleanupViewController::removeIPadImages(UIViewController& controller) {
     runSettingsFileTask(&SWCore::removeIPadImagesWithSettings, assetsSettings_, "assetsSettings",
-                        localized("IPADIMAGES"), controller);
+                        SWLocalizedString("IPADIMAGES"), controller);
 }
 
 void SWCleanupViewController::remove4InchImages(UIViewController& controller) {
     runSettingsFileTask(&SWCore::remove4InchImagesWithSettings, assetsSettings_, "assetsSettings",
-                        localized("4INCHIMAGES"), controller);
+                        SWLocalizedString("4INCHIMAGES"), controller);
 }
 
 void SWCleanupViewController::removeITunesArtworks(UIViewController& controller) {
     runSettingsFileTask(&SWCore::removeITunesArtworksWithSettings, assetsSettings_, "assetsSettings",
-                        localized("ITUNESARTWORKFILES"), controller);
+                        SWLocalizedString("ITUNESARTWORKFILES"), controller);
 }
 
 void SWCleanupViewController::restoreBackupFiles(UIViewController& controller) {
@@ -180,15 +176,15 @@ void SWCleanupViewController::restoreBackupFiles(UIViewController& controller) {
         auto self = weak.lock();
         if (!self) return;
         self->showCompletionAlertWithMessage(
-            localized("OPERATIONCOMPLETED") + "\n" + processedFilesText(self->core().fileCount()), false);
+            SWLocalizedString("OPERATIONCOMPLETED") + "\n" + processedFilesText(self->core().fileCount()), false);
     });
     SWCore& core = *core_;
-    runFileProgressTask([&core] { core.restoreBackupFiles(); }, localized("RESBAKLBL"), controller);
+    runFileProgressTask([&core] { core.restoreBackupFiles(); }, SWLocalizedString("RESBAKLBL"), controller);
 }
 
 void SWCleanupViewController::removeBackupFiles(UIViewController& controller) {
     SWCore& core = *core_;
-    runFileProgressTask([&core] { core.removeBackupFiles(); }, localized("REMBAKLBL"), controller);
+    runFileProgressTask([&core] { core.removeBackupFiles(); }, SWLocalizedString("REMBAKLBL"), controller);
 }
 
 // ---- running ----------------------------------------------------------------------
@@ -200,12 +196,12 @@ void SWCleanupViewController::runCleanupTask(Block task, UIViewController& contr
         // Every step is off (a request from outside the clean screen): the
         // core will count nothing, so the run shows its completed state from
         // the start rather than naming a step that does not exist.
-        view->setFooterText(localized("OPERATIONCOMPLETED"), false);
+        view->setFooterText(SWLocalizedString("OPERATIONCOMPLETED"), false);
         view->setProgress(1.0f, false);
     } else {
-        view->setFooterText(localized(steps.front()), false);
+        view->setFooterText(SWLocalizedString(steps.front()), false);
     }
-    view->setTitleText(localized(analyze() ? "ANALYZELBL" : "CLEANLBL"));
+    view->setTitleText(SWLocalizedString(analyze() ? "ANALYZELBL" : "CLEANLBL"));
     runTask(std::move(task), controller, SWCleanupViewModeStep);
 }
 
@@ -247,7 +243,7 @@ void SWCleanupViewController::setStep(uint64_t step) {
     auto steps = activeSteps();
     if (steps.empty()) return;
     cleanupView()->setProgress((1.0f / static_cast<float>(steps.size())) * static_cast<float>(step), true);
-    if (step < steps.size()) cleanupView()->setFooterText(localized(steps[step]), true);
+    if (step < steps.size()) cleanupView()->setFooterText(SWLocalizedString(steps[step]), true);
 }
 
 void SWCleanupViewController::setProcessed(uint64_t count) {
@@ -260,7 +256,7 @@ void SWCleanupViewController::progressTick() {
         return;
     }
     setTimer(nullptr);
-    cleanupView()->setFooterText(localized("OPERATIONCOMPLETED"), true);
+    cleanupView()->setFooterText(SWLocalizedString("OPERATIONCOMPLETED"), true);
     if (analyze()) {
         completeTask();
         return;
@@ -308,8 +304,8 @@ SWCleanupViewController::Block SWCleanupViewController::completionHandler() {
             return;
         }
         const SWCore& core = self->core();
-        self->showCompletionAlertWithMessage(localized("OPERATIONCOMPLETED") + "\n" + localized("FREEDSPACE") + ": " +
-                                                 core.humanReadableFreedSpace() + "\n" + localized("DELETEDFILES") +
+        self->showCompletionAlertWithMessage(SWLocalizedString("OPERATIONCOMPLETED") + "\n" + SWLocalizedString("FREEDSPACE") + ": " +
+                                                 core.humanReadableFreedSpace() + "\n" + SWLocalizedString("DELETEDFILES") +
                                                  ": " + std::to_string(core.fileCount()),
                                              false);
     };
@@ -327,10 +323,10 @@ void SWCleanupViewController::setCleanupCompletionHandlerWithRespring(bool respr
         auto self = weak.lock();
         if (!self) return;
         const SWCore& core = self->core();
-        std::string message = localized("CLEANUPCOMPLETED") + "\n" + localized("FREEDSPACE") + ": " +
-                              core.humanReadableFreedSpace() + "\n" + localized("DELETEDFILES") + ": " +
+        std::string message = SWLocalizedString("CLEANUPCOMPLETED") + "\n" + SWLocalizedString("FREEDSPACE") + ": " +
+                              core.humanReadableFreedSpace() + "\n" + SWLocalizedString("DELETEDFILES") + ": " +
                               std::to_string(core.fileCount());
-        if (respring) message += "\n" + localized("RESPRINGMSG1");
+        if (respring) message += "\n" + SWLocalizedString("RESPRINGMSG1");
         self->showCompletionAlertWithMessage(message, respring);
     });
 }
@@ -351,10 +347,10 @@ void SWCleanupViewController::showCompletionAlertWithMessage(const std::string& 
     };
     std::shared_ptr<SWAlertController> alert;
     if (respring) {
-        auto yes = SWAlertAction::actionWithTitle(localized("YES"), UIAlertActionStyleDefault,
+        auto yes = SWAlertAction::actionWithTitle(SWLocalizedString("YES"), UIAlertActionStyleDefault,
                                                   SWDeviceActionRebuildUICacheAndRespring, SWActivityHUD::hudWithCleanupStyle());
         yes->setAutoDismissFlag(true);
-        auto no = SWAlertAction::actionWithTitle(localized("NO"), UIAlertActionStyleCancel, closing);
+        auto no = SWAlertAction::actionWithTitle(SWLocalizedString("NO"), UIAlertActionStyleCancel, closing);
         alert = SWAlertControllerSWPresets::defaultAlertWithActions({yes, no});
     } else {
         alert = SWAlertControllerSWPresets::okAlertWithHandler(closing, exitOnComplete);

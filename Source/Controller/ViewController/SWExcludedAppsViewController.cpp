@@ -10,10 +10,6 @@
 
 namespace {
 
-std::string localized(const std::string& key) {
-    return SWLocalizationManager::sharedLocalizationManager()->localizedStringForKey(key);
-}
-
 constexpr const char* kCellIdentifier = "cell";
 
 }  // namespace
@@ -57,7 +53,7 @@ void SWExcludedAppsViewController::viewDidLoad() {
     auto weak = std::weak_ptr<SWExcludedAppsViewController>(
         std::static_pointer_cast<SWExcludedAppsViewController>(sharedController()));
     selectAllButton_ = std::make_shared<UIBarButtonItem>(
-        localized("SELECTALL"), UIBarButtonItemSWCompatibility::SWNormalStyle(), [weak](UIBarButtonItem&) {
+        SWLocalizedString("SELECTALL"), UIBarButtonItemSWCompatibility::SWNormalStyle(), [weak](UIBarButtonItem&) {
             if (auto self = weak.lock()) self->toggleAll();
         });
     navigationItem().setRightBarButtonItem(selectAllButton_);
@@ -66,8 +62,8 @@ void SWExcludedAppsViewController::viewDidLoad() {
 
 void SWExcludedAppsViewController::localize() {
     SWTableViewController::localize();
-    if (const auto& table = tableView()) table->setHeaderTitle(localized("EXAPPSLBL"), localized("EXAPPSMSG"));
-    if (selectAllButton_) selectAllButton_->setTitle(localized("SELECTALL"));
+    if (const auto& table = tableView()) table->setHeaderTitle(SWLocalizedString("EXAPPSLBL"), SWLocalizedString("EXAPPSMSG"));
+    if (selectAllButton_) selectAllButton_->setTitle(SWLocalizedString("SELECTALL"));
 }
 
 void SWExcludedAppsViewController::populateDataSource() {

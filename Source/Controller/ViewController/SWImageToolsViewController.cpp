@@ -14,10 +14,6 @@
 
 namespace {
 
-std::string localized(const std::string& key) {
-    return SWLocalizationManager::sharedLocalizationManager()->localizedStringForKey(key);
-}
-
 // The rows of the tools section, in order, with their texts.
 struct ToolRow {
     const char* name;
@@ -77,12 +73,12 @@ void SWImageToolsViewController::localize() {
     auto tools = dataSource().sectionWithName(kToolsSection);
     auto configuration = dataSource().sectionWithName(kConfigurationSection);
     if (!tools || !configuration) return;  // not populated yet
-    tools->headerTitle = localized("IMAGES");
-    configuration->headerTitle = localized("SETLBL");
+    tools->headerTitle = SWLocalizedString("IMAGES");
+    configuration->headerTitle = SWLocalizedString("SETLBL");
     for (const ToolRow& entry : kToolRows) {
-        tools->rowWithName(entry.name)->text = localized(entry.key) + entry.suffix;
+        tools->rowWithName(entry.name)->text = SWLocalizedString(entry.key) + entry.suffix;
     }
-    configuration->rowWithName(kExcludedAppsRow)->text = localized("EXAPPSLBL");
+    configuration->rowWithName(kExcludedAppsRow)->text = SWLocalizedString("EXAPPSLBL");
     if (const auto& table = tableView()) table->reloadData();
 }
 

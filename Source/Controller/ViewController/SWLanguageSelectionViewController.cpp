@@ -12,10 +12,6 @@ namespace {
 constexpr const char* kLanguagesSection = "sectionLanguages";
 constexpr const char* kCellIdentifier = "cell";
 
-std::string localized(const std::string& key) {
-    return SWLocalizationManager::sharedLocalizationManager()->localizedStringForKey(key);
-}
-
 }  // namespace
 
 SWLanguageSelectionViewController::SWLanguageSelectionViewController(SWLanguagesSettings* settings)
@@ -55,7 +51,7 @@ void SWLanguageSelectionViewController::viewDidLoad() {
     std::weak_ptr<SWLanguageSelectionViewController> weak =
         std::static_pointer_cast<SWLanguageSelectionViewController>(sharedController());
     navigationItem().setRightBarButtonItem(std::make_shared<UIBarButtonItem>(
-        localized("SELECTALL"), UIBarButtonItemSWCompatibility::SWNormalStyle(), [weak](UIBarButtonItem&) {
+        SWLocalizedString("SELECTALL"), UIBarButtonItemSWCompatibility::SWNormalStyle(), [weak](UIBarButtonItem&) {
             if (auto self = weak.lock()) self->toggleAll();
         }));
     localize();
@@ -68,8 +64,8 @@ void SWLanguageSelectionViewController::populateDataSource() {
 
 void SWLanguageSelectionViewController::localize() {
     SWTableViewController::localize();
-    if (tableView()) tableView()->setHeaderTitle(localized("LANGTOREMLBL"), localized("LANGTOREMMSG"));
-    if (auto right = navigationItem().rightBarButtonItem()) right->setTitle(localized("SELECTALL"));
+    if (tableView()) tableView()->setHeaderTitle(SWLocalizedString("LANGTOREMLBL"), SWLocalizedString("LANGTOREMMSG"));
+    if (auto right = navigationItem().rightBarButtonItem()) right->setTitle(SWLocalizedString("SELECTALL"));
     // A new user language leaves the list.
     reloadLanguages();
     reloadTableAnimated(false);

@@ -20,25 +20,21 @@ constexpr const char* kLanguagesRow = "languages";
 constexpr const char* kKeyboardsRow = "keyboards";
 constexpr const char* kVoicesRow = "voiceControlLanguages";
 constexpr const char* kSelectionRow = "languagesConfiguration";
-constexpr const char* kExcludedAppsRow = "excludedApps";
+constexpr const char* kLanguageExcludedAppsRow = "excludedApps";
 
-struct RowText {
+struct LanguageRowText {
     const char* section;
     const char* row;
     const char* key;
 };
 
-constexpr RowText kTexts[] = {
+constexpr LanguageRowText kTexts[] = {
     {kToolsSection, kLanguagesRow, "LANGUAGES"},
     {kToolsSection, kKeyboardsRow, "KEYBOARDS"},
     {kToolsSection, kVoicesRow, "VOICECONTROLLANGUAGES"},
     {kConfigurationSection, kSelectionRow, "LANGTOREMLBL"},
-    {kConfigurationSection, kExcludedAppsRow, "EXAPPSLBL"},
+    {kConfigurationSection, kLanguageExcludedAppsRow, "EXAPPSLBL"},
 };
-
-std::string localized(const std::string& key) {
-    return SWLocalizationManager::sharedLocalizationManager()->localizedStringForKey(key);
-}
 
 }  // namespace
 
@@ -76,7 +72,7 @@ void SWLanguageToolsViewController::populateDataSource() {
     auto selection = std::make_shared<SWTableViewRow>(kSelectionRow);
     selection->image = UIImage::imageNamed("LanguageIcon");
     selection->accessoryType = UITableViewCellAccessoryDisclosureIndicator;
-    auto excluded = std::make_shared<SWTableViewRow>(kExcludedAppsRow);
+    auto excluded = std::make_shared<SWTableViewRow>(kLanguageExcludedAppsRow);
     if (imageCache()) excluded->image = imageCache()->iconForAppWithIdentifier(SWAppId::AppStore(), true);
     excluded->accessoryType = UITableViewCellAccessoryDisclosureIndicator;
     configuration->addRow(selection);
@@ -87,12 +83,12 @@ void SWLanguageToolsViewController::populateDataSource() {
 
 void SWLanguageToolsViewController::localize() {
     SWTableViewController::localize();
-    if (auto tools = dataSource().sectionWithName(kToolsSection)) tools->headerTitle = localized("LANGUAGES");
+    if (auto tools = dataSource().sectionWithName(kToolsSection)) tools->headerTitle = SWLocalizedString("LANGUAGES");
     if (auto configuration = dataSource().sectionWithName(kConfigurationSection))
-        configuration->headerTitle = localized("SETLBL");
-    for (const RowText& text : kTexts) {
+        configuration->headerTitle = SWLocalizedString("SETLBL");
+    for (const LanguageRowText& text : kTexts) {
         if (auto path = dataSource().indexPathOfRowWithName(text.row, text.section))
-            dataSource().rowAtIndexPath(*path)->text = localized(text.key);
+            dataSource().rowAtIndexPath(*path)->text = SWLocalizedString(text.key);
     }
     if (tableView()) tableView()->reloadData();
 }

@@ -59,10 +59,6 @@ constexpr RowSpec kRows[] = {
 
 constexpr const char* kTroubleshootingPath = "/sweepora/troubleshooting/";
 
-std::string localized(const std::string& key) {
-    return SWLocalizationManager::sharedLocalizationManager()->localizedStringForKey(key);
-}
-
 std::string infoString(const char* key) {
     const PlistValue* value = NSBundle::mainBundle().objectForInfoDictionaryKey(key);
     return value && value->isString() ? value->stringValue() : std::string();
@@ -143,9 +139,9 @@ void SWMoreInfoViewController::populateDataSource() {
 
 void SWMoreInfoViewController::localize() {
     SWTableViewController::localize();
-    if (tableView()) tableView()->setHeaderTitle(localized("MOREINFOLBL"), "");
+    if (tableView()) tableView()->setHeaderTitle(SWLocalizedString("MOREINFOLBL"), "");
     if (auto path = dataSource().indexPathOfRowWithName(kCheckUpdatesRow, kCheckUpdatesSection))
-        dataSource().rowAtIndexPath(*path)->text = localized("UPDATELBL");
+        dataSource().rowAtIndexPath(*path)->text = SWLocalizedString("UPDATELBL");
     reloadTableAnimated(false);
 }
 

@@ -49,13 +49,13 @@ constexpr const char* kThreeDTouchText = "3D Touch";
 // The home-screen plug-ins' icons are those of the applications they extend.
 constexpr const char* kActivatorAppIdentifier = "libactivator";
 
-struct RowText {
+struct SettingsRowText {
     const char* section;
     const char* row;
     const char* key;
 };
 
-constexpr RowText kRowTexts[] = {
+constexpr SettingsRowText kRowTexts[] = {
     {kTestModeSection, kTestModeRow, "TESTMODELBL"},
     {kTestModeSection, kRestoreBackupRow, "RESBAKBTN"},
     {kTestModeSection, kRemoveBackupRow, "REMBAKBTN"},
@@ -65,10 +65,6 @@ constexpr RowText kRowTexts[] = {
     {kUISettingsSection, kAdsRow, "ADS"},
     {kUISettingsSection, kWarningPopupsRow, "WARNINGPOPUPSLBL"},
 };
-
-std::string localized(const std::string& key) {
-    return SWLocalizationManager::sharedLocalizationManager()->localizedStringForKey(key);
-}
 
 bool warningPopupsEnabled() { return NSUserDefaults::standardUserDefaults().boolForKey(kSWWarningPopupsKey); }
 
@@ -233,20 +229,20 @@ void SWSettingsViewController::populateDataSource() {
 void SWSettingsViewController::localize() {
     SWTableViewController::localize();
     if (auto* navigation = navigationController()) navigation->popToRootViewControllerAnimated(true);
-    navigationItem().setTitle(localized("SETLBL"));
-    if (infoButton_) infoButton_->setAccessibilityLabel(localized("MOREINFOLBL"));
+    navigationItem().setTitle(SWLocalizedString("SETLBL"));
+    if (infoButton_) infoButton_->setAccessibilityLabel(SWLocalizedString("MOREINFOLBL"));
     auto& source = dataSource();
-    if (auto section = source.sectionWithName(kTestModeSection)) section->headerTitle = localized("SETLBL");
-    if (auto section = source.sectionWithName(kPluginsSection)) section->headerTitle = localized("PLUGINS");
-    if (auto section = source.sectionWithName(kUISettingsSection)) section->headerTitle = localized("USERINTERFACE");
-    for (const RowText& text : kRowTexts) {
+    if (auto section = source.sectionWithName(kTestModeSection)) section->headerTitle = SWLocalizedString("SETLBL");
+    if (auto section = source.sectionWithName(kPluginsSection)) section->headerTitle = SWLocalizedString("PLUGINS");
+    if (auto section = source.sectionWithName(kUISettingsSection)) section->headerTitle = SWLocalizedString("USERINTERFACE");
+    for (const SettingsRowText& text : kRowTexts) {
         if (auto path = source.indexPathOfRowWithName(text.row, text.section))
-            source.rowAtIndexPath(*path)->text = localized(text.key);
+            source.rowAtIndexPath(*path)->text = SWLocalizedString(text.key);
     }
     for (SWPickerField* picker : {languagePicker_.get(), themePicker_.get()}) {
         if (!picker) continue;
-        picker->setCancelButtonTitle(localized("CANCEL"));
-        picker->setConfirmButtonTitle(localized("DONE"));
+        picker->setCancelButtonTitle(SWLocalizedString("CANCEL"));
+        picker->setConfirmButtonTitle(SWLocalizedString("DONE"));
     }
     reloadTableAnimated(false);
 }
@@ -299,7 +295,7 @@ void SWSettingsViewController::didSelectRowAtIndexPath(UITableView& tableView, c
                 else self->cleanupViewController_->removeBackupFiles(*self);
             },
             nullptr);
-        alert->setMessage(localized(restore ? "RESBAKMSG" : "REMBAKMSG"));
+        alert->setMessage(SWLocalizedString(restore ? "RESBAKMSG" : "REMBAKMSG"));
         alert->showInViewController(this);
     } else if (name == kLogFileRow) {
         if (textViewControllerProvider_)
@@ -319,7 +315,7 @@ void SWSettingsViewController::didSelectRowAtIndexPath(UITableView& tableView, c
 void SWSettingsViewController::testModeSwitchChanged(UISwitch& sender) {
     if (warningPopupsEnabled() && !hasShownTestModeWarning_ && sender.isOn()) {
         auto alert = SWAlertControllerSWPresets::okAlertWithHandler(nullptr);
-        alert->setMessage(localized("TESTMODEMSG"));
+        alert->setMessage(SWLocalizedString("TESTMODEMSG"));
         alert->showInViewController(this);
         hasShownTestModeWarning_ = true;
     }

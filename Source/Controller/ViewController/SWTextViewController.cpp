@@ -19,10 +19,6 @@
 
 namespace {
 
-std::string localized(const std::string& key) {
-    return SWLocalizationManager::sharedLocalizationManager()->localizedStringForKey(key);
-}
-
 // Seconds the search view takes to slide over the navigation bar or away.
 constexpr double kSearchSlideDuration = 0.3;
 
@@ -219,7 +215,7 @@ void SWTextViewController::wholeFileLoaded(std::string text, bool cut) {
         // Say where the text ends, in the text itself, so that it is read
         // where the reader arrives.
         const std::string shown = NSStringByteFormatter::humanReadableStringFromBytes(maximumTextBytes_);
-        std::string note = localized("FILECUTMSG");
+        std::string note = SWLocalizedString("FILECUTMSG");
         const size_t placeholder = note.find("%@");
         if (placeholder != std::string::npos) note.replace(placeholder, 2, shown);
         text += (text.empty() || text.back() == '\n' ? "\n" : "\n\n") + note + "\n";

@@ -51,10 +51,6 @@ constexpr RowSpec kRows[] = {
     {kImagesSection, "images", "ImageIcon", "IMAGES"},
 };
 
-std::string localized(const std::string& key) {
-    return SWLocalizationManager::sharedLocalizationManager()->localizedStringForKey(key);
-}
-
 }  // namespace
 
 SWToolsViewController::SWToolsViewController() { SWTabBarController::configureTabBarItem(*this, "AdvancedIcon", "ADVANCEDLBL"); }
@@ -115,12 +111,12 @@ void SWToolsViewController::localize() {
     SWTableViewController::localize();
     if (auto* navigation = navigationController()) navigation->popToRootViewControllerAnimated(true);
     for (const auto& section : dataSource().allSections()) section->headerTitle.clear();
-    if (auto first = dataSource().sectionAtIndex(0)) first->headerTitle = localized("ADVANCEDLBL");
-    if (auto languages = dataSource().sectionWithName(kLanguagesSection)) languages->headerTitle = localized("LANGUAGES");
-    if (auto images = dataSource().sectionWithName(kImagesSection)) images->headerTitle = localized("IMAGES");
+    if (auto first = dataSource().sectionAtIndex(0)) first->headerTitle = SWLocalizedString("ADVANCEDLBL");
+    if (auto languages = dataSource().sectionWithName(kLanguagesSection)) languages->headerTitle = SWLocalizedString("LANGUAGES");
+    if (auto images = dataSource().sectionWithName(kImagesSection)) images->headerTitle = SWLocalizedString("IMAGES");
     for (const RowSpec& spec : kRows) {
         if (auto path = dataSource().indexPathOfRowWithName(spec.name, spec.section))
-            dataSource().rowAtIndexPath(*path)->text = localized(spec.textKey);
+            dataSource().rowAtIndexPath(*path)->text = SWLocalizedString(spec.textKey);
     }
     reloadTableAnimated(false);
 }
@@ -163,7 +159,7 @@ void SWToolsViewController::clearAptSources() {
     auto clearer = aptSourcesClearer_;
     if (!clearer) return;
     performAction([clearer](SWActivityHUD&) { return clearer->clear(); },
-                  localized("APTSOURCESMSG") + " " + localized("CONTINUE"));
+                  SWLocalizedString("APTSOURCESMSG") + " " + SWLocalizedString("CONTINUE"));
 }
 
 void SWToolsViewController::moveFontsFolder() {
@@ -192,5 +188,5 @@ void SWToolsViewController::moveFontsFolder() {
             });
             return false;
         },
-        localized(location == SWFontsFolderLocationSystem ? "FSYSMSG" : "FDATAMSG"));
+        SWLocalizedString(location == SWFontsFolderLocationSystem ? "FSYSMSG" : "FDATAMSG"));
 }

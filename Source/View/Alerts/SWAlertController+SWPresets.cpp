@@ -16,10 +16,6 @@ const bool placeholderSet = [] {
     return true;
 }();
 
-std::string localized(const char* key) {
-    return SWLocalizationManager::sharedLocalizationManager()->localizedStringForKey(key);
-}
-
 std::shared_ptr<SWAlertAction> flagged(std::shared_ptr<SWAlertAction> action, bool autoDismiss) {
     action->setAutoDismissFlag(autoDismiss);
     return action;
@@ -49,27 +45,27 @@ std::shared_ptr<SWAlertController> okAlertWithHandler(SWAlertAction::Handler han
 std::shared_ptr<SWAlertController> yesNoAlertWithYesHandler(SWAlertAction::Handler yesHandler,
                                                             SWAlertAction::Handler noHandler, bool autoDismiss) {
     return defaultAlertWithActions(
-        {flagged(SWAlertAction::actionWithTitle(localized("YES"), UIAlertActionStyleDefault, std::move(yesHandler)),
+        {flagged(SWAlertAction::actionWithTitle(SWLocalizedString("YES"), UIAlertActionStyleDefault, std::move(yesHandler)),
                  autoDismiss),
-         SWAlertAction::actionWithTitle(localized("NO"), UIAlertActionStyleCancel, std::move(noHandler))});
+         SWAlertAction::actionWithTitle(SWLocalizedString("NO"), UIAlertActionStyleCancel, std::move(noHandler))});
 }
 
 std::shared_ptr<SWAlertController> yesNoAlertWithDeviceAction(unsigned long deviceAction) {
     if (deviceAction == SWDeviceActionNone) return nullptr;
     auto alert = defaultAlertWithActions(
-        {SWAlertAction::actionWithTitle(localized("YES"), UIAlertActionStyleDefault, deviceAction),
-         SWAlertAction::actionWithTitle(localized("NO"), UIAlertActionStyleCancel, nullptr)});
+        {SWAlertAction::actionWithTitle(SWLocalizedString("YES"), UIAlertActionStyleDefault, deviceAction),
+         SWAlertAction::actionWithTitle(SWLocalizedString("NO"), UIAlertActionStyleCancel, nullptr)});
     if (deviceAction == SWDeviceActionRespring || deviceAction == SWDeviceActionRebuildUICacheAndRespring) {
-        alert->setMessage(localized("RESPRINGMSG2"));
+        alert->setMessage(SWLocalizedString("RESPRINGMSG2"));
     } else if (deviceAction == SWDeviceActionReboot) {
-        alert->setMessage(localized("REBOOTMSG"));
+        alert->setMessage(SWLocalizedString("REBOOTMSG"));
     }
     return alert;
 }
 
 std::shared_ptr<SWAlertController> defaultActionSheet() {
     auto sheet = SWAlertController::alertControllerWithTitle(std::nullopt, std::nullopt, UIAlertControllerStyleActionSheet);
-    sheet->addAction(SWAlertAction::actionWithTitle(localized("CANCEL"), UIAlertActionStyleCancel, nullptr));
+    sheet->addAction(SWAlertAction::actionWithTitle(SWLocalizedString("CANCEL"), UIAlertActionStyleCancel, nullptr));
     return sheet;
 }
 
@@ -77,10 +73,10 @@ std::shared_ptr<SWAlertController> analyzeCleanSheetWithAnalyzeHandler(SWAlertAc
                                                                        SWAlertAction::Handler cleanHandler,
                                                                        bool testModeWarning) {
     auto sheet = defaultActionSheet();
-    if (testModeWarning) sheet->setTitle(localized("TESTMODEADV"));
-    sheet->addAction(SWAlertAction::actionWithTitle(localized("ANALYZEBTN"), UIAlertActionStyleDefault,
+    if (testModeWarning) sheet->setTitle(SWLocalizedString("TESTMODEADV"));
+    sheet->addAction(SWAlertAction::actionWithTitle(SWLocalizedString("ANALYZEBTN"), UIAlertActionStyleDefault,
                                                     std::move(analyzeHandler)));
-    sheet->addAction(SWAlertAction::actionWithTitle(localized("CLEANBTN"), UIAlertActionStyleDestructive,
+    sheet->addAction(SWAlertAction::actionWithTitle(SWLocalizedString("CLEANBTN"), UIAlertActionStyleDestructive,
                                                     std::move(cleanHandler)));
     return sheet;
 }

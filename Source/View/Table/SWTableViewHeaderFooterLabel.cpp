@@ -7,13 +7,13 @@
 
 namespace {
 
-bool beforeIOS7() { return NSFoundationVersionNumber() < kSWFoundationVersion_iOS_7_0; }
+bool labelBeforeIOS7() { return NSFoundationVersionNumber() < kSWFoundationVersion_iOS_7_0; }
 
 }  // namespace
 
 SWTableViewHeaderFooterLabel::SWTableViewHeaderFooterLabel(SWTableViewHeaderFooterLabelStyle style)
     : UILabel(CGRectZero), style_(style) {
-    bool wideInsets = beforeIOS7() && UIDevice::currentDevice().userInterfaceIdiom() == UIUserInterfaceIdiomPad;
+    bool wideInsets = labelBeforeIOS7() && UIDevice::currentDevice().userInterfaceIdiom() == UIUserInterfaceIdiomPad;
     CGFloat side = wideInsets ? 47 : 17;
     textInsets_ = UIEdgeInsets{0, side, 0, side};
     setStyle(style);
@@ -31,7 +31,7 @@ void SWTableViewHeaderFooterLabel::setStyle(SWTableViewHeaderFooterLabelStyle st
     style_ = style;
     if (style == SWTableViewHeaderFooterLabelStyleHeader) {
         CGFloat size = UIFont::labelFontSize();
-        setFont(beforeIOS7() ? UIFont::boldSystemFontOfSize(size) : UIFont::systemFontOfSize(size));
+        setFont(labelBeforeIOS7() ? UIFont::boldSystemFontOfSize(size) : UIFont::systemFontOfSize(size));
     } else {
         setFont(UIFont::systemFontOfSize(UIFont::systemFontSize()));
     }

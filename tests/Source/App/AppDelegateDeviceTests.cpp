@@ -24,6 +24,7 @@
 #include "DeviceTools.h"
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSFoundationVersion.h"
+#include "Model/Items/Deletable/SWPreferenceFileList.h"
 #include "RunLoopPump.h"
 #include "TestSupport.h"
 #include "UIKit/UIApplication.h"

@@ -14,6 +14,7 @@
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSUserDefaults.h"
 #include "Foundation/PropertyList.h"
+#include "Model/Items/Deletable/SWPreferenceFileList.h"
 #include "TestSupport.h"
 #include "UIKit/UIImage.h"
 

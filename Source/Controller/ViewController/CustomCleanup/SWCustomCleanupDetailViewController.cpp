@@ -14,10 +14,6 @@
 
 namespace {
 
-std::string localized(const std::string& key) {
-    return SWLocalizationManager::sharedLocalizationManager()->localizedStringForKey(key);
-}
-
 constexpr const char* kCellIdentifier = "Cell";
 // How long after a pattern field begins editing its row is scrolled up,
 // once the keyboard has come.
@@ -120,17 +116,17 @@ void SWCustomCleanupDetailViewController::updateTableSectionsAnimated(bool anima
 
 void SWCustomCleanupDetailViewController::localize() {
     SWTableViewController::localize();
-    if (applyButton_) applyButton_->setTitle(localized("APPLY"));
-    filePathCell_->textField()->setPlaceholder(localized("PATH"));
+    if (applyButton_) applyButton_->setTitle(SWLocalizedString("APPLY"));
+    filePathCell_->textField()->setPlaceholder(SWLocalizedString("PATH"));
     // The search glyph has no text: this is what it is called aloud.
-    filePathCell_->browseButton()->setAccessibilityLabel(localized("BROWSE"));
+    filePathCell_->browseButton()->setAccessibilityLabel(SWLocalizedString("BROWSE"));
     for (const auto& cell : {startPatternCell_, middlePatternCell_, endPatternCell_})
-        cell->textField()->setPlaceholder(localized("SELECTALL"));
+        cell->textField()->setPlaceholder(SWLocalizedString("SELECTALL"));
     const auto& specs = sectionSpecs();
     for (size_t s = 0; s < tableSections_.size() && s < specs.size(); ++s) {
-        tableSections_[s]->headerTitle = localized(specs[s].headerKey);
+        tableSections_[s]->headerTitle = SWLocalizedString(specs[s].headerKey);
         for (size_t r = 0; r < specs[s].rows.size(); ++r)
-            if (specs[s].rows[r].textKey) tableSections_[s]->rowAtIndex(r)->text = localized(specs[s].rows[r].textKey);
+            if (specs[s].rows[r].textKey) tableSections_[s]->rowAtIndex(r)->text = SWLocalizedString(specs[s].rows[r].textKey);
     }
     if (const auto& table = tableView()) table->reloadData();
 }
@@ -200,7 +196,7 @@ void SWCustomCleanupDetailViewController::viewDidLoad() {
     SWTableViewController::viewDidLoad();
     std::weak_ptr<SWCustomCleanupDetailViewController> weak =
         std::static_pointer_cast<SWCustomCleanupDetailViewController>(sharedController());
-    applyButton_ = std::make_shared<UIBarButtonItem>(localized("APPLY"), UIBarButtonItemSWCompatibility::SWNormalStyle(),
+    applyButton_ = std::make_shared<UIBarButtonItem>(SWLocalizedString("APPLY"), UIBarButtonItemSWCompatibility::SWNormalStyle(),
                                                      [weak](UIBarButtonItem&) {
                                                          if (auto self = weak.lock()) self->apply();
                                                      });

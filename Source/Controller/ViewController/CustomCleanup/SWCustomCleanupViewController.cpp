@@ -16,11 +16,7 @@
 
 namespace {
 
-std::string localized(const std::string& key) {
-    return SWLocalizationManager::sharedLocalizationManager()->localizedStringForKey(key);
-}
-
-constexpr const char* kCellIdentifier = "cell";
+constexpr const char* kEntryCellIdentifier = "cell";
 constexpr CGFloat kRowHeight = 44;
 constexpr CGFloat kTallRowHeight = 80;
 
@@ -66,9 +62,9 @@ void SWCustomCleanupViewController::populateDataSource() {
 
 void SWCustomCleanupViewController::localize() {
     SWTableViewController::localize();
-    if (const auto& table = tableView()) table->setHeaderTitle(localized("CUSTOMFILES"), localized("TAPTOEDIT"));
-    editButtonItem()->setTitle(localized(isEditing() ? "DONE" : "EDIT"));
-    addButtonCell()->textLabel()->setText(localized("ADDITEM"));
+    if (const auto& table = tableView()) table->setHeaderTitle(SWLocalizedString("CUSTOMFILES"), SWLocalizedString("TAPTOEDIT"));
+    editButtonItem()->setTitle(SWLocalizedString(isEditing() ? "DONE" : "EDIT"));
+    addButtonCell()->textLabel()->setText(SWLocalizedString("ADDITEM"));
     if (const auto& table = tableView()) table->reloadData();
 }
 
@@ -104,9 +100,9 @@ long SWCustomCleanupViewController::numberOfRowsInSection(UITableView& table, lo
 std::shared_ptr<UITableViewCell> SWCustomCleanupViewController::cellForRowAtIndexPath(UITableView& table,
                                                                                       const NSIndexPath& indexPath) {
     if (!isEntriesSection(indexPath.section)) return SWTableViewController::cellForRowAtIndexPath(table, indexPath);
-    auto cell = table.dequeueReusableCellWithIdentifier(kCellIdentifier);
+    auto cell = table.dequeueReusableCellWithIdentifier(kEntryCellIdentifier);
     if (!cell) {
-        cell = std::make_shared<SWTableViewCell>(UITableViewCellStyleDefault, kCellIdentifier);
+        cell = std::make_shared<SWTableViewCell>(UITableViewCellStyleDefault, kEntryCellIdentifier);
         cell->setAccessoryType(UITableViewCellAccessoryDisclosureIndicator);
         cell->textLabel()->setNumberOfLines(0);
         cell->textLabel()->setLineBreakMode(NSLineBreakByTruncatingMiddle);

@@ -25,7 +25,7 @@ namespace {
 
 using NSFileManager::NSFileType;
 
-constexpr const char* kCellIdentifier = "cell";
+constexpr const char* kTreeCellIdentifier = "cell";
 constexpr const char* kAppCellIdentifier = "appCell";
 // The contact-add button is drawn this much larger, so that a finger finds it.
 constexpr CGFloat kAddButtonScale = 1.5;
@@ -289,8 +289,8 @@ std::shared_ptr<UITableViewCell> SWTreeViewController::cellForRowAtIndexPath(UIT
                 }));
         }
     } else {
-        cell = table.dequeueReusableCellWithIdentifier(kCellIdentifier);
-        if (!cell) cell = std::make_shared<SWTableViewCell>(UITableViewCellStyleDefault, kCellIdentifier);
+        cell = table.dequeueReusableCellWithIdentifier(kTreeCellIdentifier);
+        if (!cell) cell = std::make_shared<SWTableViewCell>(UITableViewCellStyleDefault, kTreeCellIdentifier);
         cell->textLabel()->setText(row ? trimmed(row->name()) : std::string());
         cell->imageView()->setImage(row ? row->image : nullptr);
     }

@@ -6,14 +6,6 @@
 #include "View/Alerts/SWAlertController+SWPresets.h"
 #include "View/Table/SWTableViewCell.h"
 
-namespace {
-
-std::string localized(const char* key) {
-    return SWLocalizationManager::sharedLocalizationManager()->localizedStringForKey(key);
-}
-
-}  // namespace
-
 SWDeletableItemsViewController::SWDeletableItemsViewController(std::shared_ptr<SWDeletableItemList> itemList)
     : itemList_(std::move(itemList)) {
     if (!itemList_) throw NSException(NSInternalInconsistencyException, "Invalid parameter not satisfying: itemList");
@@ -44,7 +36,7 @@ void SWDeletableItemsViewController::populateDataSource() {
 void SWDeletableItemsViewController::localize() {
     SWTableViewController::localize();
     // The edit button keeps telling what a tap does while editing.
-    editButtonItem()->setTitle(localized(isEditing() ? "DONE" : "EDIT"));
+    editButtonItem()->setTitle(SWLocalizedString(isEditing() ? "DONE" : "EDIT"));
 }
 
 bool SWDeletableItemsViewController::isItemSection(long section) {
@@ -92,7 +84,7 @@ bool SWDeletableItemsViewController::deleteItemAtRow(const NSIndexPath& indexPat
         // The files that stayed are still the item's: its row stays too.
         if (auto table = tableView()) table->hideDeleteConfirmation();
         auto alert = SWAlertControllerSWPresets::okAlertWithHandler(nullptr);
-        alert->setMessage(localized("DELETEFAILEDMSG") + "\n\n" + item->title().value_or(item->identifier()));
+        alert->setMessage(SWLocalizedString("DELETEFAILEDMSG") + "\n\n" + item->title().value_or(item->identifier()));
         alert->showInViewController(this);
         return false;
     }

@@ -6,17 +6,9 @@
 #include "UIKit/UIFont.h"
 #include "View/Table/SWTableViewCell.h"
 
-namespace {
-
-std::string localized(const char* key) {
-    return SWLocalizationManager::sharedLocalizationManager()->localizedStringForKey(key);
-}
-
-}  // namespace
-
 void SWDictionariesViewController::localize() {
     SWDeletableItemsViewController::localize();
-    if (tableView()) tableView()->setHeaderTitle(localized("DICTIONARIESLBL"), localized("DICTIONARIESMSG"));
+    if (tableView()) tableView()->setHeaderTitle(SWLocalizedString("DICTIONARIESLBL"), SWLocalizedString("DICTIONARIESMSG"));
 }
 
 std::shared_ptr<UITableViewCell> SWDictionariesViewController::cellForRowAtIndexPath(UITableView& tableView,

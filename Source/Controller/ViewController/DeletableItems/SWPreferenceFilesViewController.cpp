@@ -16,10 +16,6 @@
 
 namespace {
 
-std::string localized(const char* key) {
-    return SWLocalizationManager::sharedLocalizationManager()->localizedStringForKey(key);
-}
-
 std::string lowercase(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
@@ -84,7 +80,7 @@ std::shared_ptr<SWTableViewCell> SWPreferenceFilesViewController::prefDaemonCell
         prefDaemonCell_ = std::make_shared<SWTableViewCell>(UITableViewCellStyleDefault, "");
         prefDaemonCell_->setAccessoryView(reloadButton());
         prefDaemonCell_->setSelectable(false);
-        prefDaemonCell_->textLabel()->setText(localized("PREFDAEMONLBL"));
+        prefDaemonCell_->textLabel()->setText(SWLocalizedString("PREFDAEMONLBL"));
         prefDaemonCell_->textLabel()->setNumberOfLines(2);
         prefDaemonCell_->imageView()->setImage(UIImage::imageNamed(kPrefDaemonIconName));
     }
@@ -104,8 +100,8 @@ void SWPreferenceFilesViewController::populateDataSource() {
 
 void SWPreferenceFilesViewController::localize() {
     SWDeletableItemsViewController::localize();
-    if (tableView()) tableView()->setHeaderTitle(localized("PREFLBL"), localized("PREFMSG"));
-    if (prefDaemonCell_) prefDaemonCell_->textLabel()->setText(localized("PREFDAEMONLBL"));
+    if (tableView()) tableView()->setHeaderTitle(SWLocalizedString("PREFLBL"), SWLocalizedString("PREFMSG"));
+    if (prefDaemonCell_) prefDaemonCell_->textLabel()->setText(SWLocalizedString("PREFDAEMONLBL"));
 }
 
 void SWPreferenceFilesViewController::prefDaemonReloadStarted() { prefDaemonReloadChangedState(true); }
@@ -197,7 +193,7 @@ void SWPreferenceFilesViewController::showFileMenuForFileAtIndex(NSUInteger inde
     std::weak_ptr<SWPreferenceFilesViewController> weakSelf =
         std::static_pointer_cast<SWPreferenceFilesViewController>(sharedController());
     std::weak_ptr<SWPreferenceFile> weakFile = file;
-    sheet->addAction(SWAlertAction::actionWithTitle(localized("DELETE"), UIAlertActionStyleDestructive,
+    sheet->addAction(SWAlertAction::actionWithTitle(SWLocalizedString("DELETE"), UIAlertActionStyleDestructive,
                                                     [weakSelf, weakFile](SWAlertAction&) {
         auto self = weakSelf.lock();
         auto chosen = weakFile.lock();

@@ -9,10 +9,6 @@
 
 namespace {
 
-std::string localized(const char* key) {
-    return SWLocalizationManager::sharedLocalizationManager()->localizedStringForKey(key);
-}
-
 // The Settings application's process.
 constexpr const char* kSettingsProcessName = "Preferences";
 
@@ -24,7 +20,7 @@ std::shared_ptr<SWWallpaper> SWWallpapersViewController::wallpaperAtIndex(NSUInt
 
 void SWWallpapersViewController::localize() {
     SWDeletableItemsViewController::localize();
-    if (tableView()) tableView()->setHeaderTitle(localized("WALLPAPERSLBL"), localized("WALLPAPERSMSG"));
+    if (tableView()) tableView()->setHeaderTitle(SWLocalizedString("WALLPAPERSLBL"), SWLocalizedString("WALLPAPERSMSG"));
 }
 
 std::shared_ptr<UITableViewCell> SWWallpapersViewController::cellForRowAtIndexPath(UITableView& tableView,

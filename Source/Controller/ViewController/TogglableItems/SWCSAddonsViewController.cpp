@@ -28,10 +28,6 @@
 
 namespace {
 
-std::string localized(const char* key) {
-    return SWLocalizationManager::sharedLocalizationManager()->localizedStringForKey(key);
-}
-
 constexpr const char* kCydiaPackageURLPrefix = "cydia://package/";
 constexpr CGFloat kSelectAllSpacing = 10;
 
@@ -112,7 +108,7 @@ void SWCSAddonsViewController::setAutoManageDependencies(bool value) {
 const std::shared_ptr<UIBarButtonItem>& SWCSAddonsViewController::selectAllButton() {
     if (!selectAllButton_) {
         auto weakSelf = std::weak_ptr<UIViewController>(sharedController());
-        selectAllButton_ = std::make_shared<UIBarButtonItem>(localized("SELECTALL"), applyButton()->style(),
+        selectAllButton_ = std::make_shared<UIBarButtonItem>(SWLocalizedString("SELECTALL"), applyButton()->style(),
                                                              [weakSelf](UIBarButtonItem&) {
             if (auto self = std::static_pointer_cast<SWCSAddonsViewController>(weakSelf.lock())) self->toggleAll();
         });
@@ -126,7 +122,7 @@ const std::shared_ptr<SWTogglableItemCell>& SWCSAddonsViewController::autoManage
         autoManageCell_->setSelectable(false);
         if (const auto& cache = imageCache())
             autoManageCell_->imageView()->setImage(cache->iconForAppWithIdentifier(SWAppId::Preferences(), true));
-        autoManageCell_->textLabel()->setText(localized("AUTOMANAGEDEPENDENCIES"));
+        autoManageCell_->textLabel()->setText(SWLocalizedString("AUTOMANAGEDEPENDENCIES"));
         auto weakSelf = std::weak_ptr<UIViewController>(sharedController());
         autoManageCell_->setSwitchAction([weakSelf](UIControl& sender, UIEvent*) {
             auto self = std::static_pointer_cast<SWCSAddonsViewController>(weakSelf.lock());
@@ -163,11 +159,11 @@ void SWCSAddonsViewController::populateDataSource() {
 
 void SWCSAddonsViewController::localize() {
     SWTogglableItemsViewController::localize();
-    if (tableView()) tableView()->setHeaderTitle(localized("MSADDONSLBL"), localized("MSADDONSMSG"));
-    if (auto section = dataSource().sectionWithName(kSectionAutoManageDependencies)) section->headerTitle = localized("SETLBL");
-    if (auto section = dataSource().sectionWithName(kSectionTogglableItems)) section->headerTitle = localized("MSADDONSLBL");
-    selectAllButton()->setTitle(localized("SELECTALL"));
-    autoManageCell()->textLabel()->setText(localized("AUTOMANAGEDEPENDENCIES"));
+    if (tableView()) tableView()->setHeaderTitle(SWLocalizedString("MSADDONSLBL"), SWLocalizedString("MSADDONSMSG"));
+    if (auto section = dataSource().sectionWithName(kSectionAutoManageDependencies)) section->headerTitle = SWLocalizedString("SETLBL");
+    if (auto section = dataSource().sectionWithName(kSectionTogglableItems)) section->headerTitle = SWLocalizedString("MSADDONSLBL");
+    selectAllButton()->setTitle(SWLocalizedString("SELECTALL"));
+    autoManageCell()->textLabel()->setText(SWLocalizedString("AUTOMANAGEDEPENDENCIES"));
 }
 
 std::shared_ptr<UITableViewCell> SWCSAddonsViewController::cellForRowAtIndexPath(UITableView& tableView,

@@ -9,14 +9,6 @@
 #include "UIKit/UINavigationItem.h"
 #include "View/Alerts/SWAlertController+SWPresets.h"
 
-namespace {
-
-std::string localized(const char* key) {
-    return SWLocalizationManager::sharedLocalizationManager()->localizedStringForKey(key);
-}
-
-}  // namespace
-
 void SWDaemonsViewController::viewDidLoad() {
     SWTogglableItemsViewController::viewDidLoad();
     proMode_ = false;
@@ -40,7 +32,7 @@ void SWDaemonsViewController::viewDidLoad() {
 void SWDaemonsViewController::localize() {
     SWTogglableItemsViewController::localize();
     if (!tableView()) return;
-    tableView()->setHeaderTitle(localized("LDAEMONSLBL"), localized("LDAEMONSMSG"));
+    tableView()->setHeaderTitle(SWLocalizedString("LDAEMONSLBL"), SWLocalizedString("LDAEMONSMSG"));
     reloadTableAnimated(false);
 }
 

@@ -14,10 +14,6 @@
 
 namespace {
 
-std::string localized(const char* key) {
-    return SWLocalizationManager::sharedLocalizationManager()->localizedStringForKey(key);
-}
-
 // The Settings application's process, stopped so that it loads the bundles
 // again.
 constexpr const char* kSettingsProcessName = "Preferences";
@@ -74,7 +70,7 @@ void SWPreferenceBundlesViewController::populateDataSource() {
 
 void SWPreferenceBundlesViewController::localize() {
     SWTogglableItemsViewController::localize();
-    if (tableView()) tableView()->setHeaderTitle(localized("PREFBUNDLESLBL"), localized("PREFBUNDLESMSG"));
+    if (tableView()) tableView()->setHeaderTitle(SWLocalizedString("PREFBUNDLESLBL"), SWLocalizedString("PREFBUNDLESMSG"));
 }
 
 std::shared_ptr<UITableViewCell> SWPreferenceBundlesViewController::cellForRowAtIndexPath(UITableView& tableView,

@@ -9,14 +9,6 @@
 #include "View/Alerts/SWAlertController+SWPresets.h"
 #include "View/Presenters/SWActivityHUD.h"
 
-namespace {
-
-std::string localized(const char* key) {
-    return SWLocalizationManager::sharedLocalizationManager()->localizedStringForKey(key);
-}
-
-}  // namespace
-
 SWTogglableItemCell::SWTogglableItemCell(UITableViewCellStyle style, std::string reuseIdentifier)
     : SWTableViewCell(style, std::move(reuseIdentifier)), switch_(std::make_shared<UISwitch>()) {
     setAccessoryView(switch_);
@@ -35,7 +27,7 @@ const std::shared_ptr<UIBarButtonItem>& SWTogglableItemsViewController::applyBut
     if (!applyButton_) {
         auto weakSelf = std::weak_ptr<UIViewController>(sharedController());
         applyButton_ = std::make_shared<UIBarButtonItem>(
-            localized("APPLY"), UIBarButtonItemSWCompatibility::SWNormalStyle(), [weakSelf](UIBarButtonItem&) {
+            SWLocalizedString("APPLY"), UIBarButtonItemSWCompatibility::SWNormalStyle(), [weakSelf](UIBarButtonItem&) {
                 if (auto self = std::static_pointer_cast<SWTogglableItemsViewController>(weakSelf.lock()))
                     self->applyButtonPressed();
             });
@@ -48,7 +40,7 @@ const std::shared_ptr<UIBarButtonItem>& SWTogglableItemsViewController::refreshB
     if (!refreshButton_) {
         auto weakSelf = std::weak_ptr<UIViewController>(sharedController());
         refreshButton_ = std::make_shared<UIBarButtonItem>(
-            localized("REFRESH"), UIBarButtonItemSWCompatibility::SWNormalStyle(), [weakSelf](UIBarButtonItem&) {
+            SWLocalizedString("REFRESH"), UIBarButtonItemSWCompatibility::SWNormalStyle(), [weakSelf](UIBarButtonItem&) {
                 if (auto self = std::static_pointer_cast<SWTogglableItemsViewController>(weakSelf.lock()))
                     self->refreshButtonPressed();
             });
@@ -144,8 +136,8 @@ void SWTogglableItemsViewController::populateDataSource() {
 
 void SWTogglableItemsViewController::localize() {
     SWTableViewController::localize();
-    applyButton()->setTitle(localized("APPLY"));
-    refreshButton()->setTitle(localized("REFRESH"));
+    applyButton()->setTitle(SWLocalizedString("APPLY"));
+    refreshButton()->setTitle(SWLocalizedString("REFRESH"));
 }
 
 bool SWTogglableItemsViewController::isItemSection(long section) {
