@@ -309,15 +309,19 @@ TEST_F(InterruptedRun, AKilledDeletionLosesNothingOutsideTheRulesAndLeavesAWhole
     ASSERT_LT(kept.size(), before.size()) << "the deletion took nothing";
 
     size_t points = 0;
+    // The device as the last run left it.
+    Snapshot now = std::move(after);
     for (const KillPoint& point : killPoints(whole.changes)) {
         std::string where = "killed at change " + std::to_string(point.change) + (point.afterTheCall ? " (after)" : " (before)");
-        ASSERT_TRUE(PopulatedDevice::shared().reset().empty()) << where;
+        auto left = PopulatedDevice::shared().reset(now);
+        ASSERT_EQ(left, std::vector<std::string>{}) << where;
         storeTestMode(false);
         TracedRun run = runTraced(point);
         ASSERT_TRUE(run.killed) << where;
         ++points;
-        // The device was populated again, which writes its files anew.
-        EXPECT_EQ(differences(kept, snapshot(), true, false), std::vector<std::string>{}) << where;
+        now = snapshot();
+        // The settings were stored again for this run, at a time of their own.
+        EXPECT_EQ(differences(kept, now, true, false), std::vector<std::string>{}) << where;
         expectWholeLog(where);
     }
     std::printf("deletion: %zu kill points over %llu changes\n", points, static_cast<unsigned long long>(whole.changes));
