@@ -10,16 +10,22 @@
 // at a whole line.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
-#include <sys/user.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
 #include <chrono>
 #include <cstdio>
+#include <iterator>
+#include <map>
 #include <set>
 
 #include "Foundation/NSString.h"
@@ -44,18 +50,6 @@ constexpr size_t kKillPoints = 50;
 #define SW_KILL_PART 0
 #endif
 
-bool isChange(long number) {
-    switch (number) {
-        case SYS_rename:
-        case SYS_renameat:
-        case SYS_renameat2:
-        case SYS_unlink:
-        case SYS_unlinkat:
-        case SYS_rmdir: return true;
-        default: return false;
-    }
-}
-
 // Where a traced run is killed: at its k-th change, before the call or once
 // it has returned. k = 0 lets the run finish.
 struct KillPoint {
@@ -69,15 +63,49 @@ struct TracedRun {
     int status = -1;       // exit status when it finished
 };
 
-// Runs "-clean" under ptrace, counting its changes to the file system, and
-// kills it at the kill point. Waits for every process the run started as
-// well (they are reparented to this process), so the device is still when
-// this returns.
+// Stops the calling thread and everything it starts at each change to the
+// file system (a rename, an unlink or a folder removal), for the tracer to
+// see; every other call goes on untraced.
+bool stopAtChanges() {
+    constexpr unsigned kChanges = 6;
+    struct sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_rename, kChanges - 0, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat, kChanges - 1, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, kChanges - 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_unlink, kChanges - 3, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_unlinkat, kChanges - 4, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_rmdir, kChanges - 5, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRACE),
+    };
+    struct sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+    if (prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0) return true;
+    // Without the administrator's capability, only a thread that can gain
+    // no privileges may filter its calls.
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Runs "-clean" under ptrace, counting the changes to the file system of all
+// its threads (the walk deletes on several), and kills it at the kill point.
+// A thread stops at each change until this process lets it go on, so the
+// changes are counted one at a time, and the k-th is the whole run's k-th
+// whichever thread makes it. Once the k-th change has begun, no thread of
+// the run begins another: killed before the call, the run has made exactly
+// k - 1 changes, killed after it exactly k. The tools the run starts stop at
+// their changes too (they inherit the filter) but are neither counted nor
+// held, and they finish on their own: this waits for every process the run
+// started (they are reparented to this process), so the device is still
+// when it returns.
 TracedRun runTraced(KillPoint point) {
     TracedRun run;
     pid_t pid = fork();
     if (pid == 0) {
         ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        if (!stopAtChanges()) _exit(126);
         // Leak checking at exit would need ptrace of its own.
         const char* env[] = {"ASAN_OPTIONS=detect_leaks=0", "PATH=/usr/bin:/bin:/usr/sbin:/sbin", nullptr};
         const char* argv[] = {kExecutable.c_str(), "-clean", nullptr};
@@ -88,44 +116,72 @@ TracedRun runTraced(KillPoint point) {
     }
     int status = 0;
     waitpid(pid, &status, 0);  // stopped at the exec
-    ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
-    bool inCall = false;
-    long number = -1;
-    int signal = 0;
+    if (!WIFSTOPPED(status)) return run;
+    ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+           PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL | PTRACE_O_TRACESECCOMP | PTRACE_O_TRACECLONE |
+               PTRACE_O_TRACEFORK | PTRACE_O_TRACEVFORK | PTRACE_O_TRACEEXEC);
+
+    struct Tracee {
+        bool started = false;  // past its first stop
+        bool ofTheRun = false;  // a thread of the run, not a tool's
+        uint64_t change = 0;   // its change under way: its place in the run
+    };
+    std::map<pid_t, Tracee> tracees;
+    tracees[pid] = {true, true, 0};
+    auto killRun = [&] {
+        run.killed = true;
+        kill(pid, SIGKILL);
+    };
+    ptrace(PTRACE_CONT, pid, nullptr, 0);
     for (;;) {
-        if (ptrace(PTRACE_SYSCALL, pid, nullptr, signal) != 0) break;
-        signal = 0;
-        if (waitpid(pid, &status, 0) != pid) break;
-        if (WIFEXITED(status)) {
-            run.status = WEXITSTATUS(status);
-            break;
+        pid_t tid = waitpid(-1, &status, __WALL);
+        if (tid < 0) {
+            if (errno == EINTR) continue;
+            break;  // nothing left
         }
-        if (WIFSIGNALED(status)) break;
-        if (!WIFSTOPPED(status)) continue;
-        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
-            // A signal for the run itself (a child's end, say): pass it on.
-            if (WSTOPSIG(status) != SIGTRAP) signal = WSTOPSIG(status);
+        if (WIFEXITED(status) || WIFSIGNALED(status)) {
+            tracees.erase(tid);
+            if (tid == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
             continue;
         }
-        inCall = !inCall;
-        if (inCall) {
-            struct user_regs_struct regs;
-            ptrace(PTRACE_GETREGS, pid, nullptr, &regs);
-            number = static_cast<long>(regs.orig_rax);
-            if (!isChange(number)) continue;
-            ++run.changes;
-            if (run.changes == point.change && !point.afterTheCall) {
-                run.killed = true;
-                kill(pid, SIGKILL);
-            }
-        } else if (isChange(number) && run.changes == point.change && point.afterTheCall) {
-            run.killed = true;
-            kill(pid, SIGKILL);
+        if (!WIFSTOPPED(status)) continue;
+        // A new tracee may stop before its parent's event is seen.
+        Tracee& tracee = tracees[tid];
+        int stop = WSTOPSIG(status);
+        int event = status >> 16;
+        if (!tracee.started) {
+            tracee.started = true;
+            tracee.ofTheRun = syscall(SYS_tgkill, pid, tid, 0) == 0;
+            // Its first stop, not a signal for it.
+            if (stop == SIGSTOP) stop = SIGTRAP;
         }
-    }
-    if (run.killed) waitpid(pid, &status, 0);
-    // The tools the run had started finish on their own.
-    while (waitpid(-1, &status, 0) > 0 || errno == EINTR) {
+        // Killed, the run goes no further: its threads stay where they are
+        // until the kill ends them.
+        if (tracee.ofTheRun && run.killed) continue;
+        enum __ptrace_request request = PTRACE_CONT;
+        int signal = 0;
+        if (event == PTRACE_EVENT_SECCOMP && tracee.ofTheRun) {
+            tracee.change = ++run.changes;
+            if (tracee.change == point.change) {
+                if (!point.afterTheCall) {
+                    killRun();
+                    continue;
+                }
+                request = PTRACE_SYSCALL;  // stops again once the call returns
+            } else if (point.change != 0 && tracee.change > point.change) {
+                continue;  // held until the k-th change has returned, and the kill
+            }
+        } else if (stop == (SIGTRAP | 0x80)) {
+            // The k-th change has returned.
+            if (tracee.ofTheRun && tracee.change == point.change) {
+                killRun();
+                continue;
+            }
+        } else if (event == 0 && stop != SIGTRAP) {
+            // A signal for the tracee itself (a child's end, say): pass it on.
+            signal = stop;
+        }
+        ptrace(request, tid, nullptr, signal);
     }
     return run;
 }
@@ -253,15 +309,19 @@ TEST_F(InterruptedRun, AKilledDeletionLosesNothingOutsideTheRulesAndLeavesAWhole
     ASSERT_LT(kept.size(), before.size()) << "the deletion took nothing";
 
     size_t points = 0;
+    // The device as the last run left it.
+    Snapshot now = std::move(after);
     for (const KillPoint& point : killPoints(whole.changes)) {
         std::string where = "killed at change " + std::to_string(point.change) + (point.afterTheCall ? " (after)" : " (before)");
-        ASSERT_TRUE(PopulatedDevice::shared().reset().empty()) << where;
+        auto left = PopulatedDevice::shared().reset(now);
+        ASSERT_EQ(left, std::vector<std::string>{}) << where;
         storeTestMode(false);
         TracedRun run = runTraced(point);
         ASSERT_TRUE(run.killed) << where;
         ++points;
-        // The device was populated again, which writes its files anew.
-        EXPECT_EQ(differences(kept, snapshot(), true, false), std::vector<std::string>{}) << where;
+        now = snapshot();
+        // The settings were stored again for this run, at a time of their own.
+        EXPECT_EQ(differences(kept, now, true, false), std::vector<std::string>{}) << where;
         expectWholeLog(where);
     }
     std::printf("deletion: %zu kill points over %llu changes\n", points, static_cast<unsigned long long>(whole.changes));

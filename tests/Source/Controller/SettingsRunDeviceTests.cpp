@@ -118,7 +118,9 @@ TEST_F(SettingsRun, RemovingBackupsAsksFirst) {
     for (const auto& [path, state] : snapshot()) backups += path.find(".SweeporaBackup") != std::string::npos;
     EXPECT_GT(backups, 100u) << "NO keeps the backups";
 
-    result = run("tap-tab 2\ntap-row @REMBAKBTN\nalert @YES\nwait 5\n", 600);
+    // The removal's completion alert comes before the application leaves:
+    // a task still under way would keep it running in the background.
+    result = run("tap-tab 2\ntap-row @REMBAKBTN\nalert @YES\nwait-for ~@DELETEDFILES 600\nwait 5\n", 600);
     ASSERT_EQ(result.result.status, 0) << result.result.out << result.result.err;
     backups = 0;
     for (const auto& [path, state] : snapshot()) backups += path.find(".SweeporaBackup") != std::string::npos;

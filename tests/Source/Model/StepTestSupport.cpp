@@ -1,8 +1,11 @@
 #include "StepTestSupport.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +54,25 @@ bool isUnder(const std::string& path, const std::string& root) {
     return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
 }
 
+bool writeAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Sets an item's times (a link's own) to the given modification time.
+bool setTime(const std::string& path, long long mtimeNs) {
+    struct timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = mtimeNs / 1000000000LL;
+    times[0].tv_nsec = times[1].tv_nsec = mtimeNs % 1000000000LL;
+    return utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 }  // namespace
 
 const char* runModeName(RunMode mode) {
@@ -90,6 +112,13 @@ PopulatedDevice::PopulatedDevice() {
     if (!SWTest::insideDevice()) throw std::runtime_error("the populated device exists only inside a sandbox");
     if (!populate()) throw std::runtime_error("cannot populate the device");
     baseline_ = snapshot();
+    if (auto state = SWTest::itemStateAt(kLSRegistrationDatabasePath, SWTest::ItemDetail::HashAndOwners))
+        unsnapshotted_.emplace(kLSRegistrationDatabasePath, *state);
+    for (const Snapshot* items : {&baseline_, &unsnapshotted_}) {
+        for (const auto& [path, state] : *items) {
+            if (S_ISREG(state.mode)) contents_[path] = SWTest::readFile(path);
+        }
+    }
 }
 
 bool PopulatedDevice::populate() {
@@ -105,29 +134,89 @@ bool PopulatedDevice::populate() {
     return true;
 }
 
-std::vector<std::string> PopulatedDevice::reset() {
-    std::vector<std::string> differences;
-    if (!populate()) return {"cannot populate"};
-    Snapshot now = snapshot();
+bool PopulatedDevice::restore(const std::string& path, const ItemState& state) {
+    const char* at = path.c_str();
+    struct stat st;
+    bool exists = lstat(at, &st) == 0;
+    // A folder keeps its entries (each is restored on its own); anything
+    // else is made anew, so that a hard link made since shares nothing.
+    if (exists && !(S_ISDIR(state.mode) && S_ISDIR(st.st_mode))) {
+        if (!NSFileManager::removeItemAtPath(path)) return false;
+        exists = false;
+    }
+    if (S_ISDIR(state.mode)) {
+        if (!exists && mkdir(at, 0700) != 0) return false;
+    } else if (S_ISLNK(state.mode)) {
+        if (symlink(state.content.c_str(), at) != 0) return false;
+    } else if (S_ISREG(state.mode)) {
+        int fd = open(at, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) return false;
+        const std::string& bytes = contents_[path];
+        bool written = writeAll(fd, bytes);
+        close(fd);
+        if (!written) return false;
+    } else if (S_ISFIFO(state.mode)) {
+        if (mkfifo(at, 0600) != 0) return false;
+    } else {
+        return false;
+    }
+    if (lchown(at, state.uid, state.gid) != 0) return false;
+    if (!S_ISLNK(state.mode) && chmod(at, state.mode & 07777) != 0) return false;
+    return setTime(path, state.mtimeNs);
+}
+
+std::vector<std::string> PopulatedDevice::reset() { return reset(snapshot()); }
+
+std::vector<std::string> PopulatedDevice::reset(const Snapshot& now) {
+    // What is written again or removed, and the folders that held it, whose
+    // times those changes moved: read again at the end.
+    std::set<std::string> touched;
+    auto touch = [&touched](const std::string& path) {
+        touched.insert(path);
+        size_t slash = path.rfind('/');
+        touched.insert(slash == 0 ? "/" : path.substr(0, slash));
+    };
     std::string removed;
     for (const auto& [path, state] : now) {
         if (baseline_.count(path) || (!removed.empty() && isUnder(path, removed))) continue;
         NSFileManager::removeItemAtPath(path);
         removed = path;
+        touch(path);
     }
-    now = snapshot();
+    std::vector<std::string> differences;
+    auto bringBack = [&](const std::string& path, const ItemState& state, const ItemState* current) {
+        if (current && *current == state) return;
+        touch(path);
+        if (!restore(path, state)) differences.push_back("cannot restore " + path + ": " + std::strerror(errno));
+    };
     for (const auto& [path, state] : baseline_) {
         auto it = now.find(path);
-        if (it == now.end()) {
+        bringBack(path, state, it == now.end() ? nullptr : &it->second);
+    }
+    for (const auto& [path, state] : unsnapshotted_) {
+        auto current = SWTest::itemStateAt(path, SWTest::ItemDetail::HashAndOwners);
+        bringBack(path, state, current ? &*current : nullptr);
+    }
+    // Every other item was as populated in the snapshot given.
+    for (const auto& path : touched) {
+        if (path == "/") continue;
+        const ItemState* expected = nullptr;
+        if (auto it = baseline_.find(path); it != baseline_.end()) expected = &it->second;
+        if (auto it = unsnapshotted_.find(path); it != unsnapshotted_.end()) expected = &it->second;
+        auto current = SWTest::itemStateAt(path, SWTest::ItemDetail::HashAndOwners);
+        if (!expected) {
+            if (current) differences.push_back("extra " + path);
+            continue;
+        }
+        if (!current) {
             differences.push_back("missing " + path);
             continue;
         }
-        ItemState a = state, b = it->second;
-        a.mtimeNs = b.mtimeNs = 0;
-        if (!a.sameAs(b)) differences.push_back("changed " + path);
-    }
-    for (const auto& [path, state] : now) {
-        if (!baseline_.count(path)) differences.push_back("extra " + path);
+        // A folder's time too, once its entries are back.
+        if (S_ISDIR(expected->mode) && S_ISDIR(current->mode) && current->mtimeNs != expected->mtimeNs) {
+            if (!setTime(path, expected->mtimeNs)) differences.push_back("cannot restore the time of " + path);
+        }
+        if (!expected->sameAs(*current)) differences.push_back("changed " + path);
     }
     return differences;
 }

@@ -39,10 +39,14 @@ class PopulatedDevice {
 public:
     static PopulatedDevice& shared();
 
-    // Populates again and removes whatever the populated device did not
-    // have (test-run backups, say). Answers the differences that remain,
-    // empty when the device is as populated.
+    // Brings every item back as populated (contents, kinds, modes, owners
+    // and times) and removes whatever the populated device did not have
+    // (test-run backups, say). Answers the differences that remain, empty
+    // when the device is as populated.
     std::vector<std::string> reset();
+    // The same from a snapshot of the device as it is now: only the items
+    // that differ from the populated device's are written again.
+    std::vector<std::string> reset(const Snapshot& now);
 
     const std::vector<DevicePlantedItem>& items() const { return items_; }
     const std::map<std::string, DeviceInstalledApp>& apps() const { return apps_; }
@@ -54,10 +58,18 @@ private:
     PopulatedDevice();
     bool populate();
 
+    // Writes the item at path back as the populated device had it.
+    bool restore(const std::string& path, const ItemState& state);
+
     std::string ios_;
     std::vector<DevicePlantedItem> items_;
     std::map<std::string, DeviceInstalledApp> apps_;
     Snapshot baseline_;
+    // What the populating writes that snapshots leave out (the registry's
+    // database).
+    Snapshot unsnapshotted_;
+    // The populated files' bytes by path.
+    std::map<std::string, std::string> contents_;
 };
 
 // What one step run is expected to do: the units it takes (files, or
