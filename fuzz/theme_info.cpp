@@ -9,7 +9,6 @@
 #include "Categories/UIColor+Additions.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "Foundation/NSString.h"
-#include "Foundation/SWBuildProfile.h"
 #include "FuzzSupport.h"
 #include "View/Theming/SWTheme.h"
 
@@ -34,12 +33,6 @@ bool oneOf(NSInteger value, std::initializer_list<NSInteger> allowed) {
 }
 
 }  // namespace
-
-// The fuzzer reads themes as the iOS 8 build does.
-const SWBuildProfile& SWCurrentBuildProfile() {
-    static const SWBuildProfile profile{"iOS8_Sweepora", kSWFoundationVersion_iOS_8_0, 0};
-    return profile;
-}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_13_0);
