@@ -268,7 +268,13 @@ void showLayout(cairo_t* cr, PangoLayout* layout, const UIFont& font, CGRect are
 // SDL's X11 window asks D-Bus (for the screen saver and input methods), whose
 // library keeps its message buffers until a shutdown nobody calls in a
 // process that ends right after.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
+// The TLS library under the URL loader keeps a record for each thread that
+// loaded over HTTPS; its own exit handler forgets the key that reaches the
+// records of worker threads still alive at exit, so the leak checker, which
+// runs after it, takes those records for lost.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libcrypto.so\n";
+}
 #endif
 
 namespace NSStringDrawing {
