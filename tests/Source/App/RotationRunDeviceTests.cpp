@@ -85,29 +85,33 @@ const std::vector<ModalCase>& modalCases() {
 
 TEST(RotationRun, AfterAModalClosesInLandscapeTheTabFillsTheWindow) {
     double version = NSFoundationVersionNumber();
-    if (version >= kSWFoundationVersion_iOS_7_0 && version < kSWFoundationVersion_iOS_13_0)
+    if (version < kSWFoundationVersion_iOS_6_0 ||
+        (version >= kSWFoundationVersion_iOS_7_0 && version < kSWFoundationVersion_iOS_13_0))
         GTEST_SKIP() << "taken on iOS 13 and 6";
-    if (version < kSWFoundationVersion_iOS_6_0) GTEST_SKIP() << "taken on iOS 13 and 6";
+    // The Settings tab turned with nothing over it; then, for each modal
+    // screen in one run, the same tab after a turn under the modal: to
+    // landscape, and back to portrait (through upside down and the other
+    // landscape).
+    std::string script = "tap-tab 2\nrotate\nscreenshot reference-landscape\n"
+                         "rotate\nrotate\nrotate\nscreenshot reference-portrait\n";
     for (const auto& c : modalCases()) {
-        SCOPED_TRACE(c.name);
-        // The Settings tab turned with nothing over it, then the same after
-        // a turn under the modal screen: to landscape, and back to portrait
-        // (through upside down and the other landscape).
-        auto run = runScript(std::string("tap-tab 2\nrotate\nscreenshot reference-landscape\n"
-                                          "rotate\nrotate\nrotate\nscreenshot reference-portrait\n") +
-                             c.open + "rotate\nscreenshot modal\n" + c.close +
-                             "tap-tab 0\nexpect @ADVANCEDLBL\ntap-tab 2\nexpect @SETLBL\nscreenshot landscape\n"
-                             "rotate\nrotate\nrotate\nscreenshot portrait\n");
-        ASSERT_FALSE(run->result.timedOut);
-        EXPECT_EQ(run->result.status, 0) << run->result.err;
-        for (const char* orientation : {"landscape", "portrait"}) {
-            auto seen = run->picture(orientation);
-            auto reference = run->picture(std::string("reference-") + orientation);
+        const std::string name = c.name;
+        script += c.open + "rotate\nscreenshot modal-" + name + "\n" + c.close +
+                  "tap-tab 0\nexpect @ADVANCEDLBL\ntap-tab 2\nexpect @SETLBL\nscreenshot landscape-" + name +
+                  "\nrotate\nrotate\nrotate\nscreenshot portrait-" + name + "\n";
+    }
+    auto run = runScript(script);
+    ASSERT_FALSE(run->result.timedOut);
+    EXPECT_EQ(run->result.status, 0) << run->result.err;
+    for (const auto& c : modalCases()) {
+        for (const std::string orientation : {"landscape", "portrait"}) {
+            auto seen = run->picture(orientation + "-" + c.name);
+            auto reference = run->picture("reference-" + orientation);
             if (!seen || !reference) {
-                ADD_FAILURE() << "no picture " << orientation;
+                ADD_FAILURE() << "no picture " << orientation << " after " << c.name;
                 continue;
             }
-            EXPECT_LT(differingShare(*seen, *reference), 0.01) << orientation;
+            EXPECT_LT(differingShare(*seen, *reference), 0.01) << orientation << " after " << c.name;
         }
     }
 }
