@@ -121,14 +121,14 @@ void draw(CGContext& context) {
     CGFloat width = screen.size.width;
     if (NSFoundationVersionNumber() < kSWFoundationVersion_iOS_8_0) {
         switch (UIApplication::sharedApplication().statusBarOrientation()) {
-            case UIInterfaceOrientationLandscapeRight:
-                cairo_translate(cr, 0, screen.size.height);
-                cairo_rotate(cr, -std::numbers::pi / 2);
-                width = screen.size.height;
-                break;
-            case UIInterfaceOrientationLandscapeLeft:
+            case UIInterfaceOrientationLandscapeRight:  // the interface's top is the screen's right edge
                 cairo_translate(cr, screen.size.width, 0);
                 cairo_rotate(cr, std::numbers::pi / 2);
+                width = screen.size.height;
+                break;
+            case UIInterfaceOrientationLandscapeLeft:  // and here its left edge
+                cairo_translate(cr, 0, screen.size.height);
+                cairo_rotate(cr, -std::numbers::pi / 2);
                 width = screen.size.height;
                 break;
             case UIInterfaceOrientationPortraitUpsideDown:

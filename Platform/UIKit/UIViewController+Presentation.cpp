@@ -10,6 +10,8 @@
 #include "UIKit/UIViewController.h"
 #include "UIKit/UIWindow.h"
 
+void SWPlaceInterfaceView(UIView& view, UIWindow& window);
+
 namespace {
 
 constexpr double kPresentationDuration = 0.4;
@@ -145,6 +147,8 @@ void SWPresentation::dismiss(UIViewController& target, bool animated, std::funct
     top->beginAppearanceTransition(false, animated);
     bool targetReturns = targetView->superview() == nullptr;
     if (targetReturns && window) {
+        // The interface may have turned while the view was away.
+        SWPlaceInterfaceView(*targetView, *window);
         target.beginAppearanceTransition(true, animated);
         window->insertSubviewBelow(targetView, chain.front()->view_.get());
     }

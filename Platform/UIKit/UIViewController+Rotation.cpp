@@ -3,7 +3,9 @@
 // their generation expects: from iOS 8 a size transition with a
 // coordinator (the windows take the new screen bounds), below it the
 // will/will-animate/did callbacks while the controllers turn their views
-// inside the upright windows.
+// inside the upright windows. A presenter that a full-screen presentation
+// covers is out of its window: from iOS 8 it takes the new size with the
+// rest, below it is placed for the interface when it comes back.
 #include <cmath>
 
 #include "Foundation/NSFoundationVersion.h"
@@ -12,19 +14,47 @@
 #include "UIKit/UIViewController.h"
 #include "UIKit/UIWindow.h"
 
+// Places a view that stands directly in the window (a root controller's,
+// or a presented one's) for the interface as it is now.
+void SWPlaceInterfaceView(UIView& view, UIWindow& window);
+
 namespace {
 
 bool modernRotation() { return NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_8_0; }
 
-// The root controllers of the visible windows, with their views in them.
+// The root controllers of the visible windows: those whose views are in
+// them, and those covered by what they present (their views out of the
+// window until the presentation is dismissed).
 std::vector<std::shared_ptr<UIViewController>> rootControllers() {
     std::vector<std::shared_ptr<UIViewController>> list;
     for (UIWindow* window : UIApplication::sharedApplication().windows()) {
         auto root = window->rootViewController();
-        if (root && !window->isHidden() && root->isViewLoaded() && root->viewIfLoaded()->window() == window)
-            list.push_back(root);
+        if (!root || window->isHidden() || !root->isViewLoaded()) continue;
+        if (root->viewIfLoaded()->window() == window || root->presentedViewController()) list.push_back(root);
     }
     return list;
+}
+
+// The controllers of a presentation chain from the root up.
+std::vector<UIViewController*> presentationChain(UIViewController& root) {
+    std::vector<UIViewController*> chain{&root};
+    while (auto* next = chain.back()->presentedViewController()) chain.push_back(next);
+    return chain;
+}
+
+// Below iOS 8 the rotation callbacks start at the lowest controller of the
+// chain that is on screen: a presenter covered by a full-screen
+// presentation is not told (it is laid out again when it comes back).
+UIViewController* firstOnScreen(UIViewController& root, UIWindow* window) {
+    for (auto* c : presentationChain(root))
+        if (c->isViewLoaded() && c->viewIfLoaded()->window() == window) return c;
+    return nullptr;
+}
+
+UIWindow* windowOf(const UIViewController& root) {
+    for (UIWindow* window : UIApplication::sharedApplication().windows())
+        if (window->rootViewController().get() == &root) return window;
+    return nullptr;
 }
 
 // The controller that decides whether the interface turns: the top of what
@@ -70,68 +100,98 @@ void willRotate(const NSNotification& note) {
         for (auto& root : rootControllers()) root->viewWillTransitionToSize(size, *coordinator);
         return;
     }
-    for (auto& root : rootControllers()) root->willRotateToInterfaceOrientation(to, duration);
+    for (auto& root : rootControllers())
+        if (auto* c = firstOnScreen(*root, windowOf(*root))) c->willRotateToInterfaceOrientation(to, duration);
 }
 
 void didRotate(const NSNotification& note) {
     UIInterfaceOrientation from = orientationIn(note);
     UIInterfaceOrientation to = UIApplication::sharedApplication().statusBarOrientation();
     double duration = UIApplication::sharedApplication().statusBarOrientationAnimationDuration();
+    auto roots = rootControllers();
     if (modernRotation()) {
         auto coordinator = std::move(sizeTransition());
         sizeTransition().reset();
         if (!coordinator) return;
         UIView::animateWithDuration(
-            duration, [&] { coordinator->runAnimations(); }, [coordinator](bool) { coordinator->runCompletions(); });
+            duration,
+            [&] {
+                // The windows took the new bounds and what is in them
+                // follows; a view that a presentation covers is outside
+                // its window and takes the new size itself.
+                for (auto& root : roots) {
+                    UIWindow* window = windowOf(*root);
+                    for (auto* c : presentationChain(*root))
+                        if (c->isViewLoaded() && !c->viewIfLoaded()->superview())
+                            SWPlaceInterfaceView(*c->viewIfLoaded(), *window);
+                }
+                coordinator->runAnimations();
+            },
+            [coordinator](bool) { coordinator->runCompletions(); });
         return;
     }
     // The windows stay upright: each controller's view at the top of a
     // window turns within it.
-    auto roots = rootControllers();
+    auto told = std::make_shared<std::vector<std::shared_ptr<UIViewController>>>();
     UIView::animateWithDuration(
         duration,
         [&] {
             for (auto& root : roots) {
-                UIWindow* window = root->viewIfLoaded()->window();
-                CGRect area = window->bounds();
-                if (NSFoundationVersionNumber() < kSWFoundationVersion_iOS_7_0) {
-                    // The status bar's strip along the new top edge stays free.
-                    CGFloat bar = UIApplication::sharedApplication().statusBarFrame().size.height;
-                    if (to == UIInterfaceOrientationPortrait) area.origin.y += bar, area.size.height -= bar;
-                    else if (to == UIInterfaceOrientationPortraitUpsideDown) area.size.height -= bar;
-                    else if (to == UIInterfaceOrientationLandscapeRight) area.size.width -= bar;
-                    else area.origin.x += bar, area.size.width -= bar;
-                }
-                CGSize size = UIInterfaceOrientationIsLandscape(to) ? CGSizeMake(area.size.height, area.size.width)
-                                                                     : area.size;
-                std::vector<UIViewController*> chain{root.get()};
-                while (auto* next = chain.back()->presentedViewController()) chain.push_back(next);
-                for (auto* c : chain) {
+                UIWindow* window = windowOf(*root);
+                for (auto* c : presentationChain(*root)) {
                     UIView* view = c->viewIfLoaded();
-                    if (!view || view->window() != window) continue;
-                    view->setTransform(CGAffineTransformMakeRotation(angleFor(to)));
-                    view->setBounds(CGRectMake(0, 0, size.width, size.height));
-                    view->setCenter({CGRectGetMidX(area), CGRectGetMidY(area)});
+                    if (view && view->window() == window) SWPlaceInterfaceView(*view, *window);
                 }
-                root->willAnimateRotationToInterfaceOrientation(to, duration);
+                if (auto* c = firstOnScreen(*root, window)) {
+                    told->push_back(c->sharedController());
+                    c->willAnimateRotationToInterfaceOrientation(to, duration);
+                }
             }
         },
-        [roots, from](bool) {
-            for (auto& root : roots) root->didRotateFromInterfaceOrientation(from);
+        [told, from](bool) {
+            for (auto& c : *told) c->didRotateFromInterfaceOrientation(from);
         });
 }
 
-// What goes on from a controller: the children on screen, then what it
-// presents.
+// What goes on from a controller: the children on screen (for a size
+// transition, every child whose view is in the controller's, on screen or
+// covered by a presentation), then what it presents.
 template <class F>
-void passOn(const UIViewController& controller, F f) {
-    for (auto& child : controller.childViewControllers())
-        if (child->isViewLoaded() && child->viewIfLoaded()->window()) f(*child);
+void passOn(const UIViewController& controller, F f, bool wholeHierarchy = false) {
+    for (auto& child : controller.childViewControllers()) {
+        if (!child->isViewLoaded()) continue;
+        UIView* view = child->viewIfLoaded();
+        if (wholeHierarchy ? controller.isViewLoaded() && view->isDescendantOfView(controller.viewIfLoaded())
+                           : view->window() != nullptr)
+            f(*child);
+    }
     if (controller.parentViewController() == nullptr)
         if (auto* presented = controller.presentedViewController()) f(*presented);
 }
 
 }  // namespace
+
+void SWPlaceInterfaceView(UIView& view, UIWindow& window) {
+    CGRect area = window.bounds();
+    if (modernRotation()) {
+        view.setTransform(CGAffineTransformIdentity);
+        view.setFrame(area);
+        return;
+    }
+    UIInterfaceOrientation to = UIApplication::sharedApplication().statusBarOrientation();
+    if (NSFoundationVersionNumber() < kSWFoundationVersion_iOS_7_0) {
+        // The status bar's strip along the interface's top edge stays free.
+        CGFloat bar = UIApplication::sharedApplication().statusBarFrame().size.height;
+        if (to == UIInterfaceOrientationPortrait) area.origin.y += bar, area.size.height -= bar;
+        else if (to == UIInterfaceOrientationPortraitUpsideDown) area.size.height -= bar;
+        else if (to == UIInterfaceOrientationLandscapeRight) area.size.width -= bar;
+        else area.origin.x += bar, area.size.width -= bar;
+    }
+    CGSize size = UIInterfaceOrientationIsLandscape(to) ? CGSizeMake(area.size.height, area.size.width) : area.size;
+    view.setTransform(CGAffineTransformMakeRotation(angleFor(to)));
+    view.setBounds(CGRectMake(0, 0, size.width, size.height));
+    view.setCenter({CGRectGetMidX(area), CGRectGetMidY(area)});
+}
 
 void SWInstallRotationObservers() {
     auto& center = NSNotificationCenter::defaultCenter();
@@ -165,5 +225,5 @@ void UIViewController::didRotateFromInterfaceOrientation(UIInterfaceOrientation 
 }
 
 void UIViewController::viewWillTransitionToSize(CGSize size, UIViewControllerTransitionCoordinator& coordinator) {
-    passOn(*this, [&](UIViewController& c) { c.viewWillTransitionToSize(size, coordinator); });
+    passOn(*this, [&](UIViewController& c) { c.viewWillTransitionToSize(size, coordinator); }, true);
 }

@@ -12,6 +12,7 @@
 
 // UIViewController+Rotation.cpp: follows the interface's rotations.
 void SWInstallRotationObservers();
+void SWPlaceInterfaceView(UIView& view, UIWindow& window);
 
 namespace {
 
@@ -21,7 +22,8 @@ std::vector<UIViewController*>& live() {
 }
 
 // The window's part: its root controller's view fills it (below iOS 7 it
-// starts under the status bar), and the controller appears while the
+// leaves the status bar's strip; below iOS 8 it is turned for the
+// interface inside the upright window), and the controller appears while the
 // window is visible.
 void installRootViewController(UIWindow& window, UIViewController* previous) {
     if (previous && previous->isViewLoaded() && previous->viewIfLoaded()->superview() == &window) {
@@ -32,13 +34,7 @@ void installRootViewController(UIWindow& window, UIViewController* previous) {
     auto& root = window.rootViewController();
     if (!root) return;
     auto view = root->view();
-    CGRect frame = window.bounds();
-    if (NSFoundationVersionNumber() < kSWFoundationVersion_iOS_7_0) {
-        CGFloat bar = UIApplication::sharedApplication().statusBarFrame().size.height;
-        frame.origin.y += bar;
-        frame.size.height -= bar;
-    }
-    view->setFrame(frame);
+    SWPlaceInterfaceView(*view, window);
     view->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     bool shown = !window.isHidden();
     if (shown) root->beginAppearanceTransition(true, false);

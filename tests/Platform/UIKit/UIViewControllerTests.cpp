@@ -4,12 +4,14 @@
 // layout, items and safe areas.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "Foundation/NSFoundationVersion.h"
 #include "UIKitTestSupport.h"
 #include "DisplayHost/SWUITestDriver.h"
+#include "UIKit/UIControl.h"
 #include "UIKit/UINavigationController.h"
 #include "UIKit/UITabBarController.h"
 #include "UIKit/UIScrollView.h"
@@ -320,6 +322,85 @@ TEST_F(UIViewControllerTest, RotationOfBothGenerations) {
     UIApplication::sharedApplication().rotateToInterfaceOrientation(UIInterfaceOrientationLandscapeLeft);
     EXPECT_EQ(UIApplication::sharedApplication().statusBarOrientation(), UIInterfaceOrientationPortrait);
     EXPECT_TRUE(take().empty());
+}
+
+// The device turns while a full-screen modal covers a tab bar controller,
+// and turns back after it has gone: the modal turns with the interface, and
+// the tabs come back laid out for the interface as it is then, their bar
+// along its bottom edge and answering taps.
+// Rectangles through rotations carry rounding of a few ulps.
+::testing::AssertionResult RectsNear(CGRect a, CGRect b) {
+    auto near = [](CGFloat x, CGFloat y) { return std::abs(x - y) < 1e-6; };
+    if (near(a.origin.x, b.origin.x) && near(a.origin.y, b.origin.y) && near(a.size.width, b.size.width) &&
+        near(a.size.height, b.size.height))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << a.origin.x << ", " << a.origin.y << ", " << a.size.width << ", "
+                                         << a.size.height << ") is not (" << b.origin.x << ", " << b.origin.y << ", "
+                                         << b.size.width << ", " << b.size.height << ")";
+}
+
+TEST_F(UIViewControllerTest, TurningWithAModalUpLaysOutThePresenterWhenItComesBack) {
+    struct Case {
+        const char* name;
+        double version;
+        Log turning;   // what the controllers hear of the turn to landscape left
+        CGFloat top;   // the status bar's strip the interface leaves free
+    };
+    const Case cases[] = {
+        {"iOS 8", kSWFoundationVersion_iOS_8_0, {"A:toSize667x375", "B:toSize667x375", "A:sizeDone", "B:sizeDone"}, 0},
+        {"iOS 7", kSWFoundationVersion_iOS_7_0, {"B:willRotate4", "B:willAnimate4", "B:didRotateFrom1"}, 0},
+        {"iOS 6", kSWFoundationVersion_iOS_6_0, {"B:willRotate4", "B:willAnimate4", "B:didRotateFrom1"}, 20},
+        {"iOS 5", kSWFoundationVersion_iOS_5_0, {"B:willRotate4", "B:willAnimate4", "B:didRotateFrom1"}, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SWSetFoundationVersionNumberForTesting(c.version);
+        auto a = make("A"), b = make("B"), other = make("Other");
+        auto tabs = std::make_shared<UITabBarController>();
+        tabs->setViewControllers({std::make_shared<UINavigationController>(a), other});
+        show(tabs);
+        auto modal = std::make_shared<UINavigationController>(b);
+        a->presentViewController(modal, true);
+        advance(0.5);
+        ASSERT_EQ(tabs->view()->superview(), nullptr);
+        take();
+
+        UIApplication::sharedApplication().rotateToInterfaceOrientation(UIInterfaceOrientationLandscapeLeft);
+        advance(1);
+        EXPECT_EQ(take(), c.turning);
+        // The modal stands across the screen's width, whatever turned.
+        bool modern = c.version >= kSWFoundationVersion_iOS_8_0;
+        EXPECT_TRUE(RectsNear(modal->view()->convertRectToView(modal->view()->bounds(), nullptr),
+                              modern ? CGRectMake(0, 0, 667, 375) : CGRectMake(c.top, 0, 375 - c.top, 667)));
+        EXPECT_EQ(modal->view()->bounds().size, CGSizeMake(667, 375 - c.top));
+
+        modal->dismissViewControllerAnimated(true);
+        advance(0.5);
+        take();
+        ASSERT_EQ(tabs->view()->window(), window.get());
+        window->layoutIfNeeded();
+        EXPECT_EQ(tabs->view()->bounds().size, CGSizeMake(667, 375 - c.top));
+        EXPECT_TRUE(RectsNear(tabs->view()->convertRectToView(tabs->view()->bounds(), nullptr),
+                              modern ? CGRectMake(0, 0, 667, 375) : CGRectMake(c.top, 0, 375 - c.top, 667)));
+        CGRect bar = tabs->tabBar()->frame();
+        EXPECT_EQ(bar.size.width, 667);
+        EXPECT_EQ(CGRectGetMaxY(bar), 375 - c.top) << "the bar runs along the interface's bottom edge";
+        UIView* item = nullptr;
+        for (const auto& v : tabs->tabBar()->subviews())
+            if (dynamic_cast<UIControl*>(v.get())) item = v.get();
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(SWUITestDriver::tap(item));
+        EXPECT_EQ(tabs->selectedViewController(), other.get()) << "the bar answers taps";
+
+        UIApplication::sharedApplication().rotateToInterfaceOrientation(UIInterfaceOrientationPortrait);
+        advance(1);
+        window->layoutIfNeeded();
+        EXPECT_TRUE(RectsNear(tabs->view()->convertRectToView(tabs->view()->bounds(), nullptr),
+                              CGRectMake(0, c.top, 375, 667 - c.top)));
+        EXPECT_EQ(tabs->tabBar()->frame().size.width, 375);
+        window->setRootViewController(nullptr);
+        take();
+    }
 }
 
 TEST_F(UIViewControllerTest, MemoryWarningsUnloadHiddenViewsOnlyBeforeIOS6) {

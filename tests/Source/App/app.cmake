@@ -59,3 +59,12 @@ target_link_libraries(IntentRunDeviceTests PRIVATE sw_steps_test_support)
 # The launch checks in the running application against a local HTTPS
 # server for the maker's host.
 sw_add_device_test(LaunchChecksRunDeviceTests APP SOURCES Source/App/LaunchChecksRunDeviceTests.cpp)
+
+# Turning the device in the running application: with each modal screen up
+# (iOS 13 and 6.1), and the status bar's place below iOS 8 (7.1, 6.1, 5.1,
+# and upside down on a tablet).
+foreach(ios 13.0 7.1 6.1 5.1)
+  string(REPLACE "." "_" suffix ${ios})
+  sw_add_device_test(RotationRunDeviceTests_${suffix} IOS ${ios} APP SOURCES Source/App/RotationRunDeviceTests.cpp)
+endforeach()
+sw_add_device_test(RotationRunDeviceTests_6_1_iPad IOS 6.1 MODEL iPad3,1 APP SOURCES Source/App/RotationRunDeviceTests.cpp)
