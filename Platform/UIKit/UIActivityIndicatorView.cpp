@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "UIKit/UIAppearance.h"
 #include "UIKit/UIBezierPath.h"
 
 UIActivityIndicatorView::UIActivityIndicatorView(UIActivityIndicatorViewStyle style) : UIView(CGRectZero), style_(style) {
@@ -21,6 +22,7 @@ void UIActivityIndicatorView::setActivityIndicatorViewStyle(UIActivityIndicatorV
 }
 
 void UIActivityIndicatorView::setColor(std::optional<UIColor> color) {
+    UIAppearanceRegistry::noteSet(*this, &UIActivityIndicatorView::setColor);
     color_ = color;
     setNeedsDisplay();
 }

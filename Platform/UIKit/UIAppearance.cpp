@@ -30,7 +30,18 @@ bool isContained(const UIView& view, const std::vector<UIViewClass>& containers)
     return true;
 }
 
+// How deep proxies are being applied (a setter may add views to a window,
+// which take their own proxies).
+int gApplying = 0;
+
 }  // namespace
+
+bool UIAppearanceRegistry::applying() { return gApplying > 0; }
+
+void UIAppearanceRegistry::markSet(UIView& view, std::string key) {
+    auto& set = view.appearanceKeysSet_;
+    if (std::find(set.begin(), set.end(), key) == set.end()) set.push_back(std::move(key));
+}
 
 void UIAppearanceRegistry::record(const UIViewClass& viewClass, const std::vector<UIViewClass>& containers,
                                   std::string key, std::function<void(UIView&)> setter) {
@@ -59,9 +70,18 @@ void UIAppearanceRegistry::applyTo(UIView& view) {
     // A setter may touch the registry (a view that sets up its own parts):
     // apply from a copy.
     auto list = proxies();
+    struct Applying {
+        Applying() { ++gApplying; }
+        ~Applying() { --gApplying; }
+    } applying;
     for (const auto& proxy : list) {
         if (!proxy.viewClass.isKindOf(view) || !isContained(view, proxy.containers)) continue;
-        for (const auto& entry : proxy.setters) entry.second(view);
+        for (const auto& entry : proxy.setters) {
+            // The view's own value stays.
+            const auto& set = view.appearanceKeysSet_;
+            if (std::find(set.begin(), set.end(), entry.first) != set.end()) continue;
+            entry.second(view);
+        }
     }
 }
 

@@ -14,6 +14,18 @@
 // containers are applied first and, among equals, those set earlier, so a
 // contained proxy wins over a plain one. Setting the same setter on the
 // same proxy again replaces its value. Main thread only.
+//
+// A value set on a view through its own setter wins over the proxies'. A
+// setter that proxies may call tells the registry of each call:
+//
+//   void UISwitch::setOnTintColor(std::optional<UIColor> color) {
+//       UIAppearanceRegistry::noteSet(*this, &UISwitch::setOnTintColor);
+//       ...
+//
+// Called by the view's owner, this marks the setter as set on that view for
+// good: no proxy calls it on the view again. Called by a proxy (while the
+// registry applies proxies) it marks nothing, so a later value of the
+// proxy's still reaches the view.
 
 #include <cstring>
 #include <functional>
@@ -43,6 +55,21 @@ private:
 
 class UIAppearanceRegistry {
 public:
+    // The key a setter is known by: the bytes of its pointer.
+    template <class Setter>
+    static std::string keyOf(Setter setter) {
+        std::string key(sizeof(setter), '\0');
+        std::memcpy(key.data(), &setter, sizeof(setter));
+        return key;
+    }
+    // Records that the setter was called on the view by other code than a
+    // proxy (see above).
+    template <class Setter>
+    static void noteSet(UIView& view, Setter setter) {
+        if (!applying()) markSet(view, keyOf(setter));
+    }
+    // Whether proxies are being applied now.
+    static bool applying();
     // Stores a setter for the class's views in the containers.
     static void record(const UIViewClass& viewClass, const std::vector<UIViewClass>& containers, std::string key,
                        std::function<void(UIView&)> setter);
@@ -50,6 +77,9 @@ public:
     static void applyTo(UIView& view);
     // Forgets every proxy (tests).
     static void resetForTesting();
+
+private:
+    static void markSet(UIView& view, std::string key);
 };
 
 template <class V>
@@ -61,13 +91,12 @@ public:
     }
 
     // Every view of the class (in the containers) that enters a window from
-    // now on gets setter called with the value.
+    // now on gets setter called with the value, unless the setter was set
+    // on the view itself.
     template <class Owner, class Arg, class Value>
     void set(void (Owner::*setter)(Arg), Value value) {
         static_assert(std::is_base_of_v<Owner, V>, "the setter must belong to the class or a superclass");
-        std::string key(sizeof(setter), '\0');
-        std::memcpy(key.data(), &setter, sizeof(setter));
-        UIAppearanceRegistry::record(UIViewClass::of<V>(), containers_, std::move(key),
+        UIAppearanceRegistry::record(UIViewClass::of<V>(), containers_, UIAppearanceRegistry::keyOf(setter),
                                      [setter, value](UIView& view) { (static_cast<V&>(view).*setter)(value); });
     }
 
@@ -76,9 +105,7 @@ public:
     template <class Owner, class Arg, class Value>
     void set(void (*setter)(Owner&, Arg), Value value) {
         static_assert(std::is_base_of_v<Owner, V>, "the setter must take the class or a superclass");
-        std::string key(sizeof(setter), '\0');
-        std::memcpy(key.data(), &setter, sizeof(setter));
-        UIAppearanceRegistry::record(UIViewClass::of<V>(), containers_, std::move(key),
+        UIAppearanceRegistry::record(UIViewClass::of<V>(), containers_, UIAppearanceRegistry::keyOf(setter),
                                      [setter, value](UIView& view) { setter(static_cast<V&>(view), value); });
     }
 

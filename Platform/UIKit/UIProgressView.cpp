@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "UIKit/SWLook.h"
+#include "UIKit/UIAppearance.h"
 #include "UIKit/UIBezierPath.h"
 
 namespace {
@@ -66,11 +67,13 @@ void UIProgressView::setProgress(float progress, bool animated) {
 }
 
 void UIProgressView::setProgressTintColor(std::optional<UIColor> color) {
+    UIAppearanceRegistry::noteSet(*this, &UIProgressView::setProgressTintColor);
     progressTintColor_ = color;
     refresh();
 }
 
 void UIProgressView::setTrackTintColor(std::optional<UIColor> color) {
+    UIAppearanceRegistry::noteSet(*this, &UIProgressView::setTrackTintColor);
     trackTintColor_ = color;
     refresh();
 }

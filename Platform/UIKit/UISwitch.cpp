@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Foundation/NSFoundationVersion.h"
+#include "UIKit/UIAppearance.h"
 #include "UIKit/NSStringDrawing.h"
 #include "UIKit/SWLook.h"
 #include "UIKit/UIBezierPath.h"
@@ -53,6 +54,7 @@ void UISwitch::setOn(bool on, bool animated) {
 }
 
 void UISwitch::setOnTintColor(std::optional<UIColor> color) {
+    UIAppearanceRegistry::noteSet(*this, &UISwitch::setOnTintColor);
     onTintColor_ = color;
     setNeedsDisplay();
 }

@@ -4,6 +4,12 @@
 // appearance choice, light until it is changed), and the horizontal size
 // class, which it has from iOS 8. Main thread only.
 
+// Where the device keeps its appearance choice: a property list of the
+// mobile user's whose integer under the key is the style (1 light, 2 dark).
+inline constexpr const char* kSWInterfaceStylePreferencesPath =
+    "/var/mobile/Library/Preferences/com.apple.uikitservices.userInterfaceStyleMode.plist";
+inline constexpr const char* kSWInterfaceStyleModeKey = "UserInterfaceStyleMode";
+
 enum UIUserInterfaceStyle : int {
     UIUserInterfaceStyleUnspecified = 0,
     UIUserInterfaceStyleLight = 1,
@@ -28,7 +34,12 @@ struct UITraitCollection {
     static UIUserInterfaceSizeClass screenHorizontalSizeClass();
 
     // The device's appearance choice, which views without an override of
-    // their own follow.
+    // their own follow: read from the device's preferences on first use
+    // (light when they are missing, unreadable or say anything but dark),
+    // or the style set here.
     static UIUserInterfaceStyle systemUserInterfaceStyle();
     static void setSystemUserInterfaceStyle(UIUserInterfaceStyle style);
+    // Forgets the style set or read, so that the next use reads the
+    // device's choice again (tests).
+    static void reloadSystemUserInterfaceStyle();
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Foundation/NSFoundationVersion.h"
+#include "Foundation/PropertyList.h"
 #include "UIKit/UIAppearance.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIDevice.h"
@@ -261,16 +262,32 @@ UIResponder* UIView::nextResponder() const {
 
 namespace {
 
-UIUserInterfaceStyle& systemStyle() {
-    static UIUserInterfaceStyle style = UIUserInterfaceStyleLight;
+std::optional<UIUserInterfaceStyle>& systemStyle() {
+    static std::optional<UIUserInterfaceStyle> style;
     return style;
+}
+
+// The mobile user writes the file: it is read within the property lists'
+// bounds, and only a whole integer naming the dark style counts.
+UIUserInterfaceStyle storedSystemStyle() {
+    auto preferences = PlistValue::readFile(kSWInterfaceStylePreferencesPath);
+    const PlistValue* mode = preferences ? preferences->objectForKey(kSWInterfaceStyleModeKey) : nullptr;
+    if (mode && mode->isInteger() && !mode->isUnsignedInteger() && mode->integerValue() == UIUserInterfaceStyleDark)
+        return UIUserInterfaceStyleDark;
+    return UIUserInterfaceStyleLight;
 }
 
 }  // namespace
 
-UIUserInterfaceStyle UITraitCollection::systemUserInterfaceStyle() { return systemStyle(); }
+UIUserInterfaceStyle UITraitCollection::systemUserInterfaceStyle() {
+    auto& style = systemStyle();
+    if (!style) style = storedSystemStyle();
+    return *style;
+}
 
 void UITraitCollection::setSystemUserInterfaceStyle(UIUserInterfaceStyle style) { systemStyle() = style; }
+
+void UITraitCollection::reloadSystemUserInterfaceStyle() { systemStyle().reset(); }
 
 bool UIView::respondsToSetOverrideUserInterfaceStyle() {
     return NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_13_0;

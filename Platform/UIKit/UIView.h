@@ -285,6 +285,7 @@ protected:
 
 private:
     friend class UIWindow;
+    friend class UIAppearanceRegistry;
     void detachSubview(UIView* view);
     void insertSubviewAt(std::shared_ptr<UIView> view, size_t index);
     // Tells the view and its subviews that their window changes.
@@ -313,4 +314,7 @@ private:
     std::optional<UIColor> tintColor_;
     UIUserInterfaceStyle overrideUserInterfaceStyle_ = UIUserInterfaceStyleUnspecified;
     std::string accessibilityLabel_;
+    // The appearance setters called on this view by its owner (keys of
+    // UIAppearanceRegistry), which no proxy overrides.
+    std::vector<std::string> appearanceKeysSet_;
 };

@@ -11,6 +11,7 @@
 #include "DeviceTools.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSFoundationVersion.h"
+#include "UIKit/UITraitCollection.h"
 
 namespace {
 
@@ -176,6 +177,16 @@ bool DeviceImage::create(const DeviceImageOptions& options, std::string& error) 
                    PlistValue::Dictionary{{"AppleLanguages", PlistValue::Array{options.language}},
                                           {"AppleLocale", options.locale}},
                    PlistValue::Format::Binary);
+    if (written && !options.appearance.empty()) {
+        if (options.appearance != "light" && options.appearance != "dark") {
+            error = "unknown appearance " + options.appearance + " (light or dark)";
+            return false;
+        }
+        const int style = options.appearance == "dark" ? UIUserInterfaceStyleDark : UIUserInterfaceStyleLight;
+        written = writePlist(std::string("/private") + kSWInterfaceStylePreferencesPath,
+                             PlistValue::Dictionary{{kSWInterfaceStyleModeKey, style}}, PlistValue::Format::Binary) &&
+                  ::chown(hostPath(std::string("/private") + kSWInterfaceStylePreferencesPath).c_str(), 501, 501) == 0;
+    }
     if (!written) {
         error = std::string("cannot write the device's files: ") + std::strerror(errno);
         return false;

@@ -13,6 +13,9 @@ struct DeviceImageOptions {
     std::string model;             // empty: a typical model for the version
     std::string language = "en";   // first of AppleLanguages
     std::string locale = "en_US";  // AppleLocale
+    // The device's appearance choice, "light" or "dark", stored where the
+    // system's interface style is read from; empty stores none (light).
+    std::string appearance;
 };
 
 struct DeviceModel {

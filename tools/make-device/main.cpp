@@ -2,7 +2,7 @@
 // the root of a device sandbox.
 //
 //   make-device [--ios VERSION] [--model IDENTIFIER] [--language CODE]
-//               [--locale LOCALE] [--apps default|COUNT]... [--populate]
+//               [--locale LOCALE] [--appearance light|dark] [--apps default|COUNT]... [--populate]
 //               [--tweaks] [--addons COUNT] [--bundles COUNT] [--packages COUNT]
 //               [--daemons] [--network wifi|cellular|none|FLAG,...]
 //               [--ad-clients fill|fail|silent] [--ad-client SERVICE=START,BANNER,INTERSTITIAL[,DELAY]]...
@@ -18,7 +18,8 @@
 // generate that many add-ons (over the three add-on folders) and
 // preference-bundle entries. --packages COUNT adds COUNT generated packages
 // with their files to the package database, for measurements. --daemons
-// installs a realistic set of launch daemons (DeviceDaemons.h).
+// installs a realistic set of launch daemons (DeviceDaemons.h). --appearance
+// stores the device's light or dark appearance choice (none: light).
 //
 // What the device knows of the world (DeviceWorld.h): --network sets what
 // reachability reports (default none: the sandbox has no network); wifi,
@@ -50,7 +51,7 @@ namespace {
 
 int usage() {
     std::fputs("usage: make-device [--ios VERSION] [--model IDENTIFIER] [--language CODE] [--locale LOCALE] "
-               "[--apps default|COUNT]... [--populate] [--tweaks] [--addons COUNT] [--bundles COUNT] "
+               "[--appearance light|dark] [--apps default|COUNT]... [--populate] [--tweaks] [--addons COUNT] [--bundles COUNT] "
                "[--packages COUNT] [--daemons] [--network wifi|cellular|none|FLAG,...] "
                "[--ad-clients fill|fail|silent] [--ad-client SERVICE=START,BANNER,INTERSTITIAL[,DELAY]]... "
                "[--carrier none|MCC:ISO[:NAME]] [--time-zone ZONE] [--replace] IMAGE\n",
@@ -100,6 +101,9 @@ int main(int argc, char* argv[]) {
             if (!value(options.language)) return usage();
         } else if (arg == "--locale") {
             if (!value(options.locale)) return usage();
+        } else if (arg == "--appearance") {
+            if (!value(options.appearance) || (options.appearance != "light" && options.appearance != "dark"))
+                return usage();
         } else if (arg == "--apps") {
             std::string set;
             if (!value(set)) return usage();

@@ -6,6 +6,7 @@
 #include "Categories/UIColor+Additions.h"
 #include "View/Theming/UIColor+SWColorScheme.h"
 #include "Foundation/NSFoundationVersion.h"
+#include "UIKit/UIAppearance.h"
 #include "UIKit/UIImage.h"
 #include "Categories/UIImage+Tools.h"
 
@@ -78,6 +79,7 @@ void SWTableViewCell::installSelectionBackground() {
 }
 
 void SWTableViewCell::setThemeSelectionColor(std::optional<UIColor> color) {
+    UIAppearanceRegistry::noteSet(*this, &SWTableViewCell::setThemeSelectionColor);
     if (color == themeSelectionColor_) return;
     themeSelectionColor_ = std::move(color);
     if (selectable_ && !beforeIOS7()) installSelectionBackground();
@@ -88,7 +90,18 @@ std::optional<UIColor> SWTableViewCell::themeDetailTextColor() const {
     return std::nullopt;
 }
 
+void SWTableViewCell::setThemeTextColor(const UIColor& color) {
+    UIAppearanceRegistry::noteSet(*this, &SWTableViewCell::setThemeTextColor);
+    textLabel()->setTextColor(color);
+}
+
+void SWTableViewCell::setThemeBackgroundColor(std::optional<UIColor> color) {
+    UIAppearanceRegistry::noteSet(*this, &SWTableViewCell::setThemeBackgroundColor);
+    setBackgroundColor(std::move(color));
+}
+
 void SWTableViewCell::setThemeDetailTextColor(const UIColor& color) {
+    UIAppearanceRegistry::noteSet(*this, &SWTableViewCell::setThemeDetailTextColor);
     if (UILabel* detail = detailTextLabel()) detail->setTextColor(color);
 }
 

@@ -2,7 +2,8 @@
 // The system's table cells. SWTableViewCell takes the current colour
 // scheme's colours and the theme's (themeTextColor, themeDetailTextColor,
 // themeBackgroundColor, themeSelectionColor, set through the appearance
-// proxies), and refines the platform's layout: a value cell's detail keeps
+// proxies; a screen that sets one on a cell itself keeps it, whatever
+// theme applies later), and refines the platform's layout: a value cell's detail keeps
 // its full text and pushes the text aside, small icons get a fixed column,
 // and a centred text sits in the middle of the whole cell.
 //
@@ -35,12 +36,12 @@ public:
     const std::optional<UIColor>& themeSelectionColor() const { return themeSelectionColor_; }
     void setThemeSelectionColor(std::optional<UIColor> color);
     UIColor themeTextColor() const { return textLabel()->textColor(); }
-    void setThemeTextColor(const UIColor& color) { textLabel()->setTextColor(color); }
+    void setThemeTextColor(const UIColor& color);
     // Nothing for the default style, which has no detail.
     std::optional<UIColor> themeDetailTextColor() const;
     void setThemeDetailTextColor(const UIColor& color);
     std::optional<UIColor> themeBackgroundColor() const { return backgroundColor(); }
-    void setThemeBackgroundColor(std::optional<UIColor> color) { setBackgroundColor(std::move(color)); }
+    void setThemeBackgroundColor(std::optional<UIColor> color);
 
     // The system font at the system size, bold before iOS 7.
     static UIFont defaultFont();

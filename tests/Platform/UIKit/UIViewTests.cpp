@@ -8,6 +8,7 @@
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIImageView.h"
 #include "UIKit/UIScreen.h"
+#include "UIKit/UISwitch.h"
 #include "UIKit/UIViewController.h"
 
 namespace {
@@ -294,6 +295,76 @@ TEST_F(UIViewTest, AppearanceProxiesReachExistingAndFutureViews) {
     }
     EXPECT_EQ(existing->titleColor, blue);
     EXPECT_EQ(inCell->titleColor, grey);
+}
+
+// A view whose setter reports its calls to the appearance registry.
+class NotedView : public UIView {
+public:
+    using UIView::UIView;
+    void setTitleColor(UIColor colour) {
+        UIAppearanceRegistry::noteSet(*this, &NotedView::setTitleColor);
+        titleColor = colour;
+    }
+    std::optional<UIColor> titleColor;
+};
+
+TEST_F(UIViewTest, AValueSetOnTheViewItselfWinsOverTheProxies) {
+    const UIColor red(1, 0, 0, 1), grey(0.5, 1), blue(0, 0, 1, 1), green(0, 1, 0, 1);
+    UIAppearanceProxy<NotedView>::appearance().set(&NotedView::setTitleColor, red);
+    UIAppearanceProxy<NotedView>::appearanceWhenContainedInInstancesOfClasses({UIViewClass::of<Cell>()})
+        .set(&NotedView::setTitleColor, green);
+    UIAppearanceProxy<UIView>::appearance().set(&UIView::setBackgroundColor, std::optional<UIColor>(blue));
+    UIAppearanceProxy<UISwitch>::appearance().set(&UISwitch::setOnTintColor, std::optional<UIColor>(red));
+
+    auto window = std::make_shared<UIWindow>();
+    auto own = std::make_shared<NotedView>();
+    own->setTitleColor(grey);
+    auto unset = std::make_shared<NotedView>();
+    auto cell = std::make_shared<Cell>();
+    auto ownInCell = std::make_shared<NotedView>();
+    ownInCell->setTitleColor(grey);
+    cell->addSubview(ownInCell);
+    auto ownToggle = std::make_shared<UISwitch>();
+    ownToggle->setOnTintColor(grey);
+    auto toggle = std::make_shared<UISwitch>();
+    const std::vector<std::shared_ptr<UIView>> views{own, unset, cell, ownToggle, toggle};
+    auto enter = [&] {
+        for (const auto& view : views) {
+            view->removeFromSuperview();
+            window->addSubview(view);
+        }
+    };
+    enter();
+    // Set before entering: kept, against plain and contained proxies alike;
+    // the proxies' other setters still reach the view.
+    EXPECT_EQ(own->titleColor, grey);
+    EXPECT_EQ(own->backgroundColor(), blue);
+    EXPECT_EQ(ownInCell->titleColor, grey);
+    EXPECT_EQ(ownToggle->onTintColor(), grey);
+    EXPECT_EQ(ownToggle->backgroundColor(), blue);
+    // Left unset: the proxies' values.
+    EXPECT_EQ(unset->titleColor, red);
+    EXPECT_EQ(toggle->onTintColor(), red);
+
+    // A value the proxy gave marks nothing: its next value reaches the view.
+    UIAppearanceProxy<UISwitch>::appearance().set(&UISwitch::setOnTintColor, std::optional<UIColor>(green));
+    enter();
+    EXPECT_EQ(toggle->onTintColor(), green);
+    EXPECT_EQ(ownToggle->onTintColor(), grey);
+
+    // Set after a proxy's value reached the view: kept when it enters again,
+    // whatever the proxy holds then.
+    unset->setTitleColor(grey);
+    toggle->setOnTintColor(grey);
+    UIAppearanceProxy<NotedView>::appearance().set(&NotedView::setTitleColor, blue);
+    UIAppearanceProxy<UISwitch>::appearance().set(&UISwitch::setOnTintColor, std::optional<UIColor>(red));
+    enter();
+    EXPECT_EQ(unset->titleColor, grey);
+    EXPECT_EQ(toggle->onTintColor(), grey);
+    // A view made now still gets the proxy's value.
+    auto later = std::make_shared<NotedView>();
+    window->addSubview(later);
+    EXPECT_EQ(later->titleColor, blue);
 }
 
 TEST_F(UIViewTest, SnapshotViewKeepsWhatTheViewShowedThen) {

@@ -22,6 +22,7 @@
 #include "Controller/ViewController/CustomCleanup/SWTreeViewController.h"
 #include "Controller/ViewController/SWNavigationController.h"
 #include "DisplayHost/SWUITestDriver.h"
+#include "InstalledTheme.h"
 #include "Foundation/NSException.h"
 #include "Foundation/NSFileTypeNames.h"
 #include "Foundation/NSUserDefaults.h"
@@ -271,6 +272,24 @@ TEST_F(CustomCleanupScreens, TheListMovesAndDeletesEntriesAndStoresEachChange) {
     EXPECT_EQ(table.numberOfRowsInSection(1), 0);
 }
 
+// The add row's grey is the screen's: a theme's text colour for cells does
+// not cover it, also when the theme is applied again.
+TEST_F(CustomCleanupScreens, TheAddRowStaysGreyUnderATheme) {
+    for (const char* theme : SWTest::kInstalledThemes) {
+        SCOPED_TRACE(theme);
+        SWTest::InstalledTheme installed(window, theme);
+        showList();
+        for (int pass = 0; pass < 2; ++pass) {
+            EXPECT_EQ(list->addButtonCell()->textLabel()->textColor(), UIColorSWColorScheme::generalInactiveColor())
+                << "pass " << pass;
+            installed.applyAgain();
+            advance(1);
+        }
+        window->setRootViewController(nullptr);
+        advance(1);
+    }
+}
+
 TEST_F(CustomCleanupScreens, TheListOpensTheEditorAndShowsWhatWasAppliedOnTop) {
     settings.setCustomFiles(std::vector<SWCustomFile>{file("/var/a")});
     showList();
@@ -390,6 +409,34 @@ TEST_F(TreeBrowser, ListsFoldersThenFilesAndLinksByWhatTheyLeadTo) {
     advance(1);
     EXPECT_EQ(stack().back(), real + "/beta");
     EXPECT_EQ(names(), (std::vector<std::string>{"inner"}));
+}
+
+// Links are grey and the rest in the text colour under a theme too, also
+// when the theme is applied again.
+TEST_F(TreeBrowser, LinksStayGreyUnderATheme) {
+    for (const char* theme : SWTest::kInstalledThemes) {
+        SCOPED_TRACE(theme);
+        SWTest::InstalledTheme installed(window, theme);
+        browser = std::make_shared<SWTreeNavigationController>(appList);
+        browser->setImageCache(imageCache);
+        browser->setTreeNavigationControllerDelegate(picks);
+        browser->pushFolder(kFixture);
+        window->setRootViewController(browser);
+        advance(1);
+        ASSERT_EQ(names(), (std::vector<std::string>{"Alpha", "beta", "link-to-beta", "Eta.txt", "link-to-zeta", "zeta.txt"}));
+        for (int pass = 0; pass < 2; ++pass) {
+            for (long row = 0; row < 6; ++row) {
+                const bool link = row == 2 || row == 4;
+                EXPECT_EQ(level().tableView()->cellForRowAtIndexPath({0, row})->textLabel()->textColor(),
+                          link ? UIColorSWColorScheme::generalInactiveColor() : UIColorSWColorScheme::generalTextColor())
+                    << "row " << row << ", pass " << pass;
+            }
+            installed.applyAgain();
+            advance(1);
+        }
+        window->setRootViewController(nullptr);
+        advance(1);
+    }
 }
 
 TEST_F(TreeBrowser, NamesOfAnyBytesAreShownAsText) {

@@ -7,6 +7,7 @@
 #include "Controller/ViewController/SWImageToolsViewController.h"
 #include "Controller/ViewController/SWNavigationController.h"
 #include "DisplayHost/SWUITestDriver.h"
+#include "InstalledTheme.h"
 #include "Services/SWDeviceInformation.h"
 #include "UIKit/UIScreen.h"
 #include "View/Table/SWTableViewCell.h"
@@ -79,6 +80,37 @@ TEST_F(ImageToolsTest, TheDevicesOwnKindIsGreyAndOffersNothing) {
                 ASSERT_TRUE(SWUITestDriver::pressAlertButton("CANCEL"));
                 SWUITestDriver::advance(1);
             }
+        }
+        window->setRootViewController(nullptr);
+        SWUITestDriver::advance(1);
+    }
+}
+
+// The grey of the device's own kind is the screen's: a theme's text colour
+// for cells does not cover it, also when the theme is applied again.
+TEST_F(ImageToolsTest, TheOwnKindStaysGreyUnderATheme) {
+    SWTest::FakeHardware hardware("iPhone7,1", 414, 736, 3);
+    SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_8_0);
+    SWScopedManualClock clock;
+    SWDeviceInformation::resetForTesting();
+    for (const char* theme : SWTest::kInstalledThemes) {
+        SCOPED_TRACE(theme);
+        auto window = std::make_shared<UIWindow>(UIScreen::mainScreen().bounds());
+        SWTest::InstalledTheme installed(window, theme);
+        auto screen = show(window);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const char* row : kRows) {
+                auto path = screen->dataSource().indexPathOfRowWithName(row, SWImageToolsViewController::kToolsSection);
+                ASSERT_TRUE(path);
+                auto* cell = dynamic_cast<SWTableViewCell*>(screen->tableView()->cellForRowAtIndexPath(*path));
+                ASSERT_TRUE(cell);
+                EXPECT_EQ(cell->themeTextColor(), std::string(row) == "3xImages"
+                                                      ? UIColorSWColorScheme::generalInactiveColor()
+                                                      : UIColorSWColorScheme::generalTextColor())
+                    << row << ", pass " << pass;
+            }
+            installed.applyAgain();
+            SWUITestDriver::advance(1);
         }
         window->setRootViewController(nullptr);
         SWUITestDriver::advance(1);

@@ -19,6 +19,7 @@
 #include "DeviceImage.h"
 #include "DeviceTools.h"
 #include "DisplayHost/SWUITestDriver.h"
+#include "InstalledTheme.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "Foundation/NSUserDefaults.h"
 #include "Model/Items/Togglable/SWCSAddon.h"
@@ -220,6 +221,50 @@ TEST_F(TogglableItemScreens, DaemonsStandardThenProfessionalViewAndAGroupSwitche
         EXPECT_FALSE(apply(*screen));
         ::unlink(status.c_str());
         EXPECT_FALSE(list->itemWithIdentifier("com.apple.gamed")->currentEnabledState());
+    }
+}
+
+// The switches' colours that warn before switching an add-on off are the
+// screen's own: a theme's tint for switches does not cover them, neither
+// when the screen enters the window nor when the theme is applied again.
+TEST_F(TogglableItemScreens, AddonsSwitchColoursSurviveTheTheme) {
+    NSUserDefaults::standardUserDefaults().removeObjectForKey(SWCSAddonsViewController::kAutoManageDependenciesKey);
+    for (const char* theme : SWTest::kInstalledThemes) {
+        SCOPED_TRACE(theme);
+        SWTest::InstalledTheme installed(window, theme);
+        auto screen = std::make_shared<SWCSAddonsViewController>(workspace);
+        show(screen);
+        auto addons = workspace->CSAddonList();
+        auto titleOfPackage = [&](const std::string& identifier) {
+            for (const auto& item : addons->itemsSortedByTitle()) {
+                auto addon = std::dynamic_pointer_cast<SWCSAddon>(item);
+                if (addon && addon->package() && addon->package()->identifier() == identifier)
+                    return addon->title().value_or("");
+            }
+            return std::string();
+        };
+        const struct {
+            const char* package;
+            UIColor expected;
+        } rows[] = {
+            {SWCSAddonsViewController::kSafeModePackageIdentifier, UIColorSWColorScheme::generalErrorColor()},
+            {"preferenceloader", UIColorSWColorScheme::generalWarningColor()},  // the clock depends on it
+            {"com.example.statusbarclock", UIColorSWColorScheme::generalTintColor()},
+        };
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const auto& row : rows) {
+                const std::string title = titleOfPackage(row.package);
+                ASSERT_FALSE(title.empty()) << row.package;
+                reveal(title);
+                UISwitch* toggle = switchOfRow(title);
+                ASSERT_TRUE(toggle) << title;
+                EXPECT_EQ(toggle->onTintColor(), row.expected) << row.package << ", pass " << pass;
+            }
+            installed.applyAgain();
+            advance(0.5);
+        }
+        window->setRootViewController(nullptr);
+        advance(0.5);
     }
 }
 

@@ -32,6 +32,14 @@ foreach(ios 8.0 13.0)
     COPY ${CMAKE_SOURCE_DIR}/Resources/Info.plist /Applications/Sweepora.app/Info.plist
     SOURCES Source/View/SWThemingEngineDeviceTests.cpp)
 endforeach()
+# The device's light or dark appearance choice and the theme list it gives.
+foreach(appearance light dark)
+  sw_add_device_test(InterfaceStyleDeviceTests_${appearance} IOS 13.0 DEVICE_OPTIONS --appearance ${appearance}
+    COPY ${CMAKE_SOURCE_DIR}/Resources/Info.plist /Applications/Sweepora.app/Info.plist
+    SOURCES Source/View/InterfaceStyleDeviceTests.cpp)
+  string(COMPARE EQUAL "${appearance}" dark dark)
+  target_compile_definitions(InterfaceStyleDeviceTests_${appearance} PRIVATE SW_DEVICE_APPEARANCE_DARK=$<BOOL:${dark}>)
+endforeach()
 # The base screens and the modal helpers, in a window on the manual clock.
 sw_add_test(SWBaseScreensTests Source/View/SWBaseScreensTests.cpp)
 # The base screens on the older builds' systems: rotation, the per-orientation

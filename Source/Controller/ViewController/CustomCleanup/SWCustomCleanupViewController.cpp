@@ -30,7 +30,7 @@ const std::shared_ptr<SWTableViewCell>& SWCustomCleanupViewController::addButton
     if (!addButtonCell_) {
         addButtonCell_ = std::make_shared<SWTableViewCell>(UITableViewCellStyleDefault, "");
         addButtonCell_->textLabel()->setTextAlignment(NSTextAlignmentCenter);
-        addButtonCell_->textLabel()->setTextColor(UIColorSWColorScheme::generalInactiveColor());
+        addButtonCell_->setThemeTextColor(UIColorSWColorScheme::generalInactiveColor());
         auto add = UIButton::buttonWithType(UIButtonTypeContactAdd);
         add->setTintColor(UIColorSWColorScheme::generalTintColor());
         // The whole row is the button: the glyph only shows it.

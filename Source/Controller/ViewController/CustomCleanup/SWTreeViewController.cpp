@@ -296,8 +296,11 @@ std::shared_ptr<UITableViewCell> SWTreeViewController::cellForRowAtIndexPath(UIT
     }
     cell->textLabel()->setLineBreakMode(NSLineBreakByTruncatingMiddle);
     cell->setAccessoryView(row ? row->accessoryView : nullptr);
-    cell->textLabel()->setTextColor(entry && entry->isLink() ? UIColorSWColorScheme::generalInactiveColor()
-                                                              : UIColorSWColorScheme::generalTextColor());
+    // Set on the cell itself, so that the theme's text colour leaves it.
+    if (auto themed = std::dynamic_pointer_cast<SWTableViewCell>(cell)) {
+        themed->setThemeTextColor(entry && entry->isLink() ? UIColorSWColorScheme::generalInactiveColor()
+                                                            : UIColorSWColorScheme::generalTextColor());
+    }
     return cell;
 }
 
