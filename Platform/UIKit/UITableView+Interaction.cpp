@@ -40,7 +40,10 @@ std::optional<NSIndexPath> UITableView::highlightableRowAtPoint(CGPoint point) {
     return path;
 }
 
+// The touches go on along the responder chain as before.
 void UITableView::touchesBegan(const std::set<UITouch*>& touches, UIEvent* event) {
+    auto self = retainSelf();
+    UIScrollView::touchesBegan(touches, event);
     unhighlightTouchedRow();
     if (touches.size() != 1) return;
     touchedRow_ = highlightableRowAtPoint((*touches.begin())->locationInView(this));
@@ -56,14 +59,24 @@ void UITableView::touchesBegan(const std::set<UITouch*>& touches, UIEvent* event
 }
 
 void UITableView::touchesMoved(const std::set<UITouch*>& touches, UIEvent* event) {
+    auto self = retainSelf();
+    UIScrollView::touchesMoved(touches, event);
     if (touches.size() != 1 || !touchedRow_) return;
     // A finger that slides off its row lets go of it.
     if (indexPathForRowAtPoint((*touches.begin())->locationInView(this)) != touchedRow_) unhighlightTouchedRow();
 }
 
-void UITableView::touchesEnded(const std::set<UITouch*>&, UIEvent*) { unhighlightTouchedRow(); }
+void UITableView::touchesEnded(const std::set<UITouch*>& touches, UIEvent* event) {
+    auto self = retainSelf();
+    UIScrollView::touchesEnded(touches, event);
+    unhighlightTouchedRow();
+}
 
-void UITableView::touchesCancelled(const std::set<UITouch*>&, UIEvent*) { unhighlightTouchedRow(); }
+void UITableView::touchesCancelled(const std::set<UITouch*>& touches, UIEvent* event) {
+    auto self = retainSelf();
+    UIScrollView::touchesCancelled(touches, event);
+    unhighlightTouchedRow();
+}
 
 void UITableView::unhighlightTouchedRow() {
     if (highlightTimer_) highlightTimer_->invalidate();
