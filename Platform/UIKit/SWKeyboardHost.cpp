@@ -14,6 +14,8 @@
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UIKeyInput.h"
 #include "UIKit/UIScreen.h"
+#include "UIKit/UIScrollView.h"
+#include "UIKit/UITableViewCell.h"
 #include "UIKit/UITouch.h"
 #include "UIKit/UITraitCollection.h"
 #include "UIKit/UIWindow.h"
@@ -412,6 +414,28 @@ Placement currentPlacement() {
     return p;
 }
 
+// The scroll view the first responder lies in shows it above the keyboard
+// (in a table, its whole row), once the screen has made room for the
+// keyboard, moving as the keyboard slides in.
+void revealAboveKeyboard(UIResponder& responder, CGRect keyboardOnScreen) {
+    auto* view = dynamic_cast<UIView*>(&responder);
+    if (!view || !view->window()) return;
+    UIView* shown = view;
+    for (UIView* v = view->superview(); v; v = v->superview()) {
+        if (dynamic_cast<UITableViewCell*>(v)) {
+            shown = v;
+            continue;
+        }
+        auto* scroll = dynamic_cast<UIScrollView*>(v);
+        if (!scroll || !scroll->isScrollEnabled()) continue;
+        CGRect keyboard = scroll->convertRectFromView(keyboardOnScreen, nullptr);
+        CGRect rect = scroll->convertRectFromView(shown->bounds(), shown);
+        auto keep = scroll->sharedView();
+        scroll->scrollRectToVisibleAbove(rect, keyboard.origin.y, true);
+        return;
+    }
+}
+
 void show(UIResponder& responder) {
     Keyboard& k = keyboard();
     Placement placement = currentPlacement();
@@ -471,6 +495,7 @@ void show(UIResponder& responder) {
     k.frame = end;
     k.interfaceFrame = shown;
     post(UIKeyboardWillShowNotification, begin, end);
+    revealAboveKeyboard(responder, end);
     CGPoint to = placement.toScreen(CGPoint{CGRectGetMidX(shown), CGRectGetMidY(shown)});
     UIView::animateWithDuration(kSlideDuration, 0, 0, [&] { k.container->setCenter(to); },
                                 [begin, end](bool) {

@@ -69,6 +69,9 @@ void UINavigationController::loadView() {
     view->addSubview(bar_);
     view->addSubview(toolbar_);
     setView(view);
+    // The bars stand where they will show before the top controller loads
+    // its view, so that it measures them as they are on its first frame.
+    layoutContainer();
     if (auto* top = topViewController()) view->insertSubview(top->view(), 0);
 }
 

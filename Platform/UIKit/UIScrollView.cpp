@@ -90,6 +90,16 @@ void UIScrollView::scrollRectToVisible(CGRect rect, bool animated) {
     setContentOffset(clamped(offset), animated);
 }
 
+void UIScrollView::scrollRectToVisibleAbove(CGRect rect, CGFloat coveredFrom, bool animated) {
+    CGPoint offset = contentOffset();
+    CGFloat bottom = std::min(offset.y + bounds().size.height - contentInset_.bottom, coveredFrom);
+    if (CGRectGetMaxY(rect) > bottom) offset.y += CGRectGetMaxY(rect) - bottom;
+    // A rectangle taller than the room shows its top.
+    if (rect.origin.y < offset.y + contentInset_.top) offset.y = rect.origin.y - contentInset_.top;
+    if (offset.y == contentOffset().y) return;
+    setContentOffset(clamped(offset), animated);
+}
+
 void UIScrollView::setScrollEnabled(bool enabled) {
     scrollEnabled_ = enabled;
     pan_->setEnabled(enabled);

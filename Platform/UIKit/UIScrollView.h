@@ -71,6 +71,10 @@ public:
     // Scrolls as little as needed to show the rectangle (content
     // coordinates).
     void scrollRectToVisible(CGRect rect, bool animated);
+    // The same between the top inset and the bottom one, or the edge
+    // (content coordinates) where something in front begins to cover the
+    // scroll view from below, if that is higher: the keyboard's top.
+    void scrollRectToVisibleAbove(CGRect rect, CGFloat coveredFrom, bool animated);
 
     bool isScrollEnabled() const { return scrollEnabled_; }
     void setScrollEnabled(bool enabled);

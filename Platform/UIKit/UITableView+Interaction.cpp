@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Foundation/NSRunLoop.h"
 #include "UIKit/UITableView.h"
+#include "UIKit/UITouch.h"
 
 namespace {
 // A drag this much more sideways than up or down is a swipe on the row.
@@ -22,6 +24,69 @@ void UITableView::handleTap(UITapGestureRecognizer& tap) {
         return;
     }
     if (auto path = indexPathForRowAtPoint(point)) tapRowAtIndexPath(*path);
+}
+
+// A finger that comes down on a row highlights it a moment later, unless
+// it has begun to scroll by then (the pan cancels the table's touches) or
+// lifted (the tap has selected the row, which shows it the same way).
+std::optional<NSIndexPath> UITableView::highlightableRowAtPoint(CGPoint point) {
+    if (swiped_ || reordering_) return std::nullopt;
+    if (!allowsSelection_ || (editing_ && !allowsSelectionDuringEditing_)) return std::nullopt;
+    if (auto* index = sectionIndexView(); index && point.x - bounds().origin.x >= index->frame().origin.x)
+        return std::nullopt;
+    auto path = indexPathForRowAtPoint(point);
+    if (!path || !cellForRowAtIndexPath(*path)) return std::nullopt;
+    if (tableDelegate_ && !tableDelegate_->shouldHighlightRowAtIndexPath(*this, *path)) return std::nullopt;
+    return path;
+}
+
+// The touches go on along the responder chain as before.
+void UITableView::touchesBegan(const std::set<UITouch*>& touches, UIEvent* event) {
+    auto self = retainSelf();
+    UIScrollView::touchesBegan(touches, event);
+    unhighlightTouchedRow();
+    if (touches.size() != 1) return;
+    touchedRow_ = highlightableRowAtPoint((*touches.begin())->locationInView(this));
+    if (!touchedRow_) return;
+    std::weak_ptr<UIResponder> weak = weak_from_this();
+    highlightTimer_ = NSTimer::scheduledTimerWithTimeInterval(kRowHighlightDelay, false, [weak](NSTimer&) {
+        auto self = std::static_pointer_cast<UITableView>(weak.lock());
+        if (!self || !self->touchedRow_) return;
+        self->highlightTimer_.reset();
+        self->rowHighlighted_ = true;
+        if (auto* cell = self->cellForRowAtIndexPath(*self->touchedRow_)) cell->setHighlighted(true, false);
+    });
+}
+
+void UITableView::touchesMoved(const std::set<UITouch*>& touches, UIEvent* event) {
+    auto self = retainSelf();
+    UIScrollView::touchesMoved(touches, event);
+    if (touches.size() != 1 || !touchedRow_) return;
+    // A finger that slides off its row lets go of it.
+    if (indexPathForRowAtPoint((*touches.begin())->locationInView(this)) != touchedRow_) unhighlightTouchedRow();
+}
+
+void UITableView::touchesEnded(const std::set<UITouch*>& touches, UIEvent* event) {
+    auto self = retainSelf();
+    UIScrollView::touchesEnded(touches, event);
+    unhighlightTouchedRow();
+}
+
+void UITableView::touchesCancelled(const std::set<UITouch*>& touches, UIEvent* event) {
+    auto self = retainSelf();
+    UIScrollView::touchesCancelled(touches, event);
+    unhighlightTouchedRow();
+}
+
+void UITableView::unhighlightTouchedRow() {
+    if (highlightTimer_) highlightTimer_->invalidate();
+    highlightTimer_.reset();
+    std::optional<NSIndexPath> path = touchedRow_;
+    bool shown = rowHighlighted_;
+    touchedRow_.reset();
+    rowHighlighted_ = false;
+    if (!path || !shown) return;
+    if (auto* cell = cellForRowAtIndexPath(*path)) cell->setHighlighted(false, false);
 }
 
 void UITableView::tapRowAtIndexPath(const NSIndexPath& indexPath) {

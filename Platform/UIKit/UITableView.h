@@ -32,6 +32,7 @@
 #include "UIKit/UITableViewCell.h"
 #include "UIKit/UITapGestureRecognizer.h"
 
+class NSTimer;
 class UITableView;
 
 // A row's place: section and row.
@@ -268,6 +269,15 @@ public:
     // The row whose reorder control is being dragged, if any.
     std::optional<NSIndexPath> indexPathForReorderingRow() const { return reordering_; }
 
+    // Touches highlight the row a finger is on once the finger has stayed
+    // a moment (kRowHighlightDelay); a drag that scrolls, or the finger
+    // lifting, takes the highlight away (a tap selects the row meanwhile).
+    static constexpr double kRowHighlightDelay = 0.1;
+    void touchesBegan(const std::set<UITouch*>& touches, UIEvent* event) override;
+    void touchesMoved(const std::set<UITouch*>& touches, UIEvent* event) override;
+    void touchesEnded(const std::set<UITouch*>& touches, UIEvent* event) override;
+    void touchesCancelled(const std::set<UITouch*>& touches, UIEvent* event) override;
+
     void setFrame(CGRect frame) override;
     // Scrolling shows other rows: the table lays out again.
     using UIScrollView::setContentOffset;
@@ -299,6 +309,9 @@ private:
     void configureCell(UITableViewCell& cell, const NSIndexPath& indexPath);
     std::shared_ptr<UIView> makeSectionView(long section, bool header);
     void handleTap(UITapGestureRecognizer& tap);
+    // The row a touch at the point would highlight, if any.
+    std::optional<NSIndexPath> highlightableRowAtPoint(CGPoint point);
+    void unhighlightTouchedRow();
     void confirmDeletion(UITableViewCell& cell);
     void editingControlTapped(UITableViewCell& cell);
     void accessoryTapped(UITableViewCell& cell);
@@ -359,6 +372,11 @@ private:
     CGPoint swipeStart_{};
     std::optional<NSIndexPath> reordering_;
     CGRect reorderingFrame_{};
+    // The row a finger came down on, and whether it shows highlighted yet
+    // (the timer waits to highlight it).
+    std::optional<NSIndexPath> touchedRow_;
+    bool rowHighlighted_ = false;
+    std::shared_ptr<NSTimer> highlightTimer_;
     std::shared_ptr<UITapGestureRecognizer> tap_;
     UIActionToken tapToken_;
 };

@@ -33,6 +33,8 @@ bool shownHighlighted(const UIView* view) {
 constexpr CGFloat kEditingControlWidth = 38;
 constexpr CGFloat kReorderControlWidth = 38;
 constexpr CGFloat kDeleteButtonMinimumWidth = 82;
+// How long a row's selection takes to fade when it is deselected, animated.
+constexpr double kDeselectionDuration = 0.3;
 const UIColor kDetailGrey(0.56, 0.56, 0.58, 1);
 const UIColor kChevronGrey(0.78, 0.78, 0.8, 1);
 
@@ -347,15 +349,33 @@ void UITableViewCell::setHighlighted(bool highlighted, bool animated) {
 // The selected background sits under the content while selected or
 // highlighted (unless the style is none); labels show their highlighted
 // colours meanwhile.
-void UITableViewCell::refreshSelection(bool) {
+// Animated, the selection fades out (a row deselected as its screen goes
+// shows it going).
+void UITableViewCell::refreshSelection(bool animated) {
     bool shown = (selected_ || highlighted_) && selectionStyle_ != UITableViewCellSelectionStyleNone;
     if (shown) {
         auto view = selectedBackgroundView();
         view->setFrame(bounds());
         if (view->superview() != this) insertSubviewBelow(view, contentView_.get());
+        UIView::performWithoutAnimation([&] { view->setAlpha(1); });
         view->setNeedsDisplay();
     } else if (selectedBackgroundView_ && selectedBackgroundView_->superview() == this) {
-        selectedBackgroundView_->removeFromSuperview();
+        auto view = selectedBackgroundView_;
+        if (animated && UIView::areAnimationsEnabled() && window()) {
+            std::weak_ptr<UIResponder> weak = weak_from_this();
+            UIView::animateWithDuration(kDeselectionDuration, [view] { view->setAlpha(0); }, [weak, view](bool) {
+                auto cell = std::static_pointer_cast<UITableViewCell>(weak.lock());
+                if (!cell) return;
+                // Selected again meanwhile: it stays.
+                if ((cell->selected_ || cell->highlighted_) && cell->selectionStyle_ != UITableViewCellSelectionStyleNone &&
+                    view == cell->selectedBackgroundView_)
+                    return;
+                if (view->superview() == cell.get()) view->removeFromSuperview();
+                UIView::performWithoutAnimation([&] { view->setAlpha(1); });
+            });
+        } else {
+            view->removeFromSuperview();
+        }
     }
     if (SWDrawsOlderLook()) {
         // White text on the older blue (or grey) selection.
@@ -472,8 +492,11 @@ void UITableViewCell::layoutSubviews() {
 
     // Left: the editing control; right: the accessory (hidden while
     // editing) and the delete button, which pushes the content aside.
+    // A row that shows its editing control always makes room for it (the
+    // content would lie under it otherwise); asking not to indent only
+    // keeps an editing row without a control where it is.
     bool controlShown = editing_ && editingStyle_ != UITableViewCellEditingStyleNone;
-    CGFloat left = controlShown && indentWhileEditing_ ? kEditingControlWidth : 0;
+    CGFloat left = controlShown || (editing_ && indentWhileEditing_) ? kEditingControlWidth : 0;
     CGFloat deleteWidth = 0;
     if (showingDelete_) {
         deleteWidth = std::max(kDeleteButtonMinimumWidth, deleteButton_->sizeThatFits(b.size).width + 30);

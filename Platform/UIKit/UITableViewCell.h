@@ -98,6 +98,8 @@ public:
     void setEditingStyle(UITableViewCellEditingStyle style);
     bool showingDeleteConfirmation() const { return showingDelete_; }
     void setShowingDeleteConfirmation(bool showing, const std::string& title = "Delete");
+    // Whether an editing row without an editing control moves its content
+    // aside as the others do; a row that shows a control always does.
     bool shouldIndentWhileEditing() const { return indentWhileEditing_; }
     void setShouldIndentWhileEditing(bool indent) { indentWhileEditing_ = indent; setNeedsLayout(); }
     // The delete button and the editing control, for the table and tests

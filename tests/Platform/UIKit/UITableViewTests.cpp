@@ -1,6 +1,8 @@
 // Table views: the data source's calls and cell reuse over 500 rows,
 // updates and their checks, selection, swipes and edit mode that delete,
-// the section index, headers, and the cells' layout by style.
+// the section index, headers, and the cells' layout by style; a row's
+// feedback under the finger, the room the editing control takes, and a
+// row edited through the keyboard or an input view kept above it.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,10 +10,14 @@
 #include <vector>
 
 #include "Foundation/NSException.h"
+#include "Foundation/NSNotificationCenter.h"
 #include "UIKitTestSupport.h"
+#include "DisplayHost/SWScreenInput.h"
 #include "DisplayHost/SWUITestDriver.h"
+#include "UIKit/SWKeyboardHost.h"
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UITableView.h"
+#include "UIKit/UITextField.h"
 
 namespace {
 
@@ -54,12 +60,17 @@ public:
         if (path.row == refusedRow) return std::nullopt;
         return path;
     }
+    UITableViewCellEditingStyle editingStyleForRowAtIndexPath(UITableView&, const NSIndexPath& path) override {
+        return path.row == controlFreeRow ? UITableViewCellEditingStyleNone : UITableViewCellEditingStyleDelete;
+    }
+    bool shouldIndentWhileEditingRowAtIndexPath(UITableView&, const NSIndexPath&) override { return indent; }
 
     std::vector<std::vector<std::string>> sections;
     std::vector<std::string> headers;
     std::vector<std::string> index;
     UITableViewCellStyle style = UITableViewCellStyleDefault;
-    long lockedRow = -1, refusedRow = -1;
+    long lockedRow = -1, refusedRow = -1, controlFreeRow = -1;
+    bool indent = true;
     int cellRequests = 0, cellsMade = 0;
     std::map<NSIndexPath, int> asked;
     std::vector<std::string> indexAsked;
@@ -87,6 +98,13 @@ protected:
         table->setDelegate(&rows);
         window->addSubview(table);
         advance(0);
+    }
+    // Takes the table away, for a case that makes another.
+    void dropTable() {
+        table->removeFromSuperview();
+        table->setDataSource(nullptr);
+        table->setDelegate(static_cast<UITableViewDelegate*>(nullptr));
+        table.reset();
     }
     void scrollTo(CGFloat y) {
         table->setContentOffset({0, y});
@@ -424,6 +442,181 @@ TEST_F(UITableViewTest, CellsLayOutByStyleWithImagesAndAccessories) {
             EXPECT_EQ(cell->textLabel()->frame().origin.x, 15 + 29 + 15);
         }
         EXPECT_EQ(cell->imageView()->frame(), CGRectMake(15, 8, 29, 29));
+    }
+}
+
+// Where a point of a view lies on the screen (the test window fills it).
+CGPoint screenPoint(UIView& view, CGPoint point) { return view.convertPointToView(point, nullptr); }
+
+CGPoint rowCentre(UITableView& table, long row) {
+    auto* cell = table.cellForRowAtIndexPath({0, row});
+    return screenPoint(*cell, {CGRectGetMidX(cell->bounds()), CGRectGetMidY(cell->bounds())});
+}
+
+// A finger resting on a row highlights it after a moment, in the
+// generation's colour; one that scrolls takes it away; lifted, the row is
+// selected, and an animated deselection fades the colour out.
+TEST_F(UITableViewTest, RowsAnswerTheFingerAndFadeWhenDeselected) {
+    struct Case {
+        const char* name;
+        double foundation;
+        SWTest::RGBA selected;
+    };
+    for (Case c : {Case{"iOS 8", kSWFoundationVersion_iOS_8_0, {217, 217, 217, 255}},
+                   Case{"iOS 6", kSWFoundationVersion_iOS_6_0, {0, 0, 0, 0}}}) {
+        SCOPED_TRACE(c.name);
+        SWSetFoundationVersionNumberForTesting(c.foundation);
+        rows = Rows();
+        rows.sections = {numbered("Row", 30)};
+        makeTable(UITableViewStylePlain);
+        auto bluish = [](SWTest::RGBA p) { return p.b > 180 && p.b > p.r + 60; };
+        auto looksSelected = [&](SWTest::RGBA p) { return c.selected.a ? SWTest::near(p, c.selected, 3) : bluish(p); };
+        const CGFloat y = 3 * 44 + 3;  // inside row 3, clear of its text
+        auto pixel = [&] { return SWTest::windowPixel(*window, 360, y); };
+        auto highlightedRow = [&]() -> std::optional<NSIndexPath> {
+            for (UITableViewCell* cell : table->visibleCells())
+                if (cell->isHighlighted()) return table->indexPathForCell(cell);
+            return std::nullopt;
+        };
+        EXPECT_TRUE(SWTest::near(pixel(), {255, 255, 255, 255}));
+
+        CGPoint point = rowCentre(*table, 3);
+        SWScreenInput::touch(0, UITouchPhaseBegan, point);
+        advance(0.05);
+        EXPECT_FALSE(highlightedRow()) << "not at once: the finger may be scrolling";
+        advance(0.06);
+        EXPECT_EQ(highlightedRow(), (NSIndexPath{0, 3}));
+        EXPECT_TRUE(table->cellForRowAtIndexPath({0, 3})->isHighlighted());
+        EXPECT_TRUE(looksSelected(pixel())) << pixel();
+        SWScreenInput::touch(0, UITouchPhaseEnded, point);
+        advance(0);
+        EXPECT_EQ(rows.selected, (std::vector<NSIndexPath>{{0, 3}}));
+        EXPECT_FALSE(highlightedRow());
+        SWTest::RGBA shownSelected = pixel();
+        EXPECT_TRUE(looksSelected(shownSelected)) << "selected now";
+
+        // Deselected, animated: the colour fades over a moment.
+        table->deselectRowAtIndexPath({0, 3}, true);
+        advance(0.12);
+        SWTest::RGBA fading = pixel();
+        EXPECT_FALSE(SWTest::near(fading, shownSelected, 8)) << fading;
+        EXPECT_FALSE(SWTest::near(fading, {255, 255, 255, 255})) << fading;
+        advance(0.3);
+        EXPECT_TRUE(SWTest::near(pixel(), {255, 255, 255, 255})) << pixel();
+        EXPECT_EQ(table->cellForRowAtIndexPath({0, 3})->selectedBackgroundView()->superview(), nullptr);
+
+        // A finger that drags scrolls and leaves no row highlighted or
+        // selected.
+        point = rowCentre(*table, 5);
+        SWScreenInput::touch(0, UITouchPhaseBegan, point);
+        advance(0.15);
+        EXPECT_EQ(highlightedRow(), (NSIndexPath{0, 5}));
+        for (int step = 1; step <= 4; ++step)
+            SWScreenInput::touch(0, UITouchPhaseMoved, {point.x, point.y - 15 * step});
+        EXPECT_FALSE(highlightedRow());
+        EXPECT_GT(table->contentOffset().y, 0);
+        SWScreenInput::touch(0, UITouchPhaseEnded, {point.x, point.y - 60});
+        advance(0.2);
+        EXPECT_EQ(rows.selected.size(), 1u);
+        for (UITableViewCell* cell : table->visibleCells()) EXPECT_FALSE(cell->isHighlighted() || cell->isSelected());
+
+        // No highlight where the table takes no selection.
+        table->setContentOffset({0, 0});
+        table->setAllowsSelection(false);
+        SWScreenInput::touch(0, UITouchPhaseBegan, rowCentre(*table, 2));
+        advance(0.15);
+        EXPECT_FALSE(highlightedRow());
+        SWScreenInput::touch(0, UITouchPhaseEnded, rowCentre(*table, 2));
+        dropTable();
+    }
+}
+
+// In edit mode a row that shows its editing control moves its content
+// aside, whatever the delegate says of indenting, so the control never
+// covers an image; a row without a control stays put unless told to
+// indent.
+TEST_F(UITableViewTest, TheEditingControlTakesRoomFromTheContent) {
+    UIGraphicsBeginImageContextWithOptions({60, 60}, false, 1);
+    auto thumbnail = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    struct Case {
+        bool indent;
+        long row;
+        CGFloat contentX;
+    };
+    for (Case c : {Case{false, 2, 38}, Case{true, 2, 38}, Case{false, 4, 0}, Case{true, 4, 38}}) {
+        SCOPED_TRACE("indent " + std::to_string(c.indent) + ", row " + std::to_string(c.row));
+        rows = Rows();
+        rows.sections = {numbered("Row", 10)};
+        rows.indent = c.indent;
+        rows.controlFreeRow = 4;
+        makeTable(UITableViewStylePlain);
+        table->setRowHeight(70);
+        table->reloadData();
+        advance(0);
+        table->cellForRowAtIndexPath({0, c.row})->imageView()->setImage(thumbnail);
+        table->setEditing(true, false);
+        advance(0);
+        auto* cell = table->cellForRowAtIndexPath({0, c.row});
+        cell->layoutIfNeeded();
+        EXPECT_EQ(cell->editingControl() != nullptr, c.row != 4);
+        EXPECT_EQ(cell->contentView()->frame().origin.x, c.contentX);
+        if (UIView* control = cell->editingControl()) {
+            CGRect image = cell->convertRectFromView(cell->imageView()->bounds(), cell->imageView());
+            EXPECT_GE(image.origin.x, CGRectGetMaxX(control->frame())) << "the control lies beside the thumbnail";
+        }
+        dropTable();
+    }
+}
+
+// A row low in the table edited through the keyboard, or through an input
+// view with its toolbar, scrolls up to just above it once the screen has
+// made room (as screens do, a bottom inset the keyboard's height); a row
+// already above it stays where it is.
+TEST_F(UITableViewTest, TheEditedRowScrollsAboveTheKeyboardOrInputView) {
+    rows.sections = {numbered("Row", 20)};
+    makeTable(UITableViewStylePlain);
+    auto observer = NSNotificationCenter::defaultCenter().addObserverForName(
+        UIKeyboardWillShowNotification, nullptr, [&](const NSNotification& n) {
+            CGRect keyboard = SWKeyboardFrameFromUserInfo(n.userInfo(), UIKeyboardFrameEndUserInfoKey);
+            table->setContentInset({0, 0, keyboard.size.height, 0});
+        });
+    struct Case {
+        const char* name;
+        bool inputView;
+        long row;
+        CGFloat keyboardHeight;
+        bool scrolls;
+    };
+    for (Case c : {Case{"a picker and its toolbar", true, 12, 260, true},
+                   Case{"the keyboard", false, 11, 216, true},
+                   Case{"a row above the picker", true, 3, 260, false}}) {
+        SCOPED_TRACE(c.name);
+        table->setContentInset(UIEdgeInsetsZero);
+        table->setContentOffset({0, 0});
+        advance(0);
+        auto field = std::make_shared<UITextField>(CGRectMake(200, 7, 150, 30));
+        if (c.inputView) {
+            field->setHidden(true);
+            field->setInputView(std::make_shared<UIView>(CGRectMake(0, 0, 375, 216)));
+            field->setInputAccessoryView(std::make_shared<UIView>(CGRectMake(0, 0, 375, 44)));
+        }
+        table->cellForRowAtIndexPath({0, c.row})->contentView()->addSubview(field);
+        ASSERT_TRUE(field->becomeFirstResponder());
+        advance(0.5);
+        auto* cell = table->cellForRowAtIndexPath({0, c.row});
+        ASSERT_TRUE(cell);
+        CGRect row = cell->convertRectToView(cell->bounds(), nullptr);
+        CGFloat keyboardTop = 667 - c.keyboardHeight;
+        EXPECT_EQ(SWKeyboardHost::keyboardFrame().origin.y, keyboardTop);
+        if (c.scrolls) {
+            EXPECT_EQ(CGRectGetMaxY(row), keyboardTop) << "just above it";
+        } else {
+            EXPECT_EQ(table->contentOffset().y, 0);
+        }
+        field->resignFirstResponder();
+        field->removeFromSuperview();
+        advance(0.5);
     }
 }
 

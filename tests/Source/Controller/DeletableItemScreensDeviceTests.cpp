@@ -2,7 +2,8 @@
 // device, driven as a user drives them: swipe-to-delete takes the files, a
 // wallpaper's deletion stops the Settings application first, the file menu
 // offers the installed file managers, the reload row spins while the
-// preferences daemon restarts, and an item whose files stay keeps its row.
+// preferences daemon restarts, an item whose files stay keeps its row, and
+// in edit mode the delete controls stand beside the wallpapers' thumbnails.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -190,6 +191,39 @@ TEST_F(DeletableItemScreens, AWallpapersDeletionStopsTheSettingsApplicationFirst
     swipeAndDelete("2100");
     EXPECT_EQ(settings.endingSignal(), SIGKILL);
     EXPECT_FALSE(exists(C + "Test/2100.wallpaper"));
+    NSFileManager::removeItemAtPath(C + "Test");
+    SWSetFoundationVersionNumberForTesting(-1);
+}
+
+// In edit mode each wallpaper's delete control stands beside its thumbnail,
+// the row's content moved aside for it, on the flat and the older tables.
+TEST_F(DeletableItemScreens, InEditModeTheDeleteControlsStandBesideTheThumbnails) {
+    for (const char* name : {"2200", "2300"}) {
+        std::string folder = C + "Test/" + name + ".wallpaper/" + name;
+        ASSERT_TRUE(DeviceDeletables::addPicture(kDevice, folder + ".jpg", 120, 240));
+        ASSERT_TRUE(DeviceDeletables::addPicture(kDevice, folder + ".thumbnail.jpg", 60, 60));
+    }
+    for (double foundation : {kSWFoundationVersion_iOS_13_0, kSWFoundationVersion_iOS_6_0}) {
+        SCOPED_TRACE(foundation);
+        SWSetFoundationVersionNumberForTesting(foundation);
+        auto screen = std::make_shared<SWWallpapersViewController>(std::make_shared<SWWallpaperList>());
+        show(screen);
+        ASSERT_TRUE(SWUITestDriver::tap(localized("EDIT")));
+        advance(0.5);
+        auto cells = screen->tableView()->visibleCells();
+        ASSERT_FALSE(cells.empty());
+        for (UITableViewCell* cell : cells) {
+            SCOPED_TRACE(cell->textLabel()->text());
+            UIView* control = cell->editingControl();
+            ASSERT_TRUE(control);
+            ASSERT_TRUE(cell->imageView()->image());
+            CGRect thumbnail = cell->convertRectFromView(cell->imageView()->bounds(), cell->imageView());
+            EXPECT_GE(thumbnail.origin.x, CGRectGetMaxX(control->frame()));
+        }
+        screen->setEditing(false, false);
+        window->setRootViewController(nullptr);
+        advance(0.5);
+    }
     NSFileManager::removeItemAtPath(C + "Test");
     SWSetFoundationVersionNumberForTesting(-1);
 }

@@ -2,7 +2,8 @@
 // manual clock inside a device (the texts and icons come from the bundle,
 // the switches write the device's standard defaults): the rows by system and
 // by what is installed, the plug-ins' switches and their respring offer, the
-// package manager's page for a missing plug-in, the shortcut switch; the
+// package manager's page for a missing plug-in, the shortcut switch, the
+// language row kept in sight above its picker; the
 // more-information screen presented again in a new navigation controller,
 // the social rows in their applications or in the web viewer, the support
 // mail with the device's lines.
@@ -21,8 +22,10 @@
 #include "Model/Plugins/SWPluginLoader.h"
 #include "Services/SWDeviceInformation.h"
 #include "Services/SWLocalizationManager.h"
+#include "View/SWKeyboardListener.h"
 #include "SettingsScreenFixture.h"
 #include "TestSupport.h"
+#include "UIKit/SWKeyboardHost.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIScreen.h"
 #include "UIKit/UISwitch.h"
@@ -48,12 +51,17 @@ protected:
         UIApplication::sharedApplication().setInstalledURLSchemesForTesting(std::nullopt);
         std::filesystem::remove(kActivatorDylib);
     }
-    std::shared_ptr<SWSettingsViewController> show() {
+    // With the keyboard listener, as the application gives it, the screen
+    // makes room for the keyboard and the pickers.
+    std::shared_ptr<SWSettingsViewController> show(bool withKeyboardListener = false) {
         auto screen = std::make_shared<SWSettingsViewController>(&SWPreferences::standardSettings(),
                                                                  SWLocalizationManager::sharedLocalizationManager(),
                                                                  std::make_shared<SWPluginLoader>(),
                                                                  SWTest::quietAdController(), &shortcuts, nullptr);
         screen->setMoreInfoViewController(moreInfo);
+        if (withKeyboardListener)
+            screen->setKeyboardListener(
+                std::shared_ptr<SWKeyboardState>(std::shared_ptr<void>(), &SWKeyboardListener::sharedInstance()));
         navigation = std::make_shared<SWNavigationController>(screen);
         window->setRootViewController(navigation);
         window->makeKeyAndVisible();
@@ -157,6 +165,28 @@ TEST_F(SettingsScreen, TheWarningPopUpsSwitchWritesTheDefaults) {
     EXPECT_TRUE(SWPreferences::standardSettings().testMode());
     SWPreferences::standardSettings().setTestMode(false);
     NSUserDefaults::standardUserDefaults().setBool(true, kSWWarningPopupsKey);
+}
+
+// The language row edits its value through a picker: brought to the
+// bottom of the screen, it scrolls up so that it shows whole above the
+// picker and its toolbar.
+TEST_F(SettingsScreen, TheLanguageRowStaysInSightAboveItsPicker) {
+    auto screen = show(true);
+    scrollToRow(*screen, "language", "UISettings");
+    ASSERT_TRUE(SWUITestDriver::tapRow(localized("LANGLBL")));
+    advance(0.5);
+    ASSERT_TRUE(SWKeyboardHost::isVisible());
+    CGFloat pickerTop = SWKeyboardHost::keyboardFrame().origin.y;
+    EXPECT_LT(pickerTop, UIScreen::mainScreen().bounds().size.height - 216) << "the picker comes with its toolbar";
+    UIView* row = SWUITestDriver::findView(localized("LANGLBL"));
+    for (; row && !dynamic_cast<UITableViewCell*>(row); row = row->superview()) {}
+    ASSERT_TRUE(row);
+    CGRect shown = row->convertRectToView(row->bounds(), nullptr);
+    EXPECT_LE(CGRectGetMaxY(shown), pickerTop) << "the row ends under the picker's toolbar";
+    EXPECT_GE(shown.origin.y, CGRectGetMaxY(navigation->navigationBar()->frame())) << "nor under the bar";
+    ASSERT_TRUE(SWUITestDriver::tap(localized("CANCEL")));
+    advance(0.5);
+    EXPECT_FALSE(SWKeyboardHost::isVisible());
 }
 
 TEST_F(SettingsScreen, MoreInformationIsPresentedAgainInANewNavigationController) {

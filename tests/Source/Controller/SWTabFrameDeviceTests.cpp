@@ -1,7 +1,7 @@
 // The tab frame inside a device with the application bundle: each tab's
 // icon and title come from the bundle (the older, larger icons before
 // iOS 7), and the bar shows the icons alone, their titles moved out of
-// sight.
+// sight; each tab's first frame is already its settled one.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +13,7 @@
 #include "Controller/ViewController/SWTabBarController.h"
 #include "Controller/ViewController/SWToolsViewController.h"
 #include "Foundation/NSFoundationVersion.h"
+#include "Foundation/SWClock.h"
 #include "ImageTestSupport.h"
 #include "Model/NSUserDefaults+SWPreferences.h"
 #include "RunLoopPump.h"
@@ -28,15 +29,21 @@ bool ink(RGBA pixel, RGBA ground) {
     return std::abs(pixel.r - ground.r) + std::abs(pixel.g - ground.g) + std::abs(pixel.b - ground.b) > 60;
 }
 
-TEST(SWTabFrameOnDevice, IconsAndTitlesFromTheBundle) {
-    ASSERT_TRUE(SWTest::insideDevice());
-    bool modern = NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_7_0;
+// The three tabs as the composition root makes them, on the Clean tab.
+std::shared_ptr<SWTabBarController> makeTabs() {
     auto tabs = std::make_shared<SWTabBarController>();
     tabs->setViewControllers({std::make_shared<SWNavigationController>(std::make_shared<SWToolsViewController>()),
                               std::make_shared<SWNavigationController>(
                                   std::make_shared<SWCleanViewController>(&SWPreferences::standardSettings())),
                               std::make_shared<SWNavigationController>(SWTest::makeSettingsScreen(SWPreferences::standardSettings()))});
     tabs->setSelectedIndex(1);
+    return tabs;
+}
+
+TEST(SWTabFrameOnDevice, IconsAndTitlesFromTheBundle) {
+    ASSERT_TRUE(SWTest::insideDevice());
+    bool modern = NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_7_0;
+    auto tabs = makeTabs();
     auto window = std::make_shared<UIWindow>(UIScreen::mainScreen().bounds());
     window->setRootViewController(tabs);
     window->makeKeyAndVisible();
@@ -72,6 +79,42 @@ TEST(SWTabFrameOnDevice, IconsAndTitlesFromTheBundle) {
         };
         EXPECT_GT(inkIn(button.origin.y + 4, button.origin.y + 36), 20);
         EXPECT_EQ(inkIn(CGRectGetMaxY(button) - 12, CGRectGetMaxY(button) - 1), 0);
+    }
+    window->setRootViewController(nullptr);
+    SWTest::pumpMainRunLoop();
+}
+
+// With the clock standing still, what a tab shows the moment it first
+// appears (the launch frame for the Clean tab) is what it shows once
+// everything has settled: its content sits below the bar from the start
+// rather than sliding down into place. The strip down the left edge holds
+// the rows' icons and texts and nothing that moves by itself.
+TEST(SWTabFrameOnDevice, EachTabsFirstFrameIsItsSettledOne) {
+    ASSERT_TRUE(SWTest::insideDevice());
+    SWScopedManualClock clock;
+    auto tabs = makeTabs();
+    auto window = std::make_shared<UIWindow>(UIScreen::mainScreen().bounds());
+    window->setRootViewController(tabs);
+    window->makeKeyAndVisible();
+    CGRect screen = UIScreen::mainScreen().bounds();
+    for (unsigned long tab : {1ul, 0ul, 2ul}) {
+        SCOPED_TRACE("tab " + std::to_string(tab));
+        tabs->setSelectedIndex(tab);
+        SWTest::pumpMainRunLoop();
+        auto first = window->snapshotImage();
+        clock.advance(1);
+        SWTest::pumpMainRunLoop();
+        auto settled = window->snapshotImage();
+        ASSERT_TRUE(first && settled);
+        CGFloat scale = first->scale();
+        int differing = 0, firstRow = -1;
+        for (int y = int(20 * scale); y < int(screen.size.height * scale); ++y)
+            for (int x = 0; x < int(70 * scale); ++x)
+                if (SWTest::pixelAt(*first, x, y) != SWTest::pixelAt(*settled, x, y)) {
+                    ++differing;
+                    if (firstRow < 0) firstRow = y;
+                }
+        EXPECT_EQ(differing, 0) << "the first frame differs from row " << firstRow / scale << " on";
     }
     window->setRootViewController(nullptr);
     SWTest::pumpMainRunLoop();

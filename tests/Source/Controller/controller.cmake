@@ -15,8 +15,8 @@ target_link_libraries(TouchCleanDeviceTests PRIVATE sw_steps_test_support)
 # defaults and the bundle's string table and artwork.
 sw_add_device_test(SWCleanViewControllerDeviceTests APP SOURCES Source/Controller/SWCleanViewControllerDeviceTests.cpp)
 # With the application bundle: the icons and titles of each tab, on the
-# older and the newer bars.
-foreach(ios 6.1 8.0)
+# older and the newer bars, and each tab's first frame.
+foreach(ios 6.1 8.0 13.0)
   string(REPLACE "." "_" suffix "${ios}")
   sw_add_device_test(SWTabFrameDeviceTests_iOS${suffix} IOS ${ios} APP
     SOURCES Source/Controller/SWTabFrameDeviceTests.cpp)
