@@ -324,7 +324,11 @@ dispatch_queue_t dispatch_queue_create(const char* label, dispatch_queue_attr_t)
     return std::make_shared<SerialQueue>(label ? label : "");
 }
 
-const char* dispatch_queue_get_label(const dispatch_queue_t& queue) { return queue ? queue->label.c_str() : ""; }
+const char* dispatch_queue_get_label(const dispatch_queue_t& queue) {
+    if (queue) return queue->label.c_str();
+    if (tCurrentQueue) return tCurrentQueue->label.c_str();
+    return NSThread::isMainThread() ? queues().main->label.c_str() : "";
+}
 
 void dispatch_async(const dispatch_queue_t& queue, dispatch_block_t block) {
     if (queue && block) queue->push(std::move(block));

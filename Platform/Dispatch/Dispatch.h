@@ -46,8 +46,15 @@ dispatch_queue_t dispatch_get_global_queue(long priority, unsigned long flags);
 // worker threads.
 dispatch_queue_t dispatch_queue_create(const char* label, dispatch_queue_attr_t attr);
 
+// Given to dispatch_queue_get_label for the queue whose block runs on the
+// calling thread.
+inline const dispatch_queue_t DISPATCH_CURRENT_QUEUE_LABEL{};
+
 // The label given at creation ("com.apple.main-thread" for the main queue,
-// "com.apple.root.<priority>-priority" for the global ones); "" for none.
+// "com.apple.root.<priority>-priority" for the global ones). For
+// DISPATCH_CURRENT_QUEUE_LABEL: the label of the queue whose block runs on
+// this thread (the main queue's on the main thread outside any block); ""
+// on another thread outside any block.
 const char* dispatch_queue_get_label(const dispatch_queue_t& queue);
 
 void dispatch_async(const dispatch_queue_t& queue, dispatch_block_t block);

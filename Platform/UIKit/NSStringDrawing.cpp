@@ -160,6 +160,8 @@ void applyRuns(PangoLayout* layout, const std::vector<NSStringDrawing::SWTextRun
             setFontAttributes(description, *run.font);
             add(pango_attr_font_desc_new(description));
             pango_font_description_free(description);
+            // A line is as high as its tallest font makes it.
+            add(pango_attr_line_height_new_absolute(static_cast<int>(std::lround(run.font->pointSize() * kLineHeightEm * PANGO_SCALE))));
         }
         if (run.color) {
             auto channel = [](CGFloat v) { return static_cast<guint16>(std::lround(std::clamp(v, 0.0, 1.0) * 65535)); };
@@ -220,6 +222,13 @@ void configure(PangoLayout* layout, CGFloat width, const NSStringDrawing::SWText
             break;
         default: break;
     }
+}
+
+// The text in the style's font with its runs, laid out as labels do.
+void layOut(PangoLayout* layout, std::string_view text, CGFloat width, const NSStringDrawing::SWTextStyle& style) {
+    prepare(layout, text, style.font);
+    applyRuns(layout, style.runs);
+    configure(layout, width, style);
 }
 
 // Shows the layout at the current point in the current source, in the
@@ -348,12 +357,27 @@ CGSize sizeOfText(std::string_view text, CGFloat width, const SWTextStyle& style
     TextSystem& system = textSystem();
     std::lock_guard lock(system.mutex);
     Layout layout(system.context);
-    prepare(layout.layout, text, style.font);
-    applyRuns(layout.layout, style.runs);
-    configure(layout.layout, width, style);
+    layOut(layout.layout, text, width, style);
     CGSize size = measureLines(layout.layout, 0, style.numberOfLines > 0 ? style.numberOfLines : INT32_MAX);
     if (limited(width)) size.width = std::min(size.width, width);
     return size;
+}
+
+NSRange characterRangeAtPoint(std::string_view text, CGFloat width, const SWTextStyle& style, CGPoint point) {
+    TextSystem& system = textSystem();
+    std::lock_guard lock(system.mutex);
+    Layout layout(system.context);
+    layOut(layout.layout, text, width, style);
+    int index = 0, trailing = 0;
+    const bool inside = pango_layout_xy_to_index(layout.layout, static_cast<int>(point.x * PANGO_SCALE),
+                                                 static_cast<int>(point.y * PANGO_SCALE), &index, &trailing);
+    const std::string_view laid(pango_layout_get_text(layout.layout));
+    const NSUInteger position = NSString::length(laid.substr(0, std::min<size_t>(static_cast<size_t>(index), laid.size())));
+    if (!inside || static_cast<size_t>(index) >= laid.size()) return NSMakeRange(position, 0);
+    UChar32 c = 0;
+    int32_t at = index;
+    U8_NEXT(laid.data(), at, static_cast<int32_t>(laid.size()), c);
+    return NSMakeRange(position, c > 0xFFFF ? 2 : 1);
 }
 
 void drawText(std::string_view text, CGRect rect, const SWTextStyle& style, const UIColor& color) {
@@ -362,9 +386,7 @@ void drawText(std::string_view text, CGRect rect, const SWTextStyle& style, cons
     TextSystem& system = textSystem();
     std::lock_guard lock(system.mutex);
     Layout layout(system.context);
-    prepare(layout.layout, text, style.font);
-    applyRuns(layout.layout, style.runs);
-    configure(layout.layout, rect.size.width, style);
+    layOut(layout.layout, text, rect.size.width, style);
     cairo_t* cr = context->cairo();
     cairo_save(cr);
     // Lines past the limit are not drawn: clip below the last one shown.

@@ -68,6 +68,10 @@ CGSize sizeOfText(std::string_view text, CGFloat width, const SWTextStyle& style
 // across the rectangle's width, in the colour, into the current context
 // (nothing without one).
 void drawText(std::string_view text, CGRect rect, const SWTextStyle& style, const UIColor& color);
+// The character under a point of the text so laid out (the point relative
+// to its top-left corner, runs and all), as a range of UTF-16 units; length
+// 0 when no character lies under it (beside a line, above or below them).
+NSRange characterRangeAtPoint(std::string_view text, CGFloat width, const SWTextStyle& style, CGPoint point);
 
 }  // namespace NSStringDrawing
 

@@ -10,11 +10,13 @@
 #include "Foundation/SWURLLoader.h"
 #include "UIKit/NSAttributedString.h"
 #include "UIKit/NSStringDrawing.h"
+#include "UIKit/SWHTMLEntities.h"
 #include "UIKit/UITapGestureRecognizer.h"
 
 namespace {
 
 constexpr CGFloat kMargin = 12;
+constexpr CGFloat kTextFontSize = 15;
 // What a page shows at most; the rest of a longer text is cut.
 constexpr size_t kMaximumShownText = 100 * 1024;
 
@@ -50,49 +52,6 @@ std::string resolve(const std::string& href, const std::string& base) {
     return page.substr(0, slash + 1) + href;
 }
 
-std::string decodeEntities(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '&') {
-            out += text[i];
-            continue;
-        }
-        size_t end = text.find(';', i);
-        if (end == std::string::npos || end - i > 10) {
-            out += '&';
-            continue;
-        }
-        std::string name = text.substr(i + 1, end - i - 1);
-        static const std::pair<const char*, const char*> named[] = {
-            {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}, {"nbsp", " "}};
-        bool done = false;
-        for (auto& [n, v] : named)
-            if (name == n) {
-                out += v;
-                done = true;
-            }
-        if (!done && name.size() > 1 && name[0] == '#') {
-            long code = name[1] == 'x' || name[1] == 'X' ? std::strtol(name.c_str() + 2, nullptr, 16)
-                                                          : std::strtol(name.c_str() + 1, nullptr, 10);
-            if (code > 0 && code < 0x110000 && !(code >= 0xD800 && code < 0xE000)) {
-                // As UTF-8.
-                if (code < 0x80) out += static_cast<char>(code);
-                else if (code < 0x800) out += static_cast<char>(0xC0 | (code >> 6)), out += static_cast<char>(0x80 | (code & 0x3F));
-                else if (code < 0x10000)
-                    out += static_cast<char>(0xE0 | (code >> 12)), out += static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
-                        out += static_cast<char>(0x80 | (code & 0x3F));
-                else
-                    out += static_cast<char>(0xF0 | (code >> 18)), out += static_cast<char>(0x80 | ((code >> 12) & 0x3F)),
-                        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F)), out += static_cast<char>(0x80 | (code & 0x3F));
-                done = true;
-            }
-        }
-        if (done) i = end;
-        else out += '&';
-    }
-    return out;
-}
-
 // The value of one attribute in a tag's text, or nullopt.
 std::optional<std::string> attribute(const std::string& tag, const std::string& name) {
     std::string lowered = lower(tag);
@@ -110,10 +69,10 @@ std::optional<std::string> attribute(const std::string& tag, const std::string& 
         if (i >= tag.size()) return std::string();
         if (tag[i] == '"' || tag[i] == '\'') {
             size_t end = tag.find(tag[i], i + 1);
-            return decodeEntities(tag.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1));
+            return SWHTMLEntities::decode(tag.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1));
         }
         size_t end = tag.find_first_of(" \t\n\r>", i);
-        return decodeEntities(tag.substr(i, end == std::string::npos ? std::string::npos : end - i));
+        return SWHTMLEntities::decode(tag.substr(i, end == std::string::npos ? std::string::npos : end - i));
     }
     return std::nullopt;
 }
@@ -122,7 +81,14 @@ struct Page {
     std::string title;
     std::string text;
     std::vector<UIWebView::Link> links;
+    std::vector<UIWebView::Heading> headings;  // ranges in bytes until shown
 };
+
+// The level of a heading the page draws larger (h1 to h3), or 0.
+int headingLevel(const std::string& name) {
+    if (name.size() != 2 || name[0] != 'h' || name[1] < '1' || name[1] > '3') return 0;
+    return name[1] - '0';
+}
 
 // The reading of a page: its title, its text with lines where blocks end,
 // and its links; scripts and styles are skipped.
@@ -133,6 +99,7 @@ Page readHTML(const std::string& html, const std::string& base) {
     std::optional<std::string> linkHref;
     bool space = false;
     size_t linkStart = 0;  // where the open link's text starts in the page's text
+    std::optional<UIWebView::Heading> heading;  // the open one, from where its text starts
     auto newline = [&] {
         while (!out->empty() && out->back() == ' ') out->pop_back();
         if (!out->empty() && out->back() != '\n') *out += '\n';
@@ -142,6 +109,14 @@ Page readHTML(const std::string& html, const std::string& base) {
     auto paragraph = [&] {
         newline();
         if (!out->empty() && !out->ends_with("\n\n")) *out += '\n';
+    };
+    auto closeHeading = [&] {
+        if (!heading) return;
+        size_t end = page.text.size();
+        while (end > heading->range.location && std::isspace(static_cast<unsigned char>(page.text[end - 1]))) --end;
+        heading->range.length = end - std::min(end, heading->range.location);
+        if (heading->range.length > 0) page.headings.push_back(*heading);
+        heading.reset();
     };
     for (size_t i = 0; i < html.size();) {
         if (html[i] == '<') {
@@ -197,14 +172,18 @@ Page readHTML(const std::string& html, const std::string& base) {
             static const char* paragraphs[] = {"p", "ul", "ol", "table", "h1", "h2", "h3", "h4", "h5", "h6", "pre", "blockquote"};
             static const char* lines[] = {"br", "div", "li", "tr", "section", "article", "header", "footer"};
             if (std::find(std::begin(paragraphs), std::end(paragraphs), name) != std::end(paragraphs)) {
+                // A heading ends where the next block starts, closed or not.
+                closeHeading();
                 paragraph();
+                if (const int level = headingLevel(name); level && !closing && out == &page.text)
+                    heading = UIWebView::Heading{level, NSMakeRange(page.text.size(), 0)};
             } else if (std::find(std::begin(lines), std::end(lines), name) != std::end(lines)) {
                 newline();
             }
             continue;
         }
         size_t end = html.find('<', i);
-        std::string chunk = decodeEntities(html.substr(i, end == std::string::npos ? std::string::npos : end - i));
+        std::string chunk = SWHTMLEntities::decode(html.substr(i, end == std::string::npos ? std::string::npos : end - i));
         i = end == std::string::npos ? html.size() : end;
         for (char c : chunk) {
             if (std::isspace(static_cast<unsigned char>(c))) {
@@ -218,6 +197,7 @@ Page readHTML(const std::string& html, const std::string& base) {
             if (linkHref) linkText += c;
         }
     }
+    closeHeading();
     while (!page.text.empty() && (page.text.back() == '\n' || page.text.back() == ' ')) page.text.pop_back();
     return page;
 }
@@ -251,14 +231,10 @@ UIWebView::UIWebView(CGRect frame) : UIView(frame) {
     scrollView_ = std::make_shared<UIScrollView>(bounds());
     scrollView_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     addSubview(scrollView_);
-    titleLabel_ = std::make_shared<UILabel>();
-    titleLabel_->setFont(UIFont::boldSystemFontOfSize(20));
-    titleLabel_->setNumberOfLines(0);
     textLabel_ = std::make_shared<UILabel>();
-    textLabel_->setFont(UIFont::systemFontOfSize(15));
+    textLabel_->setFont(UIFont::systemFontOfSize(kTextFontSize));
     textLabel_->setNumberOfLines(0);
     textLabel_->setLineBreakMode(NSLineBreakByWordWrapping);
-    scrollView_->addSubview(titleLabel_);
     scrollView_->addSubview(textLabel_);
     // A tap on a link's words follows it.
     textLabel_->setUserInteractionEnabled(true);
@@ -404,17 +380,22 @@ void UIWebView::show(const std::string& body, const std::string& mimeType, const
         title_ = shownText(page.title);
         text_ = shownText(page.text);
         links_ = std::move(page.links);
+        headings_ = std::move(page.headings);
         // Byte ranges become positions in the text shown, in one pass over
         // it (a page may have many links): cut where the text was cut, and
         // none where bytes that are not UTF-8 were replaced (the offsets
         // moved).
         const bool sameBytes = NSString::isValidUTF8(page.text);
         const size_t shownBytes = std::min(page.text.size(), kMaximumShownText);
+        std::vector<NSRange*> ranges;
+        ranges.reserve(links_.size() + headings_.size());
+        for (auto& link : links_) ranges.push_back(&link.range);
+        for (auto& heading : headings_) ranges.push_back(&heading.range);
         std::vector<size_t> offsets;
-        offsets.reserve(links_.size() * 2);
-        for (const auto& link : links_) {
-            offsets.push_back(std::min<size_t>(link.range.location, shownBytes));
-            offsets.push_back(std::min<size_t>(link.range.location + link.range.length, shownBytes));
+        offsets.reserve(ranges.size() * 2);
+        for (const NSRange* range : ranges) {
+            offsets.push_back(std::min<size_t>(range->location, shownBytes));
+            offsets.push_back(std::min<size_t>(range->location + range->length, shownBytes));
         }
         std::sort(offsets.begin(), offsets.end());
         offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
@@ -429,25 +410,40 @@ void UIWebView::show(const std::string& body, const std::string& mimeType, const
         auto unitOf = [&](size_t offset) {
             return units[static_cast<size_t>(std::lower_bound(offsets.begin(), offsets.end(), offset) - offsets.begin())];
         };
-        for (auto& link : links_) {
-            link.text = shownText(link.text);
-            const size_t from = unitOf(std::min<size_t>(link.range.location, shownBytes));
-            const size_t to = unitOf(std::min<size_t>(link.range.location + link.range.length, shownBytes));
-            link.range = sameBytes ? NSMakeRange(from, to - from) : NSMakeRange(0, 0);
+        for (NSRange* range : ranges) {
+            const size_t from = unitOf(std::min<size_t>(range->location, shownBytes));
+            const size_t to = unitOf(std::min<size_t>(range->location + range->length, shownBytes));
+            *range = sameBytes ? NSMakeRange(from, to - from) : NSMakeRange(0, 0);
         }
+        for (auto& link : links_) link.text = shownText(link.text);
     } else {
         title_.clear();
         text_ = shownText(body);
         links_.clear();
+        headings_.clear();
     }
-    titleLabel_->setText(title_);
-    // Links stand in the text where the page has them, in the tint.
-    NSAttributedString attributed(text_);
-    for (const auto& link : links_)
-        if (link.range.length > 0) attributed.addAttributes({std::nullopt, tintColor()}, link.range);
-    textLabel_->setAttributedText(attributed);
+    // The title names the page (the document's title); only the body is
+    // drawn. Headings stand out larger and bold, links in the tint, each
+    // where the page has it.
+    textLabel_->setAttributedText(attributedText());
     scrollView_->setContentOffset({0, -scrollView_->contentInset().top});
     setNeedsLayout();
+}
+
+UIFont UIWebView::headingFont(int level) {
+    // The browser's own sizes for h1, h2 and h3: 2, 1.5 and 1.17 times
+    // the text's, in the page font's bold face.
+    static constexpr CGFloat kScale[] = {2, 1.5, 1.17};
+    return UIFont::fontWithName("Helvetica-Bold", std::round(kTextFontSize * kScale[std::clamp(level, 1, 3) - 1]));
+}
+
+NSAttributedString UIWebView::attributedText() const {
+    NSAttributedString attributed(text_);
+    for (const auto& heading : headings_)
+        if (heading.range.length > 0) attributed.addAttributes({headingFont(heading.level), std::nullopt}, heading.range);
+    for (const auto& link : links_)
+        if (link.range.length > 0) attributed.addAttributes({std::nullopt, tintColor()}, link.range);
+    return attributed;
 }
 
 // The link whose words lie under a point of the text.
@@ -456,12 +452,12 @@ std::optional<size_t> UIWebView::linkAtPoint(CGPoint point) const {
     NSStringDrawing::SWTextStyle style;
     style.font = textLabel_->font();
     style.lineBreakMode = NSLineBreakByWordWrapping;
-    SWTextLayout layout(text_, textLabel_->bounds().size.width, style);
+    const NSAttributedString attributed = attributedText();
+    for (const auto& run : attributed.runs()) style.runs.push_back({run.range, run.attributes.font, std::nullopt});
     // The label centres the text in its height, which is the text's own.
     CGRect area = textLabel_->textRectForBounds(textLabel_->bounds(), 0);
-    const CGPoint inText{point.x - area.origin.x, point.y - area.origin.y};
-    if (inText.y < 0 || inText.y > layout.size().height) return std::nullopt;
-    const NSRange character = layout.characterRangeAtPoint(inText);
+    const NSRange character = NSStringDrawing::characterRangeAtPoint(
+        text_, area.size.width, style, {point.x - area.origin.x, point.y - area.origin.y});
     if (character.length == 0) return std::nullopt;
     for (size_t i = 0; i < links_.size(); ++i) {
         const NSRange r = links_[i].range;
@@ -470,15 +466,10 @@ std::optional<size_t> UIWebView::linkAtPoint(CGPoint point) const {
     return std::nullopt;
 }
 
-// The title, then the text with its links.
+// The text with its headings and links.
 void UIWebView::layoutSubviews() {
     CGFloat width = std::max(0.0, bounds().size.width - 2 * kMargin);
-    CGFloat y = kMargin;
-    CGFloat th = title_.empty() ? 0 : std::ceil(titleLabel_->sizeThatFits({width, 1e6}).height);
-    titleLabel_->setFrame(CGRectMake(kMargin, y, width, th));
-    if (th > 0) y += th + 8;
     CGFloat h = text_.empty() ? 0 : std::ceil(textLabel_->sizeThatFits({width, 1e6}).height);
-    textLabel_->setFrame(CGRectMake(kMargin, y, width, h));
-    y += h;
-    scrollView_->setContentSize({bounds().size.width, y + kMargin});
+    textLabel_->setFrame(CGRectMake(kMargin, kMargin, width, h));
+    scrollView_->setContentSize({bounds().size.width, kMargin + h + kMargin});
 }

@@ -1,11 +1,13 @@
 #pragma once
 // Web views: load a page from a "file:" URL (read as root reads outside
 // files: SWFileRead) or from "https:" (SWURLLoader, on a global queue) and
-// show its text: paragraphs apart, its links in the tint where they stand
-// in the text, followed when their words are tapped. There is no script
-// and no layout of the page: what a user reads is its title and its text. The delegate may refuse a navigation and hears when
-// a load starts, finishes or fails; a load that a newer one replaces
-// fails as cancelled.
+// show its text: paragraphs apart, its character references decoded
+// (SWHTMLEntities), headings (h1 to h3) larger and bold, its links in the
+// tint where they stand in the text, followed when their words are tapped.
+// There is no script and no layout of the page: what a user reads is its
+// text; its title names the page but is not drawn, as on the device. The
+// delegate may refuse a navigation and hears when a load starts, finishes
+// or fails; a load that a newer one replaces fails as cancelled.
 //
 // A page from the network can never open a "file:" URL: its links (and
 // its redirects, which the loader keeps to HTTPS) fail with
@@ -23,6 +25,7 @@
 #include "Foundation/NSError.h"
 #include "Foundation/NSRange.h"
 #include "Foundation/NSURLRequest.h"
+#include "UIKit/NSAttributedString.h"
 #include "UIKit/UILabel.h"
 #include "UIKit/UIScrollView.h"
 
@@ -56,6 +59,11 @@ public:
         std::string URL;  // resolved against the page's
         NSRange range;    // its words in pageText (UTF-16 units)
     };
+    // A heading the page draws larger and bold (h1 to h3).
+    struct Heading {
+        int level;
+        NSRange range;  // its words in pageText (UTF-16 units)
+    };
 
     explicit UIWebView(CGRect frame = CGRectZero);
     ~UIWebView() override;
@@ -80,10 +88,14 @@ public:
     void reload();
     void stopLoading();
 
-    // What the page shows.
+    // The page's title (what its "title" element names; not drawn) and
+    // what the page shows.
     const std::string& pageTitle() const { return title_; }
     const std::string& pageText() const { return text_; }
     const std::vector<Link>& links() const { return links_; }
+    const std::vector<Heading>& headings() const { return headings_; }
+    // The font of a heading of that level.
+    static UIFont headingFont(int level);
     // A tap on a link of the page.
     void followLink(size_t index);
 
@@ -94,10 +106,10 @@ private:
     void show(const std::string& body, const std::string& mimeType, const std::string& pageURL);
     void fail(const NSError& error);
     bool pageIsRemote() const;
+    NSAttributedString attributedText() const;
 
     UIWebViewDelegate* delegate_ = nullptr;
     std::shared_ptr<UIScrollView> scrollView_;
-    std::shared_ptr<UILabel> titleLabel_;
     std::shared_ptr<UILabel> textLabel_;
     std::optional<size_t> linkAtPoint(CGPoint pointInText) const;
     UIActionToken linkTap_;
@@ -111,4 +123,5 @@ private:
     std::string title_;
     std::string text_;
     std::vector<Link> links_;
+    std::vector<Heading> headings_;
 };

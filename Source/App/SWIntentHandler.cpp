@@ -83,11 +83,10 @@ void SWIntentHandler::runCleanupAfterCountdown() {
 }
 
 void SWIntentHandler::handleShortcutItemWithType(const std::string& type) {
-    if (type != kSWShortcutItemClean && type != kSWShortcutItemCSAddons) return;
-    if (flowController_->isCleanupRunPresented()) return;
+    // The flow leaves a run on screen to its course.
     if (type == kSWShortcutItemClean)
         flowController_->runCleanupAndExit();
-    else
+    else if (type == kSWShortcutItemCSAddons)
         flowController_->showDylibsViewControllerAnimated(false);
 }
 

@@ -44,13 +44,14 @@ public:
     // an enabled plug-in whose tweak is installed, the cleanup runs and the
     // application quits at once; otherwise a question counts down first
     // (YES runs and quits, NO closes the application). "csaddons": the
-    // add-ons screen on the Tools tab. Anything else does nothing. A "clean"
-    // that arrives while a run is presented is ignored.
+    // add-ons screen on the Tools tab (also under a run on screen). Anything
+    // else does nothing. A "clean" that arrives while a run is presented is
+    // ignored.
     void handleURL(const std::string& url, const std::optional<std::string>& sourceApplication);
     // kSWShortcutItemClean runs the cleanup and quits at once;
     // kSWShortcutItemCSAddons shows the add-ons screen; anything else does
-    // nothing. A shortcut item that arrives while a run is presented is
-    // ignored.
+    // nothing. A kSWShortcutItemClean that arrives while a run is
+    // presented is ignored; the add-ons are shown under the run.
     void handleShortcutItemWithType(const std::string& type);
 
     // Whether this build on this system has home-screen shortcut items:

@@ -136,7 +136,7 @@ void SWDismissViewControllerHierarchy(UIViewController& self, Completion complet
             };
         }
     }
-    chain.front()->dismissViewControllerAnimated(true, std::move(completion));
+    SWDismissViewControllerAnimated(*chain.front(), true, std::move(completion));
 }
 
 }  // namespace UIViewControllerSWModal

@@ -7,3 +7,10 @@
 add_executable(WindowRenderBenchmark UIKit/WindowRenderBenchmark.cpp)
 target_link_libraries(WindowRenderBenchmark PRIVATE sw_display_host benchmark::benchmark)
 add_custom_target(run_WindowRenderBenchmark COMMAND $<TARGET_FILE:WindowRenderBenchmark> DEPENDS WindowRenderBenchmark USES_TERMINAL)
+
+# Decoding the character references of pages of 1 to 4 MiB that are mostly
+# "&", alone and as a web view shows the page. Runs on the host
+# (run_WebPageBenchmark, or the executable itself).
+add_executable(WebPageBenchmark UIKit/WebPageBenchmark.cpp)
+target_link_libraries(WebPageBenchmark PRIVATE sw_display_host benchmark::benchmark)
+add_custom_target(run_WebPageBenchmark COMMAND $<TARGET_FILE:WebPageBenchmark> DEPENDS WebPageBenchmark USES_TERMINAL)

@@ -78,11 +78,18 @@ TEST(DispatchGlobalQueues, FourPrioritiesWithTheirLabels) {
         EXPECT_EQ(queue, dispatch_get_global_queue(c.priority, 0));
         std::promise<bool> ran;
         auto future = ran.get_future();
-        dispatch_async(queue, [&] { ran.set_value(!NSThread::isMainThread()); });
+        std::string current;
+        dispatch_async(queue, [&] {
+            // A block can tell which queue it runs on.
+            current = dispatch_queue_get_label(DISPATCH_CURRENT_QUEUE_LABEL);
+            ran.set_value(!NSThread::isMainThread());
+        });
         EXPECT_TRUE(await(future));
+        EXPECT_EQ(current, c.label);
     }
     EXPECT_EQ(DISPATCH_QUEUE_PRIORITY_LOW, -2);
     EXPECT_STREQ(dispatch_queue_get_label(dispatch_get_main_queue()), "com.apple.main-thread");
+    EXPECT_STREQ(dispatch_queue_get_label(DISPATCH_CURRENT_QUEUE_LABEL), "com.apple.main-thread");
 }
 
 TEST(DispatchGlobalQueues, BlocksThatWaitForEachOtherAllRun) {

@@ -196,7 +196,7 @@ bool SWAlertCenter::updateIsRequiredWithNewVersion(std::optional<std::string>* n
 
 void SWAlertCenter::checkForUpdatesAutomatic(bool automatic) {
     if (!automatic) UIApplication::sharedApplication().setNetworkActivityIndicatorVisible(true);
-    dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_LOW, 0), [automatic] {
+    dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_BACKGROUND, 0), [automatic] {
         std::optional<std::string> version;
         std::optional<NSError> error;
         bool required = updateIsRequiredWithNewVersion(&version, &error);
@@ -221,7 +221,7 @@ void SWAlertCenter::checkiOSVersionAndShowAlert() {
 }
 
 void SWAlertCenter::checkForNewsAndShowAlert() {
-    dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_LOW, 0), [] {
+    dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_BACKGROUND, 0), [] {
         std::optional<NSError> error;
         std::optional<std::string> text = currentLoader()(SWMakerWebServerURL(kSWNewsPath), &error);
         if (!text || error) return;

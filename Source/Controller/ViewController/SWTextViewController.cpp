@@ -1,6 +1,7 @@
 #include "Controller/ViewController/SWTextViewController.h"
 
 #include "Categories/NSString+ByteFormatter.h"
+#include "Categories/UIScreen+Additions.h"
 #include "Categories/UIViewController+SWModal.h"
 #include "Controller/ViewController/SWNavigationController.h"
 #include "Dispatch/Dispatch.h"
@@ -10,7 +11,6 @@
 #include "Services/SWLocalizationManager.h"
 #include "UIKit/UIActivityIndicatorView.h"
 #include "UIKit/UIBarButtonItem.h"
-#include "UIKit/UIDevice.h"
 #include "UIKit/UIFont.h"
 #include "UIKit/UINavigationController.h"
 #include "UIKit/UIScreen.h"
@@ -187,7 +187,7 @@ void SWTextViewController::loadWholeFile() {
     // A spinner in place of the refresh item; the viewer stays open until
     // the text has arrived.
     const bool newLook = NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_7_0;
-    const bool pad = UIDevice::currentDevice().userInterfaceIdiom() == UIUserInterfaceIdiomPad;
+    const bool pad = UIScreenAdditions::isiPadDisplay();
     auto spinner = std::make_shared<UIActivityIndicatorView>(
         newLook ? UIActivityIndicatorViewStyleGray
                 : (pad ? UIActivityIndicatorViewStyleWhiteLarge : UIActivityIndicatorViewStyleWhite));

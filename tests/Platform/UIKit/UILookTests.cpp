@@ -387,19 +387,35 @@ TEST_F(UILookTest, AWebPageKeepsItsParagraphsAndItsLinksInline) {
     // The links are drawn in the tint where they stand.
     auto image = window->snapshotImage();
     EXPECT_GT(count(*image, CGRectMake(0, 20, 375, 120), RGBA{0, 122, 255, 255}, 60), 100);
-    // Tapping a link's words follows it; tapping other words does nothing.
-    NSStringDrawing::SWTextStyle style;
-    style.font = UIFont::systemFontOfSize(15);
-    style.lineBreakMode = NSLineBreakByWordWrapping;
-    UIView* text = nullptr;
+    // Tapping a link's words follows it; tapping other words (the heading's
+    // too, drawn larger) does nothing.
+    UILabel* text = nullptr;
     for (const auto& view : web->scrollView()->subviews())
         if (auto* label = dynamic_cast<UILabel*>(view.get()); label && label->text() == web->pageText()) text = label;
     ASSERT_NE(text, nullptr);
-    SWTextLayout layout(web->pageText(), text->bounds().size.width, style);
+    ASSERT_TRUE(text->attributedText());
+    NSStringDrawing::SWTextStyle style;
+    style.font = text->font();
+    style.lineBreakMode = NSLineBreakByWordWrapping;
+    for (const auto& run : text->attributedText()->runs()) style.runs.push_back({run.range, run.attributes.font, std::nullopt});
+    const CGSize area = text->bounds().size;
+    // A point on the character at the position, found as the label lays
+    // its text out.
+    auto characterAt = [&](CGFloat x, CGFloat y) {
+        return NSStringDrawing::characterRangeAtPoint(web->pageText(), area.width, style, {x, y});
+    };
+    auto pointOf = [&](size_t position) {
+        // The line: the lowest whose first character comes at or before it.
+        CGFloat line = -1;
+        for (CGFloat y = 1; y < area.height; y += 2)
+            if (NSRange first = characterAt(1, y); first.length > 0 && first.location <= position) line = y;
+        for (CGFloat x = 1; line >= 0 && x < area.width; x += 1)
+            if (NSRange r = characterAt(x, line); r.length > 0 && r.location == position) return CGPoint{x + 1, line};
+        ADD_FAILURE() << "no point on " << position;
+        return CGPoint{0, 0};
+    };
     auto tapAt = [&](size_t position) {
-        CGRect caret = layout.caretRect(position);
-        CGPoint inLabel{caret.origin.x + 3, CGRectGetMidY(caret)};
-        CGPoint onScreen = text->convertPointToView(inLabel, nullptr);
+        CGPoint onScreen = text->convertPointToView(pointOf(position), nullptr);
         SWScreenInput::touch(0, UITouchPhaseBegan, onScreen);
         SWScreenInput::touch(0, UITouchPhaseEnded, onScreen);
         SWUITestDriver::pump();

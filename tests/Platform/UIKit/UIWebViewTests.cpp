@@ -1,6 +1,9 @@
 // The web view: "file:" pages and their links, HTTPS pages from a local
 // server with a certificate made for the test, and the rule that a page
-// from the network never opens a file (by a link or a redirect). Loads
+// from the network never opens a file (by a link or a redirect). The
+// bundle's legal notes as the page draws them: character references
+// decoded, the title not drawn, headings larger and bold. The decoding of
+// character references on its own. Loads
 // take real time, so these tests run the main run loop until the web view
 // reports, with a real clock.
 #include <gtest/gtest.h>
@@ -13,9 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/NSString.h"
 #include "Foundation/SWURLLoader.h"
 #include "RunLoopPump.h"
 #include "TestSupport.h"
+#include "UIKit/NSStringDrawing.h"
+#include "UIKit/SWHTMLEntities.h"
 #include "UIKit/UIWebView.h"
 
 extern char** environ;
@@ -152,6 +158,100 @@ protected:
     std::shared_ptr<UIWebView> web = std::make_shared<UIWebView>(CGRectMake(0, 0, 375, 667));
     Recorder delegate;
 };
+
+// The words of a range of a page's text (UTF-16 units).
+std::string wordsOf(const std::string& text, NSRange range) {
+    const size_t from = NSString::byteOffsetOfPosition(text, range.location);
+    return text.substr(from, NSString::byteOffsetOfPosition(text, range.location + range.length) - from);
+}
+
+TEST(SWHTMLEntities, NamedAndNumericReferencesInOnePass) {
+    const struct {
+        const char* html;
+        const char* text;
+    } cases[] = {
+        {"&copy; &reg; &trade;", "\u00A9 \u00AE \u2122"},
+        {"&ldquo;as is&rdquo; &lsquo;x&rsquo;", "\u201Cas is\u201D \u2018x\u2019"},
+        {"&hellip;&mdash;&ndash;&laquo;&raquo;&euro;", "\u2026\u2014\u2013\u00AB\u00BB\u20AC"},
+        // Across HTML 4's table: Latin-1 from its first to its last, the
+        // longest names, Greek, arrows, mathematics, the special ones.
+        {"&nbsp;&iexcl;&yuml;&AElig;&szlig;", "\u00A0\u00A1\u00FF\u00C6\u00DF"},
+        {"&thetasym;&alefsym;&upsih;&sigmaf;&Omega;", "\u03D1\u2135\u03D2\u03C2\u03A9"},
+        {"&hArr;&crarr;&forall;&there4;&sdot;&loz;&diams;", "\u21D4\u21B5\u2200\u2234\u22C5\u25CA\u2666"},
+        {"&OElig;&Yuml;&circ;&zwj;&permil;&rsaquo;&fnof;", "\u0152\u0178\u02C6\u200D\u2030\u203A\u0192"},
+        {"&lt;&gt;&amp;&quot;&apos;", "<>&\"'"},
+        // Names are case-sensitive.
+        {"&Aring;&aring;&ARING;", "\u00C5\u00E5&ARING;"},
+        // Numeric, decimal and hexadecimal; no character gives U+FFFD.
+        {"&#169;&#xA9;&#Xa9;&#x1F600;&#65;", "\u00A9\u00A9\u00A9\U0001F600A"},
+        {"&#0;&#xD800;&#x110000;", "\uFFFD\uFFFD\uFFFD"},
+        // What is no reference stays as it is.
+        {"& &; &#; &#x; &#12a; &nosuch; &copy &amp", "& &; &#; &#x; &#12a; &nosuch; &copy &amp"},
+        {"AT&T;R&D", "AT&T;R&D"},
+        // The ";" is not looked for beyond the longest name.
+        {"&thetasymx; &#x0010FFFF;", "&thetasymx; &#x0010FFFF;"},
+        // One pass: what a reference gives is not read again.
+        {"&amp;copy; &&copy;", "&copy; &\u00A9"},
+        {"", ""},
+        {"&", "&"},
+        {"tail &copy;", "tail \u00A9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.html);
+        EXPECT_EQ(SWHTMLEntities::decode(c.html), c.text);
+    }
+}
+
+TEST_F(UIWebViewTest, TheLegalNotesReadAsWrittenTheirTitleOnceAndHeadingsStandOut) {
+    web->loadRequest(requestFor("file://" + SWTest::sourceDir() + "/Resources/legal.html"));
+    waitForLoad();
+    web->layoutIfNeeded();
+    const std::string& text = web->pageText();
+    EXPECT_EQ(text.find('&'), std::string::npos) << text;
+    EXPECT_NE(text.find("copyright \u00A9 Fernhollow"), std::string::npos);
+    EXPECT_NE(text.find("provided \u201Cas is\u201D, without"), std::string::npos);
+
+    // The title names the page; what is drawn shows it once, as the first
+    // heading.
+    EXPECT_EQ(web->pageTitle(), "Legal notes");
+    std::string drawn;
+    const UILabel* label = nullptr;
+    for (const auto& view : web->scrollView()->subviews())
+        if (auto* shown = dynamic_cast<const UILabel*>(view.get()); shown && !shown->isHidden()) {
+            drawn += shown->text() + "\n";
+            label = shown;
+        }
+    size_t titles = 0;
+    for (size_t at = drawn.find("Legal notes"); at != std::string::npos; at = drawn.find("Legal notes", at + 1)) ++titles;
+    EXPECT_EQ(titles, 1u) << drawn;
+
+    using Heading = std::pair<int, std::string>;
+    std::vector<Heading> headings;
+    for (const auto& heading : web->headings()) headings.emplace_back(heading.level, wordsOf(text, heading.range));
+    EXPECT_EQ(headings, (std::vector<Heading>{{1, "Legal notes"}, {2, "Licence"}, {2, "No warranty"},
+                                             {2, "Limitation of liability"}, {2, "Trademarks"}, {2, "Privacy"}}));
+
+    // Drawn larger and bold: the label's text has the heading's font over
+    // each heading, which makes the text taller than in the font of its
+    // body alone.
+    ASSERT_TRUE(label && label->attributedText());
+    for (const auto& heading : web->headings()) {
+        SCOPED_TRACE(wordsOf(text, heading.range));
+        const UIFont font = UIWebView::headingFont(heading.level);
+        EXPECT_TRUE(font.usesBoldFace());
+        EXPECT_GT(font.pointSize(), label->font().pointSize());
+        bool covered = false;
+        for (const auto& run : label->attributedText()->runs())
+            covered = covered || (run.range == heading.range && run.attributes.font == font);
+        EXPECT_TRUE(covered);
+    }
+    NSStringDrawing::SWTextStyle plain;
+    plain.font = label->font();
+    const CGFloat width = label->bounds().size.width;
+    EXPECT_GT(label->bounds().size.height, NSStringDrawing::sizeOfText(text, width, plain).height + 6 * 4);
+    EXPECT_GT(UIWebView::headingFont(1).pointSize(), UIWebView::headingFont(2).pointSize());
+    EXPECT_GT(UIWebView::headingFont(2).pointSize(), UIWebView::headingFont(3).pointSize());
+}
 
 TEST_F(UIWebViewTest, FilePagesShowTheirTextAndFollowTheirLinks) {
     SWTest::writeFile(folder / "index.html",

@@ -3,7 +3,8 @@
 // and a French one of the test's): the home screen's record of the shortcut
 // items (the preference, the language, a record the mobile user planted),
 // the add-ons screen shown once however often it is asked for, a "clean"
-// request or shortcut that arrives while a run is presented, and the
+// request or shortcut that arrives while a run is presented (ignored, where
+// the add-ons are still shown), and the
 // question a "clean" from another application asks first.
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -200,9 +202,11 @@ TEST_F(IntentHandlerDeviceTest, TheAddonsScreenIsPushedOnceOnTheToolsTab) {
     EXPECT_TRUE(SWAlertController::alertControllers().empty());
 }
 
-TEST_F(IntentHandlerDeviceTest, ACleanRequestOrShortcutDuringARunIsIgnored) {
+TEST_F(IntentHandlerDeviceTest, DuringARunOnlyCleanRequestsAreIgnored) {
     auto runner = builder.cleanupViewController();
     auto tabs = builder.rootViewController();
+    auto* tools = dynamic_cast<UINavigationController*>(tabs->viewControllers().at(0).get());
+    ASSERT_TRUE(tools);
     UIViewControllerSWModal::SWPresentViewController(*tabs, runner, false);
     SWTest::runMainRunLoopUntil([&] { return runner->presentingViewController() != nullptr; }, 5);
     ASSERT_TRUE(builder.flowController()->isCleanupRunPresented());
@@ -210,13 +214,34 @@ TEST_F(IntentHandlerDeviceTest, ACleanRequestOrShortcutDuringARunIsIgnored) {
 
     handler.handleShortcutItemWithType(kSWShortcutItemClean);
     handler.handleURL("sweepora://clean", std::string("com.apple.mobilesafari"));
-    handler.handleShortcutItemWithType(kSWShortcutItemCSAddons);
     builder.flowController()->runCleanupAndExit();
     SWTest::runMainRunLoopUntil([] { return false; }, 0.5);
     EXPECT_FALSE(runner->exitOnComplete()) << "the run's course changed";
     EXPECT_FALSE(runner->isTaskPending());
     EXPECT_TRUE(SWAlertController::alertControllers().empty()) << "no question over the run";
     EXPECT_EQ(tabs->selectedIndex(), 1u) << "the tabs changed under the run";
+
+    // The add-ons screen is shown under the run, however it is asked for.
+    const struct {
+        const char* how;
+        std::function<void()> ask;
+    } requests[] = {
+        {"shortcut", [&] { handler.handleShortcutItemWithType(kSWShortcutItemCSAddons); }},
+        {"URL", [&] { handler.handleURL("sweepora://csaddons", std::nullopt); }},
+    };
+    for (const auto& request : requests) {
+        SCOPED_TRACE(request.how);
+        tools->popToRootViewControllerAnimated(false);
+        tabs->setSelectedIndex(1);
+        request.ask();
+        SWTest::runMainRunLoopUntil([] { return false; }, 0.5);
+        EXPECT_EQ(tabs->selectedIndex(), 0u);
+        EXPECT_EQ(tools->topViewController(), builder.dylibsViewController().get());
+        EXPECT_EQ(UIViewControllerSWModal::SWPresentedViewController(*tabs), runner.get()) << "the run stays on screen";
+        EXPECT_FALSE(runner->exitOnComplete());
+    }
+    tools->popToRootViewControllerAnimated(false);
+    tabs->setSelectedIndex(1);
 
     UIViewControllerSWModal::SWDismissViewControllerAnimated(*runner, false);
     SWTest::runMainRunLoopUntil([&] { return runner->presentingViewController() == nullptr; }, 5);

@@ -4,17 +4,19 @@
 // control characters, lower-case news not shown, and offline silence except
 // for the manual check, which says it cannot connect. The network activity
 // indicator shows only while a manual check runs. A system above 13 (the
-// device's version file rewritten) is warned about. The alerts read the
-// bundle's string table.
+// device's version file rewritten) is warned about. The downloads run on the
+// queue of background priority. The alerts read the bundle's string table.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Controller/Other/SWAlertCenter.h"
+#include "Dispatch/Dispatch.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/SWURLLoader.h"
@@ -138,6 +140,28 @@ TEST_F(SWAlertCenterDeviceTest, OfflineOnlyTheManualCheckSpeaks) {
     EXPECT_TRUE(UIApplication::sharedApplication().isNetworkActivityIndicatorVisible());
     EXPECT_EQ(messagesAfterLoads(1), std::vector<std::string>{localized("UNABLETOCONNECT")});
     EXPECT_FALSE(UIApplication::sharedApplication().isNetworkActivityIndicatorVisible());
+}
+
+TEST_F(SWAlertCenterDeviceTest, TheDownloadsRunInTheBackground) {
+    // Each download, of the launch checks and of the manual one, on the
+    // queue of background priority.
+    std::mutex mutex;
+    std::vector<std::string> queues;
+    SWAlertCenter::setTextLoaderForTesting([&](const std::string& URL, std::optional<NSError>* error) {
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            queues.emplace_back(dispatch_queue_get_label(DISPATCH_CURRENT_QUEUE_LABEL));
+        }
+        auto text = SWAlertCenter::loadASCIIText(URL, error);
+        ++loads;
+        return text;
+    });
+    SWAlertCenter::checkForNewsAndShowAlert();
+    SWAlertCenter::checkForUpdatesAutomatic(true);
+    SWAlertCenter::checkForUpdatesAutomatic(false);
+    messagesAfterLoads(3);
+    std::lock_guard<std::mutex> guard(mutex);
+    EXPECT_EQ(queues, std::vector<std::string>(3, "com.apple.root.background-priority"));
 }
 
 TEST_F(SWAlertCenterDeviceTest, ASystemAbove13IsWarnedAbout) {

@@ -1,8 +1,9 @@
 // The text viewer in a window on the manual clock: the preview and when the
 // whole file is loaded (at once, on the button, on scrolling to the end),
 // search as one types only for small files, the search bar sliding over the
-// navigation bar, closing one screen or the whole chain, and files that are
-// cut, not UTF-8 or not regular files at all.
+// navigation bar, closing one screen or the whole chain, files that are cut,
+// not UTF-8 or not regular files at all, and the spinner while the whole
+// file loads (large on an iPad display before iOS 7).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,8 +12,10 @@
 #include "../../Platform/UIKit/UIKitTestSupport.h"
 #include "Categories/UIViewController+SWModal.h"
 #include "Controller/ViewController/SWTextViewController.h"
+#include "Device/DeviceHardware.h"
 #include "DisplayHost/SWUITestDriver.h"
 #include "TestSupport.h"
+#include "UIKit/UIActivityIndicatorView.h"
 #include "UIKit/UINavigationController.h"
 #include "UIKit/UIScreen.h"
 
@@ -100,6 +103,38 @@ TEST_F(TextViewerTest, OpensOnThePreviewAndLoadsShortFilesAtOnce) {
         root->dismissViewControllerAnimated(false);
         advance(1);
     }
+}
+
+TEST_F(TextViewerTest, TheSpinnerIsLargeOnlyOnAnIPadDisplayBeforeIOS7) {
+    SWTest::writeFile(dir / "log", logOfSize(20000));
+    const struct {
+        const char* machine;
+        double version;
+        UIActivityIndicatorViewStyle style;
+    } cases[] = {
+        {"iPad3,1", kSWFoundationVersion_iOS_6_0, UIActivityIndicatorViewStyleWhiteLarge},
+        {"iPad2,1", 751.32, UIActivityIndicatorViewStyleWhiteLarge},  // iOS 4.2
+        {"iPhone5,1", kSWFoundationVersion_iOS_6_0, UIActivityIndicatorViewStyleWhite},
+        {"iPad3,1", kSWFoundationVersion_iOS_7_0, UIActivityIndicatorViewStyleGray},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.machine) + " " + std::to_string(c.version));
+        SWSetDeviceHardwareForTesting(SWDeviceHardwareInfo{c.machine, 375, 667, 2});
+        SWSetFoundationVersionNumberForTesting(c.version);
+        auto viewer = present(dir / "log");
+        ASSERT_TRUE(viewer);
+        viewer->rightButton()->performAction();
+        auto item = viewer->navigationItem().rightBarButtonItem();
+        auto* spinner = dynamic_cast<UIActivityIndicatorView*>(item ? item->customView().get() : nullptr);
+        ASSERT_TRUE(spinner);
+        EXPECT_EQ(spinner->activityIndicatorViewStyle(), c.style);
+        EXPECT_TRUE(spinner->isAnimating());
+        ASSERT_TRUE(waitForWholeFile(*viewer));
+        root->dismissViewControllerAnimated(false);
+        advance(1);
+    }
+    SWSetDeviceHardwareForTesting(SWDeviceHardwareInfo{"iPhone7,2", 375, 667, 2});
+    SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_8_0);
 }
 
 TEST_F(TextViewerTest, ScrollingToTheEndOfThePreviewLoadsTheWholeFile) {

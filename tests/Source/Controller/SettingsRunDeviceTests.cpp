@@ -184,9 +184,13 @@ TEST_F(SettingsRun, TheAdsSwitchHidesTheBannerAndBringsItBack) {
 
 TEST_F(SettingsRun, TheMoreInformationScreenOpensItsPages) {
     // Presented, dismissed and presented again; the legal notes from the
-    // bundle in the web viewer; the mail link to support.
+    // bundle in the web viewer, their character references decoded and
+    // their title drawn once, as the first heading of the text; the mail
+    // link to support.
     auto result = run("tap-tab 2\ntap @MOREINFOLBL\nexpect @UPDATELBL\nscreenshot more\n"
-                      "tap-row \"Legal notes\"\nwait-for \"Legal notes\" 10\nscreenshot legal\n");
+                      "tap-row \"Legal notes\"\nwait-for ~\"copyright \u00A9 Fernhollow\" 10\n"
+                      "expect ~\"provided \u201Cas is\u201D, without\"\nexpect-not ~\"&\"\n"
+                      "expect ~\"Legal notes\\n\"\nexpect-not \"Legal notes\"\nscreenshot legal\n");
     EXPECT_EQ(result.result.status, 0) << result.result.out << result.result.err;
     result = run("tap-tab 2\ntap @MOREINFOLBL\nexpect @UPDATELBL\ntap-row Email\nwait 1\n");
     EXPECT_EQ(result.result.status, 0) << result.result.out << result.result.err;

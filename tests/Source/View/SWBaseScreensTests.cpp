@@ -570,6 +570,30 @@ TEST_F(BaseScreensTest, DismissingAChainOfThreeCoversTheScreensBetween) {
     EXPECT_EQ(SWPresentedViewController(*tabs), nullptr);
 }
 
+TEST_F(BaseScreensTest, DismissingAChainBelowIOS5ForgetsItsPresenters) {
+    SWSetFoundationVersionNumberForTesting(751.32);  // iOS 4.2
+    auto root = std::make_shared<ListScreen>();
+    show(root);
+    auto first = std::make_shared<ModalScreen>();
+    auto second = std::make_shared<ModalScreen>();
+    SWPresentViewController(*root, first, false);
+    SWPresentViewController(*first, second, false);
+    advance(1);
+    ASSERT_EQ(presentationHierarchy(*second), (std::vector<std::shared_ptr<UIViewController>>{root, first, second}));
+
+    int completions = 0;
+    SWDismissViewControllerHierarchy(*second, [&] { ++completions; });
+    advance(0.3);
+    EXPECT_EQ(completions, 0) << "the older call's animation is taken to last 0.4 s";
+    advance(0.2);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(SWPresentedViewController(*tabs), nullptr);
+    // The screens that went no longer name a presenter.
+    EXPECT_EQ(SWPresentingViewController(*first), nullptr);
+    EXPECT_EQ(SWPresentingViewController(*second), nullptr);
+    EXPECT_EQ(presentationHierarchy(*second), (std::vector<std::shared_ptr<UIViewController>>{second}));
+}
+
 TEST_F(BaseScreensTest, RecordedPresenterBelowIOS5) {
     SWSetFoundationVersionNumberForTesting(751.32);  // iOS 4.2
     auto presenter = std::make_shared<ModalScreen>();
