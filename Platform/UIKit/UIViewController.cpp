@@ -12,6 +12,8 @@
 
 // UIViewController+Rotation.cpp: follows the interface's rotations.
 void SWInstallRotationObservers();
+// UIViewController+StatusBar.cpp: the controllers choose the status bar's style.
+void SWInstallStatusBarStyleSource();
 
 namespace {
 
@@ -78,6 +80,7 @@ void installObservers() {
         }));
     (void)memory;
     SWInstallRotationObservers();
+    SWInstallStatusBarStyleSource();
 }
 
 }  // namespace
