@@ -233,10 +233,12 @@ void layOut(PangoLayout* layout, std::string_view text, CGFloat width, const NSS
 
 // Shows the layout at the current point in the current source, in the
 // font's weight. Thicker: the glyphs shown twice, a little apart across;
-// thinner: only where two such copies overlap (a group, clipped to the area
-// so that it stays small). Stems grow or shrink by the adjustment, with the
-// glyphs' own rasterization (and cache) doing the work: stroking outlines
-// took most of a frame.
+// thinner: only where two such copies overlap (each copy a group of its
+// own, clipped to the area so that they stay small: a layout of several
+// runs, fonts or fallback faces shows each run by itself, and a run drawn
+// straight in with the IN operator would wipe the runs before it). Stems
+// grow or shrink by the adjustment, with the glyphs' own rasterization (and
+// cache) doing the work: stroking outlines took most of a frame.
 void showLayout(cairo_t* cr, PangoLayout* layout, const UIFont& font, CGRect area) {
     const CGFloat adjustment = font.outlineAdjustment();
     if (adjustment == 0) {
@@ -259,9 +261,12 @@ void showLayout(cairo_t* cr, PangoLayout* layout, const UIFont& font, CGRect are
     cairo_push_group(cr);
     cairo_move_to(cr, x - half, y);
     pango_cairo_show_layout(cr, layout);
-    cairo_set_operator(cr, CAIRO_OPERATOR_IN);
+    cairo_push_group(cr);
     cairo_move_to(cr, x + half, y);
     pango_cairo_show_layout(cr, layout);
+    cairo_pop_group_to_source(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_IN);
+    cairo_paint(cr);
     cairo_pop_group_to_source(cr);
     cairo_paint(cr);
     cairo_restore(cr);

@@ -62,7 +62,10 @@ SWAlertOverlayView::SWAlertOverlayView(CGRect frame, std::function<void(size_t)>
     setOpaque(false);
 }
 
-SWAlertOverlayView::~SWAlertOverlayView() { std::erase(shown(), this); }
+SWAlertOverlayView::~SWAlertOverlayView() {
+    std::erase(shown(), this);
+    restoreTintsBehind();
+}
 
 std::vector<SWAlertOverlayView*> SWAlertOverlayView::visibleAlerts() {
     std::vector<SWAlertOverlayView*> list;
@@ -70,6 +73,27 @@ std::vector<SWAlertOverlayView*> SWAlertOverlayView::visibleAlerts() {
         for (auto* overlay : shown())
             if (overlay->window() == window && !window->isHidden()) list.push_back(overlay);
     return list;
+}
+
+void SWAlertOverlayView::dimTintsBehind() {
+    UIWindow* own = window();
+    if (!own || !UIView::respondsToTintAdjustmentMode()) return;
+    restoreTintsBehind();
+    for (UIWindow* window : UIApplication::sharedApplication().windows()) {
+        if (window->isHidden() || window->windowLevel() > own->windowLevel()) continue;
+        for (const auto& view : window->subviews()) {
+            if (view.get() == this || view->ownTintAdjustmentMode() != UIViewTintAdjustmentModeAutomatic) continue;
+            view->setTintAdjustmentMode(UIViewTintAdjustmentModeDimmed);
+            dimmed_.push_back(view);
+        }
+    }
+}
+
+void SWAlertOverlayView::restoreTintsBehind() {
+    for (const auto& weak : dimmed_)
+        if (auto view = weak.lock(); view && view->ownTintAdjustmentMode() == UIViewTintAdjustmentModeDimmed)
+            view->setTintAdjustmentMode(UIViewTintAdjustmentModeAutomatic);
+    dimmed_.clear();
 }
 
 void SWAlertOverlayView::didMoveToWindow() {

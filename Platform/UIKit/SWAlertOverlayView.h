@@ -61,10 +61,17 @@ public:
     // The overlays on screen, back to front.
     static std::vector<SWAlertOverlayView*> visibleAlerts();
 
+    // While the alert is up (from iOS 7) the tints of what lies behind it
+    // go grey: the views directly in the visible windows up to the alert's
+    // level, other than the alert itself, are dimmed until restored.
+    void dimTintsBehind();
+    void restoreTintsBehind();
+
     void layoutSubviews() override;
     void didMoveToWindow() override;
 
 private:
+    std::vector<std::weak_ptr<UIView>> dimmed_;
     void rebuild();
     // From iOS 13 the card and the sheet follow the interface style: dark
     // panels, white titles, lighter hairlines.

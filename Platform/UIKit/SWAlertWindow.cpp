@@ -32,6 +32,7 @@ void SWAlertWindow::show(bool animated, std::function<void()> shown) {
     if (previousKey_) window_->setOverrideUserInterfaceStyle(previousKey_->traitCollection().userInterfaceStyle);
     window_->setFrame(UIScreen::mainScreen().bounds());
     window_->makeKeyAndVisible();
+    overlay_->dimTintsBehind();
     animated = animated && UIView::areAnimationsEnabled();
     auto overlay = overlay_;
     bool sheet = overlay->content().sheet;
@@ -53,6 +54,7 @@ void SWAlertWindow::show(bool animated, std::function<void()> shown) {
 void SWAlertWindow::hide(bool animated, std::function<void()> gone) {
     if (!shown_) return;
     shown_ = false;
+    overlay_->restoreTintsBehind();
     animated = animated && UIView::areAnimationsEnabled();
     auto overlay = overlay_;
     auto window = window_;

@@ -90,7 +90,7 @@ bool isShown() { return !UIApplication::sharedApplication().isStatusBarHidden();
 
 bool drawsLightContent() {
     if (!statusBarLooksModern()) return true;
-    UIStatusBarStyle style = UIApplication::sharedApplication().statusBarStyle();
+    UIStatusBarStyle style = UIApplication::sharedApplication().shownStatusBarStyle();
     return style == UIStatusBarStyleLightContent || style == UIStatusBarStyleBlackOpaque;
 }
 

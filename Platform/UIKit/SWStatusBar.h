@@ -2,8 +2,9 @@
 // The status bar: 20 points across the top of the interface, over every
 // window below the status bar's level, showing the signal, the carrier, the
 // Wi-Fi fan, the time and the battery. From iOS 7 it has no ground of its
-// own and draws its content dark or light as the application's status bar
-// style asks (UIApplication::statusBarStyle); below iOS 7 it is the older
+// own and draws its content dark or light in the style shown now
+// (UIApplication::shownStatusBarStyle: the deciding view controller's, or
+// the application's); below iOS 7 it is the older
 // systems' opaque black bar with white content. Hidden while the
 // application hides it. Screen renderers draw it (SWScreenRenderer).
 

@@ -135,6 +135,8 @@ void UIAlertController::loadView() {
 
 void UIAlertController::viewWillAppear(bool) {
     pressed_ = false;
+    // What lies behind goes grey as the alert comes in.
+    overlay_->dimTintsBehind();
     if (popover_ && viewIfLoaded()->window()) overlay_->setAnchor(popover_->anchorInWindow(*viewIfLoaded()->window()));
     // A sheet slides up while the dimming fades in.
     if (style_ == UIAlertControllerStyleActionSheet && !popover_) {
@@ -149,8 +151,11 @@ void UIAlertController::viewWillAppear(bool) {
 }
 
 void UIAlertController::viewDidAppear(bool) {
+    overlay_->dimTintsBehind();
     if (!textFields_.empty()) textFields_.front()->becomeFirstResponder();
 }
+
+void UIAlertController::viewWillDisappear(bool) { overlay_->restoreTintsBehind(); }
 
 // The alert goes first; the handler runs once it has gone.
 void UIAlertController::pressAction(size_t index) {

@@ -168,8 +168,20 @@ public:
     void registerWindow(UIWindow* window);
     void unregisterWindow(UIWindow* window);
 
+    // The style the application set. From iOS 7, unless the bundle's
+    // Info.plist turns controller-based appearance off
+    // (UIViewControllerBasedStatusBarAppearance NO), the bar shows the style
+    // its view controllers prefer instead (shownStatusBarStyle).
     UIStatusBarStyle statusBarStyle() const { return statusBarStyle_; }
     void setStatusBarStyle(UIStatusBarStyle style, bool animated = false) { statusBarStyle_ = style; }
+    bool usesViewControllerBasedStatusBarAppearance() const;
+    // The style the status bar is drawn in now: the controllers' where they
+    // decide it and answer one, else the application's.
+    UIStatusBarStyle shownStatusBarStyle() const;
+    // The controller layer answers the style its controllers prefer
+    // (nullopt: no controller is on screen to ask).
+    using StatusBarStyleSource = std::optional<UIStatusBarStyle> (*)();
+    static void setStatusBarStyleSource(StatusBarStyleSource source);
     bool isStatusBarHidden() const { return statusBarHidden_; }
     void setStatusBarHidden(bool hidden) { statusBarHidden_ = hidden; }
     // 20 points along the top of the screen; zero while hidden.

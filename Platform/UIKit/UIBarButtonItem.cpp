@@ -200,7 +200,9 @@ public:
     void drawRect(CGRect) override {
         auto item = item_.lock();
         if (!item) return;
-        UIColor colour = item->tintColor().value_or(UIBarButtonItem::appearanceTintColor().value_or(tintColor()));
+        UIColor colour = tintColor();
+        if (auto own = item->tintColor() ? item->tintColor() : UIBarButtonItem::appearanceTintColor())
+            colour = tintAdjustmentMode() == UIViewTintAdjustmentModeDimmed ? dimmedTintColor(*own) : *own;
         const unsigned state = item->isEnabled() ? 0 : 2;
         if (auto c = item->titleTextColor(state)) colour = *c;
         else if (auto a = UIBarButtonItem::appearanceTitleTextColor(state)) colour = *a;

@@ -217,9 +217,19 @@ void UIView::setContentMode(UIViewContentMode mode) {
 }
 
 UIColor UIView::tintColor() const {
+    UIColor tint(0, 122.0 / 255, 1, 1);
     for (const UIView* v = this; v; v = v->superview_)
-        if (v->tintColor_) return *v->tintColor_;
-    return UIColor(0, 122.0 / 255, 1, 1);
+        if (v->tintColor_) {
+            tint = *v->tintColor_;
+            break;
+        }
+    return tintAdjustmentMode() == UIViewTintAdjustmentModeDimmed ? dimmedTintColor(tint) : tint;
+}
+
+UIColor UIView::dimmedTintColor(const UIColor& tint) {
+    // Its brightness as a grey, halfway to the middle grey.
+    CGFloat luma = 0.299 * tint.red() + 0.587 * tint.green() + 0.114 * tint.blue();
+    return UIColor((luma + 0.5) / 2, tint.alpha());
 }
 
 void UIView::setTintColor(std::optional<UIColor> color) {
@@ -228,11 +238,27 @@ void UIView::setTintColor(std::optional<UIColor> color) {
     propagateTintChange();
 }
 
-void UIView::propagateTintChange() {
+bool UIView::respondsToTintAdjustmentMode() { return NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_7_0; }
+
+UIViewTintAdjustmentMode UIView::tintAdjustmentMode() const {
+    for (const UIView* v = this; v; v = v->superview_)
+        if (v->tintAdjustmentMode_ != UIViewTintAdjustmentModeAutomatic) return v->tintAdjustmentMode_;
+    return UIViewTintAdjustmentModeNormal;
+}
+
+void UIView::setTintAdjustmentMode(UIViewTintAdjustmentMode mode) {
+    if (mode == tintAdjustmentMode_) return;
+    bool dimmed = tintAdjustmentMode() == UIViewTintAdjustmentModeDimmed;
+    tintAdjustmentMode_ = mode;
+    if (dimmed != (tintAdjustmentMode() == UIViewTintAdjustmentModeDimmed)) propagateTintChange(true);
+}
+
+void UIView::propagateTintChange(bool adjustment) {
     tintColorDidChange();
     setNeedsDisplay();
     for (const auto& child : subviews_)
-        if (!child->tintColor_) child->propagateTintChange();
+        if (adjustment ? child->tintAdjustmentMode_ == UIViewTintAdjustmentModeAutomatic : !child->tintColor_)
+            child->propagateTintChange(adjustment);
 }
 
 // ---- gesture recognizers

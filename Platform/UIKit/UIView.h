@@ -42,6 +42,12 @@ enum UIViewAutoresizing : unsigned {
 };
 
 // How content drawn for one size sits in another (image views use it).
+enum UIViewTintAdjustmentMode : int {
+    UIViewTintAdjustmentModeAutomatic = 0,
+    UIViewTintAdjustmentModeNormal = 1,
+    UIViewTintAdjustmentModeDimmed = 2,
+};
+
 enum UIViewContentMode : int {
     UIViewContentModeScaleToFill,
     UIViewContentModeScaleAspectFit,
@@ -160,8 +166,18 @@ public:
     void setExclusiveTouch(bool exclusive) { exclusiveTouch_ = exclusive; }
     UIViewContentMode contentMode() const { return contentMode_; }
     void setContentMode(UIViewContentMode mode);
-    // The tint: the view's own, else its superview's, else the system blue.
+    // The tint: the view's own, else its superview's, else the system blue;
+    // a grey of it (desaturated, pulled towards the middle) while the
+    // view's tint adjustment is dimmed.
     UIColor tintColor() const;
+    // From iOS 7 (respondsToTintAdjustmentMode): the first mode other than
+    // automatic from the view up its superviews, else normal. The system
+    // dims what lies behind an alert or a sheet while it is up.
+    UIViewTintAdjustmentMode tintAdjustmentMode() const;
+    UIViewTintAdjustmentMode ownTintAdjustmentMode() const { return tintAdjustmentMode_; }
+    void setTintAdjustmentMode(UIViewTintAdjustmentMode mode);
+    static bool respondsToTintAdjustmentMode();
+    static UIColor dimmedTintColor(const UIColor& tint);
     virtual void setTintColor(std::optional<UIColor> color);
     // The tint set on this view itself (the older systems' controls took no
     // tint from their superviews).
@@ -292,7 +308,9 @@ private:
     void moveToWindow(UIWindow* oldWindow, UIWindow* newWindow);
     void resizeSubviewsWithOldSize(CGSize oldSize);
     void autoresizeWithOldSuperviewSize(CGSize oldSize, CGSize newSize);
-    void propagateTintChange();
+    // The tint (or, adjustment: its dimming) in force changed here: the
+    // view and the subviews that take it from here are told.
+    void propagateTintChange(bool adjustment = false);
     CGAffineTransform transformToSuperview() const;
     CGAffineTransform transformToScreen() const;
     void boundsSizeChanged(CGSize oldSize);
@@ -312,6 +330,7 @@ private:
     UIViewContentMode contentMode_ = UIViewContentModeScaleToFill;
     UIEdgeInsets controllerSafeAreaInsets_{};
     std::optional<UIColor> tintColor_;
+    UIViewTintAdjustmentMode tintAdjustmentMode_ = UIViewTintAdjustmentModeAutomatic;
     UIUserInterfaceStyle overrideUserInterfaceStyle_ = UIUserInterfaceStyleUnspecified;
     std::string accessibilityLabel_;
     // The appearance setters called on this view by its owner (keys of

@@ -13,6 +13,8 @@
 // UIViewController+Rotation.cpp: follows the interface's rotations.
 void SWInstallRotationObservers();
 void SWPlaceInterfaceView(UIView& view, UIWindow& window);
+// UIViewController+StatusBar.cpp: the controllers choose the status bar's style.
+void SWInstallStatusBarStyleSource();
 
 namespace {
 
@@ -74,6 +76,7 @@ void installObservers() {
         }));
     (void)memory;
     SWInstallRotationObservers();
+    SWInstallStatusBarStyleSource();
 }
 
 }  // namespace

@@ -284,7 +284,20 @@ public:
     // The traits of the controller's view (the screen's while it has none).
     UITraitCollection traitCollection() const;
 
+    // The status bar's style (from iOS 7, with controller-based appearance):
+    // the key window's root controller decides, or what it presents on top
+    // when that covers the screen (full-screen, page and form sheets, current
+    // context) or captures the status bar's appearance; a container may hand
+    // the decision on to a child. The bar shows the decider's preference.
     virtual UIStatusBarStyle preferredStatusBarStyle() const { return UIStatusBarStyleDefault; }
+    virtual UIViewController* childViewControllerForStatusBarStyle() const { return nullptr; }
+    bool modalPresentationCapturesStatusBarAppearance() const { return capturesStatusBarAppearance_; }
+    void setModalPresentationCapturesStatusBarAppearance(bool captures) { capturesStatusBarAppearance_ = captures; }
+    // A preference changed: the bar is drawn again with it.
+    void setNeedsStatusBarAppearanceUpdate();
+    // The controller whose preference the status bar shows now (nullptr
+    // when no window's root controller is there to ask).
+    static UIViewController* statusBarStyleController();
     virtual bool prefersStatusBarHidden() const { return false; }
 
     // A child's bars, items or stack changed: the container shows them
@@ -326,6 +339,7 @@ private:
     std::shared_ptr<UIViewController> presented_;
     UIViewController* presenting_ = nullptr;
     UIModalPresentationStyle presentationStyle_ = UIModalPresentationFullScreen;
+    bool capturesStatusBarAppearance_ = false;
     UIModalTransitionStyle transitionStyle_ = UIModalTransitionStyleCoverVertical;
     UIEdgeInsets additionalSafeAreaInsets_{};
     UIEdgeInsets barInsets_{};

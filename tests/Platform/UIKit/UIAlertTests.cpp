@@ -13,6 +13,7 @@
 #include "DisplayHost/SWUITestDriver.h"
 #include "UIKit/UIActionSheet.h"
 #include "UIKit/UIAlertController.h"
+#include "UIKit/SWAlertOverlayView.h"
 #include "UIKit/UIAlertView.h"
 #include "UIKit/UITabBarController.h"
 
@@ -133,6 +134,65 @@ TEST_F(UIAlertTest, AlertControllerSheetsAndTheirRules) {
     EXPECT_TRUE(SWUITestDriver::pressAlertButton("Clear"));
     advance(0.5);
     EXPECT_EQ(log, (Log{"clear"}));
+}
+
+// While an alert is up, the tints behind it go grey from iOS 7 (the
+// controller of iOS 8 and the older alert view alike) and come back once it
+// goes; a view that keeps its own normal adjustment, and the alert itself,
+// stay in colour. Below iOS 7 nothing changes.
+TEST_F(UIAlertTest, TintsBehindAnAlertGoGreyFromIOS7) {
+    struct Counter : UIView {
+        void tintColorDidChange() override { ++changes; }
+        int changes = 0;
+    };
+    auto counted = std::make_shared<Counter>();
+    auto kept = std::make_shared<UIView>();
+    kept->setTintAdjustmentMode(UIViewTintAdjustmentModeNormal);
+    root->view()->addSubview(counted);
+    root->view()->addSubview(kept);
+    const UIColor blue = counted->tintColor();
+    const UIColor grey = UIView::dimmedTintColor(blue);
+    EXPECT_NE(grey, blue);
+    EXPECT_EQ(grey.red(), grey.blue()) << "no hue left";
+
+    struct Case {
+        const char* name;
+        double foundation;
+        bool dims;
+    } cases[] = {
+        {"iOS 8: alert controller", kSWFoundationVersion_iOS_8_0, true},
+        {"iOS 7: alert view", kSWFoundationVersion_iOS_7_0, true},
+        {"iOS 6: alert view", kSWFoundationVersion_iOS_6_0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SWSetFoundationVersionNumberForTesting(c.foundation);
+        EXPECT_EQ(UIView::respondsToTintAdjustmentMode(), c.dims);
+        counted->changes = 0;
+        std::shared_ptr<UIAlertView> older;
+        if (UIAlertController::isAvailable()) {
+            auto alert = UIAlertController::alertControllerWithTitle("Sure?", "", UIAlertControllerStyleAlert);
+            alert->addAction(UIAlertAction::actionWithTitle("OK", UIAlertActionStyleDefault, nullptr));
+            root->presentViewController(alert, true);
+        } else {
+            older = std::make_shared<UIAlertView>("Sure?", "", nullptr, "OK", std::vector<std::string>{});
+            older->show();
+        }
+        advance(0.5);
+        ASSERT_TRUE(SWUITestDriver::visibleAlert());
+        EXPECT_EQ(counted->tintAdjustmentMode(), c.dims ? UIViewTintAdjustmentModeDimmed : UIViewTintAdjustmentModeNormal);
+        EXPECT_EQ(counted->tintColor(), c.dims ? grey : blue);
+        EXPECT_EQ(counted->changes, c.dims ? 1 : 0);
+        EXPECT_EQ(kept->tintColor(), blue);
+        EXPECT_EQ(SWAlertOverlayView::visibleAlerts().back()->tintAdjustmentMode(), UIViewTintAdjustmentModeNormal);
+
+        EXPECT_TRUE(SWUITestDriver::pressAlertButton("OK"));
+        advance(0.5);
+        EXPECT_FALSE(SWUITestDriver::visibleAlert());
+        EXPECT_EQ(counted->tintColor(), blue);
+        EXPECT_EQ(counted->tintAdjustmentMode(), UIViewTintAdjustmentModeNormal);
+        EXPECT_EQ(counted->changes, c.dims ? 2 : 0);
+    }
 }
 
 TEST_F(UIAlertTest, AlertViewsWithATextFieldCallTheirDelegateInOrder) {

@@ -52,6 +52,13 @@ protected:
                 if (near(SWTest::pixelAt(image, x, y), colour, tolerance)) ++n;
         return n;
     }
+    // A label of the font, 200 x 60 points at (20, y), in the window.
+    std::shared_ptr<UILabel> labelAt(CGFloat y, const UIFont& font) {
+        auto label = std::make_shared<UILabel>(CGRectMake(20, y, 200, 60));
+        label->setFont(font);
+        window->addSubview(label);
+        return label;
+    }
     void tapKey(const std::string& title) { EXPECT_TRUE(SWUITestDriver::tapKeyboardKey(title)) << "no key " << title; }
     bool hasKey(const std::string& title) {
         for (const auto& key : SWKeyboardHost::visibleKeys())
@@ -274,15 +281,11 @@ TEST_F(UILookTest, AttributedRunsAreMeasuredAndDrawnInTheirOwnFonts) {
     text.addAttributes({std::nullopt, UIColor(0, 0, 1, 1)}, NSMakeRange(3, 5));
     EXPECT_EQ(text.runs().size(), 2u);
 
-    auto plain = std::make_shared<UILabel>(CGRectMake(20, 100, 200, 60));
-    plain->setFont(font);
+    auto plain = labelAt(100, font);
     plain->setText("42%");
-    auto attributed = std::make_shared<UILabel>(CGRectMake(20, 200, 200, 60));
-    attributed->setFont(font);
+    auto attributed = labelAt(200, font);
     attributed->setAttributedText(text);
     EXPECT_EQ(attributed->text(), "42%");
-    window->addSubview(plain);
-    window->addSubview(attributed);
 
     // Measured: the smaller percent sign makes the text narrower.
     const CGSize plainSize = plain->sizeThatFits(CGSizeZero);
@@ -318,6 +321,33 @@ TEST_F(UILookTest, AttributedRunsAreMeasuredAndDrawnInTheirOwnFonts) {
     attributed->setText("42%");
     EXPECT_FALSE(attributed->attributedText());
     EXPECT_EQ(attributed->sizeThatFits(CGSizeZero), plainSize);
+}
+
+// Faces lighter than regular are drawn where two copies overlap; a text of
+// several runs (fonts, sizes) is drawn run by run, and every run shows, as
+// in a single-font text.
+TEST_F(UILookTest, EveryRunOfALightFaceShows) {
+    for (UIFontWeight weight : {UIFontWeightUltraLight, UIFontWeightThin, UIFontWeightLight, UIFontWeightRegular, UIFontWeightBold}) {
+        SCOPED_TRACE(weight);
+        const UIFont font = UIFont::systemFontOfSize(40, weight);
+        NSAttributedString text("42%");
+        text.addAttributes({font.fontWithSize(26), std::nullopt}, NSMakeRange(2, 1));
+        auto plain = labelAt(100, font);
+        plain->setText("42");
+        auto attributed = labelAt(200, font);
+        attributed->setAttributedText(text);
+        auto image = window->snapshotImage();
+        NSStringDrawing::SWTextStyle style;
+        style.font = font;
+        const CGFloat digits = NSStringDrawing::sizeOfText("42", 0, style).width;
+        const int plainDigits = count(*image, CGRectMake(20, 100, digits, 60), kBlack, 160);
+        EXPECT_GT(plainDigits, 200);
+        // The digits as the plain text draws them, and the percent sign too.
+        EXPECT_NEAR(count(*image, CGRectMake(20, 200, digits, 60), kBlack, 160), plainDigits, plainDigits / 20);
+        EXPECT_GT(count(*image, CGRectMake(20 + digits, 200, 40, 60), kBlack, 160), 40);
+        plain->removeFromSuperview();
+        attributed->removeFromSuperview();
+    }
 }
 
 TEST_F(UILookTest, PanelsBlurWhatLiesBehindThemAndShadowsFade) {

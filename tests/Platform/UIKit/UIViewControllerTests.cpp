@@ -267,6 +267,61 @@ TEST_F(UIViewControllerTest, PresentationAndDismissalWithCompletionsOnTheClock) 
     EXPECT_EQ(take(), (Log{"B:willAppear", "B:didAppear", "B:willDisappear", "B:didDisappear"}));
 }
 
+// From iOS 7 the status bar shows the style of the controller that decides
+// it: the key window's root, or what it presents over the whole screen (a
+// presentation that leaves the presenter in view decides nothing unless it
+// captures the bar), or the child a container hands the decision to. The
+// application's own style counts before iOS 7 only.
+TEST_F(UIViewControllerTest, TheStatusBarTakesTheDecidingControllersStyle) {
+    struct Styled : UIViewController {
+        explicit Styled(UIStatusBarStyle style) : style(style) {}
+        UIStatusBarStyle preferredStatusBarStyle() const override { return style; }
+        UIViewController* childViewControllerForStatusBarStyle() const override { return child; }
+        UIStatusBarStyle style;
+        UIViewController* child = nullptr;
+    };
+    auto& application = UIApplication::sharedApplication();
+    application.setStatusBarStyle(UIStatusBarStyleLightContent);
+    auto root = std::make_shared<Styled>(UIStatusBarStyleDarkContent);
+    show(root);
+    EXPECT_TRUE(application.usesViewControllerBasedStatusBarAppearance());
+    EXPECT_EQ(application.shownStatusBarStyle(), UIStatusBarStyleDarkContent);
+
+    auto full = std::make_shared<Styled>(UIStatusBarStyleLightContent);
+    root->presentViewController(full, true);
+    advance(1);
+    EXPECT_EQ(UIViewController::statusBarStyleController(), full.get());
+    EXPECT_EQ(application.shownStatusBarStyle(), UIStatusBarStyleLightContent);
+
+    // Over the full-screen one, a presentation that leaves it in view.
+    auto over = std::make_shared<Styled>(UIStatusBarStyleDefault);
+    over->setModalPresentationStyle(UIModalPresentationOverFullScreen);
+    full->presentViewController(over, false);
+    advance(1);
+    EXPECT_EQ(application.shownStatusBarStyle(), UIStatusBarStyleLightContent);
+    over->setModalPresentationCapturesStatusBarAppearance(true);
+    over->setNeedsStatusBarAppearanceUpdate();
+    EXPECT_EQ(application.shownStatusBarStyle(), UIStatusBarStyleDefault);
+    full->dismissViewControllerAnimated(false);
+    advance(1);
+
+    // A container's child decides.
+    full->child = over.get();
+    EXPECT_EQ(application.shownStatusBarStyle(), UIStatusBarStyleDefault);
+    full->child = nullptr;
+
+    // Closed: the root's style again.
+    root->dismissViewControllerAnimated(true);
+    advance(1);
+    EXPECT_EQ(application.shownStatusBarStyle(), UIStatusBarStyleDarkContent);
+
+    // Before iOS 7 the application's own style.
+    SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_6_0);
+    EXPECT_FALSE(application.usesViewControllerBasedStatusBarAppearance());
+    EXPECT_EQ(application.shownStatusBarStyle(), UIStatusBarStyleLightContent);
+    application.setStatusBarStyle(UIStatusBarStyleDefault);
+}
+
 TEST_F(UIViewControllerTest, APresentedNavigationStackAndItsTabBarController) {
     auto a = make("A"), b = make("B");
     auto tabs = std::make_shared<UITabBarController>();

@@ -42,6 +42,15 @@ foreach(ios 6.1 5.1)
     SOURCES Source/App/OlderBuildsRunDeviceTests.cpp)
 endforeach()
 
+# The cleanup run's screen and the alerts, headless and scripted on
+# populated devices of each generation (the iOS 8 build on 13.0, the iOS 6
+# build on 7.1 and 6.1).
+foreach(ios 13.0 7.1 6.1)
+  string(REPLACE "." "_" suffix ${ios})
+  sw_add_device_test(CleanupScreenRunDeviceTests_${suffix} IOS ${ios} APP DEVICE_OPTIONS --populate
+    SOURCES Source/App/CleanupScreenRunDeviceTests.cpp)
+endforeach()
+
 # The composition root's whole graph of screens, in this process inside a device.
 sw_add_device_test(SWBuilderGraphDeviceTests APP SOURCES Source/App/SWBuilderGraphDeviceTests.cpp)
 

@@ -12,6 +12,7 @@
 #include "../../Platform/UIKit/UIKitTestSupport.h"
 #include "View/Progress/SWCircularActivityView.h"
 #include "View/Progress/SWCircularProgressView.h"
+#include "View/SWCleanupView.h"
 
 using SWTest::RGBA;
 using SWTest::windowPixel;
@@ -155,6 +156,47 @@ TEST_F(ProgressViewsTest, ProgressIsClampedAndShownAsAPercentage) {
     view->setStartAngle(0);
     EXPECT_EQ(view->fillLayer()->startAngle(), 0);
     EXPECT_EQ(view->startAngle(), 0);
+}
+
+// The cleanup screen's ring: its percentage starts in a 1-point light or
+// thin face, grows with the ring once the screen has its size, and is drawn
+// in the screen's label colour on every generation's face.
+TEST_F(ProgressViewsTest, TheCleanupScreensRingShowsItsPercentage) {
+    struct Case {
+        const char* name;
+        double foundation;
+        const char* face;
+    } cases[] = {
+        {"iOS 6: light", kSWFoundationVersion_iOS_6_0, "HelveticaNeue-Light"},
+        {"iOS 7: thin", kSWFoundationVersion_iOS_7_0, "HelveticaNeue-Thin"},
+        {"iOS 9: the system's thin", kSWFoundationVersion_iOS_9_0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SWSetFoundationVersionNumberForTesting(c.foundation);
+        // Made empty, as the run's screen is, then given the window's size.
+        auto view = shown<SWCleanupView>(CGRectZero);
+        view->setFrame(CGRectMake(0, 0, 375, 667));
+        view->layoutIfNeeded();
+        view->setProgress(0.45f);
+        SWTest::pumpMainRunLoop();
+        const auto& label = view->progressView()->label();
+        EXPECT_EQ(label->text(), "45%");
+        if (c.face) {
+            EXPECT_EQ(label->font().fontName(), c.face);
+        }
+        // round(91.125 x 0.6): the 206-point ring's inner radius.
+        EXPECT_EQ(label->font().pointSize(), 55);
+        EXPECT_EQ(label->textColor(), UIColor::whiteColor());
+        auto image = window_->snapshotImage();
+        CGRect frame = label->convertRectToView(label->bounds(), nullptr);
+        int white = 0;
+        for (int y = static_cast<int>(frame.origin.y * 2); y < static_cast<int>(CGRectGetMaxY(frame) * 2); ++y)
+            for (int x = static_cast<int>(frame.origin.x * 2); x < static_cast<int>(CGRectGetMaxX(frame) * 2); ++x)
+                white += SWTest::near(SWTest::pixelAt(*image, x, y), RGBA{255, 255, 255, 255}, 40);
+        EXPECT_GT(white, 1000) << "the digits are drawn";
+        view->removeFromSuperview();
+    }
 }
 
 TEST_F(ProgressViewsTest, AnimatedProgressMovesOnTheClockAndDrawsTheFillColour) {
