@@ -23,9 +23,12 @@ constexpr size_t kMaxDepth = PlistValue::kMaximumDepth;
 // that a small file cannot make root build a huge value (one text referenced
 // from thousands of places, arrays of arrays that all name the same one).
 // The writers share keys and equal values too, which makes an honest list
-// expand to some tens of times its size at most.
+// expand to some tens of times its size at most. Whatever the file's size,
+// no read builds more than the ceiling: far above any honest list of the
+// kinds read here, and what root can afford for a file another user wrote.
 constexpr size_t kBudgetPerByte = 64;
 constexpr size_t kBudgetFloor = size_t{64} << 10;
+constexpr size_t kBudgetCeiling = size_t{64} << 20;
 // What each value costs besides its bytes, and each dictionary entry besides
 // its key's bytes and its value: about what they take in memory.
 constexpr size_t kValueCost = sizeof(PlistValue);
@@ -58,7 +61,7 @@ public:
             offsets_[i] = static_cast<size_t>(offset);
         }
         inProgress_.assign(offsets_.size(), false);
-        budget_ = kBudgetFloor + kBudgetPerByte * bytes_.size();
+        budget_ = std::min(kBudgetCeiling, kBudgetFloor + kBudgetPerByte * bytes_.size());
         return object(static_cast<size_t>(top), 0);
     }
 

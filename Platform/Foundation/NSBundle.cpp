@@ -46,7 +46,8 @@ std::vector<std::string> NSBundle::pathsForResourcesOfType(const std::string& ty
 
 const PlistValue::Dictionary& NSBundle::infoDictionary() const {
     std::call_once(infoOnce_, [this] {
-        auto plist = PlistValue::readFile(NSStringPathAdditions::stringByAppendingPathComponent(path_, "Info.plist"));
+        auto plist = PlistValue::readFile(NSStringPathAdditions::stringByAppendingPathComponent(path_, "Info.plist"),
+                                          nullptr, SWFileKind::SmallPropertyList);
         if (plist && plist->isDictionary()) info_ = std::move(plist->dictionaryValue());
     });
     return info_;

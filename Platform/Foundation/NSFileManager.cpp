@@ -71,11 +71,13 @@ std::optional<std::string> contentsAtPath(const std::string& path, size_t maxByt
     return SWReadRegularFile(path, maxBytes);
 }
 
-bool writeAtomically(const std::string& path, const std::string& bytes, mode_t mode) {
+bool writeAtomically(const std::string& path, const std::string& bytes, mode_t mode,
+                     const std::function<bool(int fd)>& check) {
     std::string temp = path + ".XXXXXX";
     int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return false;
     bool ok = writeAll(fd, bytes.data(), bytes.size()) && fchmod(fd, mode) == 0;
+    if (ok && check) ok = check(fd);
     ok = (close(fd) == 0) && ok;
     if (ok && ::rename(temp.c_str(), path.c_str()) == 0) return true;
     unlink(temp.c_str());

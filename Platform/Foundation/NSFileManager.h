@@ -6,6 +6,7 @@
 // removal removes the link, not what it points to.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <optional>
 #include <vector>
@@ -27,8 +28,11 @@ std::optional<std::string> contentsAtPath(const std::string& path, size_t maxByt
 // Writes bytes to a temporary file in the target's folder and renames it
 // over the target, so readers see the old or the new content, never a part.
 // The target, if it is a link, is replaced by the new file rather than
-// written through. mode applies to the new file.
-bool writeAtomically(const std::string& path, const std::string& bytes, mode_t mode = 0644);
+// written through. mode applies to the new file. When check is given it is
+// handed the new file, open for reading, before the rename; when it answers
+// NO (the file does not read back as it must) the target stays as it was.
+bool writeAtomically(const std::string& path, const std::string& bytes, mode_t mode = 0644,
+                     const std::function<bool(int fd)>& check = {});
 
 // Creates the folder, with all missing parents when intermediate is set.
 bool createDirectoryAtPath(const std::string& path, bool withIntermediateDirectories, mode_t mode = 0755);

@@ -22,7 +22,7 @@ std::optional<GlobalPreferences> gCache;
 
 GlobalPreferences load() {
     GlobalPreferences prefs;
-    auto plist = PlistValue::readFile(kSWGlobalPreferencesPath);
+    auto plist = PlistValue::readFile(kSWGlobalPreferencesPath, nullptr, SWFileKind::SmallPropertyList);
     if (!plist) return prefs;
     if (auto locale = plist->stringForKey("AppleLocale"); locale && !locale->empty()) {
         prefs.locale = *locale;

@@ -1,5 +1,9 @@
 #include "Foundation/NSUserDefaults.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
+
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSNotificationCenter.h"
@@ -60,10 +64,28 @@ void NSUserDefaults::loadIfNeeded() const {
     if (loaded_) return;
     loaded_ = true;
     // A missing, truncated or malformed file, or one that holds no
-    // dictionary, reads as empty. It stays as it is until the next
-    // synchronize, so a damaged file is not replaced behind anyone's back.
-    auto plist = PlistValue::readFile(path_);
-    if (plist && plist->isDictionary()) values_ = std::move(plist->dictionaryValue());
+    // dictionary, reads as empty. One that is there is moved aside first,
+    // so that no later synchronize writes the defaults over what it held.
+    std::string error;
+    auto plist = PlistValue::readFile(path_, &error);
+    if (plist && plist->isDictionary()) {
+        values_ = std::move(plist->dictionaryValue());
+        return;
+    }
+    struct stat st;
+    if (lstat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    const std::string aside = path_ + ".unreadable";
+    if (::rename(path_.c_str(), aside.c_str()) != 0) return;
+    setAside_ = aside;
+    if (plist) error = "no dictionary";
+    std::fprintf(stderr, "The stored preferences %s did not read (%s): they are kept as %s, and the defaults apply.\n",
+                 path_.c_str(), error.c_str(), aside.c_str());
+}
+
+std::optional<std::string> NSUserDefaults::setAsideFile() const {
+    std::lock_guard lock(mutex_);
+    loadIfNeeded();
+    return setAside_;
 }
 
 std::optional<PlistValue> NSUserDefaults::objectForKey(const std::string& key) const {
@@ -125,6 +147,7 @@ std::optional<PlistValue::Data> NSUserDefaults::dataForKey(const std::string& ke
 }
 
 void NSUserDefaults::setObject(PlistValue value, const std::string& forKey) {
+    if (!value.isWritable() || !PlistValue(forKey).isWritable()) return;
     std::lock_guard lock(mutex_);
     loadIfNeeded();
     auto it = values_.find(forKey);

@@ -7,6 +7,12 @@
 // The standard defaults are root's (the process runs as root): the file
 // "/var/root/Library/Preferences/" + the bundle identifier + ".plist".
 //
+// A file that is there but does not read as a dictionary is never written
+// over: it is moved aside (the path + ".unreadable", replacing an older one)
+// when first read, said on standard error and answered by setAsideFile(),
+// and the store starts empty. A value that no file could hold (a text or
+// key that is not UTF-8 or holds a NUL character) is not stored.
+//
 // Every synchronize first posts SWUserDefaultsWillSynchronizeNotification
 // (no object) on the default notification centre, synchronously and without
 // holding the store's lock, so that objects keeping state in the defaults
@@ -61,6 +67,7 @@ public:
     std::optional<PlistValue::Dictionary> dictionaryForKey(const std::string& key) const;
     std::optional<PlistValue::Data> dataForKey(const std::string& key) const;
 
+    // Ignored for a value or key that is not PlistValue::isWritable.
     void setObject(PlistValue value, const std::string& forKey);
     void setBool(bool value, const std::string& forKey) { setObject(PlistValue(value), forKey); }
     void setInteger(int64_t value, const std::string& forKey) { setObject(PlistValue(value), forKey); }
@@ -76,6 +83,10 @@ public:
     // the file now holds the values (false when writing failed).
     bool synchronize();
 
+    // Where the file that did not read was moved (after the first read),
+    // nullopt when it read or was missing.
+    std::optional<std::string> setAsideFile() const;
+
 private:
     void loadIfNeeded() const;  // callers hold mutex_
 
@@ -83,6 +94,7 @@ private:
     mutable std::mutex mutex_;
     mutable bool loaded_ = false;
     mutable PlistValue::Dictionary values_;
+    mutable std::optional<std::string> setAside_;
     PlistValue::Dictionary registered_;
     bool changed_ = false;
 };

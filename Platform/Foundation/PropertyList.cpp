@@ -4,6 +4,7 @@
 #include <plist/plist.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -13,6 +14,7 @@
 
 #include "Foundation/BinaryPropertyList.h"
 #include "Foundation/NSFileManager.h"
+#include "Foundation/NSString.h"
 #include "Foundation/PlistTextForm.h"
 #include "Foundation/SWFileRead.h"
 #include "Foundation/XMLPropertyList.h"
@@ -149,7 +151,26 @@ std::optional<PlistValue> PlistValue::parse(const std::string& bytes, std::strin
     return value;
 }
 
+bool PlistValue::isWritable() const {
+    auto isText = [](const std::string& text) {
+        return text.find('\0') == std::string::npos && NSString::isValidUTF8(text);
+    };
+    switch (type()) {
+        case Type::String: return isText(stringValue());
+        case Type::Array:
+            return std::all_of(arrayValue().begin(), arrayValue().end(),
+                               [](const PlistValue& item) { return item.isWritable(); });
+        case Type::Dictionary:
+            return std::all_of(dictionaryValue().begin(), dictionaryValue().end(),
+                               [&](const auto& entry) { return isText(entry.first) && entry.second.isWritable(); });
+        default: return true;
+    }
+}
+
 std::string PlistValue::serialize(Format format) const {
+    // The writer would encode other bytes its own way (an overlong sequence
+    // as another character, a NUL as the text's end): never written.
+    if (!isWritable()) return {};
     PlistHandle node(toNode(*this));
     char* out = nullptr;
     uint32_t length = 0;
@@ -163,8 +184,8 @@ std::string PlistValue::serialize(Format format) const {
     return result;
 }
 
-std::optional<PlistValue> PlistValue::readFile(const std::string& path, std::string* error) {
-    auto bytes = SWReadRegularFile(path, kMaximumFileBytes);
+std::optional<PlistValue> PlistValue::readFile(const std::string& path, std::string* error, SWFileKind kind) {
+    auto bytes = SWReadRegularFile(path, kind);
     if (!bytes) {
         if (error) *error = "missing, unreadable, not a file or too large";
         return std::nullopt;
@@ -173,5 +194,10 @@ std::optional<PlistValue> PlistValue::readFile(const std::string& path, std::str
 }
 
 bool PlistValue::writeFile(const std::string& path, Format format) const {
-    return NSFileManager::writeAtomically(path, serialize(format));
+    std::string bytes = serialize(format);
+    if (bytes.empty()) return false;
+    return NSFileManager::writeAtomically(path, bytes, 0644, [](int fd) {
+        auto written = SWReadOpenRegularFile(fd, kMaximumFileBytes);
+        return written && parse(*written).has_value();
+    });
 }

@@ -96,15 +96,24 @@ public:
     // BinaryPropertyList.h).
     static std::optional<PlistValue> parse(const std::string& bytes, std::string* error = nullptr);
     static constexpr size_t kMaximumDepth = 512;
+    // The value in the form given. Only what the readers take back is
+    // written: a value holding a text (or key) that is not UTF-8 or holds a
+    // NUL character is no list, and gives an empty result.
     std::string serialize(Format format) const;
+    // Whether every text and key in the value is UTF-8 without NUL.
+    bool isWritable() const;
 
     // Reads a file as SWFileRead.h says (nullopt when it is missing,
     // unreadable, no regular file reached through no link but root's, larger
-    // than kMaximumFileBytes or malformed, with the reason in error when
-    // given). The file is opened without blocking.
-    static std::optional<PlistValue> readFile(const std::string& path, std::string* error = nullptr);
+    // than the kind's limit or malformed, with the reason in error when
+    // given). The file is opened without blocking. A list whose honest size
+    // is small (SWFileKind::SmallPropertyList) is read with a lower limit.
+    static std::optional<PlistValue> readFile(const std::string& path, std::string* error = nullptr,
+                                              SWFileKind kind = SWFileKind::PropertyList);
     static constexpr size_t kMaximumFileBytes = SWFileReadLimit(SWFileKind::PropertyList);
-    // Writes atomically: a temporary file beside the target, renamed into place.
+    // Writes atomically: a temporary file beside the target, read back and
+    // renamed into place only when it reads as a list. A value that cannot
+    // be written, or a write or read that fails, leaves the target as it was.
     bool writeFile(const std::string& path, Format format) const;
 
 private:

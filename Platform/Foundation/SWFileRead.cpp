@@ -138,13 +138,17 @@ std::optional<std::string> SWReadRegularFile(const std::string& path, size_t max
     return readChecked(fd.get(), st, maxBytes);
 }
 
-std::optional<SWFilePrefix> SWReadRegularFilePrefix(const std::string& path, size_t maxBytes) {
+bool SWIsOwnSoleName(const struct stat& st) { return st.st_nlink == 1 && st.st_uid == geteuid(); }
+
+std::optional<SWFilePrefix> SWReadRegularFilePrefix(const std::string& path, size_t maxBytes,
+                                                    SWFileOwnership ownership) {
     std::string name;
     SWFileDescriptor dir = SWSafePath::openParent(path, name);
     if (!dir) return std::nullopt;
     struct stat st;
     SWFileDescriptor fd = openRegularAt(dir.get(), name.c_str(), st);
     if (!fd) return std::nullopt;
+    if (ownership == SWFileOwnership::OwnSoleName && !SWIsOwnSoleName(st)) return std::nullopt;
     SWFilePrefix prefix;
     prefix.fileSize = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
     prefix.bytes.reserve(std::min<uint64_t>(prefix.fileSize, maxBytes));

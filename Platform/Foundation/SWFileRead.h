@@ -16,6 +16,8 @@
 //
 // Whatever fails any of these is unreadable, as a missing or damaged file is.
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -24,7 +26,9 @@
 #include "Foundation/SWFileDescriptor.h"
 
 enum class SWFileKind {
-    PropertyList,  // preferences, Info.plists, metadata, the installation cache
+    PropertyList,  // preferences, the installation cache
+    SmallPropertyList,  // lists whose honest size is small: the global
+                        // preferences, containers' metadata, Info.plists
     StringsTable,  // localized string tables
     Image,         // icons and other pictures
     Text,          // short texts: resource lists, the kernel's process files
@@ -36,6 +40,7 @@ constexpr size_t SWFileReadLimit(SWFileKind kind) {
     constexpr size_t kMiB = size_t{1} << 20;
     switch (kind) {
         case SWFileKind::PropertyList: return 64 * kMiB;
+        case SWFileKind::SmallPropertyList: return 4 * kMiB;
         case SWFileKind::StringsTable: return 4 * kMiB;
         case SWFileKind::Image: return 32 * kMiB;
         case SWFileKind::Text: return 1 * kMiB;
@@ -67,7 +72,16 @@ struct SWFilePrefix {
     uint64_t fileSize = 0;  // as the file reported it when opened
     bool cut = false;       // the file went on past maxBytes
 };
+// Which files a reader takes: any, or only this process's own with no other
+// name. A file that root writes for itself in a folder of another user (a
+// log) is read back so: a second name that user made there for a file only
+// root may read, or a file of theirs put in its place, is none of root's.
+enum class SWFileOwnership { Any, OwnSoleName };
+bool SWIsOwnSoleName(const struct stat& st);
+
 // Opened as above, but with the folders on the way reached through no link
 // except root's (SWSafePath), so that a link planted in place of a folder
-// the mobile user owns leads nowhere. nullopt when it cannot be opened so.
-std::optional<SWFilePrefix> SWReadRegularFilePrefix(const std::string& path, size_t maxBytes);
+// the mobile user owns leads nowhere. nullopt when it cannot be opened so,
+// or is not of the ownership asked for.
+std::optional<SWFilePrefix> SWReadRegularFilePrefix(const std::string& path, size_t maxBytes,
+                                                    SWFileOwnership ownership = SWFileOwnership::Any);

@@ -64,7 +64,7 @@ std::vector<std::shared_ptr<MAAsset>> MAAsset::installedAssetsWithTypePrefix(con
             if (!name.ends_with(".asset") || name.size() == 6) continue;
             SWFileDescriptor assetFd = openChild(typeFd.get(), name.c_str());
             if (!assetFd) continue;
-            auto bytes = SWReadRegularFileAt(assetFd.get(), "Info.plist", SWFileKind::PropertyList);
+            auto bytes = SWReadRegularFileAt(assetFd.get(), "Info.plist", SWFileKind::SmallPropertyList);
             if (!bytes) continue;
             auto info = PlistValue::parse(*bytes);
             const PlistValue* properties = info ? info->objectForKey(kMAAssetAttributesKey) : nullptr;

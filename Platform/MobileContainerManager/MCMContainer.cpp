@@ -41,7 +41,8 @@ std::string MCMContainer::folderForClass(MCMContainerClass containerClass) {
 }
 
 std::optional<std::string> MCMContainer::identifierInMetadataOfContainerAtPath(const std::string& path) {
-    auto metadata = PlistValue::readFile(NSStringPathAdditions::stringByAppendingPathComponent(path, kMCMMetadataFileName));
+    auto metadata = PlistValue::readFile(NSStringPathAdditions::stringByAppendingPathComponent(path, kMCMMetadataFileName),
+                                         nullptr, SWFileKind::SmallPropertyList);
     if (!metadata) return std::nullopt;
     auto identifier = metadata->stringForKey(kMCMMetadataIdentifierKey);
     if (!identifier || identifier->empty()) return std::nullopt;

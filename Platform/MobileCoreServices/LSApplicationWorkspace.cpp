@@ -30,7 +30,8 @@ bool hasSuffix(const std::string& text, const std::string& suffix) {
 // bundle, nothing for anything else.
 std::optional<std::string> applicationIdentifierAtPath(const std::string& path) {
     if (!hasSuffix(path, ".app")) return std::nullopt;
-    auto info = PlistValue::readFile(stringByAppendingPathComponent(path, "Info.plist"));
+    auto info = PlistValue::readFile(stringByAppendingPathComponent(path, "Info.plist"), nullptr,
+                                     SWFileKind::SmallPropertyList);
     if (!info) return std::nullopt;
     auto identifier = info->stringForKey("CFBundleIdentifier");
     if (!identifier || identifier->empty()) return std::nullopt;

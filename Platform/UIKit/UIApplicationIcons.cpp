@@ -44,7 +44,8 @@ std::optional<std::string> legacyBundleIn(const std::string& folder) {
 std::optional<std::string> legacyBundleIdentifier(const std::string& folder) {
     auto bundle = legacyBundleIn(folder);
     if (!bundle) return std::nullopt;
-    auto info = PlistValue::readFile(stringByAppendingPathComponent(*bundle, "Info.plist"));
+    auto info = PlistValue::readFile(stringByAppendingPathComponent(*bundle, "Info.plist"), nullptr,
+                                     SWFileKind::SmallPropertyList);
     if (!info) return std::nullopt;
     auto identifier = info->stringForKey("CFBundleIdentifier");
     if (!identifier || identifier->empty()) return std::nullopt;
@@ -91,7 +92,8 @@ std::vector<std::string> namedIconFiles(const PlistValue& info, bool pad) {
 }
 
 std::vector<IconCandidate> iconCandidates(const std::string& bundlePath, bool pad) {
-    auto info = PlistValue::readFile(stringByAppendingPathComponent(bundlePath, "Info.plist"));
+    auto info = PlistValue::readFile(stringByAppendingPathComponent(bundlePath, "Info.plist"), nullptr,
+                                     SWFileKind::SmallPropertyList);
     if (!info || !info->isDictionary()) return {};
     std::vector<IconCandidate> candidates;
     std::set<std::string> seen;

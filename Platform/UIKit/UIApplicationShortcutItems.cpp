@@ -81,8 +81,9 @@ bool UIApplication::setShortcutItems(const std::vector<UIApplicationShortcutItem
     SWFileReplacement attributes;
     attributes.owner = kMobileUser;
     attributes.group = kMobileGroup;
-    return SWSafePath::replaceFileAtomically(folder.get(), name, PlistValue(std::move(record)).serialize(PlistValue::Format::XML),
-                                             attributes);
+    const std::string bytes = PlistValue(std::move(record)).serialize(PlistValue::Format::XML);
+    if (bytes.empty()) return false;
+    return SWSafePath::replaceFileAtomically(folder.get(), name, bytes, attributes);
 }
 
 bool UIApplication::hasShortcutItemOfType(const std::string& type) const {

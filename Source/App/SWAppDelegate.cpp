@@ -9,6 +9,7 @@
 #include "App/SWBuilder.h"
 #include "App/SWIntentHandler.h"
 #include "Categories/UIApplication+Close.h"
+#include "Dispatch/Dispatch.h"
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSUserDefaults.h"
 #include "Foundation/SWBuildProfile.h"
@@ -108,9 +109,21 @@ void SWAppDelegate::startLongRunningTask() {
 }
 
 void SWAppDelegate::stopLongRunningTask() {
-    std::lock_guard<std::mutex> guard(taskMutex_);
-    if (longRunningTasks_ == 0) return;
-    if (--longRunningTasks_ == 0) UIApplication::sharedApplication().setIdleTimerDisabled(false);
+    {
+        std::lock_guard<std::mutex> guard(taskMutex_);
+        if (longRunningTasks_ == 0) return;
+        if (--longRunningTasks_ != 0) return;
+        UIApplication::sharedApplication().setIdleTimerDisabled(false);
+    }
+    // The last task ended: in the background nothing holds the application
+    // any longer. Tasks end on any thread; the look is the main queue's (on
+    // the running application's delegate), and a task started meanwhile
+    // keeps the application running.
+    dispatch_async(dispatch_get_main_queue(), [] {
+        SWAppDelegate* delegate = SWCurrentAppDelegate();
+        if (delegate && UIApplication::sharedApplication().applicationState() == UIApplicationStateBackground)
+            delegate->closeIfNecessary();
+    });
 }
 
 bool SWAppDelegate::hasLongRunningTasks() const {
@@ -128,10 +141,7 @@ void SWAppDelegate::prepareToClose() {
     NSUserDefaults::standardUserDefaults().synchronize();
     if (!UIDeviceActions::prefDaemonReloadIsNecessary()) return;
     startLongRunningTask();
-    UIDeviceActions::reloadPrefDaemonWithCompletion([this] {
-        stopLongRunningTask();
-        if (UIApplication::sharedApplication().applicationState() == UIApplicationStateBackground) closeIfNecessary();
-    });
+    UIDeviceActions::reloadPrefDaemonWithCompletion([this] { stopLongRunningTask(); });
 }
 
 void SWAppDelegate::closeIfNecessary() {

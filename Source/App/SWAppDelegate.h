@@ -61,7 +61,9 @@ public:
 
     // ---- long-running tasks: a counter under the delegate's lock; while it
     // is above 0 the idle timer is off. A stop without a start changes
-    // nothing.
+    // nothing. When the last task stops (the daemon's restart below or any
+    // other) while the application is in the background, closeIfNecessary
+    // runs on the main queue.
     void startLongRunningTask() override;
     void stopLongRunningTask() override;
     bool hasLongRunningTasks() const;

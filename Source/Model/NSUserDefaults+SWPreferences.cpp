@@ -254,8 +254,14 @@ void setCustomFiles(NSUserDefaults& defaults, const std::optional<std::vector<SW
     }
     PlistValue::Array dictionaries;
     dictionaries.reserve(customFiles->size());
-    for (const auto& entry : *customFiles) dictionaries.emplace_back(entry.toDictionary());
-    defaults.setObject(std::move(dictionaries), kCustomFilesKey);
+    // An entry whose path or patterns are not UTF-8 could not be stored:
+    // it is dropped, and the others are kept.
+    for (const auto& entry : *customFiles) {
+        PlistValue dictionary(entry.toDictionary());
+        if (dictionary.isWritable()) dictionaries.push_back(std::move(dictionary));
+    }
+    if (dictionaries.empty()) defaults.removeObjectForKey(kCustomFilesKey);
+    else defaults.setObject(std::move(dictionaries), kCustomFilesKey);
 }
 
 // ---- languages to remove ---------------------------------------------------------

@@ -53,7 +53,8 @@ bool isRealFolder(const std::string& path) {
 }
 
 std::optional<PlistValue::Dictionary> readInfo(const std::string& bundlePath) {
-    auto info = PlistValue::readFile(stringByAppendingPathComponent(bundlePath, "Info.plist"));
+    auto info = PlistValue::readFile(stringByAppendingPathComponent(bundlePath, "Info.plist"), nullptr,
+                                     SWFileKind::SmallPropertyList);
     if (!info || !info->isDictionary()) return std::nullopt;
     return std::move(info->dictionaryValue());
 }

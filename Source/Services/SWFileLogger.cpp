@@ -13,6 +13,7 @@
 #include "Foundation/NSCharacterSet.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSString.h"
+#include "Foundation/SWFileRead.h"
 #include "Foundation/SWSafePath.h"
 
 namespace {
@@ -83,7 +84,7 @@ OpenResult openLogForReading(int folder, const char* name, SWFileDescriptor& fd)
     if (!fd.valid()) return errno == ENOENT || errno == ELOOP ? OpenResult::Missing : OpenResult::Unreadable;
     struct stat st;
     if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return OpenResult::Unreadable;
-    if (st.st_nlink != 1 || st.st_uid != geteuid()) return OpenResult::Missing;
+    if (!SWIsOwnSoleName(st)) return OpenResult::Missing;
     return OpenResult::Opened;
 }
 

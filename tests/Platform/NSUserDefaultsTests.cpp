@@ -125,7 +125,9 @@ TEST_F(NSUserDefaultsTest, ConvertsValuesAsThePlatformDoes) {
     EXPECT_EQ(defaults.stringForKey("absent"), std::nullopt);
 }
 
-TEST_F(NSUserDefaultsTest, ADamagedFileReadsAsEmptyAndIsKeptUntilTheNextSynchronize) {
+// A damaged file is moved aside at the first read, so that no synchronize
+// writes over what it held.
+TEST_F(NSUserDefaultsTest, ADamagedFileReadsAsEmptyAndIsKeptAside) {
     std::string binary = PlistValue(PlistValue::Dictionary{{"theme", "Dark"}, {"list", PlistValue::Array{1, 2, 3}}})
                              .serialize(PlistValue::Format::Binary);
     std::string xml = PlistValue(PlistValue::Dictionary{{"theme", "Dark"}}).serialize(PlistValue::Format::XML);
@@ -141,19 +143,17 @@ TEST_F(NSUserDefaultsTest, ADamagedFileReadsAsEmptyAndIsKeptUntilTheNextSynchron
         SCOPED_TRACE(i);
         std::string file = dir / ("damaged" + std::to_string(i) + ".plist");
         SWTest::writeFile(file, damaged[i]);
-        {
-            NSUserDefaults defaults(file);
-            EXPECT_EQ(defaults.objectForKey("theme"), std::nullopt);
-            defaults.setObject("Light", "theme");
-            EXPECT_EQ(defaults.stringForKey("theme"), "Light");
-        }
-        EXPECT_EQ(SWTest::readFile(file), damaged[i]);
         NSUserDefaults defaults(file);
+        EXPECT_EQ(defaults.objectForKey("theme"), std::nullopt);
+        EXPECT_EQ(defaults.setAsideFile(), file + ".unreadable");
+        EXPECT_EQ(SWTest::readFile(file + ".unreadable"), damaged[i]);
         defaults.setObject("Light", "theme");
         ASSERT_TRUE(defaults.synchronize());
         auto written = PlistValue::readFile(file);
         ASSERT_TRUE(written);
         EXPECT_EQ(*written, PlistValue(PlistValue::Dictionary{{"theme", "Light"}}));
+        EXPECT_EQ(SWTest::readFile(file + ".unreadable"), damaged[i]);
+        EXPECT_EQ(NSUserDefaults(file).setAsideFile(), std::nullopt);
     }
 }
 
@@ -181,6 +181,51 @@ TEST_F(NSUserDefaultsTest, ReportsAFailedWrite) {
     defaults.setBool(true, "testMode");
     EXPECT_FALSE(defaults.synchronize());
     EXPECT_TRUE(defaults.boolForKey("testMode"));
+}
+
+// Names as the file system gives them need not be UTF-8. The reader refuses
+// such texts, so a writer that encoded them its own way (an overlong NUL as
+// U+0000, an overlong "/" as "/") would leave a file that no longer reads, or
+// one that says something else: they are never written, and the file
+// written before stays whole.
+TEST_F(NSUserDefaultsTest, TextsThatAreNotUTF8AreNeverWritten) {
+    using namespace std::string_literals;
+    const PlistValue::Dictionary stored = {{"testMode", true}, {"steps", PlistValue::Array{"safari"}}};
+    for (const std::string& name : {"Documents/\xC0\x80tail"s, "Documents/\xC0\xAFtail"s, "\xFF\xFE\xFD"s,
+                                    "a\0b"s, "\xED\xA0\x80"s, "cut \xE2\x82"s}) {
+        SCOPED_TRACE(::testing::PrintToString(name));
+        const std::string file = dir / "written.plist";
+        ASSERT_TRUE(PlistValue(stored).writeFile(file, PlistValue::Format::Binary));
+        const std::string before = SWTest::readFile(file);
+        for (const PlistValue& value :
+             {PlistValue(name), PlistValue(PlistValue::Array{PlistValue::Dictionary{{"path", name}}}),
+              PlistValue(PlistValue::Dictionary{{name, true}})}) {
+            for (auto format : {PlistValue::Format::Binary, PlistValue::Format::XML}) {
+                EXPECT_FALSE(PlistValue(PlistValue::Dictionary{{"entries", value}}).writeFile(file, format));
+                EXPECT_EQ(SWTest::readFile(file), before);
+            }
+        }
+
+        // The defaults keep what they can store: every other setting stays.
+        const std::string prefs = dir / "prefs.plist";
+        SWTest::writeFile(prefs, before);
+        {
+            NSUserDefaults defaults(prefs);
+            defaults.setObject(PlistValue::Array{PlistValue::Dictionary{{"path", name}}}, "customFiles");
+            defaults.setObject(true, name);
+            defaults.setBool(false, "warningPopups");
+            EXPECT_TRUE(defaults.synchronize());
+        }
+        auto read = PlistValue::readFile(prefs);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->objectForKey("customFiles"), nullptr);
+        auto holds = [&](const char* key, const PlistValue& value) {
+            return read->objectForKey(key) && *read->objectForKey(key) == value;
+        };
+        EXPECT_TRUE(holds("testMode", true));
+        EXPECT_TRUE(holds("steps", PlistValue::Array{"safari"}));
+        EXPECT_TRUE(holds("warningPopups", false));
+    }
 }
 
 TEST_F(NSUserDefaultsTest, IsSafeToUseFromManyThreads) {

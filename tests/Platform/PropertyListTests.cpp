@@ -84,6 +84,12 @@ TEST(PropertyList, ReadsOnlyRegularFilesOfBoundedSizeWithoutBlocking) {
         EXPECT_FALSE(PlistValue::readFile(dir / name, &error).has_value());
         EXPECT_FALSE(error.empty());
     }
+    // Lists whose honest size is small are read with a lower limit.
+    const size_t small = SWFileReadLimit(SWFileKind::SmallPropertyList);
+    EXPECT_LE(small, 8u << 20);
+    SWTest::writeFile(dir / "padded.plist", SWHostilePlist::paddedSharedTextArray("AppleLanguages", 16, 2, small + 1));
+    EXPECT_TRUE(PlistValue::readFile(dir / "padded.plist").has_value());
+    EXPECT_FALSE(PlistValue::readFile(dir / "padded.plist", nullptr, SWFileKind::SmallPropertyList).has_value());
 }
 
 // A binary list of the given objects (marker and contents each), with
@@ -155,6 +161,10 @@ TEST(PropertyList, ListsThatExpandFarBeyondTheirSizeAreRefused) {
              {"a 32 KiB text referenced 8,192 times", SWHostilePlist::sharedTextArray("AppleLanguages", 32768, 8192)},
              {"4,096 keys that are one 16 KiB text",
               SWHostilePlist::sharedKeyDictionary("AppleLanguages", 16384, 4096)},
+             // As large as the reader takes, so that a budget of a multiple
+             // of its size alone would let it build over a gigabyte.
+             {"20 MiB: a 1 MiB text referenced 1,250 times, padded",
+              SWHostilePlist::paddedSharedTextArray("AppleLanguages", 1 << 20, 1250, 20 << 20)},
          }) {
         std::string error;
         EXPECT_FALSE(PlistValue::parse(c.bytes, &error).has_value()) << c.what;

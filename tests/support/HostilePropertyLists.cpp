@@ -72,6 +72,21 @@ std::string sharedTextArray(const std::string& key, size_t textBytes, size_t ref
     return underKey(key, array, textBytes);
 }
 
+std::string paddedSharedTextArray(const std::string& key, size_t textBytes, size_t references, size_t fileBytes) {
+    std::string array;
+    appendMarker(array, 0xA0, references);
+    array.append(references, '\x03');
+    std::vector<std::string> objects = {"\xD1\x01\x02", asciiText(key), array, asciiText(std::string(textBytes, 'a'))};
+    size_t size = 8 + 32;
+    for (const auto& object : objects) size += object.size() + 4;
+    // The padding's marker, count and offset take 10 bytes.
+    std::string padding;
+    appendMarker(padding, 0x40, fileBytes > size + 10 ? fileBytes - size - 10 : 0);
+    padding.resize(padding.size() + (fileBytes > size + 10 ? fileBytes - size - 10 : 0), '\0');
+    objects.push_back(std::move(padding));
+    return binaryList(objects);
+}
+
 std::string sharedKeyDictionary(const std::string& key, size_t textBytes, size_t entries) {
     std::string dictionary;
     appendMarker(dictionary, 0xD0, entries);

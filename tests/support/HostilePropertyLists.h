@@ -15,6 +15,10 @@ std::string deeplyNestedXML(const std::string& key, size_t depth);
 // of textBytes bytes.
 std::string sharedTextArray(const std::string& key, size_t textBytes, size_t references);
 
+// The same, padded to fileBytes with a data object that nothing refers to:
+// a file as large as the reader takes, expanding many times over.
+std::string paddedSharedTextArray(const std::string& key, size_t textBytes, size_t references, size_t fileBytes);
+
 // Binary: under key, a dictionary of `entries` entries whose every key and
 // every value are the same ASCII text of textBytes bytes.
 std::string sharedKeyDictionary(const std::string& key, size_t textBytes, size_t entries);

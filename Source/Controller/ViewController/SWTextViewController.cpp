@@ -22,6 +22,10 @@ namespace {
 // Seconds the search view takes to slide over the navigation bar or away.
 constexpr double kSearchSlideDuration = 0.3;
 
+// The files shown are the process's own logs, taken as the logger takes
+// them: of this user alone and with no other name.
+constexpr SWFileOwnership kShownFiles = SWFileOwnership::OwnSoleName;
+
 // The bytes of a UTF-8 sequence by its first byte; 0 for a byte that
 // starts none.
 size_t sequenceLength(unsigned char lead) {
@@ -38,7 +42,7 @@ std::shared_ptr<SWTextViewController> SWTextViewController::textViewControllerWi
                                                                                            bool preview,
                                                                                            const std::string& title) {
     // The file's attributes, read as the viewer will read the file itself.
-    auto probe = SWReadRegularFilePrefix(filePath, 0);
+    auto probe = SWReadRegularFilePrefix(filePath, 0, kShownFiles);
     if (!probe) return nullptr;
     return std::make_shared<SWTextViewController>(filePath, preview, title, probe->fileSize);
 }
@@ -125,7 +129,7 @@ void SWTextViewController::loadView() {
     if (!automaticSearch_) text.setScrollAutoRefreshDelay(0);
 
     // The preview: the file's first bytes, read as every outside file is.
-    auto preview = SWReadRegularFilePrefix(filePath_, kPreviewBytes);
+    auto preview = SWReadRegularFilePrefix(filePath_, kPreviewBytes, kShownFiles);
     const std::string bytes = preview ? preview->bytes : std::string();
     if (bytes.size() < kPreviewBytes) showPreview_ = false;
     // A preview that ends inside a character shows nothing until the whole
@@ -200,7 +204,7 @@ void SWTextViewController::loadWholeFile() {
     const std::string path = filePath_;
     const size_t limit = maximumTextBytes_;
     dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_HIGH, 0), [weak, path, limit] {
-        auto file = SWReadRegularFilePrefix(path, limit);
+        auto file = SWReadRegularFilePrefix(path, limit, kShownFiles);
         const bool cut = file && file->cut;
         std::string text = file ? displayText(std::move(file->bytes), cut) : std::string();
         dispatch_async(dispatch_get_main_queue(), [weak, text = std::move(text), cut]() mutable {

@@ -10,9 +10,12 @@
 // The file usually lies in a folder the mobile user writes, and the viewer
 // runs as root, so it reads the file the way every outside file is read
 // (SWFileRead.h: no blocking open, a regular file only, no link of another
-// user's on the way) and never more than kMaximumTextBytes of it: a longer
-// file is cut there, at a character boundary, and the viewer says so below
-// the text. A file that is not UTF-8 shows an empty text.
+// user's on the way), only when it is the process's own with no other name,
+// as the logger keeps it (a second name the mobile user made there for a file
+// only root may read, or a file of theirs, is no log: there is no viewer),
+// and never more than kMaximumTextBytes of it: a longer file is cut there, at
+// a character boundary, and the viewer says so below the text. A file that is
+// not UTF-8 shows an empty text.
 //
 // Lifetimes: made for one showing with textViewControllerWithFilePath and
 // held by the navigation controller it presents itself in. The background

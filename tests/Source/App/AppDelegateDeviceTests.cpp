@@ -2,7 +2,8 @@
 // once-only URL guard, the long-running task counter with the idle timer,
 // going to the background with and without a long-running task (from
 // Foundation 1140.11 the preferences daemon's restart keeps the application
-// alive until it ends; below, it exits at once), and the preference link,
+// alive until it ends; below, it exits at once; the end of the last task
+// there ends it too), and the preference link,
 // which must never let the mobile user's files lead root elsewhere.
 //
 // Going to the background is for good, and the launch starts the ad
@@ -198,10 +199,18 @@ void backgroundWithoutTasks() {
     b.finish();
 }
 
-void backgroundWithATask() {
+// A cleaning run, say, started before the application goes to the
+// background or while it is there (the run screen still being presented),
+// and ending after the preferences daemon's restart: the application keeps
+// running while it lasts and ends when it ends.
+void backgroundWithATask(bool startedInBackground) {
     Background b;
-    b.delegate.startLongRunningTask();  // a cleaning run, say
+    if (!startedInBackground) b.delegate.startLongRunningTask();
     b.application.enterBackground();
+    if (startedInBackground) {
+        if (!iOS8OrLater()) b.finish();  // ended at once: nothing was running
+        b.delegate.startLongRunningTask();
+    }
     b.check(b.terminations == 0, "ended while a long-running task ran");
     b.check(b.application.backgroundTaskCount() == 1, "not running in the background");
     if (iOS8OrLater()) {
@@ -211,10 +220,10 @@ void backgroundWithATask() {
     }
     b.check(b.terminations == 0, "ended while a long-running task ran");
     b.check(b.application.backgroundTaskCount() == 1, "the background task went");
-    // The end of another task does not look again.
+    // The end of the last task ends the application.
     b.delegate.stopLongRunningTask();
-    SWTest::pumpMainRunLoop();
-    b.check(b.terminations == 0, "the end of another task ended the application");
+    b.check(SWTest::runMainRunLoopUntil([&] { return b.terminations > 0; }), "kept running after the last task ended");
+    b.check(b.terminations == 1, "ended more than once");
     b.finish();
 }
 
@@ -223,9 +232,12 @@ TEST(SWAppDelegateDeathTest, GoingToTheBackgroundWithoutATaskEndsAfterTheDaemonR
     EXPECT_EXIT(backgroundWithoutTasks(), testing::ExitedWithCode(0), "");
 }
 
-TEST(SWAppDelegateDeathTest, GoingToTheBackgroundWithATaskKeepsRunning) {
+TEST(SWAppDelegateDeathTest, GoingToTheBackgroundWithATaskKeepsRunningUntilItEnds) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(backgroundWithATask(), testing::ExitedWithCode(0), "");
+    for (bool startedInBackground : {false, true}) {
+        SCOPED_TRACE(startedInBackground ? "started in the background" : "started before");
+        EXPECT_EXIT(backgroundWithATask(startedInBackground), testing::ExitedWithCode(0), "");
+    }
 }
 
 class PreferenceLink : public ::testing::Test {

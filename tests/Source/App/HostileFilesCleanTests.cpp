@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 #include "DeviceImage.h"
 #include "DeviceTools.h"
@@ -175,7 +176,13 @@ TEST(HostileFilesClean, PrintSettingsAnswersAsWithADamagedFile) {
     auto damaged = SWTest::runProcess({kExecutable, "-printsettings"}, "", kTimeLimit);
     ASSERT_EQ(damaged.status, 0) << damaged.err;
     constexpr long kGuardKilobytes = 256 * 1024;
-    for (const auto& shape : kShapes) {
+    std::vector<Shape> shapes(std::begin(kShapes), std::end(kShapes));
+    // As large as a property list may be: a budget of a multiple of the
+    // file's size alone would let it expand past a gigabyte.
+    shapes.push_back({"20 MiB: a 1 MiB text referenced 1,250 times, padded", [](const std::string& key) {
+                          return SWHostilePlist::paddedSharedTextArray(key, 1 << 20, 1250, 20 << 20);
+                      }});
+    for (const auto& shape : shapes) {
         SCOPED_TRACE(shape.name);
         writing(shape.bytes(kLanguagesKey))(path);
         auto result = SWTest::runProcess({kExecutable, "-printsettings"}, "", kPrintTimeLimit);

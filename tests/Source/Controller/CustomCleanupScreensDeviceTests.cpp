@@ -30,6 +30,7 @@
 #include "Model/NSUserDefaults+SWPreferences.h"
 #include "Model/SWAppList.h"
 #include "Services/SWImageCache.h"
+#include "Services/SWLocalizationManager.h"
 #include "TestSupport.h"
 #include "UIKit/UIScreen.h"
 #include "View/Theming/UIColor+SWColorScheme.h"
@@ -532,6 +533,42 @@ TEST_F(TreeBrowser, APickReachesTheEditorAsPathAndType) {
     advance(1);
     EXPECT_FALSE(browser->presentingViewController());
     EXPECT_EQ(editor->filePath(), kFixture + "/zeta.txt");
+}
+
+// A folder whose name is no UTF-8 ("\xC0\x80", shown as two replacement
+// characters) cannot be kept in the settings: picking it says so over the
+// browser and changes nothing, and the settings stored before stay as they
+// are (test mode and the chosen steps with them).
+TEST_F(TreeBrowser, APickThatIsNoTextIsRefusedWithAMessage) {
+    const std::string odd = kFixture + "/\xC0\x80tail";
+    ASSERT_EQ(mkdir(odd.c_str(), 0755), 0);
+    NSUserDefaults& defaults = NSUserDefaults::standardUserDefaults();
+    const bool testMode = settings.testMode();
+    settings.setTestMode(true);
+    ASSERT_TRUE(defaults.synchronize());
+    showEditor(std::nullopt);
+    editor->setFilePath(kFixture + "/beta");
+    editor->openTreeView();
+    advance(1);
+    browser->selectFilePath(odd, NSFileTypeDirectory);
+    advance(1);
+    auto alert = SWUITestDriver::visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message, SWLocalizedString("PATHNOTTEXTMSG"));
+    EXPECT_TRUE(browser->presentingViewController()) << "the browser stays for another pick";
+    ASSERT_TRUE(SWUITestDriver::pressAlertButton(alert->buttons.front()));
+    advance(1);
+    EXPECT_EQ(editor->filePath(), kFixture + "/beta");
+    browser->dismissViewControllerAnimated(false);
+    advance(1);
+    editor->apply();
+    advance(1);
+    EXPECT_EQ(pathsOf(settings.customFiles()), std::vector<std::string>{kFixture + "/beta"});
+    ASSERT_TRUE(defaults.synchronize());
+    auto stored = PlistValue::readFile(NSUserDefaults::standardUserDefaultsPath());
+    ASSERT_TRUE(stored) << "the stored settings no longer read";
+    EXPECT_EQ(*stored->objectForKey("testMode"), PlistValue(true));
+    settings.setTestMode(testMode);
 }
 
 TEST(CustomCleanupScreensMade, WithoutTheirCollaboratorsAreProgrammingErrors) {

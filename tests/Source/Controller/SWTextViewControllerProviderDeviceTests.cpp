@@ -1,7 +1,8 @@
 // The log viewer's provider inside a device: the viewer on the real log
 // path for both types, the no-file alert for an unknown type and for a log
 // that is missing or is something the mobile user put in its place (a
-// FIFO, a link to a file of root's), without ever waiting.
+// FIFO, a link or a second name of a file of root's, a file of theirs),
+// without ever waiting.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,6 +95,19 @@ TEST_F(ProviderTest, SaysThereIsNoFileInsteadOfShowingWhatIsNoLog) {
              ASSERT_EQ(lchown(log.c_str(), kMobile, kMobile), 0);
          },
          SWTextViewControllerTypeLog},
+        {"a second name the mobile user made for a file of root's",
+         [&] {
+             SWTest::writeFile("/private/var/root/secret.txt", "root only");
+             ASSERT_EQ(chmod("/private/var/root/secret.txt", 0600), 0);
+             ASSERT_EQ(link("/private/var/root/secret.txt", log.c_str()), 0);
+         },
+         SWTextViewControllerTypeLog},
+        {"a file of the mobile user's",
+         [&] {
+             SWTest::writeFile(log, "not the last run's log");
+             ASSERT_EQ(chown(log.c_str(), kMobile, kMobile), 0);
+         },
+         SWTextViewControllerTypeCleanupLog},
         {"an unknown type", [&] { SWTest::writeFile(log, "a log"); }, 3},
     };
     for (const auto& c : cases) {

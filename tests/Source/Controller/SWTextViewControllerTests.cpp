@@ -319,6 +319,23 @@ TEST_F(TextViewerTest, WhatIsNoRegularFileGivesNoViewerAndNoWait) {
     }
 }
 
+// The log becomes a second name of another file after the viewer was made:
+// neither the preview nor the whole file shows any of it.
+TEST_F(TextViewerTest, AFileThatGainedASecondNameIsNotShown) {
+    SWTest::writeFile(dir / "log", "the log\n");
+    SWTest::writeFile(dir / "secret", logOfSize(2 * SWTextViewController::kPreviewBytes));
+    auto viewer = SWTextViewController::textViewControllerWithFilePath(dir / "log", true, "Log");
+    ASSERT_TRUE(viewer);
+    ASSERT_EQ(::unlink((dir / "log").c_str()), 0);
+    ASSERT_EQ(::link((dir / "secret").c_str(), (dir / "log").c_str()), 0);
+    viewer->presentOnViewController(*root);
+    advance(1);
+    EXPECT_TRUE(viewer->textView().text().empty());
+    viewer->loadWholeFile();
+    ASSERT_TRUE(waitForWholeFile(*viewer));
+    EXPECT_TRUE(viewer->textView().text().empty());
+}
+
 TEST_F(TextViewerTest, ClosingDismissesTheViewerOrTheWholeChain) {
     SWTest::writeFile(dir / "log", logOfSize(100));
     for (bool hierarchy : {false, true}) {

@@ -7,9 +7,11 @@
 #include "Dispatch/Dispatch.h"
 #include "Foundation/NSException.h"
 #include "Foundation/NSFileTypeNames.h"
+#include "Foundation/NSString.h"
 #include "Model/NSUserDefaults+SWPreferences.h"
 #include "Services/SWLocalizationManager.h"
 #include "UIKit/UINavigationController.h"
+#include "View/Alerts/SWAlertController+SWPresets.h"
 #include "View/Table/SWTableView.h"
 
 namespace {
@@ -278,6 +280,14 @@ void SWCustomCleanupDetailViewController::openTreeView() {
 
 void SWCustomCleanupDetailViewController::didSelectFilePath(SWTreeNavigationController& browser, const std::string& path,
                                                             const std::string& fileType) {
+    // The settings store texts only: a name the file system gives in other
+    // bytes could not be stored as it is, and is not taken.
+    if (!NSString::isValidUTF8(path)) {
+        auto alert = SWAlertControllerSWPresets::okAlertWithHandler(nullptr);
+        alert->setMessage(SWLocalizedString("PATHNOTTEXTMSG"));
+        alert->showInViewController(&browser);
+        return;
+    }
     setFilePath(path);
     isFolder_ = fileType == NSFileTypeDirectory;
     updateTableSectionsAnimated(false);

@@ -88,7 +88,8 @@ public:
     void scrollTableToVisibleIndexPath(const NSIndexPath& indexPath);
     void dismissKeyboard();
 
-    // ---- the browser's answer
+    // ---- the browser's answer; a path that is not UTF-8 is refused with
+    // an alert over the browser, which stays
     void didSelectFilePath(SWTreeNavigationController& treeNavigationController, const std::string& filePath,
                            const std::string& fileType) override;
 
