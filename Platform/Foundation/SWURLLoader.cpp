@@ -197,12 +197,14 @@ std::optional<SWURLResponse> load(const NSURLRequest& request, std::optional<NSE
     if (!request.URL) return fail(NSURLErrorBadURL, "bad URL");
     if (request.URL->scheme().value_or("") != "https" && request.URL->scheme().value_or("") != "HTTPS")
         return fail(NSURLErrorUnsupportedURL, "unsupported URL");
-    // curl and the TLS library are set up, and the exit handler that takes
-    // loads out of them registered, before any load is admitted: a first
-    // load must not set them up while the process is already exiting.
-    Share& shared = share();
+    // A load is admitted before it touches curl: once loads are stopped for
+    // the exit, a first load must not set curl and the TLS library up again
+    // (their exit-time clean-up may have run already). An admitted load sets
+    // them up, and registers the exit handler that takes loads out of them,
+    // while the exit waits for it.
     InFlightLoad counted;
     if (!counted.admitted()) return fail(NSURLErrorCancelled, "cancelled: the application is exiting");
+    Share& shared = share();
     CURL* curl = curl_easy_init();
     if (!curl) return fail(NSURLErrorNetworkConnectionLost, "cannot start a load");
     Body body;

@@ -65,7 +65,8 @@ std::optional<SWURLResponse> load(const NSURLRequest& request, std::optional<NSE
 // clean-up must not run under a load that is still inside it. Runs by
 // itself from an exit handler once the first load has started; call it
 // earlier to have every worker out of the loader before the process's
-// objects are torn down.
+// objects are torn down. A load asked for afterwards is refused before it
+// touches curl.
 void stopLoadsForExit();
 
 // Tests trust their own certificate authority (a PEM file) in place of the

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -17,8 +19,24 @@
 #include <stdexcept>
 
 #include "Foundation/NSFileManager.h"
+#include "Foundation/SWURLLoader.h"
 
 extern char** environ;
+
+namespace {
+
+// A test program that returns from main leaves worker threads behind, and
+// one of them may be about to start a load (a launch's update check): once
+// the tests are over, loads are stopped before the exit tears the TLS
+// library down, as the application does when it closes.
+class StopLoadsAtTheEnd : public testing::Environment {
+public:
+    void TearDown() override { SWURLLoader::stopLoadsForExit(); }
+};
+
+[[maybe_unused]] testing::Environment* const gStopLoads = testing::AddGlobalTestEnvironment(new StopLoadsAtTheEnd);
+
+}  // namespace
 
 namespace SWTest {
 
