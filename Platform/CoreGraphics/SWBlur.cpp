@@ -115,7 +115,34 @@ void blurImage(cairo_surface_t* image, double sigma) {
     cairo_surface_mark_dirty(image);
 }
 
-void fillWithBlurredBackdrop(cairo_t* cr, CGRect rect, CGFloat cornerRadius, CGFloat sigma) {
+void saturateImage(cairo_surface_t* image, double factor) {
+    if (!image || cairo_surface_get_type(image) != CAIRO_SURFACE_TYPE_IMAGE || factor == 1) return;
+    if (cairo_image_surface_get_format(image) != CAIRO_FORMAT_ARGB32 && cairo_image_surface_get_format(image) != CAIRO_FORMAT_RGB24)
+        return;
+    cairo_surface_flush(image);
+    const bool opaque = cairo_image_surface_get_format(image) == CAIRO_FORMAT_RGB24;
+    auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(image));
+    const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+    const int stride = cairo_image_surface_get_stride(image) / 4;
+    // In fixed point (1/256): the factor, and below the luminance weights
+    // (Rec. 709).
+    const int k = static_cast<int>(std::lround(factor * 256));
+    for (int y = 0; y < h; ++y) {
+        uint32_t* row = data + static_cast<ptrdiff_t>(y) * stride;
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = row[x];
+            const int a = opaque ? 255 : static_cast<int>(p >> 24);
+            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            const int grey = (54 * r + 183 * g + 19 * b) >> 8;
+            // Premultiplied: a channel stays within 0..alpha.
+            auto move = [&](int c) { return static_cast<uint32_t>(std::clamp(grey + ((c - grey) * k >> 8), 0, a)); };
+            row[x] = (p & 0xFF000000u) | move(r) << 16 | move(g) << 8 | move(b);
+        }
+    }
+    cairo_surface_mark_dirty(image);
+}
+
+void fillWithBlurredBackdrop(cairo_t* cr, CGRect rect, CGFloat cornerRadius, CGFloat sigma, CGFloat saturation) {
     cairo_surface_t* target = cairo_get_target(cr);
     if (!target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE || rect.size.width <= 0 || rect.size.height <= 0) return;
     cairo_surface_flush(target);
@@ -134,6 +161,7 @@ void fillWithBlurredBackdrop(cairo_t* cr, CGRect rect, CGFloat cornerRadius, CGF
     const int f = reductionFor(sigmaPixels);
     cairo_surface_t* small = blurredCopy(target, px, py, qx - px, qy - py, sigmaPixels, f);
     if (!small) return;
+    saturateImage(small, saturation);
     cairo_save(cr);
     cairo_new_path(cr);
     const double r = std::min<double>(cornerRadius, std::min(rect.size.width, rect.size.height) / 2);

@@ -17,8 +17,13 @@ void blurImage(cairo_surface_t* image, double sigma);
 
 // Fills the rounded rectangle (user space) with the pixels of cr's target
 // surface under it, blurred by sigma points: what lies behind, seen through
-// frosted glass. Nothing unless the target is an image surface.
-void fillWithBlurredBackdrop(cairo_t* cr, CGRect rect, CGFloat cornerRadius, CGFloat sigma);
+// frosted glass, its colours saturated by the factor (1 leaves them; 0
+// greys them). Nothing unless the target is an image surface.
+void fillWithBlurredBackdrop(cairo_t* cr, CGRect rect, CGFloat cornerRadius, CGFloat sigma, CGFloat saturation = 1);
+
+// Moves each pixel of an ARGB32 image surface away from (factor above 1) or
+// towards (below 1) its grey of the same luminance.
+void saturateImage(cairo_surface_t* image, double factor);
 
 // Paints the current source through the group surface of the pattern (as
 // cairo_pop_group made it) as a mask, blurred by sigma points and moved by

@@ -23,7 +23,7 @@ struct SWLayerRenderer {
         cairo_t* cr = context.cairo();
         CGSize size = shown.bounds_.size;
         CGRect area = CGRectMake(0, 0, size.width, size.height);
-        if (shown.backdropBlurRadius_ > 0) SWBlur::fillWithBlurredBackdrop(cr, area, shown.cornerRadius_, shown.backdropBlurRadius_);
+        if (shown.backdropBlurRadius_ > 0) SWBlur::fillWithBlurredBackdrop(cr, area, shown.cornerRadius_, shown.backdropBlurRadius_, shown.backdropSaturation_);
         if (shown.backgroundColor_ && shown.backgroundColor_->alpha() > 0) {
             const CGColor& c = *shown.backgroundColor_;
             roundedRect(cr, area, shown.cornerRadius_);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <mutex>
 #include <unordered_set>
@@ -73,6 +74,7 @@ CALayer::CALayer(const CALayer& other)
       shadowOffset_(other.shadowOffset_),
       shadowRadius_(other.shadowRadius_),
       backdropBlurRadius_(other.backdropBlurRadius_),
+      backdropSaturation_(other.backdropSaturation_),
       shouldRasterize_(other.shouldRasterize_),
       rasterizationScale_(other.rasterizationScale_),
       drawsAsynchronously_(other.drawsAsynchronously_),
@@ -243,6 +245,11 @@ void CALayer::setShadowRadius(CGFloat radius) {
 
 void CALayer::setBackdropBlurRadius(CGFloat radius) {
     backdropBlurRadius_ = std::max(0.0, radius);
+    changed();
+}
+
+void CALayer::setBackdropSaturation(CGFloat factor) {
+    backdropSaturation_ = std::isfinite(factor) ? std::clamp(factor, 0.0, 4.0) : 1.0;
     changed();
 }
 

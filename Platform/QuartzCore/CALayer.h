@@ -106,6 +106,10 @@ public:
     // the device).
     CGFloat backdropBlurRadius() const { return backdropBlurRadius_; }
     void setBackdropBlurRadius(CGFloat radius);
+    // How strongly the blurred backdrop's colours are saturated (1: as they
+    // are; the bars from iOS 7 take 1.8, so soft colour shows through).
+    CGFloat backdropSaturation() const { return backdropSaturation_; }
+    void setBackdropSaturation(CGFloat factor);
     // Kept for the callers that set them; every layer is drawn the same way.
     bool shouldRasterize() const { return shouldRasterize_; }
     void setShouldRasterize(bool rasterize) { shouldRasterize_ = rasterize; }
@@ -217,6 +221,7 @@ private:
     CGSize shadowOffset_{0, -3};
     CGFloat shadowRadius_ = 3;
     CGFloat backdropBlurRadius_ = 0;
+    CGFloat backdropSaturation_ = 1;
     bool shouldRasterize_ = false;
     CGFloat rasterizationScale_ = 1;
     bool drawsAsynchronously_ = false;

@@ -16,6 +16,7 @@
 #include "UIKit/UIScreen.h"
 #include "UIKit/UIScrollView.h"
 #include "UIKit/UITableViewCell.h"
+#include "UIKit/UIToolbar.h"
 #include "UIKit/UITouch.h"
 #include "UIKit/UITraitCollection.h"
 #include "UIKit/UIWindow.h"
@@ -36,6 +37,7 @@ constexpr int kKeyboardCurve = 7;
 // The keyboard's ground, also laid behind input views of their own (a
 // picker draws none); an accessory view keeps what is behind it.
 const UIColor kKeyboardGround(209 / 255.0, 213 / 255.0, 219 / 255.0, 1);
+const UIColor kDarkKeyboardGround(0.08, 0.08, 0.08, 0.85);
 
 PlistValue rectValue(CGRect r) {
     return PlistValue(PlistValue::Array{r.origin.x, r.origin.y, r.size.width, r.size.height});
@@ -64,6 +66,8 @@ public:
         auto* view = dynamic_cast<UIView*>(&responder);
         dark_ = appearance == UIKeyboardAppearanceDark ||
                 (appearance == UIKeyboardAppearanceDefault && view && view->traitCollection().userInterfaceStyle == UIUserInterfaceStyleDark);
+        // The dark ground is see-through, blurred like the bars.
+        SWSetBarBackdrop(*this, dark_ ? kDarkKeyboardGround : kKeyboardGround);
         setNeedsDisplay();
     }
 
@@ -205,7 +209,7 @@ public:
         // The device's colours: light keys on a light grey ground, or grey
         // keys on a dark translucent ground; function keys a shade darker,
         // a key's shadow one point below it.
-        const UIColor ground = dark_ ? UIColor(0.08, 0.08, 0.08, 0.92) : kKeyboardGround;
+        const UIColor ground = dark_ ? kDarkKeyboardGround : kKeyboardGround;
         const UIColor letterKey = dark_ ? UIColor(0.35, 0.35, 0.35, 1) : UIColor::whiteColor();
         const UIColor functionKey = dark_ ? UIColor(0.21, 0.21, 0.21, 1) : UIColor(172 / 255.0, 179 / 255.0, 188 / 255.0, 1);
         const UIColor shadow = dark_ ? UIColor(0, 0, 0, 0.6) : UIColor(136 / 255.0, 138 / 255.0, 142 / 255.0, 1);

@@ -121,7 +121,9 @@ void UINavigationBar::updateBackdrop() {
         return;
     }
     backdrop_->setHidden(false);
-    backdrop_->setBackgroundColor(SWBarFillColor(barStyle_, barTintColor_, isTranslucent()));
+    const UIColor fill = SWBarFillColor(barStyle_, barTintColor_, isTranslucent());
+    backdrop_->setBackgroundColor(fill);
+    SWSetBarBackdrop(*backdrop_, fill);
     backdrop_->setFrame(CGRectMake(0, -backgroundExtension_, b.size.width, b.size.height - 0.5 + backgroundExtension_));
 }
 

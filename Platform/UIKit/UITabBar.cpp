@@ -209,6 +209,7 @@ void UITabBar::refresh() {
 
 void UITabBar::setBarStyle(UIBarStyle style) {
     barStyle_ = style;
+    updateBackdrop();
     setNeedsDisplay();
 }
 
@@ -216,12 +217,14 @@ bool UITabBar::isTranslucent() const { return modernLook() && translucent_.value
 
 void UITabBar::setTranslucent(bool translucent) {
     translucent_ = translucent;
+    updateBackdrop();
     setNeedsDisplay();
     if (superview()) superview()->setNeedsLayout();
 }
 
 void UITabBar::setBarTintColor(std::optional<UIColor> color) {
     barTintColor_ = color;
+    updateBackdrop();
     setNeedsDisplay();
 }
 
@@ -273,7 +276,12 @@ void UITabBar::setCenter(CGPoint center) {
 
 CGSize UITabBar::sizeThatFits(CGSize size) const { return {size.width > 0 ? size.width : bounds().size.width, kBarHeight}; }
 
+void UITabBar::updateBackdrop() {
+    SWSetBarBackdrop(*this, modernLook() ? SWBarFillColor(barStyle_, barTintColor_, isTranslucent()) : UIColor(0, 1));
+}
+
 void UITabBar::layoutSubviews() {
+    updateBackdrop();
     CGRect b = bounds();
     size_t n = itemViews_.size();
     if (n == 0) return;

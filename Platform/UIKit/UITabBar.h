@@ -75,6 +75,7 @@ public:
 private:
     void frameChanged();
     void refresh();
+    void updateBackdrop();
 
     std::vector<std::shared_ptr<UITabBarItem>> items_;
     std::vector<std::shared_ptr<UIView>> itemViews_;

@@ -2,12 +2,20 @@
 
 #include <cmath>
 
+#include "QuartzCore/CALayer.h"
+#include "UIKit/SWLook.h"
 #include "UIKit/UIGraphics.h"
 
 namespace {
 constexpr CGFloat kBarHeight = 44;
 constexpr CGFloat kMargin = 16;
 constexpr CGFloat kGap = 10;
+// The blur under the bars: a deviation of 10 points spreads what lies
+// behind over 20 to 30 points, as the device's bars do, and its colours
+// are saturated by 1.8 before the wash.
+constexpr CGFloat kBarBlurDeviation = 10;
+constexpr CGFloat kBarBlurSaturation = 1.8;
+constexpr CGFloat kBlurredBarWash = 0.85;
 }  // namespace
 
 UIToolbar::UIToolbar(CGRect frame) : UIView(frame) { setOpaque(false); }
@@ -27,22 +35,28 @@ void UIToolbar::setItems(std::vector<std::shared_ptr<UIBarButtonItem>> items, bo
 
 void UIToolbar::setBarStyle(UIBarStyle style) {
     barStyle_ = style;
+    updateBackdrop();
     setNeedsDisplay();
 }
 
 void UIToolbar::setBarTintColor(std::optional<UIColor> color) {
     barTintColor_ = color;
+    updateBackdrop();
     setNeedsDisplay();
 }
 
 void UIToolbar::setTranslucent(bool translucent) {
     translucent_ = translucent;
+    updateBackdrop();
     setNeedsDisplay();
 }
 
 CGSize UIToolbar::sizeThatFits(CGSize size) const { return {size.width > 0 ? size.width : bounds().size.width, kBarHeight}; }
 
+void UIToolbar::updateBackdrop() { SWSetBarBackdrop(*this, SWBarFillColor(barStyle_, barTintColor_, translucent_)); }
+
 void UIToolbar::layoutSubviews() {
+    updateBackdrop();
     CGRect b = bounds();
     // The natural widths first; what is left goes to the flexible spaces.
     std::vector<CGFloat> widths;
@@ -81,8 +95,18 @@ void UIToolbar::layoutSubviews() {
 
 UIColor SWBarFillColor(UIBarStyle style, const std::optional<UIColor>& barTint, bool translucent) {
     UIColor fill = barTint.value_or(style == UIBarStyleBlack ? UIColor(0.09, 1) : UIColor(0.97, 1));
-    if (translucent && !barTint) fill = fill.colorWithAlphaComponent(0.92);
+    // Over the blur a lighter wash lets the backdrop's colour through.
+    if (translucent && !barTint) fill = fill.colorWithAlphaComponent(SWDrawsOlderLook() ? 0.92 : kBlurredBarWash);
     return fill;
+}
+
+void SWSetBarBackdrop(UIView& bar, const UIColor& fill) {
+    const bool blurred = !SWDrawsOlderLook() && fill.alpha() > 0 && fill.alpha() < 1;
+    CALayer* layer = bar.layer();
+    const CGFloat radius = blurred ? kBarBlurDeviation : 0, saturation = blurred ? kBarBlurSaturation : 1;
+    // Only a change marks the layer, so that layout can ask every pass.
+    if (layer->backdropBlurRadius() != radius) layer->setBackdropBlurRadius(radius);
+    if (layer->backdropSaturation() != saturation) layer->setBackdropSaturation(saturation);
 }
 
 void UIToolbar::drawRect(CGRect) {

@@ -21,6 +21,10 @@ enum UIBarStyle : int {
 // tint, else light or black by style, a little see-through when
 // translucent and not tinted.
 UIColor SWBarFillColor(UIBarStyle style, const std::optional<UIColor>& barTint, bool translucent);
+// From iOS 7 a bar whose fill is see-through blurs and saturates what lies
+// behind it (the view's layer backdrop), so that only soft colour shows
+// through; an opaque or clear fill, and the older bars, blur nothing.
+void SWSetBarBackdrop(UIView& bar, const UIColor& fill);
 
 class UIToolbar : public UIView {
 public:
@@ -40,6 +44,8 @@ public:
     void drawRect(CGRect rect) override;
 
 private:
+    void updateBackdrop();
+
     std::vector<std::shared_ptr<UIBarButtonItem>> items_;
     std::vector<std::shared_ptr<UIView>> itemViews_;
     UIBarStyle barStyle_ = UIBarStyleDefault;

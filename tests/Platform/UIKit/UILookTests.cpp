@@ -4,6 +4,7 @@
 // panel, and the window drawn at its own pixel scale.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "CoreGraphics/SWBlur.h"
@@ -18,7 +19,10 @@
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UILabel.h"
+#include "UIKit/UINavigationBar.h"
+#include "UIKit/UITabBar.h"
 #include "UIKit/UITextField.h"
+#include "UIKit/UIToolbar.h"
 #include "UIKit/UIWebView.h"
 
 using SWTest::near;
@@ -387,6 +391,96 @@ TEST_F(UILookTest, PanelsBlurWhatLiesBehindThemAndShadowsFade) {
     EXPECT_LT(SWTest::pixelAt(*image, 141 * 2, 470 * 2).r, 180);
     EXPECT_GT(SWTest::pixelAt(*image, 150 * 2, 470 * 2).r, SWTest::pixelAt(*image, 143 * 2, 470 * 2).r);
     EXPECT_GE(SWTest::pixelAt(*image, 165 * 2, 470 * 2).r, 250);
+}
+
+TEST_F(UILookTest, BarsFromIOS7BlurAndSaturateWhatLiesBehindThem) {
+    // Under each bar, and under the dark keyboard's ground: black and white
+    // stripes one point wide on the left, a soft blue on the right. From
+    // iOS 7 the stripes show as an even tone (a wash alone would leave them
+    // readable) and the blue comes through saturated; the older navigation
+    // and tab bars stay opaque.
+    for (int i = 0; i < 90; ++i) {
+        auto stripe = std::make_shared<UIView>(CGRectMake(2 * i, 0, 1, 667));
+        stripe->setBackgroundColor(UIColor::blackColor());
+        window->addSubview(stripe);
+    }
+    auto blue = std::make_shared<UIView>(CGRectMake(188, 0, 187, 667));
+    blue->setBackgroundColor(UIColor(0.35, 0.55, 0.95, 1));
+    window->addSubview(blue);
+    // The spread of a line of pixels over the stripes, and the blue's tone.
+    auto look = [](const UIImage& image, CGFloat y, int& spread, RGBA& tone) {
+        int lowest = 255, highest = 0;
+        for (int x = 40 * 2; x < 150 * 2; ++x) {
+            const int level = SWTest::pixelAt(image, x, static_cast<int>(y * 2)).g;
+            lowest = std::min(lowest, level);
+            highest = std::max(highest, level);
+        }
+        spread = highest - lowest;
+        tone = SWTest::pixelAt(image, 300 * 2, static_cast<int>(y * 2));
+    };
+    const int faintBlue = static_cast<int>((0.95 - 0.35) * 255 / 6);  // a sixth of its strength
+    enum Kind { Navigation, Tabs, Tools };
+    struct Case {
+        const char* name;
+        double foundation;
+        Kind kind;
+        UIBarStyle style;
+        bool blurred;
+    };
+    const Case cases[] = {
+        {"navigation bar, iOS 8", kSWFoundationVersion_iOS_8_0, Navigation, UIBarStyleDefault, true},
+        {"black navigation bar, iOS 13", kSWFoundationVersion_iOS_13_0, Navigation, UIBarStyleBlack, true},
+        {"tab bar, iOS 7", kSWFoundationVersion_iOS_7_0, Tabs, UIBarStyleDefault, true},
+        {"toolbar, iOS 8", kSWFoundationVersion_iOS_8_0, Tools, UIBarStyleDefault, true},
+        {"black toolbar, iOS 8", kSWFoundationVersion_iOS_8_0, Tools, UIBarStyleBlack, true},
+        {"navigation bar, iOS 6", kSWFoundationVersion_iOS_6_0, Navigation, UIBarStyleDefault, false},
+        {"tab bar, iOS 6", kSWFoundationVersion_iOS_6_0, Tabs, UIBarStyleDefault, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SWSetFoundationVersionNumberForTesting(c.foundation);
+        std::shared_ptr<UIView> bar;
+        const CGRect frame = CGRectMake(0, 300, 375, 44);
+        if (c.kind == Navigation) {
+            auto navigation = std::make_shared<UINavigationBar>(frame);
+            navigation->setBarStyle(c.style);
+            bar = navigation;
+        } else if (c.kind == Tabs) {
+            auto tabs = std::make_shared<UITabBar>(frame);
+            tabs->setBarStyle(c.style);
+            bar = tabs;
+        } else {
+            auto tools = std::make_shared<UIToolbar>(frame);
+            tools->setBarStyle(c.style);
+            bar = tools;
+        }
+        window->addSubview(bar);
+        window->layoutIfNeeded();
+        auto image = window->snapshotImage();
+        int spread = 0;
+        RGBA tone;
+        look(*image, 322, spread, tone);
+        EXPECT_LE(spread, 6) << "the stripes read through";
+        if (c.blurred) {
+            EXPECT_GT(tone.b - tone.r, faintBlue) << tone;
+        } else {
+            EXPECT_EQ(tone, SWTest::pixelAt(*image, 60 * 2, 322 * 2)) << "opaque";
+        }
+        bar->removeFromSuperview();
+    }
+
+    SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_8_0);
+    auto field = std::make_shared<UITextField>(CGRectMake(200, 100, 150, 30));
+    field->setKeyboardAppearance(UIKeyboardAppearanceDark);
+    window->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    advance(0.3);
+    int spread = 0;
+    RGBA tone;
+    look(*screen(), 667 - 216 + 4, spread, tone);  // above the keys
+    EXPECT_LE(spread, 6) << "the stripes read through the keyboard";
+    EXPECT_GT(tone.b - tone.r, faintBlue) << tone;
+    EXPECT_LT(tone.r, 60) << "a dark ground";
 }
 
 // Records the links a page asks to open, refusing them.
