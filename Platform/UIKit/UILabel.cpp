@@ -30,7 +30,14 @@ void UILabel::setText(const std::string& text) {
     if (text == text_ && !attributedText_) return;
     text_ = text;
     attributedText_.reset();
+    textChanged();
+}
+
+void UILabel::textChanged() {
     setNeedsDisplay();
+    // From iOS 6 a label's new text changes its natural size, and the view
+    // around it is laid out again (what sits beside the text follows it).
+    if (superview() && NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_6_0) superview()->setNeedsLayout();
 }
 
 bool UILabel::respondsToAttributedText() { return NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_6_0; }
@@ -39,7 +46,7 @@ void UILabel::setAttributedText(const NSAttributedString& text) {
     if (attributedText_ == text) return;
     attributedText_ = text;
     text_ = text.string();
-    setNeedsDisplay();
+    textChanged();
 }
 
 NSStringDrawing::SWTextStyle UILabel::styleFor(const UIFont& font, int numberOfLines, bool withColors) const {

@@ -71,6 +71,7 @@ protected:
     UIFont fittedFont(CGFloat width) const;
 
 private:
+    void textChanged();
     NSStringDrawing::SWTextStyle styleFor(const UIFont& font, int numberOfLines, bool withColors = true) const;
     std::string text_;
     std::optional<NSAttributedString> attributedText_;

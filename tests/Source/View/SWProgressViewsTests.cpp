@@ -199,6 +199,36 @@ TEST_F(ProgressViewsTest, TheCleanupScreensRingShowsItsPercentage) {
     }
 }
 
+// The small spinner of the step mode keeps half its side left of the
+// footer's text as the text changes width, animated or not.
+TEST_F(ProgressViewsTest, TheFootersSpinnerFollowsItsText) {
+    struct Case {
+        const char* name;
+        double foundation;
+        bool animated;
+    } cases[] = {
+        {"iOS 8", kSWFoundationVersion_iOS_8_0, false},
+        {"iOS 8, animated", kSWFoundationVersion_iOS_8_0, true},
+        {"iOS 13, animated", kSWFoundationVersion_iOS_13_0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SWSetFoundationVersionNumberForTesting(c.foundation);
+        auto view = shown<SWCleanupView>(CGRectMake(0, 0, 375, 667));
+        view->startAnimating();
+        for (const char* text : {"Cache", "Removing temporary files", "Logs", "Deleting the application caches"}) {
+            SCOPED_TRACE(text);
+            view->setFooterText(text, c.animated);
+            SWTest::pumpMainRunLoop();
+            advance(1);
+            const CGRect footer = view->footerLabel()->frame(), spinner = view->activityView()->frame();
+            EXPECT_NEAR(CGRectGetMaxX(spinner), footer.origin.x - spinner.size.width / 2, 0.5);
+            EXPECT_NEAR(CGRectGetMidY(spinner), CGRectGetMidY(footer), 0.5);
+        }
+        view->removeFromSuperview();
+    }
+}
+
 TEST_F(ProgressViewsTest, AnimatedProgressMovesOnTheClockAndDrawsTheFillColour) {
     auto view = shown<SWCircularProgressView>();
     view->setBackgroundColor(UIColor::whiteColor());
