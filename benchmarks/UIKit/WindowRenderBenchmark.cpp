@@ -8,7 +8,8 @@
 // controls, a search bar and a tab bar drawn afresh every frame. The table,
 // the alert and the settings screen are drawn by each generation of the
 // platform's look: iOS 6 (the older look), iOS 8 and iOS 13 in the dark
-// style (argument 0, 1, 2). Runs on the host.
+// style (argument 0, 1, 2); the table and the settings screen lie under a
+// navigation bar, blurred by it from iOS 7. Runs on the host.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -25,6 +26,7 @@
 #include "Foundation/NSFoundationVersion.h"
 #include "UIKit/SWAlertOverlayView.h"
 #include "UIKit/UILabel.h"
+#include "UIKit/UINavigationBar.h"
 #include "UIKit/UIBezierPath.h"
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UISearchBar.h"
@@ -56,6 +58,14 @@ void runGeneration(benchmark::State& state) {
 }
 
 std::shared_ptr<UIWindow> makeWindow();
+
+// A navigation bar under the status bar, its ground reaching up behind it.
+std::shared_ptr<UINavigationBar> makeBar() {
+    auto bar = std::make_shared<UINavigationBar>(CGRectMake(0, 20, 375, 44));
+    bar->setBackgroundExtension(20);
+    bar->pushNavigationItem(std::make_shared<UINavigationItem>("Settings"));
+    return bar;
+}
 
 // The pretend iPhone 6 on the argument's generation, and the text system's
 // one-time set-up (fonts, caches), which is not any frame's.
@@ -145,8 +155,10 @@ public:
 
 // The table scrolled from top to bottom, 20 points a frame (then from the
 // top again): each frame lays out (rows coming and going, cells reused)
-// and draws the screen. Reports the time per frame, the frames a whole
-// scroll takes, and the peak heap above the table's own while scrolling.
+// and draws the screen, the rows passing under a navigation bar (from iOS 7
+// a translucent bar that blurs them). Reports the time per frame, the
+// frames a whole scroll takes, and the peak heap above the table's own
+// while scrolling.
 void BM_ScrollGroupedTableOf500Rows(benchmark::State& state) {
     prepareGeneration(state);
     FiveHundredRows rows;
@@ -155,6 +167,7 @@ void BM_ScrollGroupedTableOf500Rows(benchmark::State& state) {
     auto table = std::make_shared<UITableView>(window->bounds(), UITableViewStyleGrouped);
     table->setDataSource(&rows);
     window->addSubview(table);
+    window->addSubview(makeBar());
     window->makeKeyAndVisible();
     window->layoutIfNeeded();
     double peak = heapBytes() - before;
@@ -207,8 +220,9 @@ BENCHMARK(BM_RenderAlertOverBlurredScreen)->Unit(benchmark::kMillisecond)->Dense
 
 // A settings screen of every control the generations draw differently: a
 // grouped table of 12 rows (switches, segmented controls, disclosure and
-// check marks), a search bar and a tab bar of three items; each frame every
-// view draws its content again, the worst a frame can ask.
+// check marks), a search bar, a navigation bar and a tab bar of three items
+// (from iOS 7 both bars blur what lies behind them); each frame every view
+// draws its content again, the worst a frame can ask.
 class SettingsRows : public UITableViewDataSource {
 public:
     long numberOfSectionsInTableView(UITableView&) override { return 3; }
@@ -265,6 +279,7 @@ void BM_RedrawSettingsScreen(benchmark::State& state) {
     tabs->setItems(items, false);
     tabs->setSelectedItem(items[2].get());
     window->addSubview(tabs);
+    window->addSubview(makeBar());
     window->makeKeyAndVisible();
     window->layoutIfNeeded();
     for (auto _ : state) {

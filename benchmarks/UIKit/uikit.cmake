@@ -1,5 +1,6 @@
 # Drawing a window of 20 labelled rows at 375 x 667 points, scale 2, and a
-# grouped table of 500 rows scrolled from top to bottom, and an alert over
+# grouped table of 500 rows scrolled from top to bottom under a navigation bar
+# (blurred by it from iOS 7), and an alert over
 # the rows with the screen blurred behind it, and a screen of controls drawn
 # afresh each frame, each on iOS 6, iOS 8 and iOS 13 dark: the time per frame
 # and the memory. Runs on the host

@@ -292,6 +292,12 @@ const std::vector<Scene>& scenes() {
              settings->table().selectRowAtIndexPath(NSIndexPath{1, 2}, false, UITableViewScrollPositionNone);
          }},
         {"generations-plain-table", [](UIViewController& root) { static_cast<UITabBarController&>(root).setSelectedIndex(0); }},
+        {"generations-under-bars",
+         [](UIViewController& root) {
+             // Rows scrolled up under the navigation bar: blurred through it from iOS 7.
+             auto* settings = static_cast<SettingsController*>(selectedTop(root));
+             settings->table().setContentOffset({0, 60});
+         }},
         {"generations-alert",
          [](UIViewController&) {
              auto alert = std::make_shared<UIAlertView>("Respring", "The home screen restarts to apply the changes.", nullptr,
