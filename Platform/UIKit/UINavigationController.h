@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "UIKit/UIActionToken.h"
 #include "UIKit/UINavigationBar.h"
 #include "UIKit/UIToolbar.h"
 #include "UIKit/UIViewController.h"

@@ -249,6 +249,45 @@ TEST_F(UIViewControllerTest, AnEdgeDragPopsAsTheFingerGoesAndCompletesOrCancelsO
     }
 }
 
+// Half-way through a push from iOS 7 the covered screen is dimmed and the
+// incoming one casts a shadow on it along its edge; turning the device
+// from iOS 8 turns the window into place over the animation.
+TEST_F(UIViewControllerTest, PushesDimAndShadeTheCoveredScreenAndTurnsAnimate) {
+    auto a = make("A"), b = make("B");
+    auto nav = std::make_shared<UINavigationController>(a);
+    show(nav);
+    a->view()->setBackgroundColor(UIColor::whiteColor());
+    b->view()->setBackgroundColor(UIColor::whiteColor());
+    nav->pushViewController(b, true);
+    advance(0.175);
+    CGFloat edge = b->view()->layer()->presentationLayer()->position().x - 375.0 / 2;
+    ASSERT_GT(edge, 100);
+    ASSERT_LT(edge, 300);
+    int covered = SWTest::windowPixel(*window, 30, 400).r;
+    int shaded = SWTest::windowPixel(*window, edge - 1, 400).r;
+    EXPECT_LT(covered, 250) << "the covered screen dims";
+    EXPECT_GT(covered, 200);
+    EXPECT_LT(shaded, covered - 15) << "the edge shadow";
+    EXPECT_EQ(SWTest::windowPixel(*window, edge + 20, 400).r, 255) << "the incoming screen itself is not shaded";
+    advance(0.5);
+    EXPECT_EQ(SWTest::windowPixel(*window, 30, 400).r, 255);
+
+    UIApplication::sharedApplication().rotateToInterfaceOrientation(UIInterfaceOrientationLandscapeLeft);
+    EXPECT_EQ(window->bounds().size.width, 667);
+    advance(0.2);
+    auto shown = window->layer()->presentationLayer();
+    double angle = std::fabs(std::atan2(shown->affineTransform().b, shown->affineTransform().a));
+    EXPECT_GT(angle, 0.1) << "still turning";
+    EXPECT_LT(angle, M_PI / 2 - 0.1);
+    EXPECT_GT(shown->bounds().size.width, 375);
+    EXPECT_LT(shown->bounds().size.width, 667);
+    advance(0.5);
+    shown = window->layer()->presentationLayer();
+    EXPECT_TRUE(CGAffineTransformIsIdentity(shown->affineTransform()));
+    EXPECT_EQ(shown->bounds().size.width, 667);
+    EXPECT_EQ(b->view()->bounds().size.width, 667);
+}
+
 TEST_F(UIViewControllerTest, TabSwitchesAndTheNavigationStackInside) {
     auto a = make("A"), b = make("B"), c = make("C");
     auto navA = std::make_shared<UINavigationController>(a);
