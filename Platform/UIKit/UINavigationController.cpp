@@ -359,6 +359,8 @@ bool UINavigationController::beginInteractivePop() {
     transition(from, to, Direction::Pop, true, [weakFrom] {
         if (auto c = weakFrom.lock()) c->removeFromParentViewController();
     }, true);
+    // Nothing slides (animations are off): the pop is over already.
+    if (!finishRunning_) return false;
     interactive_ = true;
     // Cancelled, the pop is undone: the popped controller is back on top,
     // told it appears again, and the one below that it disappears again.
