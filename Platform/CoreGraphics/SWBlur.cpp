@@ -177,6 +177,28 @@ void fillWithBlurredBackdrop(cairo_t* cr, CGRect rect, CGFloat cornerRadius, CGF
         cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
     }
     cairo_identity_matrix(cr);
+    // Inside a group that is faded as a whole (an alert fading in), the
+    // frosted glass is laid on the surface underneath as well, so that what
+    // lies behind reads blurred however faint the group still is.
+    if (cairo_get_group_target(cr) != target) {
+        cairo_path_t* path = cairo_copy_path(cr);
+        cairo_rectangle_list_t* clips = cairo_copy_clip_rectangle_list(cr);
+        cairo_t* under = cairo_create(target);
+        if (clips->status == CAIRO_STATUS_SUCCESS) {
+            for (int i = 0; i < clips->num_rectangles; ++i) {
+                const cairo_rectangle_t& c = clips->rectangles[i];
+                cairo_rectangle(under, c.x, c.y, c.width, c.height);
+            }
+            cairo_clip(under);
+        }
+        cairo_append_path(under, path);
+        setReducedSource(under, small, px, py, ox, oy, f);
+        cairo_set_operator(under, CAIRO_OPERATOR_SOURCE);
+        cairo_fill(under);
+        cairo_destroy(under);
+        cairo_rectangle_list_destroy(clips);
+        cairo_path_destroy(path);
+    }
     setReducedSource(cr, small, px, py, ox, oy, f);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_fill(cr);

@@ -284,6 +284,9 @@ int SWHeadlessApplicationHost::runSteps(const std::vector<SWUIScriptStep>& steps
                 SWUITestDriver::pump();
                 break;
             }
+            case Kind::SwipeBack:
+                if (!SWUITestDriver::swipeBack()) failure = "there is no screen to go back from";
+                break;
             case Kind::Rotate:
                 SWScreenInput::rotateDevice();
                 SWUITestDriver::pump();

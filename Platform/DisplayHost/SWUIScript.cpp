@@ -24,6 +24,7 @@ constexpr StepName kSteps[] = {
     {"move-row", Kind::MoveRow},      {"tap-accessory", Kind::TapAccessory}, {"scroll", Kind::Scroll},
     {"tap-last-row", Kind::TapLastRow},
     {"pick", Kind::Pick},             {"tap-switch", Kind::TapAccessory},
+    {"swipe-back", Kind::SwipeBack},
     {"memory-warning", Kind::MemoryWarning},
 };
 
@@ -132,6 +133,7 @@ public:
             case Kind::Rotate:
             case Kind::Home:
             case Kind::MemoryWarning:
+            case Kind::SwipeBack:
                 if (!rest.empty()) return std::string(word) + " takes no argument";
                 return std::nullopt;
             case Kind::Screenshot: {

@@ -37,6 +37,7 @@ struct SWUIScriptStep {
         Screenshot, TapTab, Tap, TapRow, Alert, Type, SwipeDelete, Rotate,
         Wait, WaitFor, Expect, ExpectNot, Home, OpenURL, Shortcut, MoveRow, TapAccessory, Scroll, TapLastRow, Pick,
         MemoryWarning,  // as the system sends it when memory runs low
+        SwipeBack,      // a drag from the left edge: back one screen
     };
     Kind kind;
     size_t line = 0;         // 1-based

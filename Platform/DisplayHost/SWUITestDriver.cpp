@@ -17,6 +17,7 @@
 #include "UIKit/SWAlertOverlayView.h"
 #include "UIKit/SWKeyboardHost.h"
 #include "UIKit/UINavigationController.h"
+#include "UIKit/UIScreen.h"
 #include "UIKit/UITabBarController.h"
 #include "UIKit/UITableView.h"
 #include "UIKit/UIWindow.h"
@@ -178,6 +179,19 @@ void drag(UIView* view, CGPoint distance) {
         SWScreenInput::touch(0, UITouchPhaseMoved, {start.x + distance.x * i / steps, start.y + distance.y * i / steps});
     SWScreenInput::touch(0, UITouchPhaseEnded, {start.x + distance.x, start.y + distance.y});
     pump();
+}
+
+bool swipeBack() {
+    size_t before = navigationStack().size();
+    CGRect screen = UIScreen::mainScreen().bounds();
+    CGPoint start{2, CGRectGetMidY(screen)};
+    CGFloat distance = screen.size.width * 0.75;
+    const int steps = 8;
+    SWScreenInput::touch(0, UITouchPhaseBegan, start);
+    for (int i = 1; i <= steps; ++i) SWScreenInput::touch(0, UITouchPhaseMoved, {start.x + distance * i / steps, start.y});
+    SWScreenInput::touch(0, UITouchPhaseEnded, {start.x + distance, start.y});
+    pump();
+    return navigationStack().size() < before;
 }
 
 void scroll(UIView* view, CGPoint distance) {

@@ -58,6 +58,10 @@ std::optional<SWVisibleAlert> visibleAlert();
 // Taps the button of the alert in front with the title; false when there
 // is no alert or no such button.
 bool pressAlertButton(const std::string& title);
+// Drags from the left edge of the screen rightwards across three quarters
+// of it, as a user goes back a screen; answers whether the navigation stack
+// on screen lost its top (the pop then slides to its end).
+bool swipeBack();
 // Drags from the view's centre by the distance, in steps.
 void drag(UIView* view, CGPoint distance);
 // Scrolls the scroll view (or whatever is under the point) by the

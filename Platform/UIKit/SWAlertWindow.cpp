@@ -36,15 +36,20 @@ void SWAlertWindow::show(bool animated, std::function<void()> shown) {
     animated = animated && UIView::areAnimationsEnabled();
     auto overlay = overlay_;
     bool sheet = overlay->content().sheet;
+    // A sheet slides up whole while the dimming behind it deepens; an alert
+    // fades in.
+    auto dimming = overlay->backgroundColor();
     UIView::performWithoutAnimation([&] {
         overlay->setAlpha(animated && !sheet ? 0 : 1);
         overlay->setPanelsOffset(animated && sheet ? overlay->sheetHeight() : 0);
+        if (animated && sheet) overlay->setBackgroundColor(UIColor::clearColor());
     });
     UIView::animateWithDuration(
         animated ? (sheet ? kSheetSlide : kAlertFade) : 0,
         [&] {
             overlay->setAlpha(1);
             overlay->setPanelsOffset(0);
+            if (animated && sheet) overlay->setBackgroundColor(dimming);
         },
         [shown = std::move(shown)](bool) {
             if (shown) shown();

@@ -138,14 +138,25 @@ void UIAlertController::viewWillAppear(bool) {
     // What lies behind goes grey as the alert comes in.
     overlay_->dimTintsBehind();
     if (popover_ && viewIfLoaded()->window()) overlay_->setAnchor(popover_->anchorInWindow(*viewIfLoaded()->window()));
-    // A sheet slides up while the dimming fades in.
+    // A sheet slides up whole, its glass on it from the first frame, while
+    // the dimming behind it deepens (the view itself does not fade).
     if (style_ == UIAlertControllerStyleActionSheet && !popover_) {
         auto* coordinator = transitionCoordinator();
         if (coordinator && coordinator->isAnimated()) {
             CGFloat height = overlay_->sheetHeight();
-            UIView::performWithoutAnimation([&] { overlay_->setPanelsOffset(height); });
+            auto dimming = overlay_->backgroundColor();
+            UIView::performWithoutAnimation([&] {
+                overlay_->setAlpha(1);
+                overlay_->setBackgroundColor(UIColor::clearColor());
+                overlay_->setPanelsOffset(height);
+            });
             auto overlay = overlay_;
-            coordinator->animateAlongsideTransition([overlay](auto&) { overlay->setPanelsOffset(0); }, nullptr);
+            coordinator->animateAlongsideTransition(
+                [overlay, dimming](auto&) {
+                    overlay->setBackgroundColor(dimming);
+                    overlay->setPanelsOffset(0);
+                },
+                nullptr);
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "UIKit/UIPanGestureRecognizer.h"
+#include "UIKit/UIScreenEdgePanGestureRecognizer.h"
 #include "UIKit/UITapGestureRecognizer.h"
 #include "UIKit/UIView.h"
 #include "UIKit/UIWindow.h"
@@ -165,3 +166,26 @@ void UIPanGestureRecognizer::setTranslation(CGPoint translation, const UIView* v
 }
 
 CGPoint UIPanGestureRecognizer::velocityInView(const UIView* v) const { return vectorIn(v, view(), velocity_); }
+
+// ---- edge pans
+
+void UIScreenEdgePanGestureRecognizer::touchesBegan(const std::set<UITouch*>& touches, UIEvent* event) {
+    down_ = (*touches.begin())->locationInView(view());
+    if (down_.x > kEdgeWidth || down_.x < -kEdgeWidth || (shouldBegin_ && !shouldBegin_())) {
+        setState(UIGestureRecognizerStateFailed);
+        return;
+    }
+    UIPanGestureRecognizer::touchesBegan(touches, event);
+}
+
+void UIScreenEdgePanGestureRecognizer::touchesMoved(const std::set<UITouch*>& touches, UIEvent* event) {
+    if (state() == UIGestureRecognizerStatePossible) {
+        CGPoint p = (*touches.begin())->locationInView(view());
+        CGFloat dx = p.x - down_.x, dy = p.y - down_.y;
+        if (std::hypot(dx, dy) >= kPanHysteresis && (dx <= 0 || std::fabs(dy) > dx)) {
+            setState(UIGestureRecognizerStateFailed);
+            return;
+        }
+    }
+    UIPanGestureRecognizer::touchesMoved(touches, event);
+}

@@ -55,6 +55,9 @@ public:
     // Back to possible, once the touches of a gesture are all gone.
     void resetIfDone();
     void setViewInternal(UIView* view) { view_ = view; }
+    // Fed before the recognizers of the views under it, and keeps them from
+    // a gesture it has taken (an edge pan).
+    virtual bool takesPrecedence() const { return false; }
     bool isRecognizing() const {
         return state_ == UIGestureRecognizerStateBegan || state_ == UIGestureRecognizerStateChanged ||
                state_ == UIGestureRecognizerStateEnded;

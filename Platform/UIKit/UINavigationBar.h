@@ -51,6 +51,16 @@ public:
     // when none shows).
     UIView* backButton() const;
 
+    // A push's or pop's change of items, shown part-way (from iOS 7): begin
+    // before the new items are set; the items that were shown then slide
+    // the way the screens go and fade out as the new ones slide in after
+    // them and fade in, by the progress (0: the old items, 1: the new ones);
+    // end puts the bar back to its items alone. Set inside an animation
+    // block, the progress animates.
+    void beginItemTransition(bool push);
+    void setItemTransitionProgress(double progress);
+    void endItemTransition();
+
     CGSize sizeThatFits(CGSize size) const override;
     void layoutSubviews() override;
     void drawRect(CGRect rect) override;
@@ -72,4 +82,12 @@ private:
     std::optional<UIColor> barTintColor_;
     std::optional<UIColor> titleTextColor_;
     std::function<void()> backAction_;
+    // The item transition running: pictures of the old and new items (the
+    // new items' views hide behind theirs).
+    std::vector<UIView*> itemContentViews() const;
+    std::shared_ptr<UIView> pictureOfItems();
+    std::shared_ptr<UIView> outgoingItems_;
+    std::shared_ptr<UIView> incomingItems_;
+    std::vector<std::weak_ptr<UIView>> fadedItems_;
+    bool itemTransitionPush_ = true;
 };

@@ -4,7 +4,9 @@
 
 #include "Foundation/NSFoundationVersion.h"
 #include "UIKit/SWContainerView.h"
+#include "UIKit/UIGraphics.h"
 #include "UIKit/UIScreen.h"
+#include "UIKit/UIScreenEdgePanGestureRecognizer.h"
 #include "UIKit/UIWindow.h"
 
 namespace {
@@ -13,10 +15,94 @@ constexpr double kPushDuration = 0.35;
 constexpr CGFloat kNavigationBarHeight = 44;
 // How far the covered controller moves while the new one slides over it.
 constexpr CGFloat kParallax = 0.3;
+// From iOS 7: how dark the covered view goes, and the shadow the upper
+// view casts on it (its width, and its darkness at the upper view's edge).
+constexpr CGFloat kCoveredDimming = 0.1;
+constexpr CGFloat kEdgeShadowWidth = 10;
+constexpr CGFloat kEdgeShadowAlpha = 0.2;
+// An edge drag let go faster than this (points per second) completes the
+// pop when going right and cancels it when going left, wherever it is.
+constexpr CGFloat kFlickSpeed = 300;
 
 bool modernLayout() { return NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_7_0; }
 
+// The shadow along the upper view's left edge: dark at its right side,
+// fading out leftwards.
+class SWEdgeShadowView : public UIView {
+public:
+    SWEdgeShadowView() {
+        setOpaque(false);
+        setBackgroundColor(std::nullopt);
+        setUserInteractionEnabled(false);
+    }
+    void drawRect(CGRect) override {
+        CGRect b = bounds();
+        const int bands = 10;
+        for (int i = 0; i < bands; ++i) {
+            double t = (i + 1) / double(bands);  // toward the edge
+            UIColor(0, kEdgeShadowAlpha * t * t).setFill();
+            UIRectFillUsingBlendMode(CGRectMake(b.size.width * i / bands, 0, b.size.width / bands, b.size.height),
+                                     kCGBlendModeNormal);
+        }
+    }
+};
+
 }  // namespace
+
+// Where the views of a push or pop stand part-way: the upper view (the one
+// pushed, or popped) slides from the right edge over the lower one, which
+// moves a third of the way; from iOS 7 the lower one dims as it is
+// covered and the upper one casts a shadow on it.
+class SWNavigationMotion {
+public:
+    SWNavigationMotion(UIView& container, std::shared_ptr<UIView> upper, std::shared_ptr<UIView> lower, bool push,
+                       bool decorated)
+        : upper_(std::move(upper)), lower_(std::move(lower)), push_(push), width_(container.bounds().size.width) {
+        if (upper_) upperRest_ = upper_->center();
+        if (lower_) lowerRest_ = lower_->center();
+        if (!decorated) return;
+        if (lower_ && lower_->superview() == &container) {
+            dimming_ = std::make_shared<UIView>(container.bounds());
+            dimming_->setBackgroundColor(UIColor::blackColor());
+            dimming_->setUserInteractionEnabled(false);
+            dimming_->setAlpha(0);
+            container.insertSubviewAbove(dimming_, lower_.get());
+        }
+        if (upper_ && upper_->superview() == &container) {
+            CGRect f = upper_->frame();
+            shadow_ = std::make_shared<SWEdgeShadowView>();
+            shadow_->setFrame(CGRectMake(f.origin.x - kEdgeShadowWidth, f.origin.y, kEdgeShadowWidth, f.size.height));
+            shadowRest_ = shadow_->center();
+            container.insertSubviewBelow(shadow_, upper_.get());
+        }
+    }
+
+    // 0: as before the change, 1: as after it.
+    void place(double progress) {
+        double covered = push_ ? progress : 1 - progress;
+        CGFloat offset = width_ * (1 - covered);
+        if (upper_) upper_->setCenter({upperRest_.x + offset, upperRest_.y});
+        if (shadow_) shadow_->setCenter({shadowRest_.x + offset, shadowRest_.y});
+        if (lower_) lower_->setCenter({lowerRest_.x - width_ * kParallax * covered, lowerRest_.y});
+        if (dimming_) dimming_->setAlpha(kCoveredDimming * covered);
+    }
+
+    // The views at rest again, the dimming and shadow gone.
+    void end() {
+        UIView::performWithoutAnimation([&] {
+            if (upper_) upper_->setCenter(upperRest_);
+            if (lower_) lower_->setCenter(lowerRest_);
+        });
+        if (dimming_) dimming_->removeFromSuperview();
+        if (shadow_) shadow_->removeFromSuperview();
+    }
+
+private:
+    std::shared_ptr<UIView> upper_, lower_, dimming_, shadow_;
+    CGPoint upperRest_{}, lowerRest_{}, shadowRest_{};
+    bool push_;
+    CGFloat width_;
+};
 
 UINavigationController::UINavigationController() = default;
 
@@ -66,6 +152,8 @@ void UINavigationController::loadView() {
         if (auto self = std::static_pointer_cast<UINavigationController>(weak.lock())) self->layoutContainer();
     });
     view->setBackgroundColor(UIColor::whiteColor());
+    interactivePopGestureRecognizer();
+    view->addGestureRecognizer(edgePan_);
     view->addSubview(bar_);
     view->addSubview(toolbar_);
     setView(view);
@@ -195,14 +283,138 @@ bool UINavigationController::shouldAutorotateToInterfaceOrientation(UIInterfaceO
 }
 
 void UINavigationController::finishTransition() {
+    cancelRunning_ = nullptr;
+    interactive_ = false;
     if (auto finish = std::move(finishRunning_)) {
         finishRunning_ = nullptr;
         finish();
     }
 }
 
+void UINavigationController::placeMotion(double progress) {
+    if (motion_) motion_->place(progress);
+    if (bar_) bar_->setItemTransitionProgress(progress);
+}
+
+void UINavigationController::endMotion() {
+    if (auto motion = std::move(motion_)) motion->end();
+    motion_.reset();
+    if (bar_) bar_->endItemTransition();
+}
+
+UIScreenEdgePanGestureRecognizer* UINavigationController::interactivePopGestureRecognizer() {
+    if (!edgePan_) {
+        edgePan_ = std::make_shared<UIScreenEdgePanGestureRecognizer>();
+        std::weak_ptr<UIResponder> weak = weak_from_this();
+        auto self = [weak] { return std::static_pointer_cast<UINavigationController>(weak.lock()); };
+        // Only a pushed screen with nothing sliding goes back, and not
+        // before iOS 7.
+        edgePan_->setShouldBegin([self] {
+            auto nav = self();
+            return nav && modernLayout() && nav->stack_.size() > 1 && !nav->finishRunning_ &&
+                   !nav->presentedViewController();
+        });
+        edgePanToken_ = edgePan_->addTarget([self](UIGestureRecognizer& recognizer) {
+            if (auto nav = self()) nav->edgePanChanged(static_cast<UIPanGestureRecognizer&>(recognizer));
+        });
+    }
+    return edgePan_.get();
+}
+
+void UINavigationController::edgePanChanged(UIPanGestureRecognizer& pan) {
+    UIView* view = viewIfLoaded();
+    if (!view) return;
+    CGFloat width = std::max<CGFloat>(1, view->bounds().size.width);
+    double progress = std::clamp(pan.translationInView(view).x / width, 0.0, 1.0);
+    switch (pan.state()) {
+        case UIGestureRecognizerStateBegan:
+            if (!beginInteractivePop()) return;
+            [[fallthrough]];
+        case UIGestureRecognizerStateChanged:
+            if (interactive_) UIView::performWithoutAnimation([&] { placeMotion(progress); });
+            return;
+        case UIGestureRecognizerStateEnded: {
+            if (!interactive_) return;
+            CGFloat velocity = pan.velocityInView(view).x;
+            bool complete = std::fabs(velocity) > kFlickSpeed ? velocity > 0 : progress > 0.5;
+            finishInteractivePop(complete, velocity);
+            return;
+        }
+        case UIGestureRecognizerStateCancelled:
+            if (interactive_) finishInteractivePop(false, 0);
+            return;
+        default: return;
+    }
+}
+
+bool UINavigationController::beginInteractivePop() {
+    if (stack_.size() < 2 || finishRunning_ || !modernLayout() || !UIView::areAnimationsEnabled()) return false;
+    UIView* container = viewIfLoaded();
+    if (!container || !container->window() || !isVisible()) return false;
+    auto from = stack_.back();
+    stack_.pop_back();
+    auto to = stack_.back();
+    from->willMoveToParentViewController(nullptr);
+    std::weak_ptr<UIViewController> weakFrom = from;
+    transition(from, to, Direction::Pop, true, [weakFrom] {
+        if (auto c = weakFrom.lock()) c->removeFromParentViewController();
+    }, true);
+    // Nothing slides (animations are off): the pop is over already.
+    if (!finishRunning_) return false;
+    interactive_ = true;
+    // Cancelled, the pop is undone: the popped controller is back on top,
+    // told it appears again, and the one below that it disappears again.
+    std::weak_ptr<UINavigationController> weak = std::static_pointer_cast<UINavigationController>(sharedController());
+    cancelRunning_ = [weak, from, to] {
+        auto nav = weak.lock();
+        if (!nav) return;
+        nav->finishRunning_ = nullptr;
+        nav->cancelRunning_ = nullptr;
+        nav->interactive_ = false;
+        UIView* container = nav->viewIfLoaded();
+        nav->stack_.push_back(from);
+        to->beginAppearanceTransition(false, true);
+        from->beginAppearanceTransition(true, true);
+        nav->endMotion();
+        if (to->isViewLoaded() && to->viewIfLoaded()->superview() == container) to->viewIfLoaded()->removeFromSuperview();
+        nav->syncBar();
+        to->endAppearanceTransition();
+        from->endAppearanceTransition();
+        from->didMoveToParentViewController(nav.get());
+        if (container) container->setNeedsLayout();
+        if (auto* parent = nav->parentViewController()) parent->childLayoutChanged();
+    };
+    return true;
+}
+
+void UINavigationController::finishInteractivePop(bool complete, CGFloat velocity) {
+    interactive_ = false;
+    UIView* view = viewIfLoaded();
+    if (!view || !finishRunning_) return;
+    CGFloat width = std::max<CGFloat>(1, view->bounds().size.width);
+    // The rest of the way at the pace of a push, or of the flick when faster.
+    double progress = std::clamp(edgePan_->translationInView(view).x / width, 0.0, 1.0);
+    CGFloat left = width * (complete ? 1 - progress : progress);
+    double duration = kPushDuration * left / width;
+    if (std::fabs(velocity) > kFlickSpeed) duration = std::min(duration, double(left / std::fabs(velocity)));
+    duration = std::clamp(duration, 0.05, kPushDuration);
+    std::weak_ptr<UINavigationController> weak = std::static_pointer_cast<UINavigationController>(sharedController());
+    UIView::animateWithDuration(
+        duration, 0, UIViewAnimationOptionCurveEaseOut, [&] { placeMotion(complete ? 1 : 0); },
+        [weak, complete](bool) {
+            auto nav = weak.lock();
+            if (!nav) return;
+            if (complete) {
+                nav->finishTransition();
+            } else if (auto cancel = std::move(nav->cancelRunning_)) {
+                cancel();
+            }
+        });
+}
+
 void UINavigationController::transition(const std::shared_ptr<UIViewController>& from, const std::shared_ptr<UIViewController>& to,
-                                        Direction direction, bool animated, std::function<void()> after) {
+                                        Direction direction, bool animated, std::function<void()> after,
+                                        bool interactive) {
     auto self = std::static_pointer_cast<UINavigationController>(sharedController());
     if (to && delegate_) delegate_->willShowViewController(*this, *to, animated);
     UIView* container = viewIfLoaded();
@@ -236,12 +448,16 @@ void UINavigationController::transition(const std::shared_ptr<UIViewController>&
     }
     if (from && from != to) from->beginAppearanceTransition(false, animated);
     if (to && to != from) to->beginAppearanceTransition(true, animated);
+    // From iOS 7 the bar's items cross-fade as the views slide.
+    bool push = direction != Direction::Pop;
+    if (animated && modernLayout()) bar_->beginItemTransition(push);
     syncBar();
     if (auto* parent = parentViewController()) parent->childLayoutChanged();
     std::weak_ptr<UINavigationController> weak = self;
     finishRunning_ = [weak, from, to, fromView, animated, after = std::move(after)] {
         auto nav = weak.lock();
         if (!nav) return;
+        nav->endMotion();
         if (fromView && from != to && fromView->superview() == nav->viewIfLoaded()) fromView->removeFromSuperview();
         if (fromView) fromView->setTransform(CGAffineTransformIdentity);
         if (from && from != to) from->endAppearanceTransition();
@@ -254,18 +470,13 @@ void UINavigationController::transition(const std::shared_ptr<UIViewController>&
         finishTransition();
         return;
     }
-    CGFloat w = container->bounds().size.width;
-    CGPoint toCenter = toView->center(), fromCenter = fromView ? fromView->center() : CGPointZero;
-    bool push = direction != Direction::Pop;
-    UIView::performWithoutAnimation([&] {
-        toView->setCenter({toCenter.x + (push ? w : -w * kParallax), toCenter.y});
-    });
+    motion_ = std::make_shared<SWNavigationMotion>(*container, push ? toView : fromView, push ? fromView : toView, push,
+                                                   modernLayout());
+    UIView::performWithoutAnimation([&] { placeMotion(0); });
+    // An interactive pop goes as the finger drives it.
+    if (interactive) return;
     UIView::animateWithDuration(
-        kPushDuration, 0, UIViewAnimationOptionCurveEaseInOut,
-        [&] {
-            toView->setCenter(toCenter);
-            if (fromView) fromView->setCenter({fromCenter.x + (push ? -w * kParallax : w), fromCenter.y});
-        },
+        kPushDuration, 0, UIViewAnimationOptionCurveEaseInOut, [&] { placeMotion(1); },
         [weak](bool) {
             if (auto nav = weak.lock()) nav->finishTransition();
         });

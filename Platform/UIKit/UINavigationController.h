@@ -15,11 +15,15 @@
 #include <memory>
 #include <vector>
 
+#include "UIKit/UIActionToken.h"
 #include "UIKit/UINavigationBar.h"
 #include "UIKit/UIToolbar.h"
 #include "UIKit/UIViewController.h"
 
 class UINavigationController;
+class UIPanGestureRecognizer;
+class UIScreenEdgePanGestureRecognizer;
+class SWNavigationMotion;
 
 class UINavigationControllerDelegate {
 public:
@@ -65,6 +69,16 @@ public:
     // Finishes a push or pop that is still sliding.
     void finishTransition();
 
+    // From iOS 7 a drag from the left edge pops the top controller as the
+    // finger goes: the top view follows it, the one below comes in from a
+    // third of the way with its dimming lifting, and the bar's items
+    // cross-fade. Let go past half the width, or flicked rightwards, the pop
+    // completes; otherwise it is cancelled and everything is as it was
+    // (the controllers are told they appear and disappear back again). The
+    // delegate hears will-show when the drag begins, did-show only when the
+    // pop completes.
+    UIScreenEdgePanGestureRecognizer* interactivePopGestureRecognizer();
+
     void loadView() override;
     // Places the bar before the stack's controllers hear that they appear,
     // so that they can measure it then, as on the platform.
@@ -85,7 +99,13 @@ private:
     // Shows `to` in place of `from` (either may be null); `after` runs when
     // the change has ended.
     void transition(const std::shared_ptr<UIViewController>& from, const std::shared_ptr<UIViewController>& to,
-                    Direction direction, bool animated, std::function<void()> after);
+                    Direction direction, bool animated, std::function<void()> after, bool interactive = false);
+    // The views (and bar items) of a sliding push or pop, part-way.
+    void placeMotion(double progress);
+    void endMotion();
+    void edgePanChanged(UIPanGestureRecognizer& pan);
+    bool beginInteractivePop();
+    void finishInteractivePop(bool complete, CGFloat velocity);
     CGRect contentFrame(const UIViewController& controller) const;
 
     std::vector<std::shared_ptr<UIViewController>> stack_;
@@ -95,4 +115,11 @@ private:
     bool toolbarHidden_ = true;
     UINavigationControllerDelegate* delegate_ = nullptr;
     std::function<void()> finishRunning_;
+    // An interactive pop: what undoes it, and whether the finger still
+    // drives it.
+    std::function<void()> cancelRunning_;
+    bool interactive_ = false;
+    std::shared_ptr<SWNavigationMotion> motion_;
+    std::shared_ptr<UIScreenEdgePanGestureRecognizer> edgePan_;
+    UIActionToken edgePanToken_;
 };

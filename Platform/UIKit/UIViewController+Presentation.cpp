@@ -96,15 +96,26 @@ void SWPresentation::present(UIViewController& presenter, const std::shared_ptr<
     view->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     CGPoint center = view->center();
 
-    controller->beingPresented_ = true;
-    if (covers) presenter.beginAppearanceTransition(false, animated);
-    controller->beginAppearanceTransition(true, animated);
-    window.addSubview(view);
-
+    // The transition runs from here: the controllers that hear they
+    // appear or disappear find its coordinator, and start as it starts them.
+    bool appearingAnimated = animated;
     animated = animated && UIView::areAnimationsEnabled();
     auto coordinator = std::make_shared<UIViewControllerTransitionCoordinator>(kPresentationDuration, animated);
     auto transition = std::make_shared<RunningTransition>();
     transition->coordinator = coordinator;
+    running() = transition;
+    bool slide = slides(controller->transitionStyle_);
+    if (animated) {
+        UIView::performWithoutAnimation([&] {
+            if (slide) view->setCenter({center.x, center.y + window.bounds().size.height});
+            else view->setAlpha(0);
+        });
+    }
+
+    controller->beingPresented_ = true;
+    if (covers) presenter.beginAppearanceTransition(false, appearingAnimated);
+    controller->beginAppearanceTransition(true, appearingAnimated);
+    window.addSubview(view);
     std::weak_ptr<UIView> weakPresenterView = presenterView;
     transition->finish = [controller, keepPresenter, covers, weakPresenterView, coordinator,
                           completion = std::move(completion)]() mutable {
@@ -119,13 +130,6 @@ void SWPresentation::present(UIViewController& presenter, const std::shared_ptr<
         coordinator->runCompletions();
         runCompletion(std::move(completion));
     };
-    bool slide = slides(controller->transitionStyle_);
-    if (animated) {
-        UIView::performWithoutAnimation([&] {
-            if (slide) view->setCenter({center.x, center.y + window.bounds().size.height});
-            else view->setAlpha(0);
-        });
-    }
     start(transition, animated, [&] {
         if (slide) view->setCenter(center);
         else view->setAlpha(1);

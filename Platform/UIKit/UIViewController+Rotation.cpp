@@ -7,6 +7,7 @@
 // covers is out of its window: from iOS 8 it takes the new size with the
 // rest, below it is placed for the interface when it comes back.
 #include <cmath>
+#include <vector>
 
 #include "Foundation/NSFoundationVersion.h"
 #include "Foundation/NSNotificationCenter.h"
@@ -113,9 +114,30 @@ void didRotate(const NSNotification& note) {
         auto coordinator = std::move(sizeTransition());
         sizeTransition().reset();
         if (!coordinator) return;
+        // The windows that took the screen's new bounds turn into place:
+        // they start as they stood on the screen before (their old size,
+        // turned back by the angle the interface turned) and turn and
+        // reshape with the rotation's animation.
+        double turn = std::remainder(angleFor(from) - angleFor(to), 2 * M_PI);
+        CGRect screen = UIScreen::mainScreen().bounds();
+        std::vector<std::shared_ptr<UIView>> turning;
+        if (turn != 0 && UIView::areAnimationsEnabled())
+            for (UIWindow* window : UIApplication::sharedApplication().windows())
+                if (!window->isHidden() && window->bounds() == screen) turning.push_back(window->sharedView());
+        bool quarter = std::fabs(std::fabs(turn) - M_PI / 2) < 1e-6;
+        UIView::performWithoutAnimation([&] {
+            for (auto& window : turning) {
+                window->setBounds(quarter ? CGRectMake(0, 0, screen.size.height, screen.size.width) : screen);
+                window->setTransform(CGAffineTransformMakeRotation(turn));
+            }
+        });
         UIView::animateWithDuration(
             duration,
             [&] {
+                for (auto& window : turning) {
+                    window->setBounds(screen);
+                    window->setTransform(CGAffineTransformIdentity);
+                }
                 // The windows took the new bounds and what is in them
                 // follows; a view that a presentation covers is outside
                 // its window and takes the new size itself.

@@ -43,6 +43,10 @@ void UIWindow::injectTouch(int finger, UITouchPhase phase, CGPoint point) {
                 if (onControl && v != hit && dynamic_cast<UITapGestureRecognizer*>(r.get())) continue;
                 active->recognizers.push_back(r);
             }
+        // Edge pans come first: they must see a drag before a scroll view
+        // under the edge takes it.
+        std::stable_partition(active->recognizers.begin(), active->recognizers.end(),
+                              [](const auto& r) { return r->takesPrecedence(); });
         ActiveTouch& ref = *active;
         touches_[finger] = std::move(active);
         deliver(ref, phase);
@@ -73,7 +77,15 @@ void UIWindow::deliver(ActiveTouch& active, UITouchPhase phase) {
     event.setTimestamp(active.touch.timestamp());
     event.setTouches(touches);
     auto recognizers = active.recognizers;
+    const UIGestureRecognizer* taken = nullptr;
     for (const auto& r : recognizers) {
+        // A recognizer that takes precedence and has the gesture keeps those
+        // still waiting from it.
+        if (taken && r.get() != taken && r->state() == UIGestureRecognizerStatePossible &&
+            phase != UITouchPhaseCancelled) {
+            r->handleTouchesCancelled(touches, &event);
+            continue;
+        }
         switch (phase) {
             case UITouchPhaseBegan: r->handleTouchesBegan(touches, &event); break;
             case UITouchPhaseMoved:
@@ -81,6 +93,7 @@ void UIWindow::deliver(ActiveTouch& active, UITouchPhase phase) {
             case UITouchPhaseEnded: r->handleTouchesEnded(touches, &event); break;
             case UITouchPhaseCancelled: r->handleTouchesCancelled(touches, &event); break;
         }
+        if (!taken && r->takesPrecedence() && r->isRecognizing()) taken = r.get();
     }
     // A recognizer that took the gesture cancels the view's touches, and
     // the others that were still waiting fail.

@@ -47,12 +47,16 @@ struct GalleryScreen {
     std::string name;
     std::function<std::shared_ptr<UIViewController>()> build;
     std::function<void(UIViewController& root)> prepare;
+    // How long the clock runs after prepare before the picture.
+    double settle = 1;
 };
 
 // Every screen: the platform's controllers, then the system's own alerts.
 const std::vector<GalleryScreen>& galleryScreens();
 // The system's alert presets on both generations (GallerySystemViews.cpp).
 const std::vector<GalleryScreen>& gallerySystemScreens();
+// Screens caught part-way through their motion (GalleryMotion.cpp).
+std::vector<GalleryScreen> galleryMotionScreens();
 
 // The same screens drawn by iOS 6, iOS 8 and iOS 13 in the dark style side by
 // side, one picture each (GalleryGenerations.cpp); 0 when all were written.

@@ -68,7 +68,9 @@ int writePages(const std::string& folder) {
         // A page may have pretended to run an older system.
         SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_8_0);
     }
-    for (const auto& screen : galleryScreens()) {
+    std::vector<GalleryScreen> screens = galleryScreens();
+    for (const auto& screen : galleryMotionScreens()) screens.push_back(screen);
+    for (const auto& screen : screens) {
         auto window = std::make_shared<UIWindow>();
         window->setBackgroundColor(UIColor::blackColor());
         auto root = screen.build();
@@ -76,7 +78,7 @@ int writePages(const std::string& folder) {
         window->makeKeyAndVisible();
         SWUITestDriver::advance(0);
         if (screen.prepare) screen.prepare(*root);
-        SWUITestDriver::advance(1);
+        SWUITestDriver::advance(screen.settle);
         std::string path = folder + "/" + screen.name + ".png";
         if (!SWUITestDriver::screenshot(path)) {
             std::fprintf(stderr, "ui-gallery: cannot write %s\n", path.c_str());
@@ -88,6 +90,7 @@ int writePages(const std::string& folder) {
             if (auto* view = alert->buttonView(alert->content().buttons.size() - 1)) SWUITestDriver::tap(view);
         SWUITestDriver::advance(1);
         window->setRootViewController(nullptr);
+        UIApplication::sharedApplication().rotateToInterfaceOrientation(UIInterfaceOrientationPortrait);
         SWUITestDriver::advance(1);
         // A screen may have pretended to run an older system.
         SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_8_0);

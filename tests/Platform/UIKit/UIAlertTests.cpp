@@ -15,6 +15,7 @@
 #include "UIKit/UIAlertController.h"
 #include "UIKit/SWAlertOverlayView.h"
 #include "UIKit/UIAlertView.h"
+#include "UIKit/UIGraphics.h"
 #include "UIKit/UITabBarController.h"
 
 namespace {
@@ -134,6 +135,61 @@ TEST_F(UIAlertTest, AlertControllerSheetsAndTheirRules) {
     EXPECT_TRUE(SWUITestDriver::pressAlertButton("Clear"));
     advance(0.5);
     EXPECT_EQ(log, (Log{"clear"}));
+}
+
+// Black and white bands two points high: sharp through clear glass, an even
+// grey through frosted glass.
+class Bands : public UIView {
+public:
+    using UIView::UIView;
+    void drawRect(CGRect) override {
+        UIColor::whiteColor().setFill();
+        UIRectFill(bounds());
+        UIColor::blackColor().setFill();
+        for (CGFloat y = 0; y < bounds().size.height; y += 4) UIRectFill(CGRectMake(0, y, bounds().size.width, 2));
+    }
+};
+
+// Part-way in: the sheet is on its way up whole (the view does not fade),
+// and the glass of either is frosted from the first frame, the bands behind
+// it reading as one grey.
+TEST_F(UIAlertTest, SheetsSlideUpAndTheGlassIsFrostedFromTheFirstFrame) {
+    struct Case {
+        const char* name;
+        UIAlertControllerStyle style;
+        double after;
+    };
+    for (const Case& test : {Case{"completion alert", UIAlertControllerStyleAlert, 0.02},
+                             Case{"sheet", UIAlertControllerStyleActionSheet, 0.15}}) {
+        SCOPED_TRACE(test.name);
+        auto bands = std::make_shared<Bands>(root->view()->bounds());
+        root->view()->addSubview(bands);
+        auto alert = UIAlertController::alertControllerWithTitle("Operation completed", "312 files deleted.", test.style);
+        alert->addAction(UIAlertAction::actionWithTitle("Ok", UIAlertActionStyleDefault, nullptr));
+        root->presentViewController(alert, true);
+        advance(test.after);
+        auto* overlay = static_cast<SWAlertOverlayView*>(alert->view().get());
+        auto shownPanel = overlay->panel()->layer()->presentationLayer();
+        ASSERT_TRUE(shownPanel);
+        CGRect model = overlay->panel()->frame();
+        CGRect shown = CGRectOffset(model, 0, shownPanel->affineTransform().ty);
+        if (test.style == UIAlertControllerStyleActionSheet) {
+            EXPECT_GT(shown.origin.y, model.origin.y + 20) << "still sliding up";
+            EXPECT_LT(shown.origin.y, 667);
+            EXPECT_EQ(overlay->layer()->presentationLayer()->opacity(), 1) << "a sheet does not fade";
+        }
+        // A line down the glass beside its text.
+        auto picture = window->snapshotImage();
+        int lightest = 0, darkest = 255;
+        for (CGFloat y = shown.origin.y + 16; y < std::min<CGFloat>(shown.origin.y + 40, 666); y += 0.5) {
+            int r = SWTest::pixelAt(*picture, int((shown.origin.x + 6) * 2), int(y * 2)).r;
+            lightest = std::max(lightest, r), darkest = std::min(darkest, r);
+        }
+        EXPECT_LT(lightest - darkest, 40) << "the bands read through the glass";
+        EXPECT_TRUE(SWUITestDriver::pressAlertButton("Ok"));
+        advance(1);
+        bands->removeFromSuperview();
+    }
 }
 
 // While an alert is up, the tints behind it go grey from iOS 7 (the

@@ -18,6 +18,7 @@
 #include "UIKit/UIButton.h"
 #include "UIKit/UIImage.h"
 #include "UIKit/UILabel.h"
+#include "UIKit/UINavigationController.h"
 #include "UIKit/UISegmentedControl.h"
 #include "UIKit/UITabBar.h"
 #include "UIKit/UITabBarItem.h"
@@ -290,6 +291,28 @@ TEST_F(UIScriptRunTest, ScreenshotsGoIntoTheFolderAndNeverThroughALink) {
     ASSERT_EQ(lstat((dir + "/screens/second.png").c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_FALSE(SWHeadlessApplicationHost::writeScreenshot(dir + "/screens", "../out"));
+}
+
+TEST_F(UIScriptRunTest, SwipeBackGoesBackAScreenFromTheLeftEdge) {
+    auto root = std::make_shared<UIViewController>();
+    root->setTitle("Settings");
+    auto pushed = std::make_shared<UIViewController>();
+    pushed->setTitle("Paths");
+    auto nav = std::make_shared<UINavigationController>(root);
+    auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 375, 667));
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+    nav->pushViewController(pushed, false);
+    SWUITestDriver::pump();
+    EXPECT_EQ(run("swipe-back\nexpect-not Paths\n"), 0);
+    EXPECT_EQ(SWUITestDriver::navigationStack(), std::vector<std::string>{"Settings"});
+    EXPECT_EQ(pushed->parentViewController(), nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run("swipe-back\n"), 3) << "nothing is left to go back from";
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("no screen to go back"), std::string::npos);
+    EXPECT_TRUE(parse("swipe-back now\n").error);
+    window->setRootViewController(nullptr);
+    window->setHidden(true);
 }
 
 TEST(UIScript, AMemoryWarningTakesNoArgument) {

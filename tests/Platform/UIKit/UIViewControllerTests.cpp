@@ -10,6 +10,7 @@
 
 #include "Foundation/NSFoundationVersion.h"
 #include "UIKitTestSupport.h"
+#include "DisplayHost/SWScreenInput.h"
 #include "DisplayHost/SWUITestDriver.h"
 #include "UIKit/UIControl.h"
 #include "UIKit/UINavigationController.h"
@@ -135,6 +136,156 @@ TEST_F(UIViewControllerTest, PushAndPopRunInThePlatformsOrderOnTheClock) {
     auto gone = nav->popToRootViewControllerAnimated(false);
     EXPECT_EQ(gone, (std::vector<std::shared_ptr<UIViewController>>{b, c}));
     EXPECT_EQ(take(), (Log{"C:willDisappear", "A:willAppear", "C:didDisappear", "A:didAppear"}));
+}
+
+// A drag from the left edge of a pushed screen: the finger's path (x at
+// each move, with the seconds since the move before, and a slight upward
+// drift), then the release. The pushed screen holds a scroll view that a
+// drag taken by the edge must leave alone.
+TEST_F(UIViewControllerTest, AnEdgeDragPopsAsTheFingerGoesAndCompletesOrCancelsOnRelease) {
+    struct Move {
+        CGFloat x;
+        double seconds;
+    };
+    enum Outcome { Pops, Cancels, NotTaken };
+    struct Case {
+        const char* name;
+        double version;
+        CGFloat startX;
+        std::vector<Move> moves;
+        Outcome outcome;
+    };
+    const double iOS6 = kSWFoundationVersion_iOS_6_0, iOS8 = kSWFoundationVersion_iOS_8_0;
+    const std::vector<Case> cases = {
+        {"past half, slowly", iOS8, 5, {{60, 0.5}, {140, 0.5}, {220, 0.5}, {260, 0.5}}, Pops},
+        {"short of half, slowly", iOS8, 5, {{60, 0.5}, {100, 0.5}, {140, 0.5}}, Cancels},
+        {"short of half, flicked right", iOS8, 5, {{60, 0.5}, {100, 0.5}, {160, 0.05}}, Pops},
+        {"past half, flicked back", iOS8, 5, {{60, 0.5}, {200, 0.5}, {280, 0.5}, {220, 0.05}}, Cancels},
+        {"from inside the screen", iOS8, 40, {{100, 0.5}, {200, 0.5}, {280, 0.5}}, NotTaken},
+        {"before iOS 7", iOS6, 5, {{60, 0.5}, {200, 0.5}, {280, 0.5}}, NotTaken},
+    };
+    struct Delegate : UINavigationControllerDelegate {
+        explicit Delegate(Log& log) : log(log) {}
+        void willShowViewController(UINavigationController&, UIViewController& c, bool) override {
+            log.push_back("willShow:" + c.title());
+        }
+        void didShowViewController(UINavigationController&, UIViewController& c, bool) override {
+            log.push_back("didShow:" + c.title());
+        }
+        Log& log;
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        SWSetFoundationVersionNumberForTesting(test.version);
+        auto a = make("A"), b = make("B");
+        auto nav = std::make_shared<UINavigationController>(a);
+        Delegate delegate(log);
+        nav->setDelegate(&delegate);
+        show(nav);
+        nav->pushViewController(b, false);
+        auto scroll = std::make_shared<UIScrollView>(b->view()->bounds());
+        scroll->setContentSize({375, 3000});
+        b->view()->addSubview(scroll);
+        advance(0);
+        take();
+        const CGFloat offset = scroll->contentOffset().y;
+        const CGFloat y = 400;
+        SWScreenInput::touch(0, UITouchPhaseBegan, {test.startX, y});
+        CGFloat taken = 0;  // where the drag was taken: it counts from there
+        for (size_t i = 0; i < test.moves.size(); ++i) {
+            advance(test.moves[i].seconds);
+            CGFloat drift = 10.0 * (i + 1);
+            SWScreenInput::touch(0, UITouchPhaseMoved, {test.moves[i].x, y - drift});
+            if (i == 0 && test.outcome != NotTaken) {
+                taken = test.moves[0].x;
+                EXPECT_EQ(take(), (Log{"willShow:A", "B:willDisappear", "A:willAppear"}));
+                EXPECT_EQ(nav->viewControllers().size(), 1u) << "popped while the finger drives it";
+            }
+        }
+        if (test.outcome != NotTaken) {
+            // The top view follows the finger; the one below comes in from
+            // 30 % of the way, in step.
+            CGFloat moved = test.moves.back().x - taken;
+            EXPECT_NEAR(b->view()->frame().origin.x, moved, 1e-6);
+            EXPECT_NEAR(a->view()->frame().origin.x, -375 * 0.3 * (1 - moved / 375), 1e-6);
+            EXPECT_EQ(a->view()->superview(), nav->view().get());
+        }
+        SWScreenInput::touch(0, UITouchPhaseEnded, {test.moves.back().x, y - 10.0 * test.moves.size()});
+        advance(0.5);
+        Log after = take();
+        EXPECT_EQ(scroll->contentOffset().y == offset, test.outcome != NotTaken) << "only a drag the edge left alone scrolls";
+        switch (test.outcome) {
+            case Pops:
+                EXPECT_EQ(after, (Log{"B:didDisappear", "A:didAppear", "didShow:A"}));
+                EXPECT_EQ(nav->viewControllers().size(), 1u);
+                EXPECT_EQ(b->parentViewController(), nullptr);
+                EXPECT_EQ(b->view()->superview(), nullptr);
+                EXPECT_EQ(a->view()->frame(), nav->view()->bounds());
+                EXPECT_EQ(nav->navigationBar()->backButton(), nullptr);
+                break;
+            case Cancels:
+                EXPECT_EQ(after, (Log{"A:willDisappear", "B:willAppear", "A:didDisappear", "B:didAppear"}));
+                EXPECT_EQ(nav->topViewController(), b.get());
+                EXPECT_EQ(b->parentViewController(), nav.get());
+                EXPECT_EQ(b->view()->frame(), nav->view()->bounds());
+                EXPECT_EQ(a->view()->superview(), nullptr);
+                EXPECT_EQ(a->view()->frame().origin.x, 0);
+                EXPECT_EQ(nav->navigationBar()->backButtonTitle(), "A");
+                // A later push and pop go as ever.
+                nav->popViewControllerAnimated(true);
+                advance(0.5);
+                EXPECT_EQ(nav->topViewController(), a.get());
+                break;
+            case NotTaken:
+                EXPECT_TRUE(after.empty());
+                EXPECT_EQ(nav->topViewController(), b.get());
+                EXPECT_EQ(b->view()->frame().origin.x, 0);
+                break;
+        }
+        nav->setDelegate(nullptr);
+        window->setRootViewController(nullptr);
+        advance(0);
+        take();
+    }
+}
+
+// Half-way through a push from iOS 7 the covered screen is dimmed and the
+// incoming one casts a shadow on it along its edge; turning the device
+// from iOS 8 turns the window into place over the animation.
+TEST_F(UIViewControllerTest, PushesDimAndShadeTheCoveredScreenAndTurnsAnimate) {
+    auto a = make("A"), b = make("B");
+    auto nav = std::make_shared<UINavigationController>(a);
+    show(nav);
+    a->view()->setBackgroundColor(UIColor::whiteColor());
+    b->view()->setBackgroundColor(UIColor::whiteColor());
+    nav->pushViewController(b, true);
+    advance(0.175);
+    CGFloat edge = b->view()->layer()->presentationLayer()->position().x - 375.0 / 2;
+    ASSERT_GT(edge, 100);
+    ASSERT_LT(edge, 300);
+    int covered = SWTest::windowPixel(*window, 30, 400).r;
+    int shaded = SWTest::windowPixel(*window, edge - 1, 400).r;
+    EXPECT_LT(covered, 250) << "the covered screen dims";
+    EXPECT_GT(covered, 200);
+    EXPECT_LT(shaded, covered - 15) << "the edge shadow";
+    EXPECT_EQ(SWTest::windowPixel(*window, edge + 20, 400).r, 255) << "the incoming screen itself is not shaded";
+    advance(0.5);
+    EXPECT_EQ(SWTest::windowPixel(*window, 30, 400).r, 255);
+
+    UIApplication::sharedApplication().rotateToInterfaceOrientation(UIInterfaceOrientationLandscapeLeft);
+    EXPECT_EQ(window->bounds().size.width, 667);
+    advance(0.2);
+    auto shown = window->layer()->presentationLayer();
+    double angle = std::fabs(std::atan2(shown->affineTransform().b, shown->affineTransform().a));
+    EXPECT_GT(angle, 0.1) << "still turning";
+    EXPECT_LT(angle, M_PI / 2 - 0.1);
+    EXPECT_GT(shown->bounds().size.width, 375);
+    EXPECT_LT(shown->bounds().size.width, 667);
+    advance(0.5);
+    shown = window->layer()->presentationLayer();
+    EXPECT_TRUE(CGAffineTransformIsIdentity(shown->affineTransform()));
+    EXPECT_EQ(shown->bounds().size.width, 667);
+    EXPECT_EQ(b->view()->bounds().size.width, 667);
 }
 
 TEST_F(UIViewControllerTest, TabSwitchesAndTheNavigationStackInside) {

@@ -2,7 +2,8 @@
 // starts its own Xvfb on a free display number, makes a populated device,
 // starts the program with `tools/device-run --display`, clicks the Tools tab
 // where it shows with xdotool, and compares the picture the program's script
-// takes afterwards with the one a headless run takes after `tap-tab 0`.
+// takes afterwards with the one a headless run takes after `tap-tab 0`; drags
+// from the window's left edge to go back a screen.
 // Skipped (with the reason) only when Xvfb or xdotool is not installed.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -206,6 +207,60 @@ TEST(WindowRun, ClickingTheToolsTabInARealWindowShowsTheToolsScreen) {
     const std::string difference = differenceBelowStatusBar(image + "/private/var/tmp/window/after.png", referencePicture);
     EXPECT_EQ(difference, "") << "the picture after the click is not the Tools screen";
     if (!difference.empty()) keepPictures({image + "/private/var/tmp/window/after.png", referencePicture});
+}
+
+// A drag from the window's left edge goes back a screen: the script opens a
+// pushed screen on the Tools tab and waits for the tab's own screen to come
+// back; xdotool drags with the mouse button held from the left edge across
+// most of the window.
+TEST(WindowRun, DraggingFromTheLeftEdgeInARealWindowGoesBack) {
+    std::string xvfb = findProgram("Xvfb"), xdotool = findProgram("xdotool");
+    if (xvfb.empty() || xdotool.empty())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/setup installs the packages xvfb and xdotool)";
+
+    SWTest::TemporaryDirectory dir;
+    std::string image = dir / "image";
+    auto made = SWTest::runProcess({SW_MAKE_DEVICE, "--populate", image}, "", 300);
+    ASSERT_EQ(made.status, 0) << made.err;
+
+    std::string display = freeDisplay();
+    Background server({xvfb, display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    ASSERT_TRUE(waitFor([&] { return serverListens(display); }, 30)) << "Xvfb did not start on " << display;
+
+    SWTest::writeFile(image + "/private/var/tmp/window.txt",
+                      "tap-tab 0\ntap-row @LANGUAGES\nexpect @BACK\nexpect-not @ADVANCEDLBL\nscreenshot pushed\n"
+                      "wait-for @ADVANCEDLBL 120\nwait 1\nexpect-not @BACK\nscreenshot after\n");
+    std::vector<std::string> argv{"/usr/bin/env", "DISPLAY=" + display, SWTest::sourceDir() + "/tools/device-run",
+                                  "--display", "--app", SW_BUNDLE_DIR, "--setenv", "SWEEPORA_UI_SCRIPT",
+                                  "/private/var/tmp/window.txt", "--setenv", "SWEEPORA_SCREENSHOTS",
+                                  "/private/var/tmp/window", image, "--", "/Applications/Sweepora.app/iOS8_Sweepora"};
+    Background application(argv);
+    ASSERT_TRUE(waitFor([&] { return exists(image + "/private/var/tmp/window/pushed.png"); }, 120))
+        << "the pushed screen never showed";
+
+    auto found = SWTest::runProcess({"/usr/bin/env", "DISPLAY=" + display, xdotool, "search", "--sync", "--name", "^Sweepora$"}, "", 30);
+    ASSERT_EQ(found.status, 0) << found.err;
+    std::string window = found.out.substr(0, found.out.find('\n'));
+    auto geometry = SWTest::runProcess({"/usr/bin/env", "DISPLAY=" + display, xdotool, "getwindowgeometry", window}, "", 30);
+    std::smatch size;
+    ASSERT_TRUE(std::regex_search(geometry.out, size, std::regex("Geometry: (\\d+)x(\\d+)"))) << geometry.out;
+    const int width = std::stoi(size[1]), y = std::stoi(size[2]) / 2;
+    // Down 2 points in from the edge, across in steps, up at three quarters.
+    std::vector<std::string> drag{"/usr/bin/env", "DISPLAY=" + display, xdotool, "mousemove", "--window", window, "2",
+                                  std::to_string(y), "mousedown", "1"};
+    for (int step = 1; step <= 8; ++step)
+        for (std::string a : {std::string("sleep"), std::string("0.05"), std::string("mousemove"), std::string("--window"),
+                              window, std::to_string(2 + width * 3 / 4 * step / 8), std::to_string(y)})
+            drag.push_back(a);
+    drag.push_back("mouseup");
+    drag.push_back("1");
+    auto dragged = SWTest::runProcess(drag, "", 30);
+    EXPECT_EQ(dragged.status, 0) << dragged.err;
+
+    std::optional<int> status = application.wait(180);
+    ASSERT_TRUE(status) << "the application did not end";
+    EXPECT_EQ(*status, 0) << "the pushed screen did not go";
+    EXPECT_TRUE(exists(image + "/private/var/tmp/window/after.png"));
 }
 
 // Analyze clicked in the window: the script in the window waits for the
