@@ -36,6 +36,10 @@ constexpr int kKeyboardCurve = 7;
 // The keyboard's ground, also laid behind input views of their own (a
 // picker draws none); an accessory view keeps what is behind it.
 const UIColor kKeyboardGround(209 / 255.0, 213 / 255.0, 219 / 255.0, 1);
+const UIColor kDarkKeyboardGround(0.08, 0.08, 0.08, 0.92);
+// An input view's dark ground hides what lies behind, as the keyboard's
+// blurred one does.
+const UIColor kDarkInputViewGround(0.08, 0.08, 0.08, 1);
 
 PlistValue rectValue(CGRect r) {
     return PlistValue(PlistValue::Array{r.origin.x, r.origin.y, r.size.width, r.size.height});
@@ -205,7 +209,7 @@ public:
         // The device's colours: light keys on a light grey ground, or grey
         // keys on a dark translucent ground; function keys a shade darker,
         // a key's shadow one point below it.
-        const UIColor ground = dark_ ? UIColor(0.08, 0.08, 0.08, 0.92) : kKeyboardGround;
+        const UIColor ground = dark_ ? kDarkKeyboardGround : kKeyboardGround;
         const UIColor letterKey = dark_ ? UIColor(0.35, 0.35, 0.35, 1) : UIColor::whiteColor();
         const UIColor functionKey = dark_ ? UIColor(0.21, 0.21, 0.21, 1) : UIColor(172 / 255.0, 179 / 255.0, 188 / 255.0, 1);
         const UIColor shadow = dark_ ? UIColor(0, 0, 0, 0.6) : UIColor(136 / 255.0, 138 / 255.0, 142 / 255.0, 1);
@@ -462,7 +466,13 @@ void show(UIResponder& responder) {
         input->setFrame(CGRectMake(0, 0, placement.interface.width, drawnHeight));
         k.ground->setBackgroundColor(static_cast<SWKeyboardView&>(*k.keys).isDark() ? UIColor::clearColor() : kKeyboardGround);
     } else {
-        k.ground->setBackgroundColor(kKeyboardGround);
+        // An input view takes the responder's interface style, on the dark
+        // keyboard's ground when that is dark.
+        auto* view = dynamic_cast<UIView*>(&responder);
+        UIUserInterfaceStyle style = view ? view->traitCollection().userInterfaceStyle : UIUserInterfaceStyleUnspecified;
+        if (UIView::respondsToSetOverrideUserInterfaceStyle()) k.window->setOverrideUserInterfaceStyle(style);
+        k.ground->setBackgroundColor(style == UIUserInterfaceStyleDark ? kDarkInputViewGround : kKeyboardGround);
+        input->setNeedsDisplay();
     }
     std::shared_ptr<UIView> accessory = responder.inputAccessoryView();
     CGFloat inputHeight = input->frame().size.height > 0 ? input->frame().size.height : kSWKeyboardHeight;
