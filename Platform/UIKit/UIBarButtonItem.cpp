@@ -158,6 +158,12 @@ public:
             if (dynamic_cast<UINavigationBar*>(v) || dynamic_cast<UIToolbar*>(v)) return v;
         return nullptr;
     }
+    bool standsOnDrawnBar() const {
+        UIView* on = bar();
+        if (!on) return false;
+        auto ground = on->backgroundColor();
+        return !(ground && ground->alpha() == 0);
+    }
     // A system item drawn as a glyph (stop, refresh, add...).
     bool isGlyph() const {
         auto item = item_.lock();
@@ -248,8 +254,9 @@ public:
             return;
         }
         // The older bars' plain glyphs are white with a dark emboss unless
-        // the item has a tint of its own.
-        if (SWDrawsOlderLook() && isGlyph() && !item->tintColor() && bar()) {
+        // the item has a tint of its own; a bar made clear (a glyph standing
+        // on a row, say) keeps the tint.
+        if (SWDrawsOlderLook() && isGlyph() && !item->tintColor() && standsOnDrawnBar()) {
             drawEmbossedGlyph(item->systemItem(), b, isHighlighted() ? UIColor(1, 0.5) : item->isEnabled() ? UIColor::whiteColor() : UIColor(1, 0.5));
             return;
         }

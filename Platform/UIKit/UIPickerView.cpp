@@ -161,8 +161,8 @@ void UIPickerView::drawOlderShadingAndBand(CGRect b, long components) const {
     CGRect band = CGRectMake(kOlderSide - 3, std::round((b.size.height - h) / 2), b.size.width - 2 * (kOlderSide - 3), h);
     auto shape = UIBezierPath::bezierPathWithRect(band);
     SWFillWithVerticalGradient(shape, band.origin.y, CGRectGetMaxY(band),
-                               {{0, UIColor(0.9, 0.92, 1, 0.5)}, {0.5, UIColor(0.7, 0.74, 0.88, 0.3)},
-                                {0.5, UIColor(0.5, 0.55, 0.74, 0.3)}, {1, UIColor(0.6, 0.64, 0.82, 0.35)}});
+                               {{0, UIColor(0.9, 0.92, 1, 0.4)}, {0.5, UIColor(0.7, 0.74, 0.88, 0.2)},
+                                {0.5, UIColor(0.5, 0.55, 0.74, 0.2)}, {1, UIColor(0.6, 0.64, 0.82, 0.3)}});
     UIColor(0.3, 0.33, 0.45, 0.8).setFill();
     UIRectFillUsingBlendMode(CGRectMake(band.origin.x, band.origin.y, band.size.width, 1), kCGBlendModeNormal);
     UIRectFillUsingBlendMode(CGRectMake(band.origin.x, CGRectGetMaxY(band) - 1, band.size.width, 1), kCGBlendModeNormal);

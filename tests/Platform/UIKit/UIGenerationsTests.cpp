@@ -132,7 +132,7 @@ std::vector<LookCase> lookCases() {
         // a grey band on it.
         {"picker",
          [=] { return place(std::make_shared<UIPickerView>(CGRectMake(0, 0, 320, 216))); },
-         {40, 208}, {198, 203, 225, 255}, {255, 255, 255, 255}, {220, 220, 221, 255}},
+         {40, 208}, {230, 232, 242, 255}, {255, 255, 255, 255}, {220, 220, 221, 255}},
         // The toolbar's middle: the older blue-grey gradient, the flat
         // translucent white.
         {"toolbar",
