@@ -258,8 +258,10 @@ std::optional<NSFileSystemAttributes> attributesOfFileSystemForPath(const std::s
     attributes.systemSize = static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize;
     attributes.systemFreeSize = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
     attributes.systemNumber = st.st_dev;
+    // Only while the root holds nothing: the sandbox's own empty one.
     struct stat root;
-    if (auto partition = systemPartitionStandIn(); partition && ::stat("/", &root) == 0 && root.st_dev == st.st_dev) {
+    if (auto partition = systemPartitionStandIn();
+        partition && vfs.f_blocks == vfs.f_bfree && ::stat("/", &root) == 0 && root.st_dev == st.st_dev) {
         attributes.systemSize = partition->first;
         attributes.systemFreeSize = partition->second;
     }
