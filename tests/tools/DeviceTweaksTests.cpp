@@ -10,6 +10,7 @@
 
 #include "CoreGraphics/CGImage.h"
 #include "DeviceImage.h"
+#include "DevicePackages.h"
 #include "DeviceTweaks.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/PlistTextForm.h"
@@ -18,6 +19,8 @@
 namespace {
 
 using namespace DeviceTweaks;
+
+const DeviceImage kDevice("/");
 
 std::string entryPath(const std::string& name) { return std::string(kPreferenceLoaderFolder) + "/" + name; }
 
@@ -92,8 +95,13 @@ TEST(DeviceTweaks, PreferenceEntriesInTheThreeForms) {
 }
 
 // The settings icons are images a settings list can show: 29 points square
-// at the scale their names give, more than one colour.
+// at the scale their names give, more than one colour. So are the images a
+// package installs (its settings icon).
 TEST(DeviceTweaks, SettingsIconsAreDrawnAtTheirScale) {
+    DevicePackageSpec package{.identifier = "com.example.iconcheck",
+                              .files = {"/Library/PreferenceBundles/IconCheck.bundle/icon@2x.png"}};
+    std::string error;
+    ASSERT_TRUE(DevicePackages(kDevice).install({package}, error)) << error;
     const struct {
         const char* path;
         size_t pixels;
@@ -104,6 +112,7 @@ TEST(DeviceTweaks, SettingsIconsAreDrawnAtTheirScale) {
         {"/Library/PreferenceBundles/BinaryPrefs.bundle/Custom.png", 29},
         {"/System/Library/PreferenceBundles/SharedPrefs.bundle/Shared@2x.png", 58},
         {"/Library/PreferenceLoader/Preferences/Nested/NestedIcon.png", 29},
+        {"/Library/PreferenceBundles/IconCheck.bundle/icon@2x.png", 58},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
