@@ -1,6 +1,8 @@
 #include "Foundation/NSFileManager.h"
 
+#include "Foundation/PropertyList.h"
 #include "Foundation/SWFileRead.h"
+#include "Foundation/SWSystemPartition.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -223,6 +226,26 @@ std::optional<NSFileAttributes> attributesOfItemAtPath(const std::string& path, 
     return attributes;
 }
 
+namespace {
+
+// The image's statement of the system partition (size, free), read once.
+std::optional<std::pair<uint64_t, uint64_t>> systemPartitionStandIn() {
+    static std::once_flag once;
+    static std::optional<std::pair<uint64_t, uint64_t>> partition;
+    std::call_once(once, [] {
+        auto list = PlistValue::readFile(kSWSystemPartitionPlistPath, nullptr, SWFileKind::SmallPropertyList);
+        if (!list || !list->isDictionary()) return;
+        const auto& d = list->dictionaryValue();
+        auto size = d.find(kSWSystemPartitionSizeKey), free = d.find(kSWSystemPartitionFreeSizeKey);
+        if (size == d.end() || free == d.end() || !size->second.isInteger() || !free->second.isInteger()) return;
+        uint64_t total = size->second.unsignedIntegerValue(), available = free->second.unsignedIntegerValue();
+        if (total > 0 && available <= total) partition = std::pair{total, available};
+    });
+    return partition;
+}
+
+}  // namespace
+
 std::optional<NSFileSystemAttributes> attributesOfFileSystemForPath(const std::string& path,
                                                                     std::optional<NSError>* error) {
     struct statvfs vfs;
@@ -235,6 +258,13 @@ std::optional<NSFileSystemAttributes> attributesOfFileSystemForPath(const std::s
     attributes.systemSize = static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize;
     attributes.systemFreeSize = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
     attributes.systemNumber = st.st_dev;
+    // Only while the root holds nothing: the sandbox's own empty one.
+    struct stat root;
+    if (auto partition = systemPartitionStandIn();
+        partition && vfs.f_blocks == vfs.f_bfree && ::stat("/", &root) == 0 && root.st_dev == st.st_dev) {
+        attributes.systemSize = partition->first;
+        attributes.systemFreeSize = partition->second;
+    }
     return attributes;
 }
 

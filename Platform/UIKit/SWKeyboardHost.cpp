@@ -38,6 +38,9 @@ constexpr int kKeyboardCurve = 7;
 // picker draws none); an accessory view keeps what is behind it.
 const UIColor kKeyboardGround(209 / 255.0, 213 / 255.0, 219 / 255.0, 1);
 const UIColor kDarkKeyboardGround(0.08, 0.08, 0.08, 0.85);
+// An input view's dark ground hides what lies behind, as the keyboard's
+// blurred one does.
+const UIColor kDarkInputViewGround(0.08, 0.08, 0.08, 1);
 
 PlistValue rectValue(CGRect r) {
     return PlistValue(PlistValue::Array{r.origin.x, r.origin.y, r.size.width, r.size.height});
@@ -466,7 +469,13 @@ void show(UIResponder& responder) {
         input->setFrame(CGRectMake(0, 0, placement.interface.width, drawnHeight));
         k.ground->setBackgroundColor(static_cast<SWKeyboardView&>(*k.keys).isDark() ? UIColor::clearColor() : kKeyboardGround);
     } else {
-        k.ground->setBackgroundColor(kKeyboardGround);
+        // An input view takes the responder's interface style, on the dark
+        // keyboard's ground when that is dark.
+        auto* view = dynamic_cast<UIView*>(&responder);
+        UIUserInterfaceStyle style = view ? view->traitCollection().userInterfaceStyle : UIUserInterfaceStyleUnspecified;
+        if (UIView::respondsToSetOverrideUserInterfaceStyle()) k.window->setOverrideUserInterfaceStyle(style);
+        k.ground->setBackgroundColor(style == UIUserInterfaceStyleDark ? kDarkInputViewGround : kKeyboardGround);
+        input->setNeedsDisplay();
     }
     std::shared_ptr<UIView> accessory = responder.inputAccessoryView();
     CGFloat inputHeight = input->frame().size.height > 0 ? input->frame().size.height : kSWKeyboardHeight;

@@ -93,3 +93,15 @@ void SWFillOlderSelection(const UIBezierPath& path, CGFloat top, CGFloat bottom,
                                    {{0, UIColor(5 / 255.0, 140 / 255.0, 245 / 255.0, 1)},
                                     {1, UIColor(1 / 255.0, 93 / 255.0, 230 / 255.0, 1)}});
 }
+
+void SWDrawOlderBarBezel(const UIBezierPath& shape, CGRect rect, const UIColor& base, bool pressed) {
+    UIColor fill = pressed ? UIColor(base.red() * 0.7, base.green() * 0.7, base.blue() * 0.7, 1) : base;
+    auto lighter = [&](CGFloat t) {
+        return UIColor(fill.red() + (1 - fill.red()) * t, fill.green() + (1 - fill.green()) * t,
+                       fill.blue() + (1 - fill.blue()) * t, 1);
+    };
+    SWFillWithVerticalGradient(shape, rect.origin.y, CGRectGetMaxY(rect),
+                               {{0, lighter(0.35)}, {0.5, lighter(0.1)}, {0.5, fill}, {1, fill}});
+    UIColor(0, 0.45).setStroke();
+    shape.stroke();
+}

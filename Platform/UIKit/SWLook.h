@@ -43,6 +43,11 @@ class UIImage;
 // the rectangle: the older tab bar's items.
 void SWDrawImageWithVerticalGradient(const UIImage& image, CGRect rect, std::initializer_list<SWGradientStop> stops);
 
+// The older bars' bordered buttons (bar-button items, the back button):
+// the shape filled with the base colour under a glossy upper half, darker
+// while pressed, with a dark rim. rect is the shape's bounding box.
+void SWDrawOlderBarBezel(const UIBezierPath& shape, CGRect rect, const UIColor& base, bool pressed);
+
 // The older blue gradient of a selected row, a pressed button and a switch
 // that is on (grey when asked).
 void SWFillOlderSelection(const UIBezierPath& path, CGFloat top, CGFloat bottom, bool grey);

@@ -9,6 +9,7 @@
 #include "UIKit/UIControl.h"
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UINavigationBar.h"
+#include "UIKit/UIToolbar.h"
 
 bool UIBarButtonItem::respondsToSetTintColor() { return NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_5_0; }
 
@@ -151,16 +152,40 @@ public:
         });
     }
 
-    // Below iOS 7 bordered and done items, and every titled item on a
-    // navigation bar, sit on a bezel: dark glass in the bar's colours, blue
-    // for done.
+    // The bar the item stands on (a navigation bar or a toolbar), if any.
+    UIView* bar() const {
+        for (UIView* v = superview(); v; v = v->superview())
+            if (dynamic_cast<UINavigationBar*>(v) || dynamic_cast<UIToolbar*>(v)) return v;
+        return nullptr;
+    }
+    bool standsOnDrawnBar() const {
+        UIView* on = bar();
+        if (!on) return false;
+        auto ground = on->backgroundColor();
+        return !(ground && ground->alpha() == 0);
+    }
+    // A system item drawn as a glyph (stop, refresh, add...).
+    bool isGlyph() const {
+        auto item = item_.lock();
+        return item && title().empty() && !item->image() && !item->isSpace() && item->systemItem() >= 0;
+    }
+    // Below iOS 7 bordered and done items, titled items on every bar and
+    // glyphs on a navigation bar sit on a bezel of the bar's colour (blue
+    // for done).
     bool drawsOlderBezel() const {
         auto item = item_.lock();
-        if (!item || !SWDrawsOlderLook() || title().empty()) return false;
+        if (!item || !SWDrawsOlderLook() || (title().empty() && !isGlyph())) return false;
         if (item->style() != UIBarButtonItemStylePlain || isDone()) return true;
-        for (UIView* v = superview(); v; v = v->superview())
-            if (dynamic_cast<UINavigationBar*>(v)) return true;
-        return false;
+        UIView* on = bar();
+        return on && (!title().empty() || dynamic_cast<UINavigationBar*>(on));
+    }
+    UIColor olderBezelColour() const {
+        if (isDone()) return UIColor(0.16, 0.38, 0.82, 1);
+        UIView* on = bar();
+        if (auto* navigation = dynamic_cast<UINavigationBar*>(on))
+            return SWOlderBarItemColour(navigation->barStyle(), navigation->barTintColor());
+        if (auto* toolbar = dynamic_cast<UIToolbar*>(on)) return SWOlderBarItemColour(toolbar->barStyle(), toolbar->barTintColor());
+        return SWOlderBarItemColour(UIBarStyleDefault, std::nullopt);
     }
     bool isDone() const {
         auto item = item_.lock();
@@ -194,7 +219,7 @@ public:
             return {std::ceil(width) + (drawsOlderBezel() ? 2 * 8 : 0), kItemHeight};
         }
         if (item->image()) return {item->image()->size().width, kItemHeight};
-        return {kGlyph, kItemHeight};
+        return {kGlyph + (drawsOlderBezel() ? 2 * 8 : 0), kItemHeight};
     }
 
     void drawRect(CGRect) override {
@@ -212,25 +237,27 @@ public:
         std::string t = title();
         if (drawsOlderBezel()) {
             CGRect r = CGRectInset(CGRectMake(0, std::round((b.size.height - kItemHeight) / 2), b.size.width, kItemHeight), 0.5, 0.5);
-            auto bezel = UIBezierPath::bezierPathWithRoundedRect(r, 5);
-            UIColor base = isDone() ? UIColor(0.16, 0.38, 0.82, 1) : UIColor(0.36, 0.45, 0.58, 1);
-            if (isHighlighted()) base = UIColor(base.red() * 0.7, base.green() * 0.7, base.blue() * 0.7, 1);
-            auto lighter = [&](CGFloat t) {
-                return UIColor(base.red() + (1 - base.red()) * t, base.green() + (1 - base.green()) * t, base.blue() + (1 - base.blue()) * t, 1);
-            };
-            SWFillWithVerticalGradient(bezel, r.origin.y, CGRectGetMaxY(r),
-                                       {{0, lighter(0.35)}, {0.5, lighter(0.1)}, {0.5, base}, {1, base}});
-            UIColor(0, 0.45).setStroke();
-            bezel.stroke();
+            SWDrawOlderBarBezel(UIBezierPath::bezierPathWithRoundedRect(r, 5), r, olderBezelColour(), isHighlighted());
+            UIColor ink = item->isEnabled() ? UIColor::whiteColor() : UIColor(1, 0.5);
+            if (t.empty()) {
+                drawEmbossedGlyph(item->systemItem(), b, ink);
+                return;
+            }
             NSStringDrawing::SWTextStyle style;
             style.font = font();
             style.alignment = NSTextAlignmentCenter;
             style.numberOfLines = 1;
             CGFloat h = style.font.lineHeight();
             CGRect line = CGRectMake(0, std::round((b.size.height - h) / 2), b.size.width, h);
-            UIColor ink = item->isEnabled() ? UIColor::whiteColor() : UIColor(1, 0.5);
             NSStringDrawing::drawText(t, CGRectOffset(line, 0, -1), style, UIColor(0, 0.45));
             NSStringDrawing::drawText(t, line, style, ink);
+            return;
+        }
+        // The older bars' plain glyphs are white with a dark emboss unless
+        // the item has a tint of its own; a bar made clear (a glyph standing
+        // on a row, say) keeps the tint.
+        if (SWDrawsOlderLook() && isGlyph() && !item->tintColor() && standsOnDrawnBar()) {
+            drawEmbossedGlyph(item->systemItem(), b, isHighlighted() ? UIColor(1, 0.5) : item->isEnabled() ? UIColor::whiteColor() : UIColor(1, 0.5));
             return;
         }
         colour.set();
@@ -249,7 +276,18 @@ public:
         }
     }
 
+    // A glyph in the ink over its dark shadow a point above (the older
+    // bars' engraved look).
+    static void drawEmbossedGlyph(int systemItem, CGRect b, const UIColor& ink) {
+        CGRect square = CGRectMake((b.size.width - kGlyph) / 2, (b.size.height - kGlyph) / 2, kGlyph, kGlyph);
+        UIColor(0, 0.45).set();
+        drawGlyph(systemItem, CGRectOffset(square, 0, -1));
+        ink.set();
+        drawGlyph(systemItem, square);
+    }
+
     void tintColorDidChange() override { setNeedsDisplay(); }
+    void didMoveToSuperview() override { setNeedsDisplay(); }
     std::string accessibilityLabel() const override {
         auto item = item_.lock();
         return item ? item->accessibilityLabel() : std::string();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "CoreGraphics/CGContext.h"
 #include "UIKit/NSStringDrawing.h"
 #include "UIKit/SWLook.h"
 #include "UIKit/UIBezierPath.h"
@@ -233,7 +234,68 @@ void UIButton::drawRect(CGRect) {
     }
 }
 
+namespace {
+
+// The older info-light glyph: a white ring and "i" in a soft white glow.
+void drawOlderInfoLight(CGPoint c, CGFloat side, bool pressed) {
+    CGContextRef context = UIGraphicsGetCurrentContext();
+    if (!context) return;
+    cairo_t* cr = context->cairo();
+    const CGFloat r = side / 2 - 3;
+    cairo_pattern_t* glow = cairo_pattern_create_radial(c.x, c.y, r - 1, c.x, c.y, side / 2);
+    cairo_pattern_add_color_stop_rgba(glow, 0, 1, 1, 1, pressed ? 0.8 : 0.45);
+    cairo_pattern_add_color_stop_rgba(glow, 1, 1, 1, 1, 0);
+    cairo_set_source(cr, glow);
+    cairo_arc(cr, c.x, c.y, side / 2, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_pattern_destroy(glow);
+    UIColor::whiteColor().set();
+    UIBezierPath ring;
+    ring.addArcWithCenter(c, r - 1, 0, 2 * M_PI, true);
+    ring.setLineWidth(2);
+    ring.stroke();
+    UIBezierPath dot;
+    dot.addArcWithCenter({c.x, c.y - r * 0.45}, 1.5, 0, 2 * M_PI, true);
+    dot.fill();
+    UIBezierPath::bezierPathWithRect(CGRectMake(c.x - 1.25, c.y - r * 0.15, 2.5, r * 0.7)).fill();
+}
+
+// The older contact-add glyph: a glossy blue disc in a white rim, a white
+// plus on it.
+void drawOlderContactAdd(CGPoint c, CGFloat side, bool pressed) {
+    const CGFloat r = side / 2 - 1;
+    UIBezierPath shadow;
+    shadow.addArcWithCenter({c.x, c.y + 1}, r, 0, 2 * M_PI, true);
+    UIColor(0, 0.35).setFill();
+    shadow.fill();
+    UIBezierPath rim;
+    rim.addArcWithCenter(c, r, 0, 2 * M_PI, true);
+    UIColor::whiteColor().setFill();
+    rim.fill();
+    UIBezierPath disc;
+    disc.addArcWithCenter(c, r - 2, 0, 2 * M_PI, true);
+    const CGFloat dim = pressed ? 0.7 : 1;
+    SWFillWithVerticalGradient(disc, c.y - r + 2, c.y + r - 2,
+                               {{0, UIColor(0.45 * dim, 0.72 * dim, 1 * dim, 1)},
+                                {0.5, UIColor(0.16 * dim, 0.5 * dim, 0.95 * dim, 1)},
+                                {0.5, UIColor(0.05 * dim, 0.4 * dim, 0.9 * dim, 1)},
+                                {1, UIColor(0.1 * dim, 0.5 * dim, 0.98 * dim, 1)}});
+    UIColor::whiteColor().setFill();
+    const CGFloat arm = r * 0.55, half = 1.5;
+    UIBezierPath::bezierPathWithRect(CGRectMake(c.x - arm, c.y - half, 2 * arm, 2 * half)).fill();
+    UIBezierPath::bezierPathWithRect(CGRectMake(c.x - half, c.y - arm, 2 * half, 2 * arm)).fill();
+}
+
+}  // namespace
+
 void UIButton::drawGlyph(CGRect b) const {
+    if (SWDrawsOlderLook() && (type_ == UIButtonTypeInfoLight || type_ == UIButtonTypeContactAdd)) {
+        CGFloat side = std::min({b.size.width, b.size.height, kGlyphSide});
+        CGPoint c{CGRectGetMidX(b), CGRectGetMidY(b)};
+        if (type_ == UIButtonTypeInfoLight) drawOlderInfoLight(c, side, isHighlighted());
+        else drawOlderContactAdd(c, side, isHighlighted());
+        return;
+    }
     // The glyph: a circle of the tint with an "i" or a "+" (the disclosure
     // type shows the info glyph, as from iOS 7).
     UIColor tint = isEnabled() ? tintColor() : UIColor(0.5, 0.5, 0.5, 1);

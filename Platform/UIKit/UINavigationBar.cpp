@@ -7,6 +7,7 @@
 #include "UIKit/NSStringDrawing.h"
 #include "UIKit/UIBezierPath.h"
 #include "UIKit/UIControl.h"
+#include "UIKit/SWLook.h"
 #include "UIKit/UIGraphics.h"
 
 namespace {
@@ -17,8 +18,9 @@ constexpr CGFloat kGap = 8;
 
 bool modernLook() { return NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_7_0; }
 
-// The back button: a chevron and the title of the item below, in the tint
-// (white on the older bars); a tap runs the bar's back action.
+// The back button: a chevron and the title of the item below, in the tint;
+// below iOS 7 a bordered button of the bar's colour with a pointed left end
+// and the title in white; a tap runs the bar's back action.
 class SWNavigationBackButton : public UIControl {
 public:
     SWNavigationBackButton(std::string title, std::function<void()> action) : UIControl(CGRectZero), title_(std::move(title)) {
@@ -27,11 +29,17 @@ public:
             if (action) action();
         });
     }
+    static UIFont font() { return modernLook() ? UIFont::systemFontOfSize(17) : UIFont::boldSystemFontOfSize(12); }
     CGSize sizeThatFits(CGSize) const override {
-        return {std::ceil(NSStringDrawing::sizeWithFont(title_, UIFont::systemFontOfSize(17)).width) + 20, 30};
+        CGFloat text = std::ceil(NSStringDrawing::sizeWithFont(title_, font()).width);
+        return {text + (modernLook() ? 20 : kOlderPoint + 2 * kOlderPadding), 30};
     }
     void drawRect(CGRect) override {
-        UIColor colour = modernLook() ? tintColor() : UIColor::whiteColor();
+        if (!modernLook()) {
+            drawOlder();
+            return;
+        }
+        UIColor colour = tintColor();
         if (isHighlighted()) colour = colour.colorWithAlphaComponent(0.2);
         CGRect b = bounds();
         CGFloat mid = b.size.height / 2;
@@ -43,7 +51,7 @@ public:
         colour.setStroke();
         chevron.stroke();
         NSStringDrawing::SWTextStyle style;
-        style.font = UIFont::systemFontOfSize(17);
+        style.font = font();
         style.numberOfLines = 1;
         CGFloat h = style.font.lineHeight();
         NSStringDrawing::drawText(title_, CGRectMake(20, std::round(mid - h / 2), b.size.width - 20, h), style, colour);
@@ -51,6 +59,41 @@ public:
     std::string accessibilityLabel() const override { return title_; }
 
 private:
+    static constexpr CGFloat kOlderPoint = 12;   // how far the pointed end reaches in
+    static constexpr CGFloat kOlderPadding = 6;  // between the title and the ends
+
+    void drawOlder() {
+        CGRect b = bounds();
+        CGRect r = CGRectInset(CGRectMake(0, std::round((b.size.height - 30) / 2), b.size.width, 30), 0.5, 0.5);
+        const CGFloat x0 = r.origin.x, y0 = r.origin.y, x1 = CGRectGetMaxX(r), y1 = CGRectGetMaxY(r);
+        const CGFloat mid = CGRectGetMidY(r), radius = 5;
+        UIBezierPath arrow;
+        arrow.moveToPoint({x0, mid});
+        arrow.addLineToPoint({x0 + kOlderPoint - 1, y0 + 1});
+        arrow.addArcWithCenter({x0 + kOlderPoint + 2, y0 + 3}, 3, 1.25 * M_PI, 1.5 * M_PI, true);
+        arrow.addLineToPoint({x1 - radius, y0});
+        arrow.addArcWithCenter({x1 - radius, y0 + radius}, radius, 1.5 * M_PI, 2 * M_PI, true);
+        arrow.addLineToPoint({x1, y1 - radius});
+        arrow.addArcWithCenter({x1 - radius, y1 - radius}, radius, 0, 0.5 * M_PI, true);
+        arrow.addLineToPoint({x0 + kOlderPoint + 2, y1});
+        arrow.addArcWithCenter({x0 + kOlderPoint + 2, y1 - 3}, 3, 0.5 * M_PI, 0.75 * M_PI, true);
+        arrow.closePath();
+        auto* bar = dynamic_cast<UINavigationBar*>(superview());
+        UIColor base = bar ? SWOlderBarItemColour(bar->barStyle(), bar->barTintColor())
+                           : SWOlderBarItemColour(UIBarStyleDefault, std::nullopt);
+        SWDrawOlderBarBezel(arrow, r, base, isHighlighted());
+        NSStringDrawing::SWTextStyle style;
+        style.font = font();
+        style.alignment = NSTextAlignmentCenter;
+        style.numberOfLines = 1;
+        style.lineBreakMode = NSLineBreakByTruncatingTail;
+        CGFloat h = style.font.lineHeight();
+        CGRect line = CGRectMake(kOlderPoint + kOlderPadding / 2, std::round(mid - h / 2),
+                                 b.size.width - kOlderPoint - kOlderPadding, h);
+        NSStringDrawing::drawText(title_, CGRectOffset(line, 0, -1), style, UIColor(0, 0.45));
+        NSStringDrawing::drawText(title_, line, style, UIColor::whiteColor());
+    }
+
     std::string title_;
     UIActionToken token_;
 };
@@ -256,23 +299,7 @@ void UINavigationBar::drawRect(CGRect) {
     CGRect b = bounds();
     if (barTintColor_ && barTintColor_->alpha() == 0) return;
     if (!modernLook()) {
-        // The older opaque bar: a gradient drawn as bands.
-        bool black = barStyle_ == UIBarStyleBlack;
-        UIColor topColour = barTintColor_.value_or(black ? UIColor(0.25, 1) : UIColor(0.69, 0.75, 0.82, 1));
-        UIColor bottomColour = black ? UIColor(0.02, 1) : UIColor(0.43, 0.52, 0.63, 1);
-        if (barTintColor_) bottomColour = UIColor(barTintColor_->red() * 0.7, barTintColor_->green() * 0.7, barTintColor_->blue() * 0.7, 1);
-        const int bands = 22;
-        for (int i = 0; i < bands; ++i) {
-            double t = i / double(bands - 1);
-            UIColor(topColour.red() + (bottomColour.red() - topColour.red()) * t,
-                    topColour.green() + (bottomColour.green() - topColour.green()) * t,
-                    topColour.blue() + (bottomColour.blue() - topColour.blue()) * t, 1)
-                .setFill();
-            UIRectFillUsingBlendMode(CGRectMake(0, b.size.height * i / bands, b.size.width, b.size.height / bands + 0.5),
-                                     kCGBlendModeNormal);
-        }
-        UIColor(0, 0.5).setFill();
-        UIRectFillUsingBlendMode(CGRectMake(0, b.size.height - 1, b.size.width, 1), kCGBlendModeNormal);
+        SWDrawOlderBarGround(b, barStyle_, barTintColor_, false);
         return;
     }
     bool black = barStyle_ == UIBarStyleBlack;

@@ -102,10 +102,10 @@ void UIPickerView::touchesEnded(const std::set<UITouch*>& touches, UIEvent*) {
     long current = selectedRowInComponent(component);
     if (dragged_) {
         // Dragging down brings earlier rows to the middle.
-        choose(current - static_cast<long>(std::lround(dragOffset_ / kRowHeight)), component);
+        choose(current - static_cast<long>(std::lround(dragOffset_ / rowHeight())), component);
     } else {
         // A tap on a row away from the middle selects that row.
-        long delta = static_cast<long>(std::floor((p.y - (bounds().size.height - kRowHeight) / 2) / kRowHeight));
+        long delta = static_cast<long>(std::floor((p.y - (bounds().size.height - rowHeight()) / 2) / rowHeight()));
         if (delta != 0) choose(current + delta, component);
     }
     dragOffset_ = 0;
@@ -118,27 +118,84 @@ void UIPickerView::touchesCancelled(const std::set<UITouch*>&, UIEvent*) {
     setNeedsDisplay();
 }
 
+CGFloat UIPickerView::rowHeight() const { return SWDrawsOlderLook() ? kOlderRowHeight : kRowHeight; }
+
+namespace {
+
+// The older frame's sides and the gap between wheels.
+constexpr CGFloat kOlderSide = 9;
+constexpr CGFloat kOlderWheelGap = 4;
+
+CGRect olderWheel(CGRect b, long components, long component) {
+    CGFloat inner = b.size.width - 2 * kOlderSide;
+    CGFloat width = inner / components;
+    CGFloat x = kOlderSide + width * component + (component > 0 ? kOlderWheelGap / 2 : 0);
+    CGFloat w = width - (component > 0 ? kOlderWheelGap / 2 : 0) - (component + 1 < components ? kOlderWheelGap / 2 : 0);
+    return CGRectMake(x, 6, w, b.size.height - 12);
+}
+
+}  // namespace
+
+void UIPickerView::drawOlderFrame(CGRect b, long components) const {
+    SWFillWithVerticalGradient(UIBezierPath::bezierPathWithRect(b), 0, b.size.height,
+                               {{0, UIColor(0.33, 0.35, 0.4, 1)}, {0.5, UIColor(0.14, 0.15, 0.18, 1)}, {1, UIColor(0.06, 1)}});
+    UIColor::whiteColor().setFill();
+    for (long c = 0; c < std::max(1L, components); ++c)
+        UIRectFillUsingBlendMode(olderWheel(b, std::max(1L, components), c), kCGBlendModeNormal);
+}
+
+void UIPickerView::drawOlderShadingAndBand(CGRect b, long components) const {
+    // The cylinder's shading: rows darken toward the top and bottom.
+    for (long c = 0; c < std::max(1L, components); ++c) {
+        CGRect wheel = olderWheel(b, std::max(1L, components), c);
+        SWFillWithVerticalGradient(UIBezierPath::bezierPathWithRect(wheel), wheel.origin.y, CGRectGetMaxY(wheel),
+                                   {{0, UIColor(0, 0.75)}, {0.3, UIColor(0, 0.12)}, {0.45, UIColor(0, 0)},
+                                    {0.55, UIColor(0, 0)}, {0.7, UIColor(0, 0.12)}, {1, UIColor(0, 0.75)}});
+        UIColor(0, 0.5).setFill();
+        UIRectFillUsingBlendMode(CGRectMake(wheel.origin.x, wheel.origin.y, 1, wheel.size.height), kCGBlendModeNormal);
+        UIRectFillUsingBlendMode(CGRectMake(CGRectGetMaxX(wheel) - 1, wheel.origin.y, 1, wheel.size.height), kCGBlendModeNormal);
+    }
+    if (!showsSelectionIndicator_) return;
+    // The band: translucent blue grey glass with a lighter upper half.
+    CGFloat h = kOlderRowHeight + 2;
+    CGRect band = CGRectMake(kOlderSide - 3, std::round((b.size.height - h) / 2), b.size.width - 2 * (kOlderSide - 3), h);
+    auto shape = UIBezierPath::bezierPathWithRect(band);
+    SWFillWithVerticalGradient(shape, band.origin.y, CGRectGetMaxY(band),
+                               {{0, UIColor(0.9, 0.92, 1, 0.4)}, {0.5, UIColor(0.7, 0.74, 0.88, 0.2)},
+                                {0.5, UIColor(0.5, 0.55, 0.74, 0.2)}, {1, UIColor(0.6, 0.64, 0.82, 0.3)}});
+    UIColor(0.3, 0.33, 0.45, 0.8).setFill();
+    UIRectFillUsingBlendMode(CGRectMake(band.origin.x, band.origin.y, band.size.width, 1), kCGBlendModeNormal);
+    UIRectFillUsingBlendMode(CGRectMake(band.origin.x, CGRectGetMaxY(band) - 1, band.size.width, 1), kCGBlendModeNormal);
+}
+
 void UIPickerView::drawRect(CGRect) {
     CGRect b = bounds();
     long components = numberOfComponents();
-    CGFloat middle = (b.size.height - kRowHeight) / 2;
+    const bool older = SWDrawsOlderLook();
+    const CGFloat rowH = rowHeight();
+    CGFloat middle = (b.size.height - rowH) / 2;
+    if (older) drawOlderFrame(b, components);
     // The dark appearance: white rows in the band, lighter greys away from
     // it, a grey band behind the selection.
     const bool dark = SWLookOfView(*this) == SWLook::Dark;
     if (dark) {
         UIColor(0.46, 0.46, 0.5, 0.24).setFill();
-        UIBezierPath::bezierPathWithRoundedRect(CGRectMake(8, middle, b.size.width - 16, kRowHeight), 8).fill();
+        UIBezierPath::bezierPathWithRoundedRect(CGRectMake(8, middle, b.size.width - 16, rowH), 8).fill();
     }
-    if (showsSelectionIndicator_ && !dark) {
+    if (showsSelectionIndicator_ && !dark && !older) {
         UIColor(0.8, 1).setFill();
         UIRectFillUsingBlendMode(CGRectMake(0, middle, b.size.width, 0.5), kCGBlendModeNormal);
-        UIRectFillUsingBlendMode(CGRectMake(0, middle + kRowHeight - 0.5, b.size.width, 0.5), kCGBlendModeNormal);
+        UIRectFillUsingBlendMode(CGRectMake(0, middle + rowH - 0.5, b.size.width, 0.5), kCGBlendModeNormal);
     }
-    if (components <= 0 || !delegate_) return;
+    if (components <= 0 || !delegate_) {
+        if (older) drawOlderShadingAndBand(b, components);
+        return;
+    }
     CGFloat width = b.size.width / components;
     NSStringDrawing::SWTextStyle style;
-    style.font = UIFont::systemFontOfSize(21);
-    style.alignment = NSTextAlignmentCenter;
+    style.font = older ? UIFont::boldSystemFontOfSize(20) : UIFont::systemFontOfSize(21);
+    // The older rows stand at the left of their wheel.
+    style.alignment = older ? NSTextAlignmentLeft : NSTextAlignmentCenter;
     style.numberOfLines = 1;
     style.lineBreakMode = NSLineBreakByTruncatingTail;
     CGFloat lineHeight = style.font.lineHeight();
@@ -146,27 +203,32 @@ void UIPickerView::drawRect(CGRect) {
         long rows = numberOfRowsInComponent(c);
         long selected = selectedRowInComponent(c);
         CGFloat offset = c == dragComponent_ ? dragOffset_ : 0;
+        CGRect column = older ? CGRectInset(olderWheel(b, components, c), 12, 0) : CGRectMake(c * width + 4, 0, width - 8, 0);
         for (long r = 0; r < rows; ++r) {
             // The rows lie on a cylinder seen from the side: a row's flat
             // distance from the middle is an arc on it, so rows crowd and
             // flatten toward the top and bottom edges.
-            const CGFloat flat = (r - selected) * kRowHeight + offset;
+            const CGFloat flat = (r - selected) * rowH + offset;
             const double radius = b.size.height / 2;
             const double angle = flat / radius;
             if (std::fabs(angle) >= M_PI / 2 - 0.05) continue;
             const double squash = std::cos(angle);
             const CGFloat centre = b.size.height / 2 + radius * std::sin(angle);
-            const bool inBand = std::fabs(flat) < kRowHeight / 2;
-            UIColor colour = inBand ? (dark ? UIColor::whiteColor() : UIColor::blackColor())
-                                    : UIColor(dark ? 0.6 : 0.55, std::max(0.25, squash));
+            const bool inBand = std::fabs(flat) < rowH / 2;
+            // The older wheels print every row in black; their shading
+            // darkens the far ones.
+            UIColor colour = older ? UIColor::blackColor()
+                             : inBand ? (dark ? UIColor::whiteColor() : UIColor::blackColor())
+                                      : UIColor(dark ? 0.6 : 0.55, std::max(0.25, squash));
             std::string title = delegate_->titleForRow(*this, r, c);
             CGContextRef context = UIGraphicsGetCurrentContext();
             if (!context) continue;
             CGContextSaveGState(context);
             CGContextTranslateCTM(context, 0, centre);
             CGContextScaleCTM(context, 1, squash);
-            NSStringDrawing::drawText(title, CGRectMake(c * width + 4, -lineHeight / 2, width - 8, lineHeight), style, colour);
+            NSStringDrawing::drawText(title, CGRectMake(column.origin.x, -lineHeight / 2, column.size.width, lineHeight), style, colour);
             CGContextRestoreGState(context);
         }
     }
+    if (older) drawOlderShadingAndBand(b, components);
 }

@@ -48,6 +48,9 @@ public:
     // Turns the column under the point by whole rows (the wheel).
     void scrollRows(CGPoint point, long rows);
     static constexpr CGFloat kRowHeight = 32;
+    // Below iOS 7 rows are a table row's height.
+    static constexpr CGFloat kOlderRowHeight = 44;
+    CGFloat rowHeight() const;
 
     CGSize sizeThatFits(CGSize size) const override { return {size.width > 0 ? size.width : 320, 216}; }
     void drawRect(CGRect rect) override;
@@ -58,6 +61,10 @@ public:
 
 private:
     long componentAt(CGPoint point) const;
+    // The older look's wheels: white cylinders in a dark frame, a glossy
+    // band across the middle row.
+    void drawOlderFrame(CGRect bounds, long components) const;
+    void drawOlderShadingAndBand(CGRect bounds, long components) const;
     void choose(long row, long component);
     void syncComponents();
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Foundation/NSFoundationVersion.h"
 #include "UIKit/NSStringDrawing.h"
 #include "UIKit/SWLook.h"
 #include "UIKit/UIBezierPath.h"
@@ -12,6 +13,7 @@ namespace {
 constexpr CGFloat kHeight = 29;
 constexpr CGFloat kPadding = 14;  // on each side of a title
 constexpr CGFloat kCorner = 4;
+constexpr double kThumbSlideDuration = 0.25;
 // The older styles' heights: the plain and bordered controls stand as tall
 // as a row, the bar style as a bar's buttons.
 constexpr CGFloat kOlderHeight = 44;
@@ -56,6 +58,7 @@ UISegmentedControl::UISegmentedControl(std::vector<std::string> items) : UIContr
 void UISegmentedControl::setSelectedSegmentIndex(long index) {
     selected_ = index >= 0 && static_cast<size_t>(index) < segments_.size() ? index : UISegmentedControlNoSegment;
     setNeedsDisplay();
+    setNeedsLayout();
 }
 
 std::string UISegmentedControl::titleForSegmentAtIndex(size_t index) const {
@@ -65,6 +68,7 @@ std::string UISegmentedControl::titleForSegmentAtIndex(size_t index) const {
 void UISegmentedControl::setTitle(const std::string& title, size_t index) {
     if (index < segments_.size()) segments_[index].title = title;
     setNeedsDisplay();
+    setNeedsLayout();
 }
 
 void UISegmentedControl::insertSegmentWithTitle(const std::string& title, size_t index, bool) {
@@ -72,6 +76,7 @@ void UISegmentedControl::insertSegmentWithTitle(const std::string& title, size_t
     segments_.insert(segments_.begin() + static_cast<long>(index), {title, true});
     if (selected_ >= static_cast<long>(index)) ++selected_;
     setNeedsDisplay();
+    setNeedsLayout();
 }
 
 void UISegmentedControl::removeSegmentAtIndex(size_t index, bool) {
@@ -80,17 +85,20 @@ void UISegmentedControl::removeSegmentAtIndex(size_t index, bool) {
     if (selected_ == static_cast<long>(index)) selected_ = UISegmentedControlNoSegment;
     else if (selected_ > static_cast<long>(index)) --selected_;
     setNeedsDisplay();
+    setNeedsLayout();
 }
 
 void UISegmentedControl::removeAllSegments() {
     segments_.clear();
     selected_ = UISegmentedControlNoSegment;
     setNeedsDisplay();
+    setNeedsLayout();
 }
 
 void UISegmentedControl::setEnabled(bool enabled, size_t segment) {
     if (segment < segments_.size()) segments_[segment].enabled = enabled;
     setNeedsDisplay();
+    setNeedsLayout();
 }
 
 bool UISegmentedControl::isEnabledForSegmentAtIndex(size_t index) const {
@@ -117,9 +125,13 @@ void UISegmentedControl::endTrackingWithTouch(UITouch* touch, UIEvent*) {
     if (segment < 0 || !segments_[static_cast<size_t>(segment)].enabled) return;
     if (segment != selected_ || momentary_) {
         selected_ = segment;
+        // The thumb slides over to the tapped segment.
+        if (thumb_ && drawsThumb() && !momentary_ && !thumb_->isHidden())
+            UIView::animateWithDuration(kThumbSlideDuration, [this] { thumb_->setFrame(thumbFrame()); });
         sendActionsForControlEvents(UIControlEventValueChanged);
         if (momentary_) selected_ = UISegmentedControlNoSegment;
         setNeedsDisplay();
+        setNeedsLayout();
     }
 }
 
@@ -129,8 +141,8 @@ void UISegmentedControl::drawRect(CGRect) {
         drawOlder();
         return;
     }
-    if (look == SWLook::Dark) {
-        drawDark();
+    if (drawsThumb()) {
+        drawTrack(look == SWLook::Dark);
         return;
     }
     UIColor tint = isEnabled() ? tintColor() : UIColor(0.6, 1);
@@ -231,25 +243,94 @@ void UISegmentedControl::drawOlder() {
         [&](size_t i) { return bar || static_cast<long>(i) == selected ? UIColor(0, 0.35) : UIColor(1, 0.8); });
 }
 
-// The dark appearance: a dark grey track, the selected segment a lighter
-// grey plate, white titles.
-void UISegmentedControl::drawDark() {
+class UISegmentedControl::ThumbView : public UIView {
+public:
+    ThumbView() : UIView(CGRectZero) {
+        setOpaque(false);
+        setUserInteractionEnabled(false);
+    }
+    // The plate stands kShadowRoom in from the view's edges.
+    static constexpr CGFloat kShadowRoom = 4;
+    void drawRect(CGRect) override {
+        CGRect plate = CGRectInset(bounds(), kShadowRoom, kShadowRoom);
+        const bool dark = SWLookOfView(*this) == SWLook::Dark;
+        if (!dark) {
+            // A soft shadow: a few widening layers, faintest outside.
+            for (int i = 3; i >= 1; --i) {
+                UIColor(0, 0.035).setFill();
+                UIBezierPath::bezierPathWithRoundedRect(CGRectOffset(CGRectInset(plate, -i * 0.75, -i * 0.75), 0, i * 0.75), 7 + i)
+                    .fill();
+            }
+        }
+        (dark ? UIColor(0.39, 0.39, 0.4, 1) : UIColor::whiteColor()).setFill();
+        UIBezierPath::bezierPathWithRoundedRect(plate, 7).fill();
+    }
+};
+
+class UISegmentedControl::TitlesView : public UIView {
+public:
+    explicit TitlesView(UISegmentedControl& control) : UIView(CGRectZero), control_(control) {
+        setOpaque(false);
+        setUserInteractionEnabled(false);
+    }
+    void drawRect(CGRect) override {
+        UIColor ink = SWLookOfView(*this) == SWLook::Dark ? UIColor::whiteColor() : UIColor::blackColor();
+        control_.drawTitles(control_.font_, [ink](size_t) { return ink; }, 0, nullptr);
+    }
+
+private:
+    UISegmentedControl& control_;  // the superview, which owns this view
+};
+
+bool UISegmentedControl::drawsThumb() const {
+    SWLook look = SWLookOfView(*this);
+    return look == SWLook::Dark || (look == SWLook::Light && NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_13_0);
+}
+
+CGRect UISegmentedControl::thumbFrame() const {
     CGRect b = bounds();
     size_t count = segments_.size();
     CGFloat width = count ? b.size.width / count : 0;
-    UIColor(0.46, 0.46, 0.5, 0.24).setFill();
-    UIBezierPath::bezierPathWithRoundedRect(b, 8).fill();
-    if (selected_ >= 0) {
-        UIColor(0.39, 0.39, 0.4, 1).setFill();
-        UIBezierPath::bezierPathWithRoundedRect(CGRectInset(CGRectMake(width * selected_, 0, width, b.size.height), 2, 2), 7)
-            .fill();
+    CGRect plate = CGRectInset(CGRectMake(width * std::max(0L, selected_), 0, width, b.size.height), 2, 2);
+    return CGRectInset(plate, -ThumbView::kShadowRoom, -ThumbView::kShadowRoom);
+}
+
+void UISegmentedControl::layoutSubviews() {
+    if (!drawsThumb()) {
+        if (thumb_) thumb_->setHidden(true);
+        if (titles_) titles_->setHidden(true);
+        return;
     }
+    if (!thumb_) {
+        thumb_ = std::make_shared<ThumbView>();
+        titles_ = std::make_shared<TitlesView>(*this);
+        addSubview(thumb_);
+        addSubview(titles_);
+    }
+    titles_->setHidden(false);
+    titles_->setFrame(bounds());
+    titles_->setNeedsDisplay();
+    thumb_->setHidden(selected_ < 0);
+    thumb_->setNeedsDisplay();
+    // A slide under way already ends there.
+    if (!CGRectEqualToRect(thumb_->frame(), thumbFrame())) thumb_->setFrame(thumbFrame());
+}
+
+void UISegmentedControl::drawTrack(bool dark) {
+    CGRect b = bounds();
+    size_t count = segments_.size();
+    CGFloat width = count ? b.size.width / count : 0;
+    UIColor(0.46, 0.46, 0.5, dark ? 0.24 : 0.12).setFill();
+    UIBezierPath::bezierPathWithRoundedRect(b, 8).fill();
     UIColor(0.56, 0.56, 0.58, 0.3).setFill();
     for (size_t i = 1; i < count; ++i) {
         if (static_cast<long>(i) == selected_ || static_cast<long>(i) - 1 == selected_) continue;
         UIRectFillUsingBlendMode(CGRectMake(std::round(width * i), 7, 1, b.size.height - 14), kCGBlendModeNormal);
     }
-    drawTitles(font_, [](size_t) { return UIColor::whiteColor(); }, 0, nullptr);
+    // The thumb and the titles are drawn by their views, which the next
+    // layout brings up to date (a control drawn again after a change of
+    // look, say).
+    setNeedsLayout();
 }
 
 std::string UISegmentedControl::accessibilityLabel() const {

@@ -50,6 +50,7 @@ public:
 
     CGSize sizeThatFits(CGSize size) const override;
     void drawRect(CGRect rect) override;
+    void layoutSubviews() override;
     void tintColorDidChange() override { setNeedsDisplay(); }
     void endTrackingWithTouch(UITouch* touch, UIEvent* event) override;
     std::string accessibilityLabel() const override;
@@ -60,7 +61,18 @@ private:
     CGFloat controlHeight() const;
     UIFont titleFont() const;
     void drawOlder();
-    void drawDark();
+    // The control from iOS 13 (and in the dark look): a grey track with a
+    // plate, the thumb, under the selected segment, white with a soft shadow
+    // in the light look, lighter grey in the dark one. The thumb and the
+    // titles above it are views of their own, so that the thumb slides to a
+    // tapped segment.
+    class ThumbView;
+    class TitlesView;
+    bool drawsThumb() const;
+    CGRect thumbFrame() const;
+    void drawTrack(bool dark);
+    std::shared_ptr<UIView> thumb_;
+    std::shared_ptr<UIView> titles_;
     void drawTitles(const UIFont& font, const std::function<UIColor(size_t)>& colourOf, CGFloat shadowY,
                     const std::function<UIColor(size_t)>& shadowOf);
 

@@ -4,6 +4,7 @@
 
 #include "QuartzCore/CALayer.h"
 #include "UIKit/SWLook.h"
+#include "UIKit/UIBezierPath.h"
 #include "UIKit/UIGraphics.h"
 
 namespace {
@@ -109,9 +110,45 @@ void SWSetBarBackdrop(UIView& bar, const UIColor& fill) {
     if (layer->backdropSaturation() != saturation) layer->setBackdropSaturation(saturation);
 }
 
+namespace {
+
+UIColor scaled(const UIColor& colour, CGFloat factor, CGFloat alpha) {
+    return UIColor(colour.red() * factor, colour.green() * factor, colour.blue() * factor, alpha);
+}
+
+}  // namespace
+
+void SWDrawOlderBarGround(CGRect rect, UIBarStyle style, const std::optional<UIColor>& barTint, bool lineOnTop) {
+    const bool black = style != UIBarStyleDefault;
+    const CGFloat alpha = style == UIBarStyleBlackTranslucent && !barTint ? 0.75 : 1;
+    auto ground = UIBezierPath::bezierPathWithRect(rect);
+    const CGFloat top = rect.origin.y, bottom = CGRectGetMaxY(rect);
+    if (barTint)
+        SWFillWithVerticalGradient(ground, top, bottom, {{0, *barTint}, {1, scaled(*barTint, 0.7, 1)}});
+    else if (black)
+        SWFillWithVerticalGradient(ground, top, bottom, {{0, UIColor(0.25, alpha)}, {1, UIColor(0.02, alpha)}});
+    else
+        SWFillWithVerticalGradient(ground, top, bottom,
+                                   {{0, UIColor(0.69, 0.75, 0.82, 1)}, {1, UIColor(0.43, 0.52, 0.63, 1)}});
+    // A light line inside the top edge and a dark one along the outer edge.
+    UIColor(1, black ? 0.2 : 0.45).setFill();
+    UIRectFillUsingBlendMode(CGRectMake(rect.origin.x, top + (lineOnTop ? 1 : 0), rect.size.width, 1), kCGBlendModeNormal);
+    UIColor(0, 0.5).setFill();
+    UIRectFillUsingBlendMode(CGRectMake(rect.origin.x, lineOnTop ? top : bottom - 1, rect.size.width, 1), kCGBlendModeNormal);
+}
+
+UIColor SWOlderBarItemColour(UIBarStyle style, const std::optional<UIColor>& barTint) {
+    if (barTint) return scaled(*barTint, 0.85, 1);
+    return style == UIBarStyleDefault ? UIColor(0.36, 0.45, 0.58, 1) : UIColor(0.1, 1);
+}
+
 void UIToolbar::drawRect(CGRect) {
     // A clear bar tint draws nothing.
     if (barTintColor_ && barTintColor_->alpha() == 0) return;
+    if (SWDrawsOlderLook()) {
+        SWDrawOlderBarGround(bounds(), barStyle_, barTintColor_, true);
+        return;
+    }
     SWBarFillColor(barStyle_, barTintColor_, translucent_).setFill();
     UIRectFillUsingBlendMode(bounds(), kCGBlendModeNormal);
     UIColor(0, barStyle_ == UIBarStyleBlack ? 0.6 : 0.3).setFill();

@@ -2,7 +2,7 @@
 // Toolbars: a bar of bar-button items laid out from left to right, the
 // flexible spaces sharing what is left over. The bar draws the platform's
 // light (or black) translucent background with a hairline along its top,
-// unless given a tint or made clear.
+// unless given a tint or made clear; below iOS 7 the older glossy ground.
 
 #include <memory>
 #include <optional>
@@ -25,6 +25,15 @@ UIColor SWBarFillColor(UIBarStyle style, const std::optional<UIColor>& barTint, 
 // behind it (the view's layer backdrop), so that only soft colour shows
 // through; an opaque or clear fill, and the older bars, blur nothing.
 void SWSetBarBackdrop(UIView& bar, const UIColor& fill);
+// The older bars' glossy ground (below iOS 7): a gradient from light to
+// dark, blue grey by default, black for the black styles (see-through for
+// the translucent one), else from the tint down; a light line inside the
+// top edge, and a dark line along the bottom edge (the top one on
+// toolbars).
+void SWDrawOlderBarGround(CGRect rect, UIBarStyle style, const std::optional<UIColor>& barTint, bool lineOnTop);
+// The colour the older bars' bordered items and back button are made of on
+// a bar of that style and tint.
+UIColor SWOlderBarItemColour(UIBarStyle style, const std::optional<UIColor>& barTint);
 
 class UIToolbar : public UIView {
 public:

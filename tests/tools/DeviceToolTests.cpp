@@ -6,6 +6,7 @@
 #include "DeviceDaemons.h"
 #include "DeviceImage.h"
 #include "DeviceTools.h"
+#include "Foundation/NSFileManager.h"
 #include "TestSupport.h"
 
 namespace {
@@ -175,6 +176,19 @@ TEST_F(Launchctl, PrintsWordsFromIOS16) {
     // A verbatim answer in place of the overrides.
     kDevice.writeFile(state("launchctl.disabled"), "odd => text\n");
     EXPECT_EQ(launchctl({"print-disabled"}).out, "odd => text\n");
+}
+
+// The sandbox's root is an empty file system of its own; the image states
+// the system partition, which is full but for some room, as on a device.
+// The data partition keeps its own figures.
+TEST(DeviceTools, TheSystemPartitionReadsAsTheImageStatesIt) {
+    auto system = NSFileManager::attributesOfFileSystemForPath("/");
+    auto data = NSFileManager::attributesOfFileSystemForPath("/private/var");
+    ASSERT_TRUE(system && data);
+    EXPECT_EQ(system->systemSize, 3840ull * 1024 * 1024);
+    EXPECT_EQ(system->systemSize - system->systemFreeSize, 3290ull * 1024 * 1024);
+    EXPECT_NE(data->systemNumber, system->systemNumber);
+    EXPECT_NE(data->systemSize, system->systemSize);
 }
 
 }  // namespace

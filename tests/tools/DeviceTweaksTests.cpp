@@ -6,7 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <set>
+
+#include "CoreGraphics/CGImage.h"
 #include "DeviceImage.h"
+#include "DevicePackages.h"
 #include "DeviceTweaks.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/PlistTextForm.h"
@@ -15,6 +19,8 @@
 namespace {
 
 using namespace DeviceTweaks;
+
+const DeviceImage kDevice("/");
 
 std::string entryPath(const std::string& name) { return std::string(kPreferenceLoaderFolder) + "/" + name; }
 
@@ -86,11 +92,45 @@ TEST(DeviceTweaks, PreferenceEntriesInTheThreeForms) {
     EXPECT_EQ(labelOf(entryPath("Damaged.plist"), &error), std::nullopt);
     EXPECT_EQ(error, "line 4: missing ';'");
 
-    for (const char* icon : {"/Library/PreferenceBundles/ExampleTweakPrefs.bundle/icon@3x.png",
-                             "/Library/PreferenceBundles/BinaryPrefs.bundle/Custom.png",
-                             "/System/Library/PreferenceBundles/SharedPrefs.bundle/Shared@2x.png",
-                             "/Library/PreferenceLoader/Preferences/Nested/NestedIcon.png"}) {
-        EXPECT_TRUE(NSFileManager::fileExistsAtPath(icon)) << icon;
+}
+
+// The settings icons are images a settings list can show: 29 points square
+// at the scale their names give, more than one colour. So are the images a
+// package installs (its settings icon).
+TEST(DeviceTweaks, SettingsIconsAreDrawnAtTheirScale) {
+    DevicePackageSpec package{.identifier = "com.example.iconcheck",
+                              .files = {"/Library/PreferenceBundles/IconCheck.bundle/icon@2x.png"}};
+    std::string error;
+    ASSERT_TRUE(DevicePackages(kDevice).install({package}, error)) << error;
+    const struct {
+        const char* path;
+        size_t pixels;
+    } cases[] = {
+        {"/Library/PreferenceBundles/ExampleTweakPrefs.bundle/icon.png", 29},
+        {"/Library/PreferenceBundles/ExampleTweakPrefs.bundle/icon@2x.png", 58},
+        {"/Library/PreferenceBundles/ExampleTweakPrefs.bundle/icon@3x.png", 87},
+        {"/Library/PreferenceBundles/BinaryPrefs.bundle/Custom.png", 29},
+        {"/System/Library/PreferenceBundles/SharedPrefs.bundle/Shared@2x.png", 58},
+        {"/Library/PreferenceLoader/Preferences/Nested/NestedIcon.png", 29},
+        {"/Library/PreferenceBundles/IconCheck.bundle/icon@2x.png", 58},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto data = NSFileManager::contentsAtPath(c.path);
+        ASSERT_TRUE(data);
+        CGImageRef image = SWCGImageCreateWithData(*data);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->width(), c.pixels);
+        EXPECT_EQ(image->height(), c.pixels);
+        cairo_surface_t* surface = image->surface();
+        cairo_surface_flush(surface);
+        const unsigned char* pixels = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        std::set<uint32_t> colours;
+        for (size_t y = 0; y < c.pixels; ++y)
+            for (size_t x = 0; x < c.pixels; ++x)
+                colours.insert(*reinterpret_cast<const uint32_t*>(pixels + y * stride + x * 4));
+        EXPECT_GT(colours.size(), 2u);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "DeviceAppRegistration.h"
+#include "DeviceAssets.h"
 #include "DeviceImage.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSFoundationVersion.h"
@@ -42,11 +43,6 @@ std::string containerName(const std::string& salt, const std::string& identifier
     return buffer;
 }
 
-cairo_status_t appendPNG(void* closure, const unsigned char* data, unsigned int length) {
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
 // An opaque square icon in a colour of the application's own, with a light
 // disc, so that icons of different applications differ in their pixels.
 std::string iconPNG(int pixels, uint64_t seed) {
@@ -58,8 +54,7 @@ std::string iconPNG(int pixels, uint64_t seed) {
     cairo_arc(cr, pixels / 2.0, pixels / 2.0, pixels * (0.2 + ((seed >> 24) & 0x7) / 50.0), 0, 2 * M_PI);
     cairo_fill(cr);
     cairo_destroy(cr);
-    std::string png;
-    cairo_surface_write_to_png_stream(surface, appendPNG, &png);
+    std::string png = DeviceAssets::encodePNG(surface);
     cairo_surface_destroy(surface);
     return png;
 }

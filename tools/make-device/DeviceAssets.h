@@ -10,6 +10,7 @@
 #include <vector>
 
 class DeviceImage;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace DeviceAssets {
 
@@ -39,6 +40,15 @@ std::vector<std::string> addVoices(const DeviceImage& image, const std::string& 
 
 // A small PNG image at the path (parents made as needed).
 bool addImage(const DeviceImage& image, const std::string& path);
+
+// A settings icon at the path, as preference bundles carry them: a rounded
+// square in a colour with a white glyph, both chosen by the name, 29 points
+// square at the scale the file name gives ("@2x": 58 pixels, "@3x": 87).
+bool addSettingsIcon(const DeviceImage& image, const std::string& path, const std::string& name);
+// The icon's PNG bytes, pixels square.
+std::string settingsIconPNG(int pixels, const std::string& name);
+// The PNG bytes of a cairo image surface.
+std::string encodePNG(cairo_surface_t* surface);
 
 // The file names of one image in every form an application may carry:
 // plain, "@2x", "@3x", each also with "~iphone" and "~ipad" where asked.

@@ -11,9 +11,22 @@
 #include "DeviceTools.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSFoundationVersion.h"
+#include "Foundation/SWSystemPartition.h"
 #include "UIKit/UITraitCollection.h"
 
 namespace {
+
+// The system partition as the device's own would read: its size and the
+// room the system leaves free on it, by generation (bytes).
+PlistValue::Dictionary systemPartition(const std::string& iosVersion) {
+    constexpr uint64_t kMiB = 1024 * 1024;
+    const double foundation = SWFoundationVersionForSystemVersion(iosVersion).value_or(0);
+    uint64_t size = 5120 * kMiB, used = 4580 * kMiB;
+    if (foundation < kSWFoundationVersion_iOS_7_0) size = 1536 * kMiB, used = 1310 * kMiB;
+    else if (foundation < kSWFoundationVersion_iOS_9_0) size = 2048 * kMiB, used = 1745 * kMiB;
+    else if (foundation < kSWFoundationVersion_iOS_13_0) size = 3840 * kMiB, used = 3290 * kMiB;
+    return {{kSWSystemPartitionSizeKey, size}, {kSWSystemPartitionFreeSizeKey, size - used}};
+}
 
 const DeviceModel kModels[] = {
     {"iPhone1,1", 320, 480, 1},  {"iPhone2,1", 320, 480, 1},  {"iPhone3,1", 320, 480, 2},
@@ -168,6 +181,7 @@ bool DeviceImage::create(const DeviceImageOptions& options, std::string& error) 
                    PlistValue::Dictionary{{"ProductName", "iPhone OS"},
                                           {"ProductVersion", options.iosVersion},
                                           {"ProductBuildVersion", "00A000"}}) &&
+        writePlist(kSWSystemPartitionPlistPath, systemPartition(options.iosVersion)) &&
         writePlist(kSWDeviceHardwarePlistPath,
                    PlistValue::Dictionary{{kSWDeviceHardwareMachineKey, modelName},
                                           {kSWDeviceHardwareScreenWidthKey, model.screenWidth},

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "DeviceAssets.h"
 #include "DeviceImage.h"
 #include "Foundation/NSFileManager.h"
 
@@ -90,7 +91,11 @@ bool DevicePackages::install(const std::vector<DevicePackageSpec>& specs, std::s
         for (const auto& path : spec.files) {
             struct stat st;
             if (lstat(image_.hostPath(path).c_str(), &st) == 0) continue;
-            if (!image_.writeFile(path, spec.identifier + "\n")) {
+            // Images are images (a package's settings icon); other files
+            // hold the package's name.
+            bool written = path.ends_with(".png") ? DeviceAssets::addSettingsIcon(image_, path, spec.identifier)
+                                                  : image_.writeFile(path, spec.identifier + "\n");
+            if (!written) {
                 error = "cannot write " + path;
                 return false;
             }

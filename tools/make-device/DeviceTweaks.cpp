@@ -148,7 +148,8 @@ bool addSettingsBundle(const DeviceImage& image, const std::string& folder, cons
                                PlistValue::Dictionary{{"CFBundleExecutable", name},
                                                       {"CFBundleIdentifier", "com.example." + name},
                                                       {"NSPrincipalClass", name + "ListController"}});
-    for (const auto& file : images) ok = ok && DeviceAssets::addImage(image, stringByAppendingPathComponent(bundle, file));
+    for (const auto& file : images)
+        ok = ok && DeviceAssets::addSettingsIcon(image, stringByAppendingPathComponent(bundle, file), name);
     return ok;
 }
 
@@ -210,7 +211,7 @@ bool installDefault(const DeviceImage& image, std::string& error) {
     if (!image.writeFile(std::string(kPreferenceLoaderFolder) + "/Damaged.plist",
                          "{\n    entry = {\n        label = \"Damaged Tweak\"\n        bundle = DamagedPrefs;\n"))
         return failed("the damaged entry");
-    if (!DeviceAssets::addImage(image, std::string(kPreferenceLoaderFolder) + "/Nested/NestedIcon.png"))
+    if (!DeviceAssets::addSettingsIcon(image, std::string(kPreferenceLoaderFolder) + "/Nested/NestedIcon.png", "NestedTweak"))
         return failed("the nested icon");
 
     bool bundles =

@@ -316,6 +316,7 @@ const std::vector<Scene>& scenes() {
              SWUITestDriver::advance(0.1);
              static_cast<FormController*>(selectedTop(root))->field().becomeFirstResponder();
          }},
+        {"generations-period-parts", galleryShowPeriodParts},
     };
     return all;
 }

@@ -61,3 +61,7 @@ std::vector<GalleryScreen> galleryMotionScreens();
 // The same screens drawn by iOS 6, iOS 8 and iOS 13 in the dark style side by
 // side, one picture each (GalleryGenerations.cpp); 0 when all were written.
 int writeGenerationPages(const std::string& folder);
+// Pushes a screen of the generations' most different parts on the second
+// tab of the generations' tab bar controller and brings up its picker
+// (GalleryPeriodParts.cpp).
+void galleryShowPeriodParts(UIViewController& root);

@@ -10,6 +10,7 @@
 #include "DisplayHost/SWUITestDriver.h"
 #include "UIKit/SWLook.h"
 #include "UIKit/UIAlertView.h"
+#include "UIKit/UIButton.h"
 #include "UIKit/UIFont.h"
 #include "UIKit/UIPickerView.h"
 #include "UIKit/UIProgressView.h"
@@ -19,6 +20,9 @@
 #include "UIKit/UITabBar.h"
 #include "UIKit/UITableView.h"
 #include "UIKit/UITextField.h"
+#include "UIKit/UIToolbar.h"
+#include "UIKit/UINavigationBar.h"
+#include "UIKit/UIScreen.h"
 #include "UIKit/UITouch.h"
 #include "UIKit/UITraitCollection.h"
 #include "UIKitTestSupport.h"
@@ -77,6 +81,7 @@ struct LookCase {
     std::function<std::shared_ptr<UIView>()> make;
     CGPoint probe;
     RGBA older, light, dark;
+    std::optional<RGBA> light13 = std::nullopt;  // the light look from iOS 13, where it differs
 };
 
 std::vector<LookCase> lookCases() {
@@ -109,7 +114,7 @@ std::vector<LookCase> lookCases() {
              c->setSelectedSegmentIndex(0);
              return place(c, {200, SWDrawsOlderLook() ? 44.0 : 29.0});
          },
-         {70, 104}, {10, 141, 244, 255}, {0, 122, 255, 255}, {99, 99, 102, 255}},
+         {70, 104}, {10, 141, 244, 255}, {0, 122, 255, 255}, {99, 99, 102, 255}, RGBA{255, 255, 255, 255}},
         // The bar's ground by its top edge.
         {"search bar",
          [=] { return place(std::make_shared<UISearchBar>(CGRectMake(0, 0, 320, 44))); },
@@ -122,11 +127,41 @@ std::vector<LookCase> lookCases() {
              return place(f);
          },
          {30, 104}, {255, 255, 255, 255}, {255, 255, 255, 255}, {28, 28, 31, 255}},
-        // The picker's middle band away from its title: the flat looks keep
-        // the ground, the dark one lays a grey band on it.
+        // The picker's middle band away from its title: the older glossy
+        // blue-grey band, the flat looks keep the ground, the dark one lays
+        // a grey band on it.
         {"picker",
          [=] { return place(std::make_shared<UIPickerView>(CGRectMake(0, 0, 320, 216))); },
-         {40, 208}, {255, 255, 255, 255}, {255, 255, 255, 255}, {220, 220, 221, 255}},
+         {40, 208}, {230, 232, 242, 255}, {255, 255, 255, 255}, {220, 220, 221, 255}},
+        // The toolbar's middle: the older blue-grey gradient, the flat
+        // translucent white.
+        {"toolbar",
+         [=] { return place(std::make_shared<UIToolbar>(CGRectMake(0, 0, 320, 44))); },
+         {40, 122}, {143, 162, 185, 255}, {247, 247, 247, 255}, {247, 247, 247, 255}},
+        // The picker's frame at its side: dark in the older look.
+        {"picker frame",
+         [=] { return place(std::make_shared<UIPickerView>(CGRectMake(0, 0, 320, 216))); },
+         {24, 150}, {62, 66, 76, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}},
+        // The info light button's "i": white in the older look.
+        {"info light button",
+         [=] { return place(UIButton::buttonWithType(UIButtonTypeInfoLight)); },
+         {31, 113}, {255, 255, 255, 255}, {0, 122, 255, 255}, {0, 122, 255, 255}},
+        // Inside the contact-add circle beside its plus: the older blue disc.
+        {"contact add button",
+         [=] { return place(UIButton::buttonWithType(UIButtonTypeContactAdd)); },
+         {26, 116}, {28, 110, 235, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}},
+        // A stop item on a black navigation bar, where the older bordered
+        // item's white glyph crosses; the flat glyph stands further left.
+        {"stop item",
+         [=] {
+             auto bar = std::make_shared<UINavigationBar>(CGRectMake(0, 0, 320, 44));
+             bar->setBarStyle(UIBarStyleBlack);
+             auto item = std::make_shared<UINavigationItem>("Log");
+             item->setLeftBarButtonItem(std::make_shared<UIBarButtonItem>(UIBarButtonSystemItemStop));
+             bar->pushNavigationItem(item, false);
+             return place(bar);
+         },
+         {47, 122}, {255, 255, 255, 255}, {23, 23, 23, 255}, {23, 23, 23, 255}},
         // The tab bar's lower half: black on the older systems.
         {"tab bar",
          [=] { return place(std::make_shared<UITabBar>(CGRectMake(0, 0, 320, 49))); },
@@ -141,6 +176,8 @@ TEST_F(UIGenerationsTest, EachControlTakesTheLookOfItsSystemAndInterfaceStyle) {
             auto view = c.make();
             window->addSubview(view);
             RGBA expected = generation.look == SWLook::Older ? c.older : generation.look == SWLook::Light ? c.light : c.dark;
+            if (generation.look == SWLook::Light && generation.foundation >= kSWFoundationVersion_iOS_13_0 && c.light13)
+                expected = *c.light13;
             RGBA got = pixel(c.probe);
             EXPECT_TRUE(SWTest::near(got, expected, 24)) << c.control << " on " << generation.name << ": " << got
                                                          << " is not " << expected;
@@ -188,6 +225,51 @@ public:
         return cell;
     }
 };
+
+// From iOS 13 the thumb slides to a tapped segment: half way through, it
+// covers the gap between the two segments' resting places.
+TEST_F(UIGenerationsTest, TheSegmentedControlsThumbSlidesToATappedSegment) {
+    for (auto style : {UIUserInterfaceStyleLight, UIUserInterfaceStyleDark}) {
+        run(kSWFoundationVersion_iOS_13_0, style);
+        auto control = std::make_shared<UISegmentedControl>(std::vector<std::string>{"One", "Two"});
+        control->setFrame(CGRectMake(20, 100, 200, 29));
+        control->setSelectedSegmentIndex(0);
+        window->addSubview(control);
+        const RGBA resting = pixel({120, 114});
+        window->injectTouch(0, UITouchPhaseBegan, {170, 114});
+        window->injectTouch(0, UITouchPhaseEnded, {170, 114});
+        advance(0.125);
+        const RGBA sliding = pixel({120, 114});
+        advance(1);
+        EXPECT_EQ(control->selectedSegmentIndex(), 1);
+        const RGBA arrived = pixel({120, 114});
+        const RGBA plate = pixel({170, 104});
+        EXPECT_TRUE(SWTest::near(sliding, plate, 6)) << style << ": " << sliding << " is not the thumb's " << plate;
+        EXPECT_FALSE(SWTest::near(resting, plate, 6)) << style << ": " << resting;
+        EXPECT_FALSE(SWTest::near(arrived, plate, 6)) << style << ": " << arrived;
+        control->removeFromSuperview();
+    }
+}
+
+// An input view comes up in the keyboard's window, which takes the style of
+// the responder's window: a dark theme's picker is dark on a dark ground.
+TEST_F(UIGenerationsTest, AnInputViewTakesItsRespondersDarkStyle) {
+    run(kSWFoundationVersion_iOS_13_0, UIUserInterfaceStyleLight);
+    window->setOverrideUserInterfaceStyle(UIUserInterfaceStyleDark);
+    auto field = std::make_shared<UITextField>(CGRectMake(20, 100, 200, 31));
+    auto picker = std::make_shared<UIPickerView>(CGRectMake(0, 0, 320, 216));
+    field->setInputView(picker);
+    window->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    advance(1);
+    EXPECT_EQ(SWLookOfView(*picker), SWLook::Dark);
+    // Near the picker's top, away from its rows.
+    RGBA ground = SWTest::screenPixel(160, UIScreen::mainScreen().bounds().size.height - 210);
+    EXPECT_LT(ground.r, 60) << ground;
+    field->resignFirstResponder();
+    advance(1);
+    window->setOverrideUserInterfaceStyle(UIUserInterfaceStyleUnspecified);
+}
 
 TEST_F(UIGenerationsTest, OlderGroupedSectionsStandInAndTheirMarginsHitNoRow) {
     GroupedRows rows;
