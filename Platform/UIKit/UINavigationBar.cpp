@@ -164,7 +164,7 @@ void UINavigationBar::updateBackdrop() {
         return;
     }
     backdrop_->setHidden(false);
-    const UIColor fill = SWBarFillColor(barStyle_, barTintColor_, isTranslucent());
+    const UIColor fill = SWBarFillColor(SWShownBarStyle(*this, barStyle_), barTintColor_, isTranslucent());
     backdrop_->setBackgroundColor(fill);
     SWSetBarBackdrop(*backdrop_, fill);
     backdrop_->setFrame(CGRectMake(0, -backgroundExtension_, b.size.width, b.size.height - 0.5 + backgroundExtension_));
@@ -210,8 +210,7 @@ void UINavigationBar::itemsChanged() {
     if (backButton_) backButton_->removeFromSuperview();
     backButton_.reset();
     UINavigationItem* top = topItem();
-    bool dark = barStyle_ == UIBarStyleBlack || !modernLook();
-    titleLabel_->setTextColor(titleTextColor_.value_or(dark ? UIColor::whiteColor() : UIColor::blackColor()));
+    updateTitleColour();
     titleLabel_->setText(top && !top->titleView() ? top->title() : std::string());
     if (top) {
         if (top->titleView()) {
@@ -246,9 +245,20 @@ CGSize UINavigationBar::sizeThatFits(CGSize size) const {
     return {size.width > 0 ? size.width : bounds().size.width, kBarHeight};
 }
 
+// The title is white on the older bars and on black ones (which a bar in
+// the dark style is), else black; asked again at layout, as the bar's
+// interface style may have changed since its items did.
+void UINavigationBar::updateTitleColour() {
+    bool dark = SWShownBarStyle(*this, barStyle_) == UIBarStyleBlack || !modernLook();
+    UIColor colour = titleTextColor_.value_or(dark ? UIColor::whiteColor() : UIColor::blackColor());
+    // Only a change draws the title again, so that layout can ask every pass.
+    if (titleLabel_->textColor() != colour) titleLabel_->setTextColor(colour);
+}
+
 void UINavigationBar::layoutSubviews() {
     CGRect b = bounds();
     updateBackdrop();
+    updateTitleColour();
     UINavigationItem* top = topItem();
     auto widthOf = [&](UIBarButtonItem& item, UIView& view) {
         if (item.width() > 0) return item.width();
@@ -302,7 +312,7 @@ void UINavigationBar::drawRect(CGRect) {
         SWDrawOlderBarGround(b, barStyle_, barTintColor_, false);
         return;
     }
-    bool black = barStyle_ == UIBarStyleBlack;
+    bool black = SWShownBarStyle(*this, barStyle_) == UIBarStyleBlack;
     UIColor(0, black ? 0.6 : 0.3).setFill();
     UIRectFillUsingBlendMode(CGRectMake(0, b.size.height - 0.5, b.size.width, 0.5), kCGBlendModeNormal);
 }

@@ -277,7 +277,8 @@ void UITabBar::setCenter(CGPoint center) {
 CGSize UITabBar::sizeThatFits(CGSize size) const { return {size.width > 0 ? size.width : bounds().size.width, kBarHeight}; }
 
 void UITabBar::updateBackdrop() {
-    SWSetBarBackdrop(*this, modernLook() ? SWBarFillColor(barStyle_, barTintColor_, isTranslucent()) : UIColor(0, 1));
+    SWSetBarBackdrop(*this, modernLook() ? SWBarFillColor(SWShownBarStyle(*this, barStyle_), barTintColor_, isTranslucent())
+                                         : UIColor(0, 1));
 }
 
 void UITabBar::layoutSubviews() {
@@ -306,8 +307,9 @@ void UITabBar::drawRect(CGRect) {
         UIRectFillUsingBlendMode(CGRectMake(0, 0, b.size.width, 1), kCGBlendModeNormal);
         return;
     }
-    bool black = barStyle_ == UIBarStyleBlack;
-    SWBarFillColor(barStyle_, barTintColor_, isTranslucent()).setFill();
+    const UIBarStyle style = SWShownBarStyle(*this, barStyle_);
+    const bool black = style == UIBarStyleBlack;
+    SWBarFillColor(style, barTintColor_, isTranslucent()).setFill();
     UIRectFillUsingBlendMode(b, kCGBlendModeNormal);
     UIColor(0, black ? 0.6 : 0.3).setFill();
     UIRectFillUsingBlendMode(CGRectMake(0, 0, b.size.width, 0.5), kCGBlendModeNormal);

@@ -54,7 +54,9 @@ void UIToolbar::setTranslucent(bool translucent) {
 
 CGSize UIToolbar::sizeThatFits(CGSize size) const { return {size.width > 0 ? size.width : bounds().size.width, kBarHeight}; }
 
-void UIToolbar::updateBackdrop() { SWSetBarBackdrop(*this, SWBarFillColor(barStyle_, barTintColor_, translucent_)); }
+void UIToolbar::updateBackdrop() {
+    SWSetBarBackdrop(*this, SWBarFillColor(SWShownBarStyle(*this, barStyle_), barTintColor_, translucent_));
+}
 
 void UIToolbar::layoutSubviews() {
     updateBackdrop();
@@ -99,6 +101,10 @@ UIColor SWBarFillColor(UIBarStyle style, const std::optional<UIColor>& barTint, 
     // Over the blur a lighter wash lets the backdrop's colour through.
     if (translucent && !barTint) fill = fill.colorWithAlphaComponent(SWDrawsOlderLook() ? 0.92 : kBlurredBarWash);
     return fill;
+}
+
+UIBarStyle SWShownBarStyle(const UIView& bar, UIBarStyle style) {
+    return style == UIBarStyleDefault && SWLookOfView(bar) == SWLook::Dark ? UIBarStyleBlack : style;
 }
 
 void SWSetBarBackdrop(UIView& bar, const UIColor& fill) {
@@ -149,8 +155,9 @@ void UIToolbar::drawRect(CGRect) {
         SWDrawOlderBarGround(bounds(), barStyle_, barTintColor_, true);
         return;
     }
-    SWBarFillColor(barStyle_, barTintColor_, translucent_).setFill();
+    const UIBarStyle style = SWShownBarStyle(*this, barStyle_);
+    SWBarFillColor(style, barTintColor_, translucent_).setFill();
     UIRectFillUsingBlendMode(bounds(), kCGBlendModeNormal);
-    UIColor(0, barStyle_ == UIBarStyleBlack ? 0.6 : 0.3).setFill();
+    UIColor(0, style == UIBarStyleBlack ? 0.6 : 0.3).setFill();
     UIRectFillUsingBlendMode(CGRectMake(0, 0, bounds().size.width, 0.5), kCGBlendModeNormal);
 }

@@ -21,6 +21,10 @@ enum UIBarStyle : int {
 // tint, else light or black by style, a little see-through when
 // translucent and not tinted.
 UIColor SWBarFillColor(UIBarStyle style, const std::optional<UIColor>& barTint, bool translucent);
+// The style a bar is drawn in: from iOS 13 the default style follows the
+// interface style, so a bar in the dark style is drawn black; any other
+// style is drawn as set.
+UIBarStyle SWShownBarStyle(const UIView& bar, UIBarStyle style);
 // From iOS 7 a bar whose fill is see-through blurs and saturates what lies
 // behind it (the view's layer backdrop), so that only soft colour shows
 // through; an opaque or clear fill, and the older bars, blur nothing.
