@@ -105,3 +105,37 @@ void SWDrawOlderBarBezel(const UIBezierPath& shape, CGRect rect, const UIColor& 
     UIColor(0, 0.45).setStroke();
     shape.stroke();
 }
+
+void SWDrawOlderBlueDisc(CGPoint c, CGFloat side, bool pressed) {
+    const CGFloat r = side / 2 - 1;
+    UIBezierPath shadow;
+    shadow.addArcWithCenter({c.x, c.y + 1}, r, 0, 2 * M_PI, true);
+    UIColor(0, 0.35).setFill();
+    shadow.fill();
+    UIBezierPath rim;
+    rim.addArcWithCenter(c, r, 0, 2 * M_PI, true);
+    UIColor::whiteColor().setFill();
+    rim.fill();
+    UIBezierPath disc;
+    disc.addArcWithCenter(c, r - 2, 0, 2 * M_PI, true);
+    const CGFloat dim = pressed ? 0.7 : 1;
+    SWFillWithVerticalGradient(disc, c.y - r + 2, c.y + r - 2,
+                               {{0, UIColor(0.45 * dim, 0.72 * dim, 1 * dim, 1)},
+                                {0.5, UIColor(0.16 * dim, 0.5 * dim, 0.95 * dim, 1)},
+                                {0.5, UIColor(0.05 * dim, 0.4 * dim, 0.9 * dim, 1)},
+                                {1, UIColor(0.1 * dim, 0.5 * dim, 0.98 * dim, 1)}});
+}
+
+void SWDrawOlderDetailDisclosure(CGPoint c, CGFloat side, bool pressed) {
+    SWDrawOlderBlueDisc(c, side, pressed);
+    // A heavy chevron pointing right, a little right of the centre so that
+    // it looks centred.
+    const CGFloat arm = (side / 2 - 1) * 0.38;
+    UIBezierPath chevron;
+    chevron.moveToPoint({c.x - arm * 0.45, c.y - arm});
+    chevron.addLineToPoint({c.x + arm * 0.55, c.y});
+    chevron.addLineToPoint({c.x - arm * 0.45, c.y + arm});
+    chevron.setLineWidth(std::max<CGFloat>(2.5, side / 9));
+    UIColor::whiteColor().setStroke();
+    chevron.stroke();
+}

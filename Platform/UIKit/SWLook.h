@@ -48,6 +48,13 @@ void SWDrawImageWithVerticalGradient(const UIImage& image, CGRect rect, std::ini
 // while pressed, with a dark rim. rect is the shape's bounding box.
 void SWDrawOlderBarBezel(const UIBezierPath& shape, CGRect rect, const UIColor& base, bool pressed);
 
+// The older glossy blue disc of the contact-add and detail-disclosure
+// buttons, side points across: a white rim and a soft shadow below, darker
+// while pressed. Its glyph goes on it in white.
+void SWDrawOlderBlueDisc(CGPoint centre, CGFloat side, bool pressed);
+// The older detail-disclosure button: the blue disc with a white chevron.
+void SWDrawOlderDetailDisclosure(CGPoint centre, CGFloat side, bool pressed);
+
 // The older blue gradient of a selected row, a pressed button and a switch
 // that is on (grey when asked).
 void SWFillOlderSelection(const UIBezierPath& path, CGFloat top, CGFloat bottom, bool grey);

@@ -260,28 +260,11 @@ void drawOlderInfoLight(CGPoint c, CGFloat side, bool pressed) {
     UIBezierPath::bezierPathWithRect(CGRectMake(c.x - 1.25, c.y - r * 0.15, 2.5, r * 0.7)).fill();
 }
 
-// The older contact-add glyph: a glossy blue disc in a white rim, a white
-// plus on it.
+// The older contact-add glyph: a white plus on the blue disc.
 void drawOlderContactAdd(CGPoint c, CGFloat side, bool pressed) {
-    const CGFloat r = side / 2 - 1;
-    UIBezierPath shadow;
-    shadow.addArcWithCenter({c.x, c.y + 1}, r, 0, 2 * M_PI, true);
-    UIColor(0, 0.35).setFill();
-    shadow.fill();
-    UIBezierPath rim;
-    rim.addArcWithCenter(c, r, 0, 2 * M_PI, true);
+    SWDrawOlderBlueDisc(c, side, pressed);
+    const CGFloat arm = (side / 2 - 1) * 0.55, half = 1.5;
     UIColor::whiteColor().setFill();
-    rim.fill();
-    UIBezierPath disc;
-    disc.addArcWithCenter(c, r - 2, 0, 2 * M_PI, true);
-    const CGFloat dim = pressed ? 0.7 : 1;
-    SWFillWithVerticalGradient(disc, c.y - r + 2, c.y + r - 2,
-                               {{0, UIColor(0.45 * dim, 0.72 * dim, 1 * dim, 1)},
-                                {0.5, UIColor(0.16 * dim, 0.5 * dim, 0.95 * dim, 1)},
-                                {0.5, UIColor(0.05 * dim, 0.4 * dim, 0.9 * dim, 1)},
-                                {1, UIColor(0.1 * dim, 0.5 * dim, 0.98 * dim, 1)}});
-    UIColor::whiteColor().setFill();
-    const CGFloat arm = r * 0.55, half = 1.5;
     UIBezierPath::bezierPathWithRect(CGRectMake(c.x - arm, c.y - half, 2 * arm, 2 * half)).fill();
     UIBezierPath::bezierPathWithRect(CGRectMake(c.x - half, c.y - arm, 2 * half, 2 * arm)).fill();
 }
@@ -289,11 +272,12 @@ void drawOlderContactAdd(CGPoint c, CGFloat side, bool pressed) {
 }  // namespace
 
 void UIButton::drawGlyph(CGRect b) const {
-    if (SWDrawsOlderLook() && (type_ == UIButtonTypeInfoLight || type_ == UIButtonTypeContactAdd)) {
+    if (SWDrawsOlderLook() && type_ != UIButtonTypeInfoDark) {
         CGFloat side = std::min({b.size.width, b.size.height, kGlyphSide});
         CGPoint c{CGRectGetMidX(b), CGRectGetMidY(b)};
         if (type_ == UIButtonTypeInfoLight) drawOlderInfoLight(c, side, isHighlighted());
-        else drawOlderContactAdd(c, side, isHighlighted());
+        else if (type_ == UIButtonTypeContactAdd) drawOlderContactAdd(c, side, isHighlighted());
+        else SWDrawOlderDetailDisclosure(c, side, isHighlighted());
         return;
     }
     // The glyph: a circle of the tint with an "i" or a "+" (the disclosure

@@ -53,12 +53,19 @@ public:
         setFrame(CGRectMake(0, 0, w, type == UITableViewCellAccessoryDisclosureIndicator ? 13
                                      : type == UITableViewCellAccessoryCheckmark                ? 11
                                                                                                 : 22));
+        // The older detail disclosure is one round blue button.
+        if (drawsOlderDisclosureButton()) setFrame(CGRectMake(0, 0, kOlderDisclosureSide, kOlderDisclosureSide));
     }
     bool hasButton() const {
         return type_ == UITableViewCellAccessoryDetailButton || type_ == UITableViewCellAccessoryDetailDisclosureButton;
     }
     void drawRect(CGRect) override {
         CGRect b = bounds();
+        if (drawsOlderDisclosureButton()) {
+            SWDrawOlderDetailDisclosure({CGRectGetMidX(b), CGRectGetMidY(b)}, std::min(b.size.width, b.size.height),
+                                        isHighlighted());
+            return;
+        }
         if (SWDrawsOlderLook() && type_ != UITableViewCellAccessoryDetailButton &&
             type_ != UITableViewCellAccessoryDetailDisclosureButton) {
             drawOlder();
@@ -105,6 +112,10 @@ public:
     void tintColorDidChange() override { setNeedsDisplay(); }
 
 private:
+    static constexpr CGFloat kOlderDisclosureSide = 29;
+    bool drawsOlderDisclosureButton() const {
+        return SWDrawsOlderLook() && type_ == UITableViewCellAccessoryDetailDisclosureButton;
+    }
     // The older chevron is a heavier grey one; the older check mark a
     // heavy dark blue one; both white on a selected row.
     void drawOlder() {

@@ -1,8 +1,8 @@
 // The gallery's parts that differ most between the generations: a pushed
-// screen's back button and glyph items on its bar, the info and contact-add
-// buttons, segmented controls (the light one of iOS 13 beside the dark) and
-// a picker brought up as an input view under its toolbar of a bordered
-// "Cancel" and a "Done".
+// screen's back button and glyph items on its bar, the info, contact-add and
+// detail-disclosure buttons, segmented controls (the light one of iOS 13
+// beside the dark) and a picker brought up as an input view under its
+// toolbar of a bordered "Cancel" and a "Done".
 #include "GalleryPages.h"
 #include "UIKit/UIButton.h"
 #include "UIKit/UILabel.h"
@@ -53,6 +53,9 @@ public:
         auto lightAdd = UIButton::buttonWithType(UIButtonTypeContactAdd);
         lightAdd->setFrame(CGRectMake(20, 132, 22, 22));
         view->addSubview(lightAdd);
+        auto disclosure = UIButton::buttonWithType(UIButtonTypeDetailDisclosure);
+        disclosure->setFrame(CGRectMake(70, 132, 22, 22));
+        view->addSubview(disclosure);
         // Segmented controls in the light and the dark style (from iOS 13).
         CGFloat y = 170;
         for (auto style : {UIUserInterfaceStyleLight, UIUserInterfaceStyleDark}) {
