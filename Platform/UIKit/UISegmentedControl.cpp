@@ -181,17 +181,18 @@ void UISegmentedControl::drawRect(CGRect) {
     }
 }
 
-void UISegmentedControl::drawTitles(const UIFont& font, const std::function<UIColor(size_t)>& colourOf, CGFloat shadowY,
+void UISegmentedControl::drawTitles(const UIFont& font, const UIFont& selectedFont,
+                                    const std::function<UIColor(size_t)>& colourOf, CGFloat shadowY,
                                     const std::function<UIColor(size_t)>& shadowOf) {
     NSStringDrawing::SWTextStyle style;
-    style.font = font;
     style.alignment = NSTextAlignmentCenter;
     style.numberOfLines = 1;
     style.lineBreakMode = NSLineBreakByTruncatingTail;
     size_t count = segments_.size();
     CGFloat width = count ? bounds().size.width / count : 0;
-    CGFloat lineHeight = font.lineHeight();
     for (size_t i = 0; i < count; ++i) {
+        style.font = static_cast<long>(i) == selected_ ? selectedFont : font;
+        CGFloat lineHeight = style.font.lineHeight();
         CGRect cell = CGRectMake(width * i + 4, std::floor((bounds().size.height - lineHeight) / 2), width - 8, lineHeight);
         UIColor colour = colourOf(i);
         if (!segments_[i].enabled || !isEnabled()) colour = colour.colorWithAlphaComponent(0.4);
@@ -238,7 +239,7 @@ void UISegmentedControl::drawOlder() {
         UIRectFillUsingBlendMode(CGRectMake(std::round(width * i), 0, 1, b.size.height), kCGBlendModeNormal);
     long selected = selected_;
     drawTitles(
-        titleFont(), [&](size_t i) { return bar || static_cast<long>(i) == selected ? UIColor::whiteColor() : UIColor(0.3, 1); },
+        titleFont(), titleFont(), [&](size_t i) { return bar || static_cast<long>(i) == selected ? UIColor::whiteColor() : UIColor(0.3, 1); },
         bar || selected >= 0 ? -1 : 1,
         [&](size_t i) { return bar || static_cast<long>(i) == selected ? UIColor(0, 0.35) : UIColor(1, 0.8); });
 }
@@ -275,7 +276,10 @@ public:
     }
     void drawRect(CGRect) override {
         UIColor ink = SWLookOfView(*this) == SWLook::Dark ? UIColor::whiteColor() : UIColor::blackColor();
-        control_.drawTitles(control_.font_, [ink](size_t) { return ink; }, 0, nullptr);
+        // The selected title is set in the semibold weight.
+        const UIFont& font = control_.font_;
+        control_.drawTitles(font, UIFont::systemFontOfSize(font.pointSize(), UIFontWeightSemibold),
+                            [ink](size_t) { return ink; }, 0, nullptr);
     }
 
 private:

@@ -73,8 +73,9 @@ private:
     void drawTrack(bool dark);
     std::shared_ptr<UIView> thumb_;
     std::shared_ptr<UIView> titles_;
-    void drawTitles(const UIFont& font, const std::function<UIColor(size_t)>& colourOf, CGFloat shadowY,
-                    const std::function<UIColor(size_t)>& shadowOf);
+    // The titles, the selected one in its own font.
+    void drawTitles(const UIFont& font, const UIFont& selectedFont, const std::function<UIColor(size_t)>& colourOf,
+                    CGFloat shadowY, const std::function<UIColor(size_t)>& shadowOf);
 
     struct Segment {
         std::string title;
