@@ -4,6 +4,7 @@
 // the older switch's size and states.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "Device/DeviceHardware.h"
@@ -134,10 +135,13 @@ std::vector<LookCase> lookCases() {
          [=] { return place(std::make_shared<UIPickerView>(CGRectMake(0, 0, 320, 216))); },
          {40, 208}, {230, 232, 242, 255}, {255, 255, 255, 255}, {220, 220, 221, 255}},
         // The toolbar's middle: the older blue-grey gradient, the flat
-        // translucent white.
+        // translucent white, which follows the dark style as the black bar.
         {"toolbar",
          [=] { return place(std::make_shared<UIToolbar>(CGRectMake(0, 0, 320, 44))); },
-         {40, 122}, {143, 162, 185, 255}, {247, 247, 247, 255}, {247, 247, 247, 255}},
+         {40, 122}, {143, 162, 185, 255}, {247, 247, 247, 255}, {58, 58, 58, 255}},
+        {"navigation bar",
+         [=] { return place(std::make_shared<UINavigationBar>(CGRectMake(0, 0, 320, 44))); },
+         {40, 122}, {143, 162, 185, 255}, {247, 247, 247, 255}, {58, 58, 58, 255}},
         // The picker's frame at its side: dark in the older look.
         {"picker frame",
          [=] { return place(std::make_shared<UIPickerView>(CGRectMake(0, 0, 320, 216))); },
@@ -151,7 +155,8 @@ std::vector<LookCase> lookCases() {
          [=] { return place(UIButton::buttonWithType(UIButtonTypeContactAdd)); },
          {26, 116}, {28, 110, 235, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}},
         // A stop item on a black navigation bar, where the older bordered
-        // item's white glyph crosses; the flat glyph stands further left.
+        // item's white glyph crosses; the flat glyph stands further left,
+        // leaving the bar's black wash over the white ground.
         {"stop item",
          [=] {
              auto bar = std::make_shared<UINavigationBar>(CGRectMake(0, 0, 320, 44));
@@ -161,11 +166,16 @@ std::vector<LookCase> lookCases() {
              bar->pushNavigationItem(item, false);
              return place(bar);
          },
-         {47, 122}, {255, 255, 255, 255}, {23, 23, 23, 255}, {23, 23, 23, 255}},
+         {47, 122}, {255, 255, 255, 255}, {57, 57, 57, 255}, {57, 57, 57, 255}},
         // The tab bar's lower half: black on the older systems.
         {"tab bar",
          [=] { return place(std::make_shared<UITabBar>(CGRectMake(0, 0, 320, 49))); },
-         {40, 140}, {5, 5, 5, 255}, {247, 247, 247, 255}, {247, 247, 247, 255}},
+         {40, 140}, {5, 5, 5, 255}, {247, 247, 247, 255}, {58, 58, 58, 255}},
+        // Inside the detail-disclosure circle below its chevron: the older
+        // blue disc; the flat look has an "i" in a ring.
+        {"detail disclosure button",
+         [=] { return place(UIButton::buttonWithType(UIButtonTypeDetailDisclosure)); },
+         {26, 116}, {28, 110, 235, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}},
     };
 }
 
@@ -213,6 +223,123 @@ TEST_F(UIGenerationsTest, ADarkWindowGetsDarkControlsAndDarkAlerts) {
     EXPECT_GT(card.r, 180) << card;
     EXPECT_TRUE(SWUITestDriver::pressAlertButton("Later"));
     advance(1);
+}
+
+// A bar of the default style follows the style of where it is shown: a
+// navigation bar whose title was set in a light window shows it in white
+// (on the black bar) once its window turns dark. A style or tint of its own
+// stays.
+TEST_F(UIGenerationsTest, ABarFollowsTheDarkStyleUnlessItsStyleOrTintIsSet) {
+    run(kSWFoundationVersion_iOS_13_0, UIUserInterfaceStyleLight);
+    window->setOverrideUserInterfaceStyle(UIUserInterfaceStyleLight);
+    auto bar = std::make_shared<UINavigationBar>(CGRectMake(20, 100, 320, 44));
+    bar->pushNavigationItem(std::make_shared<UINavigationItem>("MMMM"), false);
+    window->addSubview(bar);
+    advance(0.1);
+    auto brightestInTitle = [&] {
+        auto image = window->snapshotImage();
+        int brightest = 0;
+        for (int x = 2 * 160; x < 2 * 200; ++x) brightest = std::max<int>(brightest, SWTest::pixelAt(*image, x, 2 * 122).r);
+        return brightest;
+    };
+    EXPECT_LT(brightestInTitle(), 250);
+    window->setOverrideUserInterfaceStyle(UIUserInterfaceStyleDark);
+    bar->setNeedsLayout();
+    advance(0.1);
+    EXPECT_LT(pixel({30, 110}).r, 80) << pixel({30, 110});
+    EXPECT_GT(brightestInTitle(), 240);
+
+    struct Case {
+        const char* name;
+        std::function<void(UINavigationBar&)> set;
+        RGBA ground;
+    };
+    const Case cases[] = {
+        {"the default style", [](UINavigationBar&) {}, {58, 58, 58, 255}},
+        {"a bar tint", [](UINavigationBar& b) { b.setBarTintColor(UIColor(1, 0, 0, 1)); }, {255, 0, 0, 255}},
+    };
+    for (const auto& c : cases) {
+        auto own = std::make_shared<UINavigationBar>(CGRectMake(20, 200, 320, 44));
+        c.set(*own);
+        window->addSubview(own);
+        advance(0.1);
+        EXPECT_TRUE(SWTest::near(pixel({30, 210}), c.ground, 24)) << c.name << ": " << pixel({30, 210});
+        own->removeFromSuperview();
+    }
+    window->setOverrideUserInterfaceStyle(UIUserInterfaceStyleUnspecified);
+}
+
+// From iOS 13 the selected segment's title is set heavier (semibold) than
+// the others: the same word covers more of its segment under the thumb.
+TEST_F(UIGenerationsTest, TheSelectedSegmentsTitleIsHeavier) {
+    for (auto style : {UIUserInterfaceStyleLight, UIUserInterfaceStyleDark}) {
+        run(kSWFoundationVersion_iOS_13_0, style);
+        auto control = std::make_shared<UISegmentedControl>(std::vector<std::string>{"Size", "Size"});
+        control->setFrame(CGRectMake(20, 100, 200, 29));
+        control->setSelectedSegmentIndex(0);
+        window->addSubview(control);
+        advance(0.1);
+        auto image = window->snapshotImage();
+        const int ink = style == UIUserInterfaceStyleDark ? 255 : 0;
+        // How much of the segment's middle the title covers: each pixel
+        // counts by how far it stands from the segment's ground towards the
+        // title's colour.
+        auto coverage = [&](CGFloat left) {
+            const int ground = SWTest::pixelAt(*image, static_cast<int>(2 * (left + 8)), 2 * 114).r;
+            double covered = 0;
+            for (int x = static_cast<int>(2 * (left + 12)); x < static_cast<int>(2 * (left + 88)); ++x)
+                for (int y = 2 * 104; y < 2 * 125; ++y)
+                    covered += std::clamp((SWTest::pixelAt(*image, x, y).r - ground) / double(ink - ground), 0.0, 1.0);
+            return covered;
+        };
+        const double selected = coverage(20), other = coverage(120);
+        EXPECT_GT(other, 0) << style;
+        EXPECT_GT(selected, other * 1.12) << style << ": " << selected << " against " << other;
+        control->removeFromSuperview();
+    }
+}
+
+// Before iOS 7 a row's detail disclosure is one glossy blue round button
+// with a white chevron; from iOS 7 it is the "i" in a ring and a chevron.
+TEST_F(UIGenerationsTest, TheOlderDetailDisclosureIsABlueButtonWithAChevron) {
+    struct Case {
+        const char* name;
+        double foundation;
+        CGSize size;
+        bool blue;
+    };
+    const Case cases[] = {
+        {"iOS 6", kSWFoundationVersion_iOS_6_0, {29, 29}, true},
+        {"iOS 8", kSWFoundationVersion_iOS_8_0, {45, 22}, false},
+    };
+    for (const auto& c : cases) {
+        run(c.foundation, UIUserInterfaceStyleLight);
+        auto cell = std::make_shared<UITableViewCell>(UITableViewCellStyleDefault, "row");
+        cell->setAccessoryType(UITableViewCellAccessoryDetailDisclosureButton);
+        cell->setFrame(CGRectMake(0, 100, 320, 44));
+        window->addSubview(cell);
+        cell->layoutIfNeeded();
+        advance(0.1);
+        UIControl* button = nullptr;
+        std::function<void(UIView&)> find = [&](UIView& view) {
+            for (auto& sub : view.subviews()) {
+                if (auto* control = dynamic_cast<UIControl*>(sub.get())) button = control;
+                else find(*sub);
+            }
+        };
+        find(*cell);
+        ASSERT_NE(button, nullptr) << c.name;
+        EXPECT_EQ(button->frame().size, c.size) << c.name;
+        CGRect f = button->convertRectToView(button->bounds(), window.get());
+        // Left of and below the middle, clear of the chevron.
+        RGBA below = pixel({CGRectGetMidX(f) - 5, CGRectGetMidY(f) + 5});
+        EXPECT_EQ(below.b > 200 && below.r < 80, c.blue) << c.name << ": " << below;
+        // The chevron's white point is just right of the older button's middle.
+        if (c.blue) {
+            EXPECT_GT(pixel({CGRectGetMidX(f) + 2.5, CGRectGetMidY(f)}).r, 200) << c.name;
+        }
+        cell->removeFromSuperview();
+    }
 }
 
 class GroupedRows : public UITableViewDataSource {
