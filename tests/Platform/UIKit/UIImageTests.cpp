@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "CoreGraphics/CGImageSource.h"
+#include "CoreGraphics/SWQuickPNG.h"
 #include "Device/DeviceHardware.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "ImageTestSupport.h"
@@ -43,6 +46,50 @@ TEST(UIImageDecoding, PNGKeepsSizeAlphaAndColours) {
     ASSERT_TRUE(again);
     EXPECT_EQ(pixelAt(*again, 2, 0), kBlue);
     EXPECT_FALSE(UIImagePNGRepresentation(nullptr));
+}
+
+// The quick encoding of pictures of the screen reads back as the same
+// pixels, every channel of every pixel, in the same bytes each time; a
+// picture with transparency keeps it.
+TEST(UIImageDecoding, TheQuickPNGGivesBackEveryPixel) {
+    struct Case {
+        const char* name;
+        int width, height;
+        bool opaque;
+        std::function<RGBA(int, int)> colour;
+    };
+    const Case cases[] = {
+        {"one pixel", 1, 1, true, [](int, int) { return RGBA{1, 2, 3, 255}; }},
+        {"every channel its own", 7, 5, true,
+         [](int x, int y) {
+             return RGBA{static_cast<uint8_t>(37 * x + y), static_cast<uint8_t>(255 - 11 * y), static_cast<uint8_t>(x * y * 9), 255};
+         }},
+        {"a wide row of runs", 301, 3, true, [](int x, int) { return x < 150 ? kRed : kBlue; }},
+        {"transparency", 4, 4, false, [](int x, int) { return x == 0 ? RGBA{255, 0, 0, 128} : x == 1 ? kClear : kGreen; }},
+    };
+    for (const Case& c : cases) {
+        auto image = UIImage::imageWithData(makePNG(c.width, c.height, c.colour));
+        ASSERT_TRUE(image) << c.name;
+        CGImageRef picture = image->CGImage();
+        if (c.opaque) {
+            // Drawn into an opaque context, as the screen is.
+            UIGraphicsBeginImageContextWithOptions(image->size(), true, 1);
+            image->drawInRect({{0, 0}, image->size()});
+            auto flattened = UIGraphicsGetImageFromCurrentImageContext();
+            UIGraphicsEndImageContext();
+            ASSERT_TRUE(flattened && flattened->CGImage()->isOpaque()) << c.name;
+            picture = flattened->CGImage();
+        }
+        std::string png = SWCGImageQuickPNGData(*picture);
+        EXPECT_EQ(png, SWCGImageQuickPNGData(*picture)) << c.name;
+        auto back = UIImage::imageWithData(png);
+        ASSERT_TRUE(back) << c.name;
+        EXPECT_EQ(back->CGImage()->isOpaque(), c.opaque) << c.name;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                ASSERT_TRUE(SWTest::near(pixelAt(*back, x, y), c.colour(x, y), c.opaque ? 0 : 1))
+                    << c.name << " at " << x << "," << y << ": " << pixelAt(*back, x, y);
+    }
 }
 
 TEST(UIImageDecoding, JPEGIsOpaqueAndKeepsItsColour) {
