@@ -151,7 +151,9 @@ std::vector<LookCase> lookCases() {
          [=] { return place(UIButton::buttonWithType(UIButtonTypeContactAdd)); },
          {26, 116}, {28, 110, 235, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}},
         // A stop item on a black navigation bar, where the older bordered
-        // item's white glyph crosses; the flat glyph stands further left.
+        // item's white glyph crosses; the flat glyph stands further left,
+        // and the newer bar's lighter wash over its blurred white ground
+        // shows there.
         {"stop item",
          [=] {
              auto bar = std::make_shared<UINavigationBar>(CGRectMake(0, 0, 320, 44));
@@ -161,7 +163,7 @@ std::vector<LookCase> lookCases() {
              bar->pushNavigationItem(item, false);
              return place(bar);
          },
-         {47, 122}, {255, 255, 255, 255}, {23, 23, 23, 255}, {23, 23, 23, 255}},
+         {47, 122}, {255, 255, 255, 255}, {57, 57, 57, 255}, {57, 57, 57, 255}},
         // The tab bar's lower half: black on the older systems.
         {"tab bar",
          [=] { return place(std::make_shared<UITabBar>(CGRectMake(0, 0, 320, 49))); },
