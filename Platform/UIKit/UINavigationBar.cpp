@@ -5,13 +5,13 @@
 
 #include "Foundation/NSFoundationVersion.h"
 #include "UIKit/NSStringDrawing.h"
+#include "UIKit/SWInterfaceMetrics.h"
 #include "UIKit/UIBezierPath.h"
 #include "UIKit/UIControl.h"
 #include "UIKit/UIGraphics.h"
 
 namespace {
 
-constexpr CGFloat kBarHeight = 44;
 constexpr CGFloat kMargin = 8;
 constexpr CGFloat kGap = 8;
 
@@ -198,7 +198,7 @@ void UINavigationBar::itemsChanged() {
 }
 
 CGSize UINavigationBar::sizeThatFits(CGSize size) const {
-    return {size.width > 0 ? size.width : bounds().size.width, kBarHeight};
+    return {size.width > 0 ? size.width : bounds().size.width, SWInterfaceMetrics::navigationBarHeight()};
 }
 
 void UINavigationBar::layoutSubviews() {

@@ -1,11 +1,12 @@
 #include "UIKit/UIToolbar.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "UIKit/SWInterfaceMetrics.h"
 #include "UIKit/UIGraphics.h"
 
 namespace {
-constexpr CGFloat kBarHeight = 44;
 constexpr CGFloat kMargin = 16;
 constexpr CGFloat kGap = 10;
 }  // namespace
@@ -40,10 +41,14 @@ void UIToolbar::setTranslucent(bool translucent) {
     setNeedsDisplay();
 }
 
-CGSize UIToolbar::sizeThatFits(CGSize size) const { return {size.width > 0 ? size.width : bounds().size.width, kBarHeight}; }
+CGSize UIToolbar::sizeThatFits(CGSize size) const {
+    return {size.width > 0 ? size.width : bounds().size.width, SWInterfaceMetrics::navigationBarHeight()};
+}
 
 void UIToolbar::layoutSubviews() {
+    // The items keep above the bottom safe area the bar may reach over.
     CGRect b = bounds();
+    b.size.height = std::max(0.0, b.size.height - safeAreaInsets().bottom);
     // The natural widths first; what is left goes to the flexible spaces.
     std::vector<CGFloat> widths;
     CGFloat used = 0;
