@@ -61,7 +61,7 @@ public:
     void showForKey(const SWKeyboardKey& key, CGFloat keyboardWidth, bool dark) {
         const CGRect k = key.frame;
         const CGFloat spread = std::round(k.size.width * 0.4);
-        const CGFloat headHeight = std::round(k.size.height * 1.2);
+        const CGFloat headHeight = std::round(k.size.height * 1.4);
         CGFloat headX = std::clamp(k.origin.x - spread, 0.0, std::max(0.0, keyboardWidth - k.size.width - 2 * spread));
         CGRect frame = CGRectUnion(k, CGRectMake(headX, k.origin.y - headHeight, k.size.width + 2 * spread, headHeight));
         cap_ = key.cap;

@@ -61,7 +61,9 @@ public:
         }
         UIColor colour = selected ? tintColor() : UIColor(0.57, 1);
         if (!item_->isEnabled()) colour = colour.colorWithAlphaComponent(0.4);
-        UIEdgeInsets insets = item_->imageInsets();
+        // The compact bar's images take insets of their own (none here),
+        // not the item's.
+        UIEdgeInsets insets = compact() ? UIEdgeInsetsZero : item_->imageInsets();
         if (auto image = selected ? item_->selectedImage() : item_->image()) {
             CGRect r = imageRect(*image);
             r = UIEdgeInsetsInsetRect(r, insets);
@@ -150,11 +152,20 @@ private:
         CGFloat scale = std::min({1.0, side / std::max(s.width, 1.0), side / std::max(s.height, 1.0)});
         return {s.width * scale, s.height * scale};
     }
-    // The compact item's image and title side by side, centred together.
+    // The compact item's image and title side by side, centred together;
+    // an image alone (its title moved out of the bar) centred by itself.
     CGFloat compactGroupLeft() const {
-        CGFloat width = std::ceil(NSStringDrawing::sizeWithFont(item_->title(), titleFont()).width);
-        if (auto image = item_->image()) width += fitted(*image, kCompactImageSide).width + kCompactImageGap;
+        CGFloat width = 0;
+        if (auto image = item_->image()) width += fitted(*image, kCompactImageSide).width;
+        if (!item_->title().empty() && compactTitleShows()) {
+            if (width > 0) width += kCompactImageGap;
+            width += std::ceil(NSStringDrawing::sizeWithFont(item_->title(), titleFont()).width);
+        }
         return std::round((bounds().size.width - width) / 2);
+    }
+    bool compactTitleShows() const {
+        UIOffset offset = item_->titlePositionAdjustment();
+        return std::abs(offset.vertical) < bounds().size.height && std::abs(offset.horizontal) < bounds().size.width;
     }
     // Centred above the title; in the compact bar left of it.
     CGRect imageRect(const UIImage& image) const {
