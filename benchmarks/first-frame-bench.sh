@@ -20,7 +20,7 @@ build="$(cd "$build" && pwd -P)"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/sweepora-bench.XXXXXX")"
 trap 'rm -rf --one-file-system "$work"' EXIT
-"$build/make-device" --ios 13.0 --populate --carrier 310:us:Carrier "$work/image" >/dev/null
+"$build/make-device" --ios 13.0 --populate "$work/image" >/dev/null
 printf 'screenshot first\n' >"$work/image/private/var/tmp/first-frame.txt"
 
 tools/device-run --app "$build/Sweepora.app" "$work/image" -- /usr/bin/bash -c '
