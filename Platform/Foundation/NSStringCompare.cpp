@@ -43,6 +43,11 @@ int compare(const std::string& a, const std::string& b, unsigned options) {
     return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
+std::u16string sortKey(const std::string& text, unsigned options) {
+    icu::UnicodeString key = folded(text, options);
+    return std::u16string(reinterpret_cast<const char16_t*>(key.getBuffer()), static_cast<size_t>(key.length()));
+}
+
 bool contains(const std::string& text, const std::string& other, unsigned options) {
     if (other.empty()) return false;
     icu::UnicodeString needle = folded(other, options);
