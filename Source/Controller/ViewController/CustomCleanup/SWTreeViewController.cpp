@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "Categories/UIImage+Tools.h"
@@ -13,6 +15,8 @@
 #include "Foundation/NSFileTypeNames.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "Foundation/NSStringCompare.h"
+#include "Foundation/SWDirectoryWalker.h"
+#include "Foundation/SWFileDescriptor.h"
 #include "MobileContainerManager/MCMContainer.h"
 #include "Model/SWAppList.h"
 #include "Services/SWImageCache.h"
@@ -62,6 +66,22 @@ std::string trimmed(const std::string& text) {
     if (start == std::string::npos) return {};
     size_t end = text.find_last_not_of(blanks);
     return text.substr(start, end - start + 1);
+}
+
+// The entry's own kind (a link is not followed): the directory entry's, or
+// a stat's where the file system leaves it unknown; Unknown when it has gone.
+NSFileType typeOfEntry(int folder, const char* name, unsigned char type) {
+    switch (type) {
+        case DT_DIR: return NSFileType::Directory;
+        case DT_REG: return NSFileType::Regular;
+        case DT_LNK: return NSFileType::SymbolicLink;
+        case DT_UNKNOWN: break;
+        default: return NSFileType::Unknown;  // sockets, devices, pipes
+    }
+    struct stat st {};
+    if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return NSFileType::Unknown;
+    if (S_ISLNK(st.st_mode)) return NSFileType::SymbolicLink;
+    return S_ISREG(st.st_mode) ? NSFileType::Regular : S_ISDIR(st.st_mode) ? NSFileType::Directory : NSFileType::Unknown;
 }
 
 // What stat (links followed) says the item is.
@@ -172,16 +192,19 @@ void SWTreeViewController::loadFolderAtPath(const std::string& path) {
     section->headerTitle = path;
     dataSource().addSection(section);
 
-    std::vector<std::string> names = NSFileManager::contentsOfDirectoryAtPath(path).value_or(std::vector<std::string>{});
+    // Listed once by descriptor: the kinds come with the names (a stat only
+    // where the file system does not say), so an entry costs no path walk.
+    SWDirectoryListing listing;
+    SWFileDescriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+    if (!folder || !listing.read(folder.get())) listing = SWDirectoryListing();
     const SWTreeAppDirType kind = appDirType();
     const auto appDirs = appDirIndex(kind);
     std::vector<SWTreeEntry> containers, folders, files;
-    for (const auto& name : names) {
-        const std::string full = childPath(name);
-        auto attributes = NSFileManager::attributesOfItemAtPath(full);
-        if (!attributes) continue;
-        SWTreeEntry entry{name, attributes->fileType};
-        switch (attributes->fileType) {
+    for (size_t i = 0; i < listing.size(); ++i) {
+        const std::string name = listing.name(i);
+        const NSFileType type = typeOfEntry(folder.get(), listing.name(i), listing.type(i));
+        SWTreeEntry entry{name, type};
+        switch (type) {
             case NSFileType::Directory:
                 if (kind != SWTreeAppDirType::None) {
                     if (auto container = appDirEntry(name, kind, appDirs)) {
@@ -196,7 +219,7 @@ void SWTreeViewController::loadFolderAtPath(const std::string& path) {
                 // Only looked at: the target is never opened here.
                 char resolved[PATH_MAX];
                 struct stat st {};
-                if (!::realpath(full.c_str(), resolved) || ::stat(resolved, &st) != 0) break;
+                if (!::realpath(childPath(name).c_str(), resolved) || ::stat(resolved, &st) != 0) break;
                 entry.targetFilePath = resolved;
                 entry.targetFileType = typeOfStat(st);
                 if (entry.targetFileType == NSFileType::Directory) folders.push_back(std::move(entry));
