@@ -9,6 +9,7 @@
 #include "Dispatch/Dispatch.h"
 #include "Foundation/NSBundle.h"
 #include "Foundation/SWURLLoader.h"
+#include "Model/NSUserDefaults+SWPreferences.h"
 #include "Services/SWLocalizationManager.h"
 #include "Services/SWMakerWebServer.h"
 #include "UIKit/UIApplication.h"
@@ -212,6 +213,11 @@ void SWAlertCenter::checkForUpdatesAutomatic(bool automatic) {
                 showOKAlert(SWLocalizedString("UPDATENOTFOUNDMSG"));
         });
     });
+}
+
+void SWAlertCenter::checkStoredSettingsAndShowAlert(const NSUserDefaults& defaults) {
+    if (auto kept = SWPreferences::keptAsideSettings(defaults))
+        showOKAlert(formatted(SWLocalizedString("SETTINGSKEPTMSG"), {*kept}));
 }
 
 void SWAlertCenter::checkiOSVersionAndShowAlert() {

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include "CoreGraphics/CGImageSource.h"
 #include "CoreGraphics/SWQuickPNG.h"
@@ -179,6 +181,36 @@ TEST(UIImageFiles, NamedImagesPreferTheScreensScaleAndIdiom) {
     EXPECT_FALSE(UIImage::imageNamed("Missing", bundle.path()));
     EXPECT_FALSE(UIImage::imageNamed("../Tile", bundle.path()));
     EXPECT_FALSE(UIImage::imageNamed("", bundle.path()));
+}
+
+// A named image is decoded once and shared, however many threads ask for it
+// at once; another scale is another image, and a name whose file appears
+// later is found then.
+TEST(UIImageFiles, NamedImagesAreDecodedOnceAndShared) {
+    SWTest::TemporaryDirectory bundle;
+    SWTest::writeFile(bundle / "Tile.png", makePNG(10, 10, kRed));
+    SWTest::writeFile(bundle / "Tile@2x.png", makePNG(20, 20, kGreen));
+    FakeHardware hardware("iPhone3,1", 320, 480, 2);
+    auto first = UIImage::imageNamed("Tile", bundle.path());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(UIImage::imageNamed("Tile.png", bundle.path()), first);
+    std::vector<std::shared_ptr<UIImage>> found(8);
+    {
+        std::vector<std::thread> threads;
+        for (auto& image : found) threads.emplace_back([&image, &bundle] { image = UIImage::imageNamed("Tile", bundle.path()); });
+        for (auto& thread : threads) thread.join();
+    }
+    for (const auto& image : found) EXPECT_EQ(image, first);
+    {
+        FakeHardware older("iPhone1,1", 320, 480, 1);
+        auto single = UIImage::imageNamed("Tile", bundle.path());
+        ASSERT_TRUE(single);
+        EXPECT_NE(single, first);
+        EXPECT_EQ(single->scale(), 1);
+    }
+    EXPECT_FALSE(UIImage::imageNamed("Later", bundle.path()));
+    SWTest::writeFile(bundle / "Later.png", makePNG(4, 4, kBlue));
+    EXPECT_TRUE(UIImage::imageNamed("Later", bundle.path()));
 }
 
 TEST(UIImageDrawing, OrientationTurnsThePixelsAsShown) {

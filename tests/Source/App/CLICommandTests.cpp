@@ -78,11 +78,6 @@ TerminalRun runInTerminal(const std::vector<std::string>& argv, const std::strin
     return run;
 }
 
-bool isBackupName(const std::string& path) {
-    const std::string suffix = ".SweeporaBackup";
-    return path.size() > suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 // The differences between two snapshots of the device, leaving out the
 // stored settings, which the menus change on purpose; at most a few.
 std::vector<std::string> differences(const Snapshot& expected, const Snapshot& actual, bool missingAllowed) {
