@@ -161,11 +161,15 @@ void setTestMode(NSUserDefaults& defaults, bool testMode) { defaults.setBool(tes
 
 std::optional<std::string> keptAsideSettings(const NSUserDefaults& defaults) {
     auto aside = defaults.setAsideFile();
-    if (!aside) return std::nullopt;
     // Settings saved since stand in its place: the user has chosen anew.
     struct stat st {};
     if (::lstat(defaults.path().c_str(), &st) == 0) return std::nullopt;
-    return aside;
+    if (aside) return aside;
+    // An earlier run set them aside and nothing has been saved since: the
+    // defaults still stand in for what the user chose.
+    std::string earlier = defaults.path() + ".unreadable";
+    if (::lstat(earlier.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return earlier;
+    return std::nullopt;
 }
 
 std::optional<std::string> theme(const NSUserDefaults& defaults) { return defaults.stringForKey(kThemeKey); }

@@ -107,9 +107,9 @@ const std::set<std::string>& protectedFileTypes();
 // Instance methods, on the defaults object given first.
 bool testMode(const NSUserDefaults& defaults);
 void setTestMode(NSUserDefaults& defaults, bool testMode);
-// Where the defaults' file was moved aside in this process because it did
-// not read, while no settings have been saved in its place since; nullopt
-// otherwise.
+// Where the defaults' file was moved aside because it did not read (in this
+// process, or by an earlier one: its ".unreadable" file), while no settings
+// have been saved in its place since; nullopt otherwise.
 std::optional<std::string> keptAsideSettings(const NSUserDefaults& defaults);
 std::optional<std::string> theme(const NSUserDefaults& defaults);
 void setTheme(NSUserDefaults& defaults, const std::optional<std::string>& theme);

@@ -129,6 +129,10 @@ TEST_F(CleanCommand, SettingsThatDoNotReadMakeATestRunThatSaysSo) {
         for (const auto& [file, state] : after) backups += isBackupName(file) ? 1 : 0;
         EXPECT_GT(taken, 100u);
         EXPECT_GT(backups, 100u) << "files went to backups";
+        // The next run finds no settings beside the kept file: still a test run.
+        auto next = SWTest::runProcess({kExecutable, "-clean", "-printresults"});
+        EXPECT_NE(next.err.find("kept as " + path + ".unreadable"), std::string::npos) << next.err;
+        EXPECT_NE(next.err.find("nothing is deleted for good"), std::string::npos) << next.err;
         unlink((path + ".unreadable").c_str());
         SWTest::writeFile(path, settings);
     }
