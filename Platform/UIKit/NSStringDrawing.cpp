@@ -281,7 +281,7 @@ void showLayout(cairo_t* cr, PangoLayout* layout, const UIFont& font, CGRect are
 // out a window of about this many bytes at a time: breaking is greedy, so
 // every line of a window but its last is a line of the whole text, and the
 // next window starts where that last line starts.
-constexpr size_t kWindowBytes = 1024;
+constexpr size_t kWindowBytes = 384;
 
 // The end of a window of about `bytes` from `from`, no further than `end`:
 // on a character boundary, never between "\r" and "\n".
