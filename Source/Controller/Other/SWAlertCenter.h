@@ -40,7 +40,9 @@ public:
     // Downloads the latest version number and compares it with the
     // application's own version; synchronous, on the calling thread. The
     // downloaded text (trimmed) goes to newVersion, a failure to error (and
-    // the answer is then NO).
+    // the answer is then NO). A text that, trimmed, is longer than 64
+    // characters or holds anything but digits, points and letters is no
+    // version: it fails like an unreachable server.
     static bool updateIsRequiredWithNewVersion(std::optional<std::string>* newVersion, std::optional<NSError>* error);
     // Warns when the stored settings did not read and were kept aside:
     // names the kept file and says that runs keep backups until settings
