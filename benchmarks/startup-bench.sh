@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Start-up time of "iOS8_Sweepora -printsettings" inside a device sandbox,
-# beside starting "true" in the same sandbox: each is started RUNS times (20
+# Start-up time of "iOS8_Sweepora -printsettings" and of a refused option
+# inside a device sandbox, beside starting "true" in the same sandbox: each
+# is started RUNS times (20
 # by default) from one shell inside the sandbox, and the best and the median
 # wall-clock times are reported. The device is populated (applications,
 # packages, stored settings), as a device the program meets would be.
@@ -39,5 +40,6 @@ tools/device-run --app "$build/Sweepora.app" "$work/image" -- /usr/bin/bash -c '
   [ -x "$true_path" ] || true_path=/usr/bin/true
   time_of "$true_path"
   time_of /Applications/Sweepora.app/iOS8_Sweepora -printsettings
+  time_of /Applications/Sweepora.app/iOS8_Sweepora -no-such-option
   /Applications/Sweepora.app/iOS8_Sweepora -printsettings | sed "s/^/  output: /"
 ' bench "$runs"

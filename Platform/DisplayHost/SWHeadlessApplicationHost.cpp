@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "CoreGraphics/CGImage.h"
+#include "CoreGraphics/SWQuickPNG.h"
 #include "DisplayHost/SWScreenInput.h"
 #include "DisplayHost/SWScreenRenderer.h"
 #include "DisplayHost/SWUITestDriver.h"
@@ -216,7 +217,7 @@ std::optional<std::string> SWHeadlessApplicationHost::writeScreenshot(const std:
     CGImageRef screen = SWCGImageCreateWithSurface(SWScreenRenderer::renderScreen());
     if (!screen) return std::nullopt;
     std::string file = name + ".png";
-    if (!SWSafePath::replaceFileAtomically(folderFd.get(), file, SWCGImagePNGData(*screen), SWFileReplacement{}))
+    if (!SWSafePath::replaceFileAtomically(folderFd.get(), file, SWCGImageQuickPNGData(*screen), SWFileReplacement{}))
         return std::nullopt;
     return folder + (folder.empty() || folder.back() == '/' ? "" : "/") + file;
 }

@@ -1,5 +1,7 @@
 #include "Foundation/NSStringCompare.h"
 
+#include <algorithm>
+
 #include <unicode/normalizer2.h>
 #include <unicode/uniset.h>
 #include <unicode/unistr.h>
@@ -41,6 +43,19 @@ namespace NSStringCompare {
 int compare(const std::string& a, const std::string& b, unsigned options) {
     int8_t order = folded(a, options).compare(folded(b, options));
     return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+std::u16string sortKey(const std::string& text, unsigned options) {
+    // ASCII folds to itself, lower-cased, and carries no marks.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::u16string key(text.begin(), text.end());
+        if (options & CaseInsensitive)
+            for (char16_t& c : key)
+                if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+        return key;
+    }
+    icu::UnicodeString key = folded(text, options);
+    return std::u16string(reinterpret_cast<const char16_t*>(key.getBuffer()), static_cast<size_t>(key.length()));
 }
 
 bool contains(const std::string& text, const std::string& other, unsigned options) {

@@ -17,6 +17,11 @@ enum Options : unsigned {
 // folded texts, as the platform's compare:options:).
 int compare(const std::string& a, const std::string& b, unsigned options);
 
+// The folded text that compare orders by, in UTF-16: texts whose keys are
+// ordered (as strings of code units) compare in that order. For sorting
+// many texts, each folded once.
+std::u16string sortKey(const std::string& text, unsigned options);
+
 // Whether the text contains other under the options; an empty other is
 // never found, as on the platform.
 bool contains(const std::string& text, const std::string& other, unsigned options);

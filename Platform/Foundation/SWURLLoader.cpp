@@ -1,6 +1,7 @@
 #include "Foundation/SWURLLoader.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -61,33 +62,77 @@ int abortWhenStopped(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return inFlight().stopped.load() ? 1 : 0;
 }
 
-// One share for every load, so that cookies go from one load to the next;
-// its parts are locked as curl asks.
+// The curl functions the loader calls. libcurl, and the TLS and protocol
+// libraries under it, are opened at the first admitted load rather than
+// when the program starts: most runs load nothing.
+#define SW_CURL_FUNCTIONS(X)                                                                                  \
+    X(global_init) X(share_init) X(share_setopt) X(easy_init) X(easy_setopt) X(easy_getinfo) X(easy_perform) \
+    X(easy_cleanup) X(easy_strerror) X(slist_free_all)
+
+struct Curl {
+#define SW_CURL_POINTER(name) decltype(&::curl_##name) name = nullptr;
+    SW_CURL_FUNCTIONS(SW_CURL_POINTER)
+#undef SW_CURL_POINTER
+};
+
+// Opens the library by its soname, so the dynamic loader finds it in the
+// system's library folders only; it is never closed. Empty when the library
+// or one of its functions is missing.
+std::optional<Curl> openCurl() {
+    void* handle = dlopen(SW_CURL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return std::nullopt;
+    Curl curl;
+    bool complete = true;
+#define SW_CURL_FIND(name)                                                            \
+    curl.name = reinterpret_cast<decltype(curl.name)>(dlsym(handle, "curl_" #name)); \
+    complete = complete && curl.name;
+    SW_CURL_FUNCTIONS(SW_CURL_FIND)
+#undef SW_CURL_FIND
+    if (!complete) return std::nullopt;
+    return curl;
+}
+
+// The library and one share for every load, so that cookies go from one
+// load to the next; its parts are locked as curl asks. Set up once, by the
+// first load (a function's static: its set-up is locked), and never torn
+// down.
 struct Share {
+    std::optional<Curl> curl = openCurl();
     CURLSH* handle = nullptr;
     std::mutex locks[CURL_LOCK_DATA_LAST];
     Share() {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        handle = curl_share_init();
-        curl_share_setopt(handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-        curl_share_setopt(handle, CURLSHOPT_LOCKFUNC, +[](CURL*, curl_lock_data data, curl_lock_access, void* user) {
+        if (!curl) return;
+        curl->global_init(CURL_GLOBAL_DEFAULT);
+        handle = curl->share_init();
+        curl->share_setopt(handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        curl->share_setopt(handle, CURLSHOPT_LOCKFUNC, +[](CURL*, curl_lock_data data, curl_lock_access, void* user) {
             static_cast<Share*>(user)->locks[data].lock();
         });
-        curl_share_setopt(handle, CURLSHOPT_UNLOCKFUNC, +[](CURL*, curl_lock_data data, void* user) {
+        curl->share_setopt(handle, CURLSHOPT_UNLOCKFUNC, +[](CURL*, curl_lock_data data, void* user) {
             static_cast<Share*>(user)->locks[data].unlock();
         });
-        curl_share_setopt(handle, CURLSHOPT_USERDATA, this);
+        curl->share_setopt(handle, CURLSHOPT_USERDATA, this);
         // The TLS library frees its state from an exit handler that
         // curl_global_init has just registered. Handlers run in the reverse
         // order, so this one runs first and takes every load out of the
         // library before that happens, whichever way the process exits.
         std::atexit([] { SWURLLoader::stopLoadsForExit(); });
     }
+    bool usable() const { return handle != nullptr; }
 };
 
+std::atomic<Share*> gShare{nullptr};
+
 Share& share() {
-    static auto* s = new Share();
+    static auto* s = gShare = new Share();
     return *s;
+}
+
+// The share when a load has set it up; before that no cookie exists, and
+// there is nothing to open the library for.
+Share* shareIfLoaded() {
+    Share* s = gShare.load();
+    return s && s->usable() ? s : nullptr;
 }
 
 struct Body {
@@ -130,12 +175,15 @@ int codeFor(CURLcode result) {
 // secure, expiry, name, value, tab-separated).
 std::vector<NSHTTPCookieStorage::Cookie> readCookies() {
     std::vector<NSHTTPCookieStorage::Cookie> list;
-    CURL* curl = curl_easy_init();
+    Share* shared = shareIfLoaded();
+    if (!shared) return list;
+    const Curl& api = *shared->curl;
+    CURL* curl = api.easy_init();
     if (!curl) return list;
-    curl_easy_setopt(curl, CURLOPT_SHARE, share().handle);
-    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
+    api.easy_setopt(curl, CURLOPT_SHARE, shared->handle);
+    api.easy_setopt(curl, CURLOPT_COOKIEFILE, "");
     curl_slist* lines = nullptr;
-    if (curl_easy_getinfo(curl, CURLINFO_COOKIELIST, &lines) == CURLE_OK) {
+    if (api.easy_getinfo(curl, CURLINFO_COOKIELIST, &lines) == CURLE_OK) {
         for (curl_slist* l = lines; l; l = l->next) {
             std::vector<std::string> fields;
             std::stringstream in(l->data);
@@ -146,19 +194,19 @@ std::vector<NSHTTPCookieStorage::Cookie> readCookies() {
             if (domain.rfind("#HttpOnly_", 0) == 0) domain = domain.substr(10);
             list.push_back({domain, fields[2], fields[5], fields[6], fields[3] == "TRUE"});
         }
-        curl_slist_free_all(lines);
+        api.slist_free_all(lines);
     }
-    curl_easy_cleanup(curl);
+    api.easy_cleanup(curl);
     return list;
 }
 
 // The system's authorities as curl finds them by default, read once: the
 // device's trust store is added to them, never put in their place.
-const std::string& systemAuthorities(CURL* curl) {
-    static const std::string* text = [curl] {
+const std::string& systemAuthorities(const Curl& api, CURL* curl) {
+    static const std::string* text = [&api, curl] {
         char* path = nullptr;
         std::string bundle;
-        if (curl_easy_getinfo(curl, CURLINFO_CAINFO, &path) == CURLE_OK && path) {
+        if (api.easy_getinfo(curl, CURLINFO_CAINFO, &path) == CURLE_OK && path) {
             bundle = SWReadRegularFile(path, SWFileKind::Data).value_or("");
         }
         return new std::string(std::move(bundle));
@@ -205,62 +253,64 @@ std::optional<SWURLResponse> load(const NSURLRequest& request, std::optional<NSE
     InFlightLoad counted;
     if (!counted.admitted()) return fail(NSURLErrorCancelled, "cancelled: the application is exiting");
     Share& shared = share();
-    CURL* curl = curl_easy_init();
+    if (!shared.usable()) return fail(NSURLErrorNetworkConnectionLost, "cannot start a load: the transfer library is missing");
+    const Curl& api = *shared.curl;
+    CURL* curl = api.easy_init();
     if (!curl) return fail(NSURLErrorNetworkConnectionLost, "cannot start a load");
     Body body;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_SHARE, shared.handle);
-    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // the cookie engine, in memory
+    api.easy_setopt(curl, CURLOPT_URL, url.c_str());
+    api.easy_setopt(curl, CURLOPT_SHARE, shared.handle);
+    api.easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // the cookie engine, in memory
     // Only HTTPS, also where a redirect leads: a page from the network
     // never reaches a file or another protocol this way.
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
+    api.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    api.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    api.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    api.easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    api.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    api.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    api.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    api.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
     long timeout = request.timeoutInterval > 0 ? static_cast<long>(request.timeoutInterval) : 60L;
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeout);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaximumPageBytes));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortWhenStopped);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Mozilla/5.0 (iPhone; CPU iPhone OS like Mac OS X) AppleWebKit (KHTML, like Gecko) Mobile");
+    api.easy_setopt(curl, CURLOPT_TIMEOUT, timeout);
+    api.easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaximumPageBytes));
+    api.easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    api.easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    api.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    api.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortWhenStopped);
+    api.easy_setopt(curl, CURLOPT_USERAGENT, "Mozilla/5.0 (iPhone; CPU iPhone OS like Mac OS X) AppleWebKit (KHTML, like Gecko) Mobile");
     bool testTrust = false;
     {
         std::lock_guard lock(gTrustMutex);
-        if (gTrusted) curl_easy_setopt(curl, CURLOPT_CAINFO, gTrusted->c_str());
+        if (gTrusted) api.easy_setopt(curl, CURLOPT_CAINFO, gTrusted->c_str());
         testTrust = gTrusted.has_value();
     }
     if (auto added = testTrust ? std::nullopt : deviceTrustStore()) {
-        std::string authorities = systemAuthorities(curl) + "\n" + *added;
+        std::string authorities = systemAuthorities(api, curl) + "\n" + *added;
         curl_blob blob{authorities.data(), authorities.size(), CURL_BLOB_COPY};
-        curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
+        api.easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
     }
     if (request.HTTPMethod == "POST") {
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        api.easy_setopt(curl, CURLOPT_POST, 1L);
         const std::string& data = request.HTTPBody ? *request.HTTPBody : std::string();
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(data.size()));
-        curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, data.c_str());
+        api.easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(data.size()));
+        api.easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, data.c_str());
     }
-    CURLcode result = curl_easy_perform(curl);
+    CURLcode result = api.easy_perform(curl);
     SWURLResponse response;
     if (result == CURLE_OK) {
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.statusCode);
+        api.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.statusCode);
         char* effective = nullptr;
-        if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) response.URL = effective;
+        if (api.easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) response.URL = effective;
         char* type = nullptr;
-        if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) {
+        if (api.easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) {
             response.mimeType = type;
             response.mimeType = response.mimeType.substr(0, response.mimeType.find(';'));
         }
         response.body = std::move(body.data);
     }
-    std::string message = curl_easy_strerror(result);
-    curl_easy_cleanup(curl);
+    std::string message = api.easy_strerror(result);
+    api.easy_cleanup(curl);
     if (result == CURLE_ABORTED_BY_CALLBACK) return fail(NSURLErrorCancelled, "cancelled: the application is exiting");
     if (result != CURLE_OK) {
         int code = body.tooLarge || result == CURLE_FILESIZE_EXCEEDED ? NSURLErrorDataLengthExceedsMaximum : codeFor(result);
@@ -298,10 +348,13 @@ std::vector<NSHTTPCookieStorage::Cookie> NSHTTPCookieStorage::cookiesForHost(con
 }
 
 void NSHTTPCookieStorage::deleteAllCookies() {
-    CURL* curl = curl_easy_init();
+    Share* shared = shareIfLoaded();
+    if (!shared) return;
+    const Curl& api = *shared->curl;
+    CURL* curl = api.easy_init();
     if (!curl) return;
-    curl_easy_setopt(curl, CURLOPT_SHARE, share().handle);
-    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
-    curl_easy_setopt(curl, CURLOPT_COOKIELIST, "ALL");
-    curl_easy_cleanup(curl);
+    api.easy_setopt(curl, CURLOPT_SHARE, shared->handle);
+    api.easy_setopt(curl, CURLOPT_COOKIEFILE, "");
+    api.easy_setopt(curl, CURLOPT_COOKIELIST, "ALL");
+    api.easy_cleanup(curl);
 }

@@ -1,17 +1,92 @@
 #include "SDLHost/SWSDLDisplayHost.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <optional>
 
 #include "DisplayHost/SWScreenInput.h"
 #include "DisplayHost/SWScreenRenderer.h"
 #include "Foundation/NSRunLoop.h"
 #include "UIKit/UIScreen.h"
 
+namespace {
+
+// The SDL functions the window uses, found in the library when the first
+// window is asked for: a run without a window never maps SDL (nor the
+// display, sound and input libraries it pulls in).
+#define SW_SDL_FUNCTIONS(X)                                                                                            \
+    X(SetHint) X(InitSubSystem) X(QuitSubSystem) X(Quit) X(GetError) X(CreateWindow) X(DestroyWindow) X(GetWindowSize) \
+    X(SetWindowSize) X(CreateRenderer) X(DestroyRenderer) X(GetRendererOutputSize) X(RenderSetLogicalSize)             \
+    X(RenderClear) X(RenderCopy) X(RenderPresent) X(RenderReadPixels) X(CreateTexture) X(DestroyTexture)               \
+    X(UpdateTexture) X(StartTextInput) X(StopTextInput) X(PollEvent) X(PushEvent)
+
+struct SDLFunctions {
+#define SW_SDL_POINTER(name) decltype(&SDL_##name) name = nullptr;
+    SW_SDL_FUNCTIONS(SW_SDL_POINTER)
+#undef SW_SDL_POINTER
+};
+
+struct SDLLibrary {
+    std::mutex mutex;
+    // The soname the next load opens: the system's SDL2 unless a test
+    // names another.
+    std::string name = SW_SDL_LIBRARY;
+    std::optional<SDLFunctions> functions;
+    std::string error;
+};
+
+SDLLibrary& sdlLibrary() {
+    static auto* library = new SDLLibrary();
+    return *library;
+}
+
+// The library's functions, opened once (by soname, so the dynamic loader
+// looks in the system's library folders; never closed); nullptr, with the
+// reason in `error`, when the library or one of its functions is missing.
+const SDLFunctions* loadSDL(std::string& error) {
+    SDLLibrary& library = sdlLibrary();
+    std::lock_guard lock(library.mutex);
+    if (!library.functions && library.error.empty()) {
+        void* handle = dlopen(library.name.c_str(), RTLD_NOW | RTLD_LOCAL);
+        SDLFunctions found;
+        std::string missing;
+#define SW_SDL_FIND(name)                                                               \
+    if (handle && missing.empty()) {                                                    \
+        found.name = reinterpret_cast<decltype(found.name)>(dlsym(handle, "SDL_" #name)); \
+        if (!found.name) missing = "SDL_" #name;                                        \
+    }
+        SW_SDL_FUNCTIONS(SW_SDL_FIND)
+#undef SW_SDL_FIND
+        if (!handle) {
+            const char* reason = dlerror();
+            library.error = "the SDL2 library cannot be loaded (" + std::string(reason ? reason : library.name) + ")";
+        } else if (!missing.empty()) {
+            library.error = "the SDL2 library " + library.name + " has no " + missing;
+        } else {
+            library.functions = found;
+        }
+    }
+    error = library.error;
+    return library.functions ? &*library.functions : nullptr;
+}
+
+}  // namespace
+
+void SWSDLDisplayHost::setLibraryForTesting(const std::string& soname) {
+    SDLLibrary& library = sdlLibrary();
+    std::lock_guard lock(library.mutex);
+    library.name = soname.empty() ? SW_SDL_LIBRARY : soname;
+    library.functions.reset();
+    library.error.clear();
+}
+
 struct SWSDLDisplayHost::Impl {
+    const SDLFunctions* sdl = nullptr;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
@@ -27,51 +102,55 @@ constexpr double kPointsPerWindowPixel = 1.0;
 }  // namespace
 
 SWSDLDisplayHost::SWSDLDisplayHost(const std::string& title) : impl_(std::make_unique<Impl>()) {
+    const SDLFunctions* sdl = impl_->sdl = loadSDL(error_);
+    if (!sdl) return;
     // The screen is drawn by cairo: SDL only copies pixels, so it needs no
     // OpenGL (whose drivers it would otherwise load for its window surface).
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error_ = SDL_GetError();
+    sdl->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    sdl->SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    if (sdl->InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error_ = sdl->GetError();
         return;
     }
     CGRect screen = UIScreen::mainScreen().bounds();
-    impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    impl_->window = sdl->CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                      static_cast<int>(screen.size.width), static_cast<int>(screen.size.height),
                                      SDL_WINDOW_ALLOW_HIGHDPI);
     if (!impl_->window) {
-        error_ = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        error_ = sdl->GetError();
+        sdl->QuitSubSystem(SDL_INIT_VIDEO);
         return;
     }
-    impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
+    impl_->renderer = sdl->CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
     if (!impl_->renderer) {
-        error_ = SDL_GetError();
-        SDL_DestroyWindow(impl_->window);
+        error_ = sdl->GetError();
+        sdl->DestroyWindow(impl_->window);
         impl_->window = nullptr;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        sdl->QuitSubSystem(SDL_INIT_VIDEO);
         return;
     }
-    SDL_StartTextInput();
+    sdl->StartTextInput();
     window_ = impl_->window;
 }
 
 SWSDLDisplayHost::~SWSDLDisplayHost() {
     if (!impl_->window) return;
-    SDL_StopTextInput();
-    if (impl_->texture) SDL_DestroyTexture(impl_->texture);
-    SDL_DestroyRenderer(impl_->renderer);
-    SDL_DestroyWindow(impl_->window);
+    const SDLFunctions* sdl = impl_->sdl;
+    sdl->StopTextInput();
+    if (impl_->texture) sdl->DestroyTexture(impl_->texture);
+    sdl->DestroyRenderer(impl_->renderer);
+    sdl->DestroyWindow(impl_->window);
     // The process has one SDL user: everything SDL set up goes.
-    SDL_Quit();
+    sdl->Quit();
 }
 
 bool SWSDLDisplayHost::pollInput() {
     if (!impl_->window) return false;
+    const SDLFunctions* sdl = impl_->sdl;
     bool any = false;
     SDL_Event event;
     const double k = kPointsPerWindowPixel;
-    while (SDL_PollEvent(&event)) {
+    while (sdl->PollEvent(&event)) {
         any = true;
         switch (event.type) {
             case SDL_QUIT:
@@ -121,9 +200,10 @@ bool SWSDLDisplayHost::pollInput() {
 
 double SWSDLDisplayHost::windowScale() const {
     if (!impl_->window) return 1;
+    const SDLFunctions* sdl = impl_->sdl;
     int points = 0, pointsHigh = 0, pixels = 0, pixelsHigh = 0;
-    SDL_GetWindowSize(impl_->window, &points, &pointsHigh);
-    if (SDL_GetRendererOutputSize(impl_->renderer, &pixels, &pixelsHigh) != 0 || points <= 0) return 1;
+    sdl->GetWindowSize(impl_->window, &points, &pointsHigh);
+    if (sdl->GetRendererOutputSize(impl_->renderer, &pixels, &pixelsHigh) != 0 || points <= 0) return 1;
     // Whole and half steps only: a desktop's scale is 1, 1.5, 2 or 3.
     return std::max(1.0, std::round(2.0 * pixels / points) / 2);
 }
@@ -139,32 +219,34 @@ void SWSDLDisplayHost::displayScreen() {
 
 void SWSDLDisplayHost::present(cairo_surface_t* screen) {
     if (!impl_->window || !screen) return;
+    const SDLFunctions* sdl = impl_->sdl;
     cairo_surface_flush(screen);
     int width = cairo_image_surface_get_width(screen), height = cairo_image_surface_get_height(screen);
     if (!impl_->texture || width != impl_->textureWidth || height != impl_->textureHeight) {
-        if (impl_->texture) SDL_DestroyTexture(impl_->texture);
-        impl_->texture = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (impl_->texture) sdl->DestroyTexture(impl_->texture);
+        impl_->texture = sdl->CreateTexture(impl_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
         impl_->textureWidth = width, impl_->textureHeight = height;
         // The window follows the screen when the device turns.
         CGRect points = UIScreen::mainScreen().bounds();
-        SDL_SetWindowSize(impl_->window, static_cast<int>(points.size.width), static_cast<int>(points.size.height));
-        SDL_RenderSetLogicalSize(impl_->renderer, static_cast<int>(points.size.width), static_cast<int>(points.size.height));
+        sdl->SetWindowSize(impl_->window, static_cast<int>(points.size.width), static_cast<int>(points.size.height));
+        sdl->RenderSetLogicalSize(impl_->renderer, static_cast<int>(points.size.width), static_cast<int>(points.size.height));
     }
     if (!impl_->texture) return;
     // Cairo's RGB24 and SDL's ARGB8888 are the same 32-bit words.
-    SDL_UpdateTexture(impl_->texture, nullptr, cairo_image_surface_get_data(screen), cairo_image_surface_get_stride(screen));
-    SDL_RenderClear(impl_->renderer);
-    SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, nullptr);
-    SDL_RenderPresent(impl_->renderer);
+    sdl->UpdateTexture(impl_->texture, nullptr, cairo_image_surface_get_data(screen), cairo_image_surface_get_stride(screen));
+    sdl->RenderClear(impl_->renderer);
+    sdl->RenderCopy(impl_->renderer, impl_->texture, nullptr, nullptr);
+    sdl->RenderPresent(impl_->renderer);
 }
 
 std::shared_ptr<UIImage> SWSDLDisplayHost::lastFrame() const {
     if (!impl_->window || !impl_->texture) return nullptr;
+    const SDLFunctions* sdl = impl_->sdl;
     int width = 0, height = 0;
-    SDL_GetRendererOutputSize(impl_->renderer, &width, &height);
+    sdl->GetRendererOutputSize(impl_->renderer, &width, &height);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     cairo_surface_flush(surface);
-    SDL_RenderReadPixels(impl_->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, cairo_image_surface_get_data(surface),
+    sdl->RenderReadPixels(impl_->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, cairo_image_surface_get_data(surface),
                          cairo_image_surface_get_stride(surface));
     cairo_surface_mark_dirty(surface);
     return UIImage::imageWithCGImage(SWCGImageCreateWithSurface(surface), 1, UIImageOrientationUp);
@@ -177,7 +259,7 @@ void SWSDLDisplayHost::pushMouseButton(bool down, double x, double y) {
     event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
     event.button.x = static_cast<Sint32>(std::lround(x));
     event.button.y = static_cast<Sint32>(std::lround(y));
-    SDL_PushEvent(&event);
+    if (impl_->sdl) impl_->sdl->PushEvent(&event);
 }
 
 void SWSDLDisplayHost::pushMouseMotion(double x, double y, bool buttonDown) {
@@ -186,7 +268,7 @@ void SWSDLDisplayHost::pushMouseMotion(double x, double y, bool buttonDown) {
     event.motion.state = buttonDown ? SDL_BUTTON_LMASK : 0;
     event.motion.x = static_cast<Sint32>(std::lround(x));
     event.motion.y = static_cast<Sint32>(std::lround(y));
-    SDL_PushEvent(&event);
+    if (impl_->sdl) impl_->sdl->PushEvent(&event);
 }
 
 void SWSDLDisplayHost::pushWheel(double x, double y, int clicks) {
@@ -194,12 +276,12 @@ void SWSDLDisplayHost::pushWheel(double x, double y, int clicks) {
     SDL_Event event{};
     event.type = SDL_MOUSEWHEEL;
     event.wheel.y = clicks;
-    SDL_PushEvent(&event);
+    if (impl_->sdl) impl_->sdl->PushEvent(&event);
 }
 
 void SWSDLDisplayHost::pushText(const std::string& text) {
     SDL_Event event{};
     event.type = SDL_TEXTINPUT;
     std::strncpy(event.text.text, text.c_str(), sizeof(event.text.text) - 1);
-    SDL_PushEvent(&event);
+    if (impl_->sdl) impl_->sdl->PushEvent(&event);
 }

@@ -10,7 +10,9 @@
 // pixel scale (windowScale: 1 on an ordinary desktop, 2 on a high-density
 // one), whatever the device's scale.
 //
-// SDL is included by SWSDLDisplayHost.cpp alone.
+// SDL is included by SWSDLDisplayHost.cpp alone, which opens the SDL2 library
+// when the first window is asked for; a missing or broken library leaves the
+// window closed, with the reason in error().
 
 #include <cairo.h>
 
@@ -28,6 +30,10 @@ public:
     ~SWSDLDisplayHost() override;
     SWSDLDisplayHost(const SWSDLDisplayHost&) = delete;
     SWSDLDisplayHost& operator=(const SWSDLDisplayHost&) = delete;
+
+    // The library the next window opens, by soname; empty for the system's
+    // SDL2. For tests of a missing or broken library.
+    static void setLibraryForTesting(const std::string& soname);
 
     bool isOpen() const { return window_ != nullptr; }
     const std::string& error() const { return error_; }

@@ -272,6 +272,108 @@ void showLayout(cairo_t* cr, PangoLayout* layout, const UIFont& font, CGRect are
     cairo_restore(cr);
 }
 
+
+// ---- long texts, a window at a time
+
+// Pango's line breaking grows with the square of a run it has to break by
+// characters (a word wider than the line is shaped again for every line cut
+// from it), and its layouts keep every line. A long text is therefore laid
+// out a window of about this many bytes at a time: breaking is greedy, so
+// every line of a window but its last is a line of the whole text, and the
+// next window starts where that last line starts.
+constexpr size_t kWindowBytes = 384;
+
+// The end of a window of about `bytes` from `from`, no further than `end`:
+// on a character boundary, never between "\r" and "\n".
+size_t windowEnd(std::string_view text, size_t from, size_t end, size_t bytes) {
+    if (end - from <= bytes) return end;
+    size_t at = from + bytes;
+    while (at > from + 1 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+    if (text[at] == '\n' && text[at - 1] == '\r') ++at;
+    return at;
+}
+
+// The runs that fall in a window of `length` units from `offset`, relative
+// to the window.
+std::vector<NSStringDrawing::SWTextRun> windowRuns(const std::vector<NSStringDrawing::SWTextRun>& runs, size_t offset,
+                                                   size_t length) {
+    std::vector<NSStringDrawing::SWTextRun> inside;
+    for (const auto& run : runs) {
+        const size_t start = std::max<size_t>(run.range.location, offset);
+        const size_t end = std::min<size_t>(NSMaxRange(run.range), offset + length);
+        if (end <= start) continue;
+        inside.push_back(run);
+        inside.back().range = NSMakeRange(start - offset, end - start);
+    }
+    return inside;
+}
+
+struct Window {
+    size_t end = 0;        // the window is text[from, end)
+    int lines = 0;         // the lines pango made of it
+    size_t lastLine = 0;   // where its last line starts in the text
+};
+
+// Lays text[from, ...) out in the layout as one window that stops at `end`
+// (a line starts at `from`; its runs' positions counted from `units`, the
+// UTF-16 position of `from`). A window that makes a single line and does
+// not reach `end` is doubled until it makes two, or `enoughLines`.
+Window layOutWindow(PangoLayout* layout, std::string_view text, size_t from, size_t end, CGFloat width,
+                    const NSStringDrawing::SWTextStyle& style, size_t units, int enoughLines) {
+    for (size_t bytes = kWindowBytes;; bytes *= 2) {
+        Window window;
+        window.end = windowEnd(text, from, end, bytes);
+        const std::string_view part = text.substr(from, window.end - from);
+        prepare(layout, part, style.font);
+        if (!style.runs.empty()) applyRuns(layout, windowRuns(style.runs, units, NSString::length(part)));
+        configure(layout, width, style);
+        window.lines = pango_layout_get_line_count(layout);
+        window.lastLine = from + static_cast<size_t>(pango_layout_get_line_readonly(layout, window.lines - 1)->start_index);
+        if (window.end >= end || window.lines >= 2 || window.lines >= enoughLines) return window;
+    }
+}
+
+// Whether a text is laid out by windows: a long one in lines of a width,
+// unless an ellipsis may show its end.
+bool laidOutByWindows(std::string_view text, CGFloat width, const NSStringDrawing::SWTextStyle& style) {
+    return text.size() > 2 * kWindowBytes && limited(width) && style.lineBreakMode != NSLineBreakByTruncatingHead &&
+           style.lineBreakMode != NSLineBreakByTruncatingMiddle;
+}
+
+// Lays a (well-formed) text out as labels do, window by window from the top:
+// visit(layout, lines, top, from) gets each window's layout, how many of its
+// first lines are the text's (at most the style's line limit in all), where
+// they start and the byte where the window starts. The walk ends with the
+// text, at the line limit, or when visit answers false.
+template <typename Visit>
+void forEachWindow(PangoContext* context, std::string_view text, CGFloat width, const NSStringDrawing::SWTextStyle& style,
+                   Visit visit) {
+    const bool limitedLines = style.numberOfLines > 0;
+    NSStringDrawing::SWTextStyle windowStyle = style;
+    size_t from = 0, units = 0;
+    double top = 0;
+    while (true) {
+        const int remaining = windowStyle.numberOfLines;
+        Layout layout(context);
+        const Window window = layOutWindow(layout.layout, text, from, text.size(), width, windowStyle, units,
+                                           limitedLines ? remaining : INT32_MAX);
+        int lines = window.lines;
+        bool last = window.end >= text.size();
+        if (!last && limitedLines && lines >= remaining) {
+            lines = remaining;
+            last = true;
+        } else if (!last) {
+            --lines;
+        }
+        const double height = measureLines(layout.layout, 0, lines).height;
+        if (!visit(layout.layout, lines, top, from) || last) return;
+        top += height;
+        units += NSString::length(text.substr(from, window.lastLine - from));
+        from = window.lastLine;
+        if (limitedLines) windowStyle.numberOfLines -= lines;
+    }
+}
+
 }  // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -361,6 +463,17 @@ SWFontMetrics fontMetrics(const UIFont& font) {
 CGSize sizeOfText(std::string_view text, CGFloat width, const SWTextStyle& style) {
     TextSystem& system = textSystem();
     std::lock_guard lock(system.mutex);
+    if (laidOutByWindows(text, width, style)) {
+        const std::string clean = wellFormed(text);
+        CGSize size{};
+        forEachWindow(system.context, clean, width, style, [&](PangoLayout* layout, int lines, double top, size_t) {
+            const CGSize part = measureLines(layout, 0, lines);
+            size = {std::max(size.width, part.width), top + part.height};
+            return true;
+        });
+        size.width = std::min(size.width, width);
+        return size;
+    }
     Layout layout(system.context);
     layOut(layout.layout, text, width, style);
     CGSize size = measureLines(layout.layout, 0, style.numberOfLines > 0 ? style.numberOfLines : INT32_MAX);
@@ -371,12 +484,32 @@ CGSize sizeOfText(std::string_view text, CGFloat width, const SWTextStyle& style
 NSRange characterRangeAtPoint(std::string_view text, CGFloat width, const SWTextStyle& style, CGPoint point) {
     TextSystem& system = textSystem();
     std::lock_guard lock(system.mutex);
-    Layout layout(system.context);
-    layOut(layout.layout, text, width, style);
     int index = 0, trailing = 0;
-    const bool inside = pango_layout_xy_to_index(layout.layout, static_cast<int>(point.x * PANGO_SCALE),
-                                                 static_cast<int>(point.y * PANGO_SCALE), &index, &trailing);
-    const std::string_view laid(pango_layout_get_text(layout.layout));
+    bool inside = false;
+    std::string clean;
+    std::optional<Layout> whole;
+    if (laidOutByWindows(text, width, style)) {
+        // The window whose lines hold the point (below them all: nothing).
+        clean = wellFormed(text);
+        inside = false;
+        index = static_cast<int>(clean.size());
+        forEachWindow(system.context, clean, width, style, [&](PangoLayout* layout, int lines, double top, size_t from) {
+            const double bottom = top + measureLines(layout, 0, lines).height;
+            if (point.y >= bottom) return true;
+            if (point.y >= top) {
+                inside = pango_layout_xy_to_index(layout, static_cast<int>(point.x * PANGO_SCALE),
+                                                  static_cast<int>((point.y - top) * PANGO_SCALE), &index, &trailing);
+                index += static_cast<int>(from);
+            }
+            return false;
+        });
+    } else {
+        whole.emplace(system.context);
+        layOut(whole->layout, text, width, style);
+        inside = pango_layout_xy_to_index(whole->layout, static_cast<int>(point.x * PANGO_SCALE),
+                                          static_cast<int>(point.y * PANGO_SCALE), &index, &trailing);
+    }
+    const std::string_view laid = whole ? std::string_view(pango_layout_get_text(whole->layout)) : std::string_view(clean);
     const NSUInteger position = NSString::length(laid.substr(0, std::min<size_t>(static_cast<size_t>(index), laid.size())));
     if (!inside || static_cast<size_t>(index) >= laid.size()) return NSMakeRange(position, 0);
     UChar32 c = 0;
@@ -385,11 +518,43 @@ NSRange characterRangeAtPoint(std::string_view text, CGFloat width, const SWText
     return NSMakeRange(position, c > 0xFFFF ? 2 : 1);
 }
 
+namespace {
+
+// drawText for a text laid out by windows: each window's own lines, clipped
+// to them, down to the bottom of the area being drawn.
+void drawByWindows(CGContextRef context, PangoContext* pango, std::string_view text, CGRect rect, const SWTextStyle& style,
+                   const UIColor& color) {
+    cairo_t* cr = context->cairo();
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    forEachWindow(pango, text, rect.size.width, style, [&](PangoLayout* layout, int lines, double top, size_t) {
+        const CGFloat y = rect.origin.y + top;
+        if (y >= y2) return false;
+        const CGSize shown = measureLines(layout, 0, lines);
+        if (y + shown.height <= y1) return true;
+        const CGRect area = CGRectMake(rect.origin.x - 4, y, std::max(rect.size.width, shown.width) + 8, shown.height);
+        cairo_save(cr);
+        cairo_rectangle(cr, area.origin.x, area.origin.y, area.size.width, area.size.height);
+        cairo_clip(cr);
+        cairo_move_to(cr, rect.origin.x, y);
+        cairo_set_source_rgba(cr, color.red(), color.green(), color.blue(), color.alpha() * context->state().alpha);
+        showLayout(cr, layout, style.font, area);
+        cairo_restore(cr);
+        return true;
+    });
+}
+
+}  // namespace
+
 void drawText(std::string_view text, CGRect rect, const SWTextStyle& style, const UIColor& color) {
     CGContextRef context = UIGraphicsGetCurrentContext();
     if (!context || text.empty()) return;
     TextSystem& system = textSystem();
     std::lock_guard lock(system.mutex);
+    if (laidOutByWindows(text, rect.size.width, style)) {
+        drawByWindows(context, system.context, wellFormed(text), rect, style, color);
+        return;
+    }
     Layout layout(system.context);
     layOut(layout.layout, text, rect.size.width, style);
     cairo_t* cr = context->cairo();
@@ -415,54 +580,210 @@ void drawText(std::string_view text, CGRect rect, const SWTextStyle& style, cons
 
 // ---- laid-out blocks
 
-// A long text is laid out in blocks of whole paragraphs, each a layout of
-// its own stacked under the one before: pango's layouts take time that grows
-// faster than their text (a 1 MB log took most of a minute as one layout),
-// while each query or drawing needs only the blocks it touches. The newline
-// between two blocks belongs to neither, so each block has exactly the lines
-// that its paragraphs have in the whole text.
+// A long text is laid out only as far as it is shown or asked about. It is
+// cut into sections of whole paragraphs (each ends at the first line break
+// after kSectionBytes), which lay out independently and are stacked; until
+// a section is laid out its height is estimated from its characters. A
+// section is laid out from its top a window at a time (layOutWindow), each
+// window's own lines a piece whose place and size are kept; only the pango
+// layouts of the pieces used last are kept. The line break between two
+// sections belongs to neither, so each has exactly the lines its paragraphs
+// have in the whole text.
 struct SWTextLayout::Impl {
-    struct Block {
-        explicit Block(PangoContext* context) : layout(context) {}
-        Layout layout;
-        size_t byteStart = 0;  // the block's bytes in the text
-        size_t byteEnd = 0;
-        CGFloat y = 0;  // points from the top of the text
+    struct Piece {
+        size_t start = 0;      // its first byte in the text
+        size_t windowEnd = 0;  // the end of the window it is laid out in
+        int lines = 0;         // the window's first lines that are its own
+        CGFloat y = 0;         // from the top of its section
         CGFloat height = 0;
-        CGFloat right = 0;  // the right edge of its widest line
     };
-    // Paragraphs are gathered into a block until it holds this many bytes.
-    static constexpr size_t kBlockBytes = 8192;
+    struct Section {
+        size_t start = 0;
+        size_t end = 0;
+        CGFloat y = 0;          // from the top of the text
+        CGFloat estimate = 0;   // the whole section's height, estimated
+        std::vector<Piece> pieces;
+        size_t laidTo = 0;      // where the next piece starts
+        bool complete = false;  // laid out to its end
+        CGFloat laidHeight = 0;
+        CGFloat height() const {
+            if (complete) return laidHeight;
+            return laidHeight + estimate * static_cast<CGFloat>(end - laidTo) / static_cast<CGFloat>(std::max<size_t>(end - start, 1));
+        }
+    };
+    struct Kept {
+        size_t section = 0;
+        size_t piece = 0;
+        std::unique_ptr<Layout> layout;
+        uint64_t used = 0;
+    };
+    // Paragraphs are gathered into a section until it holds this many bytes.
+    static constexpr size_t kSectionBytes = 8192;
+    // A text this long is laid out whole at once.
+    static constexpr size_t kWholeBytes = 64 * 1024;
+    static constexpr size_t kKeptLayouts = 16;
 
-    // The index of the block holding the byte (a newline between blocks:
+    Impl(std::string_view text, CGFloat width, NSStringDrawing::SWTextStyle style, PangoContext* context)
+        : text(text), width(width), style(std::move(style)), context(context) {}
+
+    // The index of the section holding the byte (a line break between two:
     // the one before).
-    size_t blockAtByte(size_t byte) const {
-        auto it = std::upper_bound(blocks.begin(), blocks.end(), byte,
-                                   [](size_t b, const std::unique_ptr<Block>& block) { return b < block->byteStart; });
-        return it == blocks.begin() ? 0 : static_cast<size_t>(it - blocks.begin()) - 1;
+    size_t sectionAtByte(size_t byte) const {
+        auto it = std::upper_bound(sections.begin(), sections.end(), byte,
+                                   [](size_t b, const Section& section) { return b < section.start; });
+        return it == sections.begin() ? 0 : static_cast<size_t>(it - sections.begin()) - 1;
     }
-    // The block a height falls in (above the text: the first; below: the last).
-    const Block& blockAtY(CGFloat y) const {
-        auto it = std::upper_bound(blocks.begin(), blocks.end(), y,
-                                   [](CGFloat v, const std::unique_ptr<Block>& block) { return v < block->y; });
-        return it == blocks.begin() ? *blocks.front() : **(it - 1);
+    // The section a height falls in (above the text: the first; below: the last).
+    size_t sectionAtY(CGFloat y) const {
+        auto it = std::upper_bound(sections.begin(), sections.end(), y, [](CGFloat v, const Section& section) { return v < section.y; });
+        return it == sections.begin() ? 0 : static_cast<size_t>(it - sections.begin()) - 1;
     }
-    static int local(size_t byte, const Block& block) {
-        return static_cast<int>(std::clamp(byte, block.byteStart, block.byteEnd) - block.byteStart);
+    static size_t pieceAtByte(const Section& section, size_t byte) {
+        auto it = std::upper_bound(section.pieces.begin(), section.pieces.end(), byte,
+                                   [](size_t b, const Piece& piece) { return b < piece.start; });
+        return it == section.pieces.begin() ? 0 : static_cast<size_t>(it - section.pieces.begin()) - 1;
+    }
+    static size_t pieceAtY(const Section& section, CGFloat y) {
+        auto it = std::upper_bound(section.pieces.begin(), section.pieces.end(), y,
+                                   [](CGFloat v, const Piece& piece) { return v < piece.y; });
+        return it == section.pieces.begin() ? 0 : static_cast<size_t>(it - section.pieces.begin()) - 1;
+    }
+    size_t units(size_t byte) const {
+        return static_cast<size_t>(std::lower_bound(bytes.begin(), bytes.end(), byte) - bytes.begin());
     }
 
-    std::vector<std::unique_ptr<Block>> blocks;
-    UIFont font = UIFont::systemFontOfSize(17);
+    // The section's height from its characters: each paragraph a line, and
+    // one more for every width's worth of average characters.
+    CGFloat estimateHeight(const Section& section) const {
+        const double lineHeight = std::lround(style.font.pointSize() * kLineHeightEm * PANGO_SCALE) / double(PANGO_SCALE);
+        const double perLine = std::max(1.0, width / (style.font.pointSize() * 0.5));
+        double lines = 0;
+        size_t characters = 0;
+        for (size_t at = section.start; at <= section.end; ++at) {
+            if (at == section.end || text[at] == '\n') {
+                lines += std::max(1.0, std::ceil(static_cast<double>(characters) / perLine));
+                characters = 0;
+            } else if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) {
+                ++characters;
+            }
+        }
+        return lines * lineHeight;
+    }
+
+    PangoLayout* keep(size_t section, size_t piece, std::unique_ptr<Layout> layout) {
+        if (kept.size() >= kKeptLayouts) {
+            auto oldest = std::min_element(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.used < b.used; });
+            kept.erase(oldest);
+        }
+        kept.push_back({section, piece, std::move(layout), ++clock});
+        return kept.back().layout->layout;
+    }
+
+    // The piece's window laid out (kept for the next use).
+    PangoLayout* layoutOf(size_t section, size_t piece) {
+        for (auto& k : kept) {
+            if (k.section == section && k.piece == piece) {
+                k.used = ++clock;
+                return k.layout->layout;
+            }
+        }
+        const Piece& p = sections[section].pieces[piece];
+        auto layout = std::make_unique<Layout>(context);
+        const std::string_view part = text.substr(p.start, p.windowEnd - p.start);
+        prepare(layout->layout, part, style.font);
+        if (!style.runs.empty()) applyRuns(layout->layout, windowRuns(style.runs, units(p.start), NSString::length(part)));
+        configure(layout->layout, width, style);
+        return keep(section, piece, std::move(layout));
+    }
+
+    // Lays the next piece of the section out.
+    void extend(size_t index) {
+        Section& section = sections[index];
+        if (section.complete) return;
+        auto layout = std::make_unique<Layout>(context);
+        const Window window = layOutWindow(layout->layout, text, section.laidTo, section.end, width, style,
+                                           style.runs.empty() ? 0 : units(section.laidTo), INT32_MAX);
+        const bool last = window.end >= section.end;
+        Piece piece;
+        piece.start = section.laidTo;
+        piece.windowEnd = window.end;
+        piece.lines = last ? window.lines : window.lines - 1;
+        piece.y = section.laidHeight;
+        PangoLayoutIter* iter = pango_layout_get_iter(layout->layout);
+        int line = 0;
+        do {
+            int y0 = 0, y1 = 0;
+            pango_layout_iter_get_line_yrange(iter, &y0, &y1);
+            PangoRectangle logical;
+            pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+            right = std::max(right, static_cast<CGFloat>(logical.x + logical.width) / PANGO_SCALE);
+            piece.height = static_cast<CGFloat>(y1) / PANGO_SCALE;
+        } while (++line < piece.lines && pango_layout_iter_next_line(iter));
+        pango_layout_iter_free(iter);
+        section.laidHeight += piece.height;
+        section.laidTo = last ? section.end : window.lastLine;
+        section.complete = last;
+        section.pieces.push_back(piece);
+        keep(index, section.pieces.size() - 1, std::move(layout));
+    }
+
+    // Places the sections under each other again.
+    void restack() {
+        CGFloat y = 0;
+        bool complete = true;
+        for (auto& section : sections) {
+            section.y = y;
+            y += section.height();
+            complete = complete && section.complete;
+        }
+        size = {complete ? right : std::max(right, width), y};
+    }
+
+    // Lays out as far as the byte.
+    void layOutToByte(size_t byte) {
+        const size_t index = sectionAtByte(byte);
+        bool changed = false;
+        while (!sections[index].complete && sections[index].laidTo <= byte) {
+            extend(index);
+            changed = true;
+        }
+        if (changed) restack();
+    }
+    // Lays out what lies between the heights.
+    void layOutBetween(CGFloat top, CGFloat bottom) {
+        for (size_t index = sectionAtY(top); index < sections.size() && sections[index].y < bottom;) {
+            Section& section = sections[index];
+            if (section.complete || section.y + section.laidHeight >= bottom) {
+                ++index;
+                continue;
+            }
+            extend(index);
+            restack();
+            // The sections above may have moved the place asked for.
+            index = std::min(index, sectionAtY(top));
+        }
+    }
+
+    std::string_view text;
+    CGFloat width;
+    NSStringDrawing::SWTextStyle style;
+    PangoContext* context;
+    std::vector<Section> sections;
     // Byte offset of each UTF-16 position (one more entry for the end).
     std::vector<size_t> bytes;
+    CGFloat right = 0;  // the right edge of the widest line laid out
     CGSize size{};
+    std::vector<Kept> kept;
+    uint64_t clock = 0;
 };
 
 SWTextLayout::SWTextLayout(std::string text, CGFloat width, NSStringDrawing::SWTextStyle style) {
     TextSystem& system = textSystem();
     std::lock_guard lock(system.mutex);
     text_ = wellFormed(text);
-    impl_ = std::make_unique<Impl>();
+    style.numberOfLines = 0;
+    impl_ = std::make_unique<Impl>(text_, width, std::move(style), system.context);
+    impl_->bytes.reserve(text_.size() + 1);
     NSString::enumerateCharacters(text_, [&](size_t start, size_t, int32_t c) {
         impl_->bytes.push_back(start);
         if (c > 0xFFFF) impl_->bytes.push_back(start);  // the second unit of a pair
@@ -470,16 +791,13 @@ SWTextLayout::SWTextLayout(std::string text, CGFloat width, NSStringDrawing::SWT
     });
     impl_->bytes.push_back(text_.size());
     length_ = impl_->bytes.size() - 1;
-    style.numberOfLines = 0;
-    impl_->font = style.font;
 
-    CGFloat y = 0, right = 0;
     size_t start = 0;
     while (true) {
-        // The block ends at the first newline (not one of "\r\n") after
+        // The section ends at the first newline (not one of "\r\n") after
         // enough bytes, or with the text.
         size_t end = text_.size();
-        for (size_t at = start + Impl::kBlockBytes; at < text_.size(); ++at) {
+        for (size_t at = start + Impl::kSectionBytes; at < text_.size(); ++at) {
             at = text_.find('\n', at);
             if (at == std::string::npos) break;
             if (text_[at - 1] != '\r') {
@@ -487,33 +805,23 @@ SWTextLayout::SWTextLayout(std::string text, CGFloat width, NSStringDrawing::SWT
                 break;
             }
         }
-        auto block = std::make_unique<Impl::Block>(system.context);
-        block->byteStart = start;
-        block->byteEnd = end;
-        prepare(block->layout.layout, std::string_view(text_).substr(start, end - start), style.font);
-        configure(block->layout.layout, width, style);
-        PangoRectangle logical;
-        pango_layout_get_extents(block->layout.layout, nullptr, &logical);
-        block->y = y;
-        block->height = static_cast<CGFloat>(logical.height) / PANGO_SCALE;
-        block->right = static_cast<CGFloat>(logical.width + logical.x) / PANGO_SCALE;
-        y += block->height;
-        right = std::max(right, block->right);
-        impl_->blocks.push_back(std::move(block));
+        Impl::Section section;
+        section.start = section.laidTo = start;
+        section.end = end;
+        section.estimate = impl_->estimateHeight(section);
+        impl_->sections.push_back(std::move(section));
         if (end >= text_.size()) break;
         start = end + 1;
     }
-    impl_->size = {right, y};
+    if (text_.size() <= Impl::kWholeBytes) impl_->layOutToByte(text_.size());
+    impl_->restack();
 }
 
 SWTextLayout::~SWTextLayout() = default;
 
 size_t SWTextLayout::byteIndex(size_t position) const { return impl_->bytes[std::min(position, length_)]; }
 
-size_t SWTextLayout::position(size_t byteIndex) const {
-    auto it = std::lower_bound(impl_->bytes.begin(), impl_->bytes.end(), byteIndex);
-    return static_cast<size_t>(it - impl_->bytes.begin());
-}
+size_t SWTextLayout::position(size_t byteIndex) const { return impl_->units(byteIndex); }
 
 CGSize SWTextLayout::size() const { return impl_->size; }
 
@@ -528,22 +836,27 @@ CGRect SWTextLayout::caretRect(size_t position) const {
     TextSystem& system = textSystem();
     std::lock_guard lock(system.mutex);
     const size_t byte = byteIndex(position);
-    const Impl::Block& block = *impl_->blocks[impl_->blockAtByte(byte)];
+    impl_->layOutToByte(byte);
+    const size_t s = impl_->sectionAtByte(byte);
+    const Impl::Section& section = impl_->sections[s];
+    const size_t p = Impl::pieceAtByte(section, byte);
+    const Impl::Piece& piece = section.pieces[p];
+    PangoLayout* layout = impl_->layoutOf(s, p);
     PangoRectangle strong;
-    const int index = Impl::local(byte, block);
-    pango_layout_get_cursor_pos(block.layout.layout, index, &strong, nullptr);
+    const int index = static_cast<int>(std::clamp(byte, piece.start, piece.windowEnd) - piece.start);
+    pango_layout_get_cursor_pos(layout, index, &strong, nullptr);
     CGRect r = rectOf(strong);
     // The caret spans its whole line, taller than the glyphs' own extents
     // (lines are as high as the device's faces make them).
     int lineNumber = 0, x = 0;
-    pango_layout_index_to_line_x(block.layout.layout, index, FALSE, &lineNumber, &x);
-    PangoLayoutIter* iter = pango_layout_get_iter(block.layout.layout);
+    pango_layout_index_to_line_x(layout, index, FALSE, &lineNumber, &x);
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
     for (int i = 0; i < lineNumber && pango_layout_iter_next_line(iter); ++i) {
     }
     int y0 = 0, y1 = 0;
     pango_layout_iter_get_line_yrange(iter, &y0, &y1);
     pango_layout_iter_free(iter);
-    r.origin.y = block.y + static_cast<CGFloat>(y0) / PANGO_SCALE;
+    r.origin.y = section.y + piece.y + static_cast<CGFloat>(y0) / PANGO_SCALE;
     r.size.height = static_cast<CGFloat>(y1 - y0) / PANGO_SCALE;
     r.size.width = 2;
     return r;
@@ -556,30 +869,39 @@ std::vector<CGRect> SWTextLayout::selectionRects(NSRange range) const {
     std::lock_guard lock(system.mutex);
     const size_t startByte = byteIndex(range.location);
     const size_t endByte = byteIndex(range.location + std::min(range.length, length_));
-    for (size_t b = impl_->blockAtByte(startByte); b < impl_->blocks.size(); ++b) {
-        const Impl::Block& block = *impl_->blocks[b];
-        if (block.byteStart > endByte) break;
-        const int start = Impl::local(startByte, block), end = Impl::local(endByte, block);
-        PangoLayoutIter* iter = pango_layout_get_iter(block.layout.layout);
-        do {
-            PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
-            int lineStart = line->start_index, lineEnd = line->start_index + line->length;
-            if (lineEnd < start || lineStart > end || (lineEnd == start && line->length > 0)) continue;
-            int from = std::max(start, lineStart), to = std::min(end, lineEnd);
-            if (from >= to && !(line->length == 0 && from == to)) continue;
-            int* ranges = nullptr;
-            int count = 0;
-            pango_layout_line_get_x_ranges(line, from, to, &ranges, &count);
-            int y0 = 0, y1 = 0;
-            pango_layout_iter_get_line_yrange(iter, &y0, &y1);
-            for (int i = 0; i < count; ++i)
-                rects.push_back(CGRectMake(static_cast<CGFloat>(ranges[2 * i]) / PANGO_SCALE,
-                                           block.y + static_cast<CGFloat>(y0) / PANGO_SCALE,
-                                           static_cast<CGFloat>(ranges[2 * i + 1] - ranges[2 * i]) / PANGO_SCALE,
-                                           static_cast<CGFloat>(y1 - y0) / PANGO_SCALE));
-            g_free(ranges);
-        } while (pango_layout_iter_next_line(iter));
-        pango_layout_iter_free(iter);
+    for (size_t s = impl_->sectionAtByte(startByte); s <= impl_->sectionAtByte(endByte); ++s)
+        impl_->layOutToByte(std::min(endByte, impl_->sections[s].end));
+    for (size_t s = impl_->sectionAtByte(startByte); s < impl_->sections.size(); ++s) {
+        const Impl::Section& section = impl_->sections[s];
+        if (section.start > endByte) break;
+        for (size_t p = Impl::pieceAtByte(section, startByte); p < section.pieces.size(); ++p) {
+            const Impl::Piece& piece = section.pieces[p];
+            if (piece.start > endByte) break;
+            const int start = static_cast<int>(std::clamp(startByte, piece.start, piece.windowEnd) - piece.start);
+            const int end = static_cast<int>(std::clamp(endByte, piece.start, piece.windowEnd) - piece.start);
+            PangoLayout* layout = impl_->layoutOf(s, p);
+            PangoLayoutIter* iter = pango_layout_get_iter(layout);
+            int lineIndex = 0;
+            do {
+                PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+                int lineStart = line->start_index, lineEnd = line->start_index + line->length;
+                if (lineEnd < start || lineStart > end || (lineEnd == start && line->length > 0)) continue;
+                int from = std::max(start, lineStart), to = std::min(end, lineEnd);
+                if (from >= to && !(line->length == 0 && from == to)) continue;
+                int* ranges = nullptr;
+                int count = 0;
+                pango_layout_line_get_x_ranges(line, from, to, &ranges, &count);
+                int y0 = 0, y1 = 0;
+                pango_layout_iter_get_line_yrange(iter, &y0, &y1);
+                for (int i = 0; i < count; ++i)
+                    rects.push_back(CGRectMake(static_cast<CGFloat>(ranges[2 * i]) / PANGO_SCALE,
+                                               section.y + piece.y + static_cast<CGFloat>(y0) / PANGO_SCALE,
+                                               static_cast<CGFloat>(ranges[2 * i + 1] - ranges[2 * i]) / PANGO_SCALE,
+                                               static_cast<CGFloat>(y1 - y0) / PANGO_SCALE));
+                g_free(ranges);
+            } while (++lineIndex < piece.lines && pango_layout_iter_next_line(iter));
+            pango_layout_iter_free(iter);
+        }
     }
     return rects;
 }
@@ -587,11 +909,19 @@ std::vector<CGRect> SWTextLayout::selectionRects(NSRange range) const {
 std::pair<size_t, int> SWTextLayout::indexAtPoint(CGPoint point) const {
     TextSystem& system = textSystem();
     std::lock_guard lock(system.mutex);
-    const Impl::Block& block = impl_->blockAtY(point.y);
+    const CGFloat top = std::max<CGFloat>(point.y, 0);
+    impl_->layOutBetween(top, top + 1);
+    const size_t s = impl_->sectionAtY(point.y);
+    const Impl::Section& section = impl_->sections[s];
+    const size_t p = Impl::pieceAtY(section, point.y - section.y);
+    const Impl::Piece& piece = section.pieces[p];
+    PangoLayout* layout = impl_->layoutOf(s, p);
+    double y = point.y - section.y - piece.y;
+    // Not into the window's last line when that is the next piece's.
+    if (p + 1 < section.pieces.size() || !section.complete) y = std::min(y, piece.height - 1.0 / PANGO_SCALE);
     int index = 0, trailing = 0;
-    pango_layout_xy_to_index(block.layout.layout, static_cast<int>(point.x * PANGO_SCALE),
-                             static_cast<int>((point.y - block.y) * PANGO_SCALE), &index, &trailing);
-    return {position(block.byteStart + static_cast<size_t>(index)), trailing};
+    pango_layout_xy_to_index(layout, static_cast<int>(point.x * PANGO_SCALE), static_cast<int>(y * PANGO_SCALE), &index, &trailing);
+    return {position(piece.start + static_cast<size_t>(index)), trailing};
 }
 
 size_t SWTextLayout::positionAtPoint(CGPoint point) const {
@@ -617,16 +947,26 @@ void SWTextLayout::draw(CGPoint origin, const UIColor& color) const {
     cairo_t* cr = context->cairo();
     cairo_save(cr);
     cairo_set_source_rgba(cr, color.red(), color.green(), color.blue(), color.alpha() * context->state().alpha);
-    // Only the blocks inside the area being drawn.
+    // Only the pieces inside the area being drawn, laid out if they are not yet.
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
-    for (const auto& block : impl_->blocks) {
-        const CGFloat top = origin.y + block->y;
-        if (top >= y2) break;
-        if (top + block->height <= y1) continue;
-        cairo_move_to(cr, origin.x, top);
-        showLayout(cr, block->layout.layout, impl_->font,
-                   CGRectMake(x1, std::max(top, y1), x2 - x1, std::min(top + block->height, y2) - std::max(top, y1)));
+    impl_->layOutBetween(y1 - origin.y, y2 - origin.y);
+    for (size_t s = impl_->sectionAtY(y1 - origin.y); s < impl_->sections.size(); ++s) {
+        const Impl::Section& section = impl_->sections[s];
+        if (origin.y + section.y >= y2) break;
+        for (size_t p = Impl::pieceAtY(section, y1 - origin.y - section.y); p < section.pieces.size(); ++p) {
+            const Impl::Piece& piece = section.pieces[p];
+            const CGFloat top = origin.y + section.y + piece.y;
+            if (top >= y2) break;
+            if (top + piece.height <= y1) continue;
+            const CGRect area = CGRectMake(x1, std::max(top, y1), x2 - x1, std::min(top + piece.height, y2) - std::max(top, y1));
+            cairo_save(cr);
+            cairo_rectangle(cr, area.origin.x, area.origin.y, area.size.width, area.size.height);
+            cairo_clip(cr);
+            cairo_move_to(cr, origin.x, top);
+            showLayout(cr, impl_->layoutOf(s, p), impl_->style.font, area);
+            cairo_restore(cr);
+        }
     }
     cairo_restore(cr);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Foundation/NSFoundationVersion.h"
+#include "UIKit/SWInterfaceMetrics.h"
 #include "UIKit/SWLook.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIScreen.h"
@@ -314,6 +315,13 @@ void SWAlertOverlayView::layoutSheet() {
     CGRect b = bounds();
     bool modern = modernLook();
     CGFloat width = modern ? b.size.width - 2 * kSheetMargin : b.size.width;
+    // From iOS 8 a phone in landscape keeps the sheet as wide as in
+    // portrait, centred.
+    if (modern && NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_8_0 && SWInterfaceMetrics::isLandscapePhone()) {
+        CGSize screen = UIScreen::mainScreen().bounds().size;
+        width = std::min(width, std::min(screen.width, screen.height) - 2 * kSheetMargin);
+    }
+    const CGFloat left = std::round((b.size.width - width) / 2);
     CGFloat inner = width - 32;
     CGFloat y = 0;
     bool heading = !content_.title.empty() || !content_.message.empty();
@@ -357,12 +365,13 @@ void SWAlertOverlayView::layoutSheet() {
     }
     if (!modern) y += 8;
     for (auto& line : lines_) panel_->addSubview(line);
-    CGFloat bottom = b.size.height - (modern ? kSheetMargin : 0);
+    // Above the home indicator's area where the screen has one.
+    CGFloat bottom = b.size.height - (modern ? std::max(kSheetMargin, SWInterfaceMetrics::screenSafeAreaInsets().bottom) : 0);
     if (cancel) {
-        cancelPanel_->setFrame(CGRectMake(kSheetMargin, bottom - kSheetButtonHeight, width, kSheetButtonHeight));
+        cancelPanel_->setFrame(CGRectMake(left, bottom - kSheetButtonHeight, width, kSheetButtonHeight));
         cancel->setFrame(CGRectMake(0, 0, width, kSheetButtonHeight));
         bottom -= kSheetButtonHeight + kSheetMargin;
     }
     panel_->setBounds(CGRectMake(0, 0, width, y));
-    panel_->setCenter({CGRectGetMidX(b), bottom - y / 2});
+    panel_->setCenter({left + width / 2, bottom - y / 2});
 }

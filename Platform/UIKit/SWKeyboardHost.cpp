@@ -2,17 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Foundation/NSFoundationVersion.h"
 #include "Foundation/NSNotificationCenter.h"
+#include "QuartzCore/CAAnimation.h"
 #include "UIKit/NSStringDrawing.h"
+#include "UIKit/SWInterfaceMetrics.h"
 #include "UIKit/SWLook.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIBezierPath.h"
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UIKeyInput.h"
+#include "UIKit/UIPickerView.h"
 #include "UIKit/UIScreen.h"
 #include "UIKit/UIScrollView.h"
 #include "UIKit/UITableViewCell.h"
@@ -46,16 +50,83 @@ PlistValue rectValue(CGRect r) {
     return PlistValue(PlistValue::Array{r.origin.x, r.origin.y, r.size.width, r.size.height});
 }
 
+class SWKeyboardView;
+
+// The callout of a character key held down: the key drawn again, larger,
+// above the finger, its foot standing on the key itself.
+class SWKeyCalloutView : public UIView {
+public:
+    SWKeyCalloutView() : UIView(CGRectZero) {
+        setOpaque(false);
+        setUserInteractionEnabled(false);
+        setHidden(true);
+    }
+    // Over the key (in the keyboard's coordinates), its head kept inside
+    // the keyboard's width.
+    void showForKey(const SWKeyboardKey& key, CGFloat keyboardWidth, bool dark) {
+        const CGRect k = key.frame;
+        const CGFloat spread = std::round(k.size.width * 0.4);
+        const CGFloat headHeight = std::round(k.size.height * 1.4);
+        CGFloat headX = std::clamp(k.origin.x - spread, 0.0, std::max(0.0, keyboardWidth - k.size.width - 2 * spread));
+        CGRect frame = CGRectUnion(k, CGRectMake(headX, k.origin.y - headHeight, k.size.width + 2 * spread, headHeight));
+        cap_ = key.cap;
+        dark_ = dark;
+        key_ = CGRectOffset(k, -frame.origin.x, -frame.origin.y);
+        head_ = CGRectMake(headX - frame.origin.x, 0, k.size.width + 2 * spread, headHeight - 4);
+        setFrame(frame);
+        setHidden(false);
+        setNeedsDisplay();
+    }
+    void drawRect(CGRect) override {
+        const bool older = SWDrawsOlderLook();
+        // The head and the key joined by a waist that narrows down to it.
+        const UIBezierPath head = UIBezierPath::bezierPathWithRoundedRect(head_, older ? 8 : 7);
+        const UIBezierPath foot = UIBezierPath::bezierPathWithRoundedRect(key_, 5);
+        UIBezierPath waist;
+        waist.moveToPoint({head_.origin.x, CGRectGetMaxY(head_) - 8});
+        waist.addLineToPoint({CGRectGetMaxX(head_), CGRectGetMaxY(head_) - 8});
+        waist.addLineToPoint({CGRectGetMaxX(key_), key_.origin.y + 6});
+        waist.addLineToPoint({key_.origin.x, key_.origin.y + 6});
+        waist.closePath();
+        UIColor(0, older ? 0.5 : 0.3).setFill();
+        UIBezierPath::bezierPathWithRoundedRect(CGRectOffset(head_, 0, 1), older ? 8 : 7).fill();
+        UIBezierPath::bezierPathWithRoundedRect(CGRectOffset(key_, 0, 1), 5).fill();
+        const CGFloat height = bounds().size.height;
+        for (const UIBezierPath* part : std::initializer_list<const UIBezierPath*>{&head, &waist, &foot}) {
+            if (older) {
+                SWFillWithVerticalGradient(*part, 0, height, {{0, UIColor::whiteColor()}, {1, UIColor(0.87, 0.87, 0.89, 1)}});
+            } else {
+                (dark_ ? UIColor(0.35, 0.35, 0.35, 1) : UIColor::whiteColor()).setFill();
+                part->fill();
+            }
+        }
+        NSStringDrawing::SWTextStyle style;
+        style.alignment = NSTextAlignmentCenter;
+        style.numberOfLines = 1;
+        style.font = older ? UIFont::fontWithName("Helvetica-Bold", 44) : UIFont::fontWithName("HelveticaNeue-Light", 36);
+        const CGFloat h = style.font.lineHeight();
+        NSStringDrawing::drawText(cap_, CGRectMake(head_.origin.x, std::round(CGRectGetMidY(head_) - h / 2 - 2), head_.size.width, h),
+                                  style, dark_ ? UIColor::whiteColor() : UIColor::blackColor());
+    }
+
+private:
+    std::string cap_;
+    bool dark_ = false;
+    CGRect key_{}, head_{};
+};
+
 // The drawn keyboard, laid out as the device's iOS 7/8 keyboard: three
 // rows of letters (shift and delete beside the third), then the plane key,
-// the space bar and the return key; the numbers plane and the symbols
-// plane share the second and third rows' shape. Letters are lower case
-// unless shift is on; shift lasts one letter.
+// the globe key, the space bar and the return key; the numbers plane and
+// the symbols plane share the second and third rows' shape. Letters are
+// lower case unless shift is on; shift lasts one letter unless locked.
 class SWKeyboardView : public UIView {
 public:
     SWKeyboardView() : UIView(CGRectMake(0, 0, 320, kSWKeyboardHeight)) {
         setBackgroundColor(UIColor::clearColor());
         setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+        callout_ = std::make_shared<SWKeyCalloutView>();
+        addSubview(callout_);
     }
 
     // Starts again for a new responder: letters, shift off, the return
@@ -63,6 +134,9 @@ public:
     void reset(UIResponder& responder) {
         plane_ = SWKeyboardPlaneLetters;
         shifted_ = false;
+        capsLocked_ = false;
+        lastShiftTap_.reset();
+        release();
         auto* traits = dynamic_cast<UITextInputTraits*>(&responder);
         returnKeyType_ = traits ? traits->returnKeyType() : UIReturnKeyDefault;
         UIKeyboardAppearance appearance = traits ? traits->keyboardAppearance() : UIKeyboardAppearanceDefault;
@@ -77,6 +151,8 @@ public:
     bool isDark() const { return dark_; }
     SWKeyboardPlane plane() const { return plane_; }
     bool isShifted() const { return shifted_; }
+    bool isCapsLocked() const { return capsLocked_; }
+    const SWKeyboardKey& pressedKey() const { return pressed_; }
 
     std::vector<SWKeyboardKey> keys() const {
         const CGFloat w = bounds().size.width, h = bounds().size.height;
@@ -113,6 +189,8 @@ public:
             return out;
         };
         const CGFloat sideKey = std::round(unit * 1.35 - gap);
+        // Below iOS 7 the plane key says what it leads to in full.
+        const bool older = SWDrawsOlderLook();
         if (plane_ == SWKeyboardPlaneLetters) {
             std::vector<std::string> rows[3] = {split("qwertyuiop"), split("asdfghjkl"), split("zxcvbnm")};
             for (auto& row : rows)
@@ -133,14 +211,34 @@ public:
                             CGRectMake(side, rowY(2), sideKey, keyHeight)});
         }
         list.push_back({"delete", SWKeyboardKeyDelete, CGRectMake(w - side - sideKey, rowY(2), sideKey, keyHeight)});
-        const CGFloat planeWidth = std::round(unit * 1.2 - gap);
+        const CGFloat planeWidth = std::round(unit * (older && plane_ == SWKeyboardPlaneLetters ? 1.6 : 1.2) - gap);
+        const CGFloat globeWidth = std::round(unit * 1.2 - gap);
         const CGFloat returnWidth = std::round(unit * 2.5 - gap);
-        list.push_back({plane_ == SWKeyboardPlaneLetters ? "123" : "ABC", SWKeyboardKeyPlane,
+        list.push_back({plane_ != SWKeyboardPlaneLetters ? "ABC" : older ? ".?123" : "123", SWKeyboardKeyPlane,
                         CGRectMake(side, rowY(3), planeWidth, keyHeight)});
-        const CGFloat spaceX = side + planeWidth + gap;
+        const CGFloat globeX = side + planeWidth + gap;
+        list.push_back({"globe", SWKeyboardKeyGlobe, CGRectMake(globeX, rowY(3), globeWidth, keyHeight)});
+        const CGFloat spaceX = globeX + globeWidth + gap;
         const CGFloat returnX = w - side - returnWidth;
         list.push_back({"space", SWKeyboardKeySpace, CGRectMake(spaceX, rowY(3), returnX - gap - spaceX, keyHeight)});
         list.push_back({returnTitle(), SWKeyboardKeyReturn, CGRectMake(returnX, rowY(3), returnWidth, keyHeight)});
+        // What the caps show: letters in capitals below iOS 9, from then on
+        // as they type; the named keys their names (the older space bar
+        // too); glyphs for shift, delete and the globe.
+        const bool capitals = NSFoundationVersionNumber() < kSWFoundationVersion_iOS_9_0;
+        for (auto& key : list) {
+            switch (key.kind) {
+                case SWKeyboardKeyCharacter:
+                    key.cap = key.title;
+                    if (capitals && key.cap.size() == 1)
+                        key.cap[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(key.cap[0])));
+                    break;
+                case SWKeyboardKeyShift:
+                case SWKeyboardKeyDelete:
+                case SWKeyboardKeyGlobe: break;
+                default: key.cap = key.title; break;
+            }
+        }
         return list;
     }
 
@@ -173,14 +271,16 @@ public:
         style.numberOfLines = 1;
         for (const auto& key : keys()) {
             const bool character = key.kind == SWKeyboardKeyCharacter;
-            const bool shiftOn = key.kind == SWKeyboardKeyShift && shifted_;
+            // Shift on is a light key; locked, it turns blue.
+            const bool shiftOn = key.kind == SWKeyboardKeyShift && shifted_ && !capsLocked_;
+            const bool locked = key.kind == SWKeyboardKeyShift && capsLocked_;
             const bool blueReturn = key.kind == SWKeyboardKeyReturn && returnKeyType_ != UIReturnKeyDefault;
-            const bool light = character || key.kind == SWKeyboardKeySpace;
+            const bool light = character || key.kind == SWKeyboardKeySpace || shiftOn || isHeldFunctionKey(key);
             UIColor(0, 0.55).setFill();
             UIBezierPath::bezierPathWithRoundedRect(CGRectOffset(key.frame, 0, 1), 5).fill();
             auto face = UIBezierPath::bezierPathWithRoundedRect(key.frame, 5);
             const CGFloat top = key.frame.origin.y, bottom = CGRectGetMaxY(key.frame);
-            if (blueReturn || shiftOn)
+            if (blueReturn || locked)
                 SWFillOlderSelection(face, top, bottom, false);
             else if (light)
                 SWFillWithVerticalGradient(face, top, bottom, {{0, UIColor::whiteColor()}, {1, UIColor(0.87, 0.87, 0.89, 1)}});
@@ -188,19 +288,12 @@ public:
                 SWFillWithVerticalGradient(face, top, bottom,
                                            {{0, UIColor(0.62, 0.65, 0.71, 1)}, {1, UIColor(0.45, 0.48, 0.55, 1)}});
             UIColor colour = light ? UIColor::blackColor() : UIColor::whiteColor();
-            if (key.kind == SWKeyboardKeyShift) {
-                drawShiftArrow(key.frame, colour);
-                continue;
-            }
-            if (key.kind == SWKeyboardKeyDelete) {
-                drawDeleteGlyph(key.frame, colour);
-                continue;
-            }
+            if (drawGlyph(key, colour, shiftOn || locked)) continue;
             style.font = character ? UIFont::fontWithName("Helvetica", 22) : UIFont::fontWithName("Helvetica-Bold", 15);
             const CGFloat h = style.font.lineHeight();
             CGRect r = CGRectMake(key.frame.origin.x, std::round(CGRectGetMidY(key.frame) - h / 2), key.frame.size.width, h);
-            if (!light) NSStringDrawing::drawText(key.title, CGRectOffset(r, 0, -1), style, UIColor(0, 0.4));
-            NSStringDrawing::drawText(key.title, r, style, colour);
+            if (!light) NSStringDrawing::drawText(key.cap, CGRectOffset(r, 0, -1), style, UIColor(0, 0.4));
+            NSStringDrawing::drawText(key.cap, r, style, colour);
         }
     }
 
@@ -227,23 +320,17 @@ public:
             const bool character = key.kind == SWKeyboardKeyCharacter;
             const bool shiftOn = key.kind == SWKeyboardKeyShift && shifted_;
             const bool blueReturn = key.kind == SWKeyboardKeyReturn && returnKeyType_ != UIReturnKeyDefault;
-            const bool light = character || key.kind == SWKeyboardKeySpace || shiftOn;
+            // A function key held down lights up as a letter key.
+            const bool light = character || key.kind == SWKeyboardKeySpace || shiftOn || isHeldFunctionKey(key);
             shadow.setFill();
             UIBezierPath::bezierPathWithRoundedRect(CGRectOffset(key.frame, 0, 1), 5).fill();
             (blueReturn ? blue : light ? letterKey : functionKey).setFill();
             UIBezierPath::bezierPathWithRoundedRect(key.frame, 5).fill();
             UIColor colour = blueReturn ? UIColor::whiteColor() : ink;
-            if (key.kind == SWKeyboardKeyShift) {
-                drawShiftArrow(key.frame, colour);
-                continue;
-            }
-            if (key.kind == SWKeyboardKeyDelete) {
-                drawDeleteGlyph(key.frame, colour);
-                continue;
-            }
+            if (drawGlyph(key, colour, shiftOn)) continue;
             style.font = character ? UIFont::fontWithName("HelveticaNeue-Light", 22) : UIFont::fontWithName("HelveticaNeue", 16);
             const CGFloat h = style.font.lineHeight();
-            NSStringDrawing::drawText(key.title, CGRectMake(key.frame.origin.x, std::round(CGRectGetMidY(key.frame) - h / 2 - (character ? 1 : 0)),
+            NSStringDrawing::drawText(key.cap, CGRectMake(key.frame.origin.x, std::round(CGRectGetMidY(key.frame) - h / 2 - (character ? 1 : 0)),
                                                             key.frame.size.width, h),
                                       style, colour);
         }
@@ -257,7 +344,7 @@ public:
         switch (key.kind) {
             case SWKeyboardKeyCharacter:
                 if (input) input->insertText(key.title);
-                if (shifted_) shifted_ = false;
+                if (shifted_ && !capsLocked_) shifted_ = false;
                 break;
             case SWKeyboardKeySpace:
                 if (input) input->insertText(" ");
@@ -268,11 +355,26 @@ public:
             case SWKeyboardKeyDelete:
                 if (input) input->deleteBackward();
                 break;
-            case SWKeyboardKeyShift: shifted_ = !shifted_; break;
+            case SWKeyboardKeyShift: {
+                // A second tap soon after the one that shifted locks
+                // capitals; a tap while locked ends both.
+                const double now = CACurrentMediaTime();
+                const bool soon = lastShiftTap_ && now - *lastShiftTap_ <= kSWKeyboardCapsLockInterval;
+                if (capsLocked_) {
+                    capsLocked_ = shifted_ = false;
+                } else if (shifted_ && soon) {
+                    capsLocked_ = true;
+                } else {
+                    shifted_ = !shifted_;
+                }
+                lastShiftTap_ = shifted_ && !capsLocked_ ? std::optional<double>(now) : std::nullopt;
+                break;
+            }
             case SWKeyboardKeyPlane:
                 plane_ = plane_ == SWKeyboardPlaneLetters ? SWKeyboardPlaneNumbers : SWKeyboardPlaneLetters;
-                shifted_ = false;
+                shifted_ = capsLocked_ = false;
                 break;
+            case SWKeyboardKeyGlobe: break;  // no other keyboard to go to
             case SWKeyboardKeySymbols:
                 plane_ = plane_ == SWKeyboardPlaneNumbers ? SWKeyboardPlaneSymbols : SWKeyboardPlaneNumbers;
                 break;
@@ -280,10 +382,21 @@ public:
         setNeedsDisplay();
     }
 
+    // The key under the finger shows it is held (a character key its
+    // callout) until the finger lifts, when it is pressed, or leaves it.
+    void touchesBegan(const std::set<UITouch*>& touches, UIEvent*) override { hold((*touches.begin())->locationInView(this)); }
+    void touchesMoved(const std::set<UITouch*>& touches, UIEvent*) override { hold((*touches.begin())->locationInView(this)); }
+    void touchesCancelled(const std::set<UITouch*>&, UIEvent*) override { release(); }
     void touchesEnded(const std::set<UITouch*>& touches, UIEvent*) override {
-        CGPoint p = (*touches.begin())->locationInView(this);
-        // The nearest key takes a tap in a gap between keys, as on the
-        // device.
+        auto key = keyAt((*touches.begin())->locationInView(this));
+        release();
+        if (key) press(*key);
+    }
+
+private:
+    // The nearest key takes a touch in a gap between keys, as on the
+    // device.
+    std::optional<SWKeyboardKey> keyAt(CGPoint p) const {
         const std::vector<SWKeyboardKey> all = keys();
         const SWKeyboardKey* best = nullptr;
         CGFloat bestDistance = 1e9;
@@ -298,15 +411,51 @@ public:
                 best = &key;
             }
         }
-        if (best) {
-            SWKeyboardKey key = *best;
-            press(key);
+        if (!best) return std::nullopt;
+        return *best;
+    }
+
+    void hold(CGPoint p) {
+        auto key = keyAt(p);
+        if (!key) {
+            release();
+            return;
+        }
+        if (key->title == pressed_.title && key->kind == pressed_.kind) return;
+        pressed_ = *key;
+        if (key->kind == SWKeyboardKeyCharacter)
+            callout_->showForKey(*key, bounds().size.width, dark_ && !SWDrawsOlderLook());
+        else
+            callout_->setHidden(true);
+        setNeedsDisplay();
+    }
+
+    void release() {
+        if (pressed_.title.empty()) return;
+        pressed_ = SWKeyboardKey{};
+        callout_->setHidden(true);
+        setNeedsDisplay();
+    }
+
+    bool isHeldFunctionKey(const SWKeyboardKey& key) const {
+        return key.kind != SWKeyboardKeyCharacter && key.kind == pressed_.kind && key.title == pressed_.title;
+    }
+
+    // Shift (filled while on, underlined while locked), delete and the
+    // globe are drawn; false for a key with a text cap.
+    bool drawGlyph(const SWKeyboardKey& key, const UIColor& colour, bool shiftOn) const {
+        switch (key.kind) {
+            case SWKeyboardKeyShift:
+                drawShiftArrow(key.frame, colour, shiftOn || capsLocked_, capsLocked_);
+                return true;
+            case SWKeyboardKeyDelete: drawDeleteGlyph(key.frame, colour); return true;
+            case SWKeyboardKeyGlobe: drawGlobe(key.frame, colour); return true;
+            default: return false;
         }
     }
 
-private:
-    static void drawShiftArrow(CGRect r, const UIColor& colour) {
-        const CGFloat cx = CGRectGetMidX(r), cy = CGRectGetMidY(r);
+    static void drawShiftArrow(CGRect r, const UIColor& colour, bool filled, bool underlined) {
+        const CGFloat cx = CGRectGetMidX(r), cy = CGRectGetMidY(r) - (underlined ? 2 : 0);
         UIBezierPath arrow;
         arrow.moveToPoint({cx, cy - 8});
         arrow.addLineToPoint({cx + 8, cy + 1});
@@ -317,8 +466,34 @@ private:
         arrow.addLineToPoint({cx - 8, cy + 1});
         arrow.closePath();
         colour.setStroke();
+        colour.setFill();
         arrow.setLineWidth(1.2);
         arrow.stroke();
+        if (filled) arrow.fill();
+        if (underlined) UIRectFillUsingBlendMode(CGRectMake(cx - 4, cy + 10, 8, 1.5), kCGBlendModeNormal);
+    }
+
+    // The globe: a circle, its equator, two meridians and the axis.
+    static void drawGlobe(CGRect r, const UIColor& colour) {
+        const CGFloat cx = CGRectGetMidX(r), cy = CGRectGetMidY(r), radius = 8.5;
+        UIBezierPath globe;
+        globe.moveToPoint({cx + radius, cy});
+        globe.addArcWithCenter({cx, cy}, radius, 0, 2 * M_PI, true);
+        const CGFloat bulge = radius * 0.6;
+        globe.moveToPoint({cx, cy - radius});
+        globe.addCurveToPoint({cx, cy + radius}, {cx + bulge, cy - radius * 0.5}, {cx + bulge, cy + radius * 0.5});
+        globe.addCurveToPoint({cx, cy - radius}, {cx - bulge, cy + radius * 0.5}, {cx - bulge, cy - radius * 0.5});
+        globe.moveToPoint({cx - radius, cy});
+        globe.addLineToPoint({cx + radius, cy});
+        globe.moveToPoint({cx, cy - radius});
+        globe.addLineToPoint({cx, cy + radius});
+        globe.moveToPoint({cx - radius * 0.85, cy - radius * 0.5});
+        globe.addLineToPoint({cx + radius * 0.85, cy - radius * 0.5});
+        globe.moveToPoint({cx - radius * 0.85, cy + radius * 0.5});
+        globe.addLineToPoint({cx + radius * 0.85, cy + radius * 0.5});
+        colour.setStroke();
+        globe.setLineWidth(1.1);
+        globe.stroke();
     }
 
     static void drawDeleteGlyph(CGRect r, const UIColor& colour) {
@@ -341,6 +516,10 @@ private:
 
     SWKeyboardPlane plane_ = SWKeyboardPlaneLetters;
     bool shifted_ = false;
+    bool capsLocked_ = false;
+    std::optional<double> lastShiftTap_;
+    SWKeyboardKey pressed_;
+    std::shared_ptr<SWKeyCalloutView> callout_;
     bool dark_ = false;
     UIReturnKeyType returnKeyType_ = UIReturnKeyDefault;
 };
@@ -459,13 +638,12 @@ void show(UIResponder& responder) {
     k.window->setFrame(screen);
     for (auto& v : std::vector<std::shared_ptr<UIView>>(k.container->subviews())) v->removeFromSuperview();
     std::shared_ptr<UIView> input = responder.inputView();
-    const bool landscape = placement.interface.width > placement.interface.height;
     CGFloat drawnHeight = kSWKeyboardHeight;
     if (!input) {
         input = k.keys;
         static_cast<SWKeyboardView&>(*k.keys).reset(responder);
-        // The device's drawn keyboard is lower in landscape.
-        drawnHeight = landscape ? kSWLandscapeKeyboardHeight : kSWKeyboardHeight;
+        // The device's drawn keyboard is lower on a phone in landscape.
+        drawnHeight = SWInterfaceMetrics::inputViewHeight();
         input->setFrame(CGRectMake(0, 0, placement.interface.width, drawnHeight));
         k.ground->setBackgroundColor(static_cast<SWKeyboardView&>(*k.keys).isDark() ? UIColor::clearColor() : kKeyboardGround);
     } else {
@@ -476,6 +654,12 @@ void show(UIResponder& responder) {
         if (UIView::respondsToSetOverrideUserInterfaceStyle()) k.window->setOverrideUserInterfaceStyle(style);
         k.ground->setBackgroundColor(style == UIUserInterfaceStyleDark ? kDarkInputViewGround : kKeyboardGround);
         input->setNeedsDisplay();
+        // A picker in the keyboard's place takes its height.
+        if (dynamic_cast<UIPickerView*>(input.get())) {
+            CGRect frame = input->frame();
+            frame.size.height = SWInterfaceMetrics::inputViewHeight();
+            input->setFrame(frame);
+        }
     }
     std::shared_ptr<UIView> accessory = responder.inputAccessoryView();
     CGFloat inputHeight = input->frame().size.height > 0 ? input->frame().size.height : kSWKeyboardHeight;
@@ -565,6 +749,16 @@ std::vector<SWKeyboardKey> visibleKeys() {
 SWKeyboardPlane plane() { return keyboard().keys ? static_cast<SWKeyboardView&>(*keyboard().keys).plane() : SWKeyboardPlaneLetters; }
 
 bool isShifted() { return keyboard().keys && static_cast<SWKeyboardView&>(*keyboard().keys).isShifted(); }
+
+bool isCapsLocked() { return keyboard().keys && static_cast<SWKeyboardView&>(*keyboard().keys).isCapsLocked(); }
+
+SWKeyboardKey pressedKey() {
+    Keyboard& k = keyboard();
+    if (!k.visible || !k.keys || !k.keys->window()) return {};
+    SWKeyboardKey key = static_cast<SWKeyboardView&>(*k.keys).pressedKey();
+    if (!key.title.empty()) key.frame = k.keys->convertRectToView(key.frame, nullptr);
+    return key;
+}
 
 bool isDark() { return keyboard().keys && static_cast<SWKeyboardView&>(*keyboard().keys).isDark(); }
 

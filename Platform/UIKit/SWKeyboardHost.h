@@ -4,7 +4,8 @@
 // bottom of the interface in a window of its own above every other (below
 // iOS 8, where windows stay upright, turned with the interface): the
 // responder's input view in place of the keys (else a drawn keyboard 216
-// points high), with its accessory view above. The platform's will-show,
+// points high, 162 on a phone in landscape, as a picker taking its place),
+// with its accessory view above. The platform's will-show,
 // did-show, will-hide and did-hide notifications are posted with the
 // keyboard's frames in screen coordinates. Main thread only.
 
@@ -33,11 +34,16 @@ inline constexpr double kSWKeyboardHeight = 216;
 inline constexpr double kSWLandscapeKeyboardHeight = 162;
 
 // The drawn keyboard's keys: letters (or numbers and symbols, by plane)
-// type themselves; shift makes the next letter upper case; delete deletes
-// backwards; the plane key switches letters and numbers, the symbols key
-// numbers and symbols; space types a space; return types "\n" and is titled
-// by the responder's return key type. The dark appearance is drawn when the
-// responder's keyboard appearance is dark, or default in a dark interface.
+// type themselves; shift makes the next letter upper case, and a second tap
+// soon after locks it until shift is tapped again; delete deletes
+// backwards; the plane key (".?123" below iOS 7) switches letters and
+// numbers, the symbols key numbers and symbols; the globe key, beside it,
+// would go to the next keyboard (there is only this one); space types a
+// space; return types "\n" and is titled by the responder's return key
+// type. Letter caps are upper case below iOS 9 and follow shift from then
+// on. A character key held down shows its callout, the enlarged key above
+// the finger. The dark appearance is drawn when the responder's keyboard
+// appearance is dark, or default in a dark interface.
 enum SWKeyboardKeyKind : int {
     SWKeyboardKeyCharacter,
     SWKeyboardKeyShift,
@@ -46,13 +52,17 @@ enum SWKeyboardKeyKind : int {
     SWKeyboardKeySymbols,
     SWKeyboardKeySpace,
     SWKeyboardKeyReturn,
+    SWKeyboardKeyGlobe,
 };
 enum SWKeyboardPlane : int { SWKeyboardPlaneLetters, SWKeyboardPlaneNumbers, SWKeyboardPlaneSymbols };
 struct SWKeyboardKey {
-    std::string title;
+    std::string title;  // what it types, or names the function key
     SWKeyboardKeyKind kind = SWKeyboardKeyCharacter;
     CGRect frame{};
+    std::string cap;  // what its cap shows (empty for a drawn glyph)
 };
+// Two taps of shift this close together lock capitals.
+inline constexpr double kSWKeyboardCapsLockInterval = 0.35;
 
 // A frame from a keyboard notification's user information; zero when absent.
 CGRect SWKeyboardFrameFromUserInfo(const PlistValue::Dictionary& userInfo, const char* key);
@@ -72,6 +82,9 @@ UIWindow* keyboardWindow();
 std::vector<SWKeyboardKey> visibleKeys();
 SWKeyboardPlane plane();
 bool isShifted();
+bool isCapsLocked();
 bool isDark();
+// The key held down now, whose callout shows (title empty: none).
+SWKeyboardKey pressedKey();
 
 }  // namespace SWKeyboardHost

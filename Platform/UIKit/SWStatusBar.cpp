@@ -4,16 +4,34 @@
 #include <ctime>
 #include <numbers>
 
+#include "CoreTelephony/CTTelephonyNetworkInfo.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "UIKit/NSStringDrawing.h"
+#include "UIKit/SWInterfaceMetrics.h"
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UIScreen.h"
 
 namespace {
 
-std::optional<std::string>& carrierSlot() {
-    static std::optional<std::string> name = std::string("Carrier");
+// The carrier's name as set (the outer optional), else as the device's SIM
+// card gives it, read once: a card is no file the bar reads at every frame.
+std::optional<std::optional<std::string>>& carrierOverride() {
+    static std::optional<std::optional<std::string>> name;
     return name;
+}
+
+std::optional<std::optional<std::string>>& deviceCarrierSlot() {
+    static std::optional<std::optional<std::string>> name;
+    return name;
+}
+
+const std::optional<std::string>& deviceCarrierName() {
+    auto& slot = deviceCarrierSlot();
+    if (!slot) {
+        auto provider = CTTelephonyNetworkInfo().subscriberCellularProvider();
+        slot = provider ? std::optional<std::string>(provider->carrierName.value_or("Carrier")) : std::nullopt;
+    }
+    return *slot;
 }
 
 std::optional<std::string>& timeSlot() {
@@ -23,8 +41,28 @@ std::optional<std::string>& timeSlot() {
 
 bool statusBarLooksModern() { return NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_7_0; }
 
-// The signal: five dots from iOS 7 (all full), five rising bars below.
+bool drawsFourBars() { return NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_11_0; }
+
+// Four rising bars of the signal (iOS 11 on), standing on the baseline.
+CGFloat drawFourBars(cairo_t* cr, CGFloat x, CGFloat baseline, CGFloat scale) {
+    const double width = 3 * scale, step = 4.5 * scale;
+    for (int i = 0; i < 4; ++i) {
+        const double h = (4 + 2.5 * i) * scale;
+        const double left = x + i * step;
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, left + width / 2, baseline - h + width / 2, width / 2, std::numbers::pi, 0);
+        cairo_line_to(cr, left + width, baseline);
+        cairo_line_to(cr, left, baseline);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+    }
+    return x + 3 * step + width;
+}
+
+// The signal: five dots from iOS 7 (all full), four bars from iOS 11, five
+// rising bars below iOS 7.
 CGFloat drawSignal(cairo_t* cr, CGFloat x, bool modern) {
+    if (modern && drawsFourBars()) return drawFourBars(cr, x, 14.5, 1) + 4;
     if (modern) {
         const double d = 5.5;
         for (int i = 0; i < 5; ++i) {
@@ -44,8 +82,8 @@ CGFloat drawSignal(cairo_t* cr, CGFloat x, bool modern) {
 }
 
 // The Wi-Fi fan: three arcs and a dot around a point below them.
-CGFloat drawWiFi(cairo_t* cr, CGFloat x) {
-    const double cx = x + 7.5, cy = 15;
+CGFloat drawWiFi(cairo_t* cr, CGFloat x, CGFloat cy = 15) {
+    const double cx = x + 7.5;
     const double a0 = -std::numbers::pi * 3 / 4, a1 = -std::numbers::pi / 4;
     cairo_set_line_width(cr, 1.6);
     for (double r : {4.0, 7.0, 10.0}) {
@@ -62,8 +100,8 @@ CGFloat drawWiFi(cairo_t* cr, CGFloat x) {
 
 // The battery, full, ending at the right edge: a rounded outline with the
 // terminal's nub, filled inside.
-void drawBattery(cairo_t* cr, CGFloat right) {
-    const double w = 22, h = 10.5, r = 2.5, top = 5;
+void drawBattery(cairo_t* cr, CGFloat right, CGFloat top = 5) {
+    const double w = 22, h = 10.5, r = 2.5;
     const double x = right - 2 - w;
     auto rounded = [&](double rx, double ry, double rw, double rh, double rr) {
         cairo_new_sub_path(cr);
@@ -86,7 +124,11 @@ void drawBattery(cairo_t* cr, CGFloat right) {
 
 namespace SWStatusBar {
 
-bool isShown() { return !UIApplication::sharedApplication().isStatusBarHidden(); }
+bool isShown() {
+    return !UIApplication::sharedApplication().isStatusBarHidden() && !SWInterfaceMetrics::hidesStatusBarForOrientation();
+}
+
+CGFloat height() { return SWInterfaceMetrics::statusBarHeight(); }
 
 bool drawsLightContent() {
     if (!statusBarLooksModern()) return true;
@@ -96,8 +138,12 @@ bool drawsLightContent() {
 
 bool isOpaque() { return !statusBarLooksModern(); }
 
-void setCarrierName(std::optional<std::string> name) { carrierSlot() = std::move(name); }
-const std::optional<std::string>& carrierName() { return carrierSlot(); }
+void setCarrierName(std::optional<std::string> name) { carrierOverride() = std::move(name); }
+void resetCarrierName() {
+    carrierOverride().reset();
+    deviceCarrierSlot().reset();
+}
+std::optional<std::string> carrierName() { return carrierOverride() ? *carrierOverride() : deviceCarrierName(); }
 void setFixedTimeText(std::optional<std::string> text) { timeSlot() = std::move(text); }
 
 std::string timeText() {
@@ -138,7 +184,10 @@ void draw(CGContext& context) {
             default: break;
         }
     }
-    drawBar(context, width, drawsLightContent(), !statusBarLooksModern());
+    if (SWInterfaceMetrics::hasSensorHousing())
+        drawHousingBar(context, width, drawsLightContent());
+    else
+        drawBar(context, width, drawsLightContent(), !statusBarLooksModern());
     cairo_restore(cr);
 }
 
@@ -163,12 +212,13 @@ void drawBar(CGContext& context, CGFloat width, bool lightContent, bool olderLoo
     const CGFloat lineHeight = side.font.lineHeight();
 
     CGFloat x = modern ? 6 : 5;
-    if (carrierSlot()) {
-        x = drawSignal(cr, x, modern);
-        CGSize size = NSStringDrawing::sizeOfText(*carrierSlot(), 0, side);
-        NSStringDrawing::drawText(*carrierSlot(), CGRectMake(x, (kHeight - lineHeight) / 2, size.width, size.height), side, colour);
-        x += size.width + 4;
-    }
+    // Without a SIM card the signal gives way to the words.
+    const std::optional<std::string> carrier = carrierName();
+    if (carrier) x = drawSignal(cr, x, modern);
+    const std::string name = carrier.value_or(kNoSIMText);
+    CGSize size = NSStringDrawing::sizeOfText(name, 0, side);
+    NSStringDrawing::drawText(name, CGRectMake(x, (kHeight - lineHeight) / 2, size.width, size.height), side, colour);
+    x += size.width + 4;
     cairo_set_source_rgba(cr, colour.red(), colour.green(), colour.blue(), 1);
     drawWiFi(cr, x);
 
@@ -180,6 +230,44 @@ void drawBar(CGContext& context, CGFloat width, bool lightContent, bool olderLoo
                               middle, colour);
     cairo_set_source_rgba(cr, colour.red(), colour.green(), colour.blue(), 1);
     drawBattery(cr, width - 4);
+    UIGraphicsPopContext();
+    cairo_restore(cr);
+}
+
+void drawHousingBar(CGContext& context, CGFloat width, bool lightContent) {
+    cairo_t* cr = context.cairo();
+    cairo_save(cr);
+    const UIColor colour = lightContent ? UIColor::whiteColor() : UIColor::blackColor();
+    UIGraphicsPushContext(&context);
+    // The ears either side of the housing, which takes the middle 209
+    // points of a 375-point screen; the content stands on one line across
+    // both, a little below the middle of the 44 points.
+    const CGFloat housing = 209;
+    const CGFloat ear = std::max(0.0, (width - housing) / 2);
+    const CGFloat middle = 23;
+    NSStringDrawing::SWTextStyle style;
+    style.font = UIFont::fontWithName("HelveticaNeue-Medium", 15);
+    style.numberOfLines = 1;
+    // The time without its half of the day, as these phones show it.
+    std::string time = timeText();
+    for (const char* half : {" AM", " PM"})
+        if (time.size() > 3 && time.ends_with(half)) time.resize(time.size() - 3);
+    CGSize timeSize = NSStringDrawing::sizeOfText(time, 0, style);
+    NSStringDrawing::drawText(time,
+                              CGRectMake(std::round((ear - timeSize.width) / 2 + 6), std::round(middle - style.font.lineHeight() / 2),
+                                         timeSize.width, timeSize.height),
+                              style, colour);
+    cairo_set_source_rgba(cr, colour.red(), colour.green(), colour.blue(), 1);
+    // From the right: the battery, the Wi-Fi fan, the signal (none without
+    // a card), centred as a group in the right ear.
+    const CGFloat batteryWidth = 24, wifiWidth = 15, signalWidth = 18, gap = 5;
+    const bool signal = carrierName().has_value();
+    const CGFloat group = batteryWidth + gap + wifiWidth + (signal ? gap + signalWidth : 0);
+    CGFloat x = width - ear + std::round((ear - group) / 2) - 6;
+    if (signal) x = drawFourBars(cr, x, middle + 5.5, 1.1) + gap;
+    drawWiFi(cr, x, middle + 5);
+    x += wifiWidth + gap;
+    drawBattery(cr, x + batteryWidth, middle - 5.25);
     UIGraphicsPopContext();
     cairo_restore(cr);
 }

@@ -1,12 +1,14 @@
 #pragma once
 // The status bar: 20 points across the top of the interface, over every
 // window below the status bar's level, showing the signal, the carrier, the
-// Wi-Fi fan, the time and the battery. From iOS 7 it has no ground of its
+// Wi-Fi fan, the time and the battery (on the phones with the sensor
+// housing 44 points, the time in the left ear and the signal, the Wi-Fi fan
+// and the battery in the right one). From iOS 7 it has no ground of its
 // own and draws its content dark or light in the style shown now
 // (UIApplication::shownStatusBarStyle: the deciding view controller's, or
 // the application's); below iOS 7 it is the older
 // systems' opaque black bar with white content. Hidden while the
-// application hides it. Screen renderers draw it (SWScreenRenderer).
+// application hides it, and from iOS 8 while a phone is in landscape. Screen renderers draw it (SWScreenRenderer).
 
 #include <optional>
 #include <string>
@@ -17,6 +19,8 @@
 namespace SWStatusBar {
 
 inline constexpr CGFloat kHeight = 20;
+// The bar's height on the running device (SWInterfaceMetrics).
+CGFloat height();
 
 // Whether the bar is drawn now.
 bool isShown();
@@ -26,10 +30,15 @@ bool drawsLightContent();
 // Whether it has an opaque black ground (below iOS 7).
 bool isOpaque();
 
-// What it shows: the carrier's name (nullopt: none, no signal dots either),
-// and the time as text (nullopt: the local time now, as "9:41 AM").
+// What it shows: the carrier's name, and the time as text (nullopt: the
+// local time now, as "9:41 AM"). The carrier is the SIM card's provider
+// (CoreTelephony, read once), "Carrier" for a card that names none; without
+// a card (nullopt) the bar reads "No SIM" and shows no signal. A name set
+// here stands in for the device's until reset (which reads the card again).
 void setCarrierName(std::optional<std::string> name);
-const std::optional<std::string>& carrierName();
+void resetCarrierName();
+std::optional<std::string> carrierName();
+inline constexpr const char* kNoSIMText = "No SIM";
 void setFixedTimeText(std::optional<std::string> text);
 std::string timeText();
 
@@ -39,7 +48,11 @@ std::string timeText();
 void draw(CGContext& context);
 // Draws a bar of the width at the context's origin in the given look
 // (light or dark content; the older opaque black bar), whatever the
-// application's style: the gallery shows the styles side by side.
+// application's style: the gallery shows the styles side by side. The
+// signal is five dots from iOS 7, four rising bars from iOS 11.
 void drawBar(CGContext& context, CGFloat width, bool lightContent, bool olderLook);
+// The 44-point bar of the phones with the sensor housing: the time centred
+// in the left ear, the signal, Wi-Fi and battery in the right.
+void drawHousingBar(CGContext& context, CGFloat width, bool lightContent);
 
 }  // namespace SWStatusBar

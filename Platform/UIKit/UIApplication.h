@@ -184,7 +184,9 @@ public:
     static void setStatusBarStyleSource(StatusBarStyleSource source);
     bool isStatusBarHidden() const { return statusBarHidden_; }
     void setStatusBarHidden(bool hidden) { statusBarHidden_ = hidden; }
-    // 20 points along the top of the screen; zero while hidden.
+    // Along the top of the screen, 20 points high (44 on the phones with the
+    // sensor housing); zero while hidden, or while a phone from iOS 8 is in
+    // landscape.
     CGRect statusBarFrame() const;
     double statusBarOrientationAnimationDuration() const { return 0.4; }
     bool isNetworkActivityIndicatorVisible() const { return networkActivityIndicatorVisible_; }

@@ -18,6 +18,7 @@
 #include "MobileCoreServices/LSRegistrationDatabase.h"
 #include "QuartzCore/CALayer.h"
 #include "UIKit/SWDisplayHost.h"
+#include "UIKit/SWInterfaceMetrics.h"
 #include "UIKit/SWKeyboardHost.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIApplicationDelegate.h"
@@ -49,8 +50,8 @@ void UIApplication::setKeyWindow(UIWindow* window) {
 }
 
 CGRect UIApplication::statusBarFrame() const {
-    if (statusBarHidden_) return CGRectZero;
-    return CGRectMake(0, 0, UIScreen::mainScreen().bounds().size.width, 20);
+    if (statusBarHidden_ || SWInterfaceMetrics::hidesStatusBarForOrientation()) return CGRectZero;
+    return CGRectMake(0, 0, UIScreen::mainScreen().bounds().size.width, SWInterfaceMetrics::statusBarHeight());
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #include "UIKit/UIImage.h"
 
 #include <cmath>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "Foundation/NSBundle.h"
@@ -51,6 +53,37 @@ bool turnsSideways(UIImageOrientation orientation) {
            orientation == UIImageOrientationLeftMirrored || orientation == UIImageOrientationRightMirrored;
 }
 
+// Named images, decoded once and shared by everyone who asks for the name
+// again (for the same bundle, scale and idiom). Names come from the code and
+// its bundles, so there are few; should there ever be many, the cache starts
+// over rather than grow.
+class SWNamedImageCache {
+public:
+    static SWNamedImageCache& shared() {
+        static SWNamedImageCache* cache = new SWNamedImageCache;
+        return *cache;
+    }
+    std::shared_ptr<UIImage> find(const std::string& key) {
+        std::lock_guard lock(mutex_);
+        auto it = images_.find(key);
+        return it == images_.end() ? nullptr : it->second;
+    }
+    // The image kept under the key: the one given, or one another thread
+    // kept first.
+    std::shared_ptr<UIImage> keep(const std::string& key, std::shared_ptr<UIImage> image) {
+        std::lock_guard lock(mutex_);
+        if (auto it = images_.find(key); it != images_.end()) return it->second;
+        if (images_.size() >= kMaximumImages) images_.clear();
+        images_.emplace(key, image);
+        return image;
+    }
+
+private:
+    static constexpr size_t kMaximumImages = 512;
+    std::mutex mutex_;
+    std::unordered_map<std::string, std::shared_ptr<UIImage>> images_;
+};
+
 }  // namespace
 
 UIImage::UIImage(CGImageRef image, CGFloat scale, UIImageOrientation orientation)
@@ -87,15 +120,19 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name, const std:
         if (scale != screenScale) scales.push_back(scale);
     }
     const char* idiom = UIDevice::currentDevice().userInterfaceIdiom() == UIUserInterfaceIdiomPad ? "~ipad" : "~iphone";
+    const std::string key = bundlePath + '\0' + base + '.' + extension + '\0' + std::to_string(screenScale) + idiom;
+    SWNamedImageCache& cache = SWNamedImageCache::shared();
+    if (auto cached = cache.find(key)) return cached;
     for (int scale : scales) {
         for (const char* suffix : {idiom, ""}) {
             std::string file = base + (scale > 1 ? "@" + std::to_string(scale) + "x" : "") + suffix + "." + extension;
             auto data = SWReadRegularFile(NSStringPathAdditions::stringByAppendingPathComponent(bundlePath, file),
                                           kSWMaximumImageFileBytes);
             if (!data) continue;
-            if (auto image = imageWithData(*data, scale)) return image;
+            if (auto image = imageWithData(*data, scale)) return cache.keep(key, std::move(image));
         }
     }
+    // A missing image is looked for again next time.
     return nullptr;
 }
 

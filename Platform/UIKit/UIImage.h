@@ -39,7 +39,8 @@ public:
     // A PNG resource of the main bundle (or of the given bundle folder) by
     // name, with or without extension: the variant for the screen's scale
     // ("Name@2x.png") and the device's idiom ("~iphone", "~ipad") is
-    // preferred, then the other scales.
+    // preferred, then the other scales. Decoded once: later asks for the
+    // name (same bundle, scale and idiom) share that image, from any thread.
     static std::shared_ptr<UIImage> imageNamed(const std::string& name);
     static std::shared_ptr<UIImage> imageNamed(const std::string& name, const std::string& bundlePath);
 

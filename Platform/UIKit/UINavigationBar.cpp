@@ -5,6 +5,7 @@
 
 #include "Foundation/NSFoundationVersion.h"
 #include "UIKit/NSStringDrawing.h"
+#include "UIKit/SWInterfaceMetrics.h"
 #include "UIKit/UIBezierPath.h"
 #include "UIKit/UIControl.h"
 #include "UIKit/SWLook.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr CGFloat kBarHeight = 44;
 constexpr CGFloat kMargin = 8;
 constexpr CGFloat kGap = 8;
 
@@ -242,7 +242,7 @@ void UINavigationBar::itemsChanged() {
 }
 
 CGSize UINavigationBar::sizeThatFits(CGSize size) const {
-    return {size.width > 0 ? size.width : bounds().size.width, kBarHeight};
+    return {size.width > 0 ? size.width : bounds().size.width, SWInterfaceMetrics::navigationBarHeight()};
 }
 
 // The title is white on the older bars and on black ones (which a bar in

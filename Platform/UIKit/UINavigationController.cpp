@@ -4,6 +4,7 @@
 
 #include "Foundation/NSFoundationVersion.h"
 #include "UIKit/SWContainerView.h"
+#include "UIKit/SWInterfaceMetrics.h"
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UIScreen.h"
 #include "UIKit/UIScreenEdgePanGestureRecognizer.h"
@@ -12,7 +13,6 @@
 namespace {
 
 constexpr double kPushDuration = 0.35;
-constexpr CGFloat kNavigationBarHeight = 44;
 // How far the covered controller moves while the new one slides over it.
 constexpr CGFloat kParallax = 0.3;
 // From iOS 7: how dark the covered view goes, and the shadow the upper
@@ -134,7 +134,8 @@ UIToolbar* UINavigationController::toolbar() {
 
 void UINavigationController::ensureView() {
     if (!bar_) {
-        bar_ = std::make_shared<UINavigationBar>(CGRectMake(0, 0, UIScreen::mainScreen().bounds().size.width, kNavigationBarHeight));
+        bar_ = std::make_shared<UINavigationBar>(
+            CGRectMake(0, 0, UIScreen::mainScreen().bounds().size.width, SWInterfaceMetrics::navigationBarHeight()));
         std::weak_ptr<UIResponder> weak = weak_from_this();
         bar_->setBackAction([weak] {
             if (auto self = std::static_pointer_cast<UINavigationController>(weak.lock())) self->popViewControllerAnimated(true);
@@ -236,10 +237,14 @@ void UINavigationController::layoutContainer() {
         statusOverlap = UIApplication::sharedApplication().statusBarFrame().size.height;
     }
     bar_->setHidden(barHidden_);
-    bar_->setFrame(CGRectMake(0, statusOverlap, b.size.width, kNavigationBarHeight));
+    // Lower on a phone in landscape; the toolbar reaches down over the
+    // bottom safe area, its items above it.
+    const CGFloat barHeight = SWInterfaceMetrics::navigationBarHeight();
+    bar_->setFrame(CGRectMake(0, statusOverlap, b.size.width, barHeight));
     bar_->setBackgroundExtension(statusOverlap);
     toolbar_->setHidden(toolbarHidden_);
-    toolbar_->setFrame(CGRectMake(0, b.size.height - kNavigationBarHeight, b.size.width, kNavigationBarHeight));
+    const CGFloat toolbarHeight = barHeight + SWInterfaceMetrics::bottomSafeAreaUnder(*view);
+    toolbar_->setFrame(CGRectMake(0, b.size.height - toolbarHeight, b.size.width, toolbarHeight));
     UIViewController* top = topViewController();
     if (!top || !top->isViewLoaded()) return;
     UIView* content = top->viewIfLoaded();

@@ -6,6 +6,7 @@
 #include "CoreGraphics/CGContext.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "UIKit/NSStringDrawing.h"
+#include "UIKit/SWInterfaceMetrics.h"
 #include "UIKit/SWLook.h"
 #include "UIKit/UIBezierPath.h"
 #include "UIKit/UIControl.h"
@@ -13,8 +14,11 @@
 
 namespace {
 
-constexpr CGFloat kBarHeight = 49;
 constexpr CGFloat kImageSide = 30;
+// The compact bar's images (a phone in landscape) are smaller, beside their
+// titles.
+constexpr CGFloat kCompactImageSide = 22;
+constexpr CGFloat kCompactImageGap = 6;
 // Centred items keep this width each.
 constexpr CGFloat kCentredItemWidth = 76;
 
@@ -49,7 +53,6 @@ public:
         });
     }
     void drawRect(CGRect) override {
-        CGRect b = bounds();
         bool selected = bar_->selectedItem() == item_;
         bool modern = modernLook();
         if (!modern) {
@@ -58,20 +61,18 @@ public:
         }
         UIColor colour = selected ? tintColor() : UIColor(0.57, 1);
         if (!item_->isEnabled()) colour = colour.colorWithAlphaComponent(0.4);
-        UIEdgeInsets insets = item_->imageInsets();
+        // The compact bar's images take insets of their own (none here),
+        // not the item's.
+        UIEdgeInsets insets = compact() ? UIEdgeInsetsZero : item_->imageInsets();
         if (auto image = selected ? item_->selectedImage() : item_->image()) {
-            CGSize s = image->size();
-            CGFloat scale = std::min({1.0, kImageSide / std::max(s.width, 1.0), kImageSide / std::max(s.height, 1.0)});
-            CGSize fit{s.width * scale, s.height * scale};
-            CGRect r = CGRectMake(std::round((b.size.width - fit.width) / 2), 4 + std::round((kImageSide - fit.height) / 2),
-                                  fit.width, fit.height);
+            CGRect r = imageRect(*image);
             r = UIEdgeInsetsInsetRect(r, insets);
             drawTinted(*image, r, colour);
         }
         if (!item_->title().empty()) {
             NSStringDrawing::SWTextStyle style;
             style.font = titleFont();
-            style.alignment = NSTextAlignmentCenter;
+            style.alignment = compact() ? NSTextAlignmentLeft : NSTextAlignmentCenter;
             style.numberOfLines = 1;
             NSStringDrawing::drawText(item_->title(), titleRect(), style, colour);
         }
@@ -144,12 +145,50 @@ private:
                                       UIColor::whiteColor());
         }
     }
-    static UIFont titleFont() { return UIFont::systemFontOfSize(10); }
-    // Along the bottom of the item, moved by its title position adjustment.
+    static bool compact() { return SWInterfaceMetrics::tabBarIsCompact(); }
+    static UIFont titleFont() { return UIFont::systemFontOfSize(compact() ? 13 : 10); }
+    static CGSize fitted(const UIImage& image, CGFloat side) {
+        CGSize s = image.size();
+        CGFloat scale = std::min({1.0, side / std::max(s.width, 1.0), side / std::max(s.height, 1.0)});
+        return {s.width * scale, s.height * scale};
+    }
+    // The compact item's image and title side by side, centred together;
+    // an image alone (its title moved out of the bar) centred by itself.
+    CGFloat compactGroupLeft() const {
+        CGFloat width = 0;
+        if (auto image = item_->image()) width += fitted(*image, kCompactImageSide).width;
+        if (!item_->title().empty() && compactTitleShows()) {
+            if (width > 0) width += kCompactImageGap;
+            width += std::ceil(NSStringDrawing::sizeWithFont(item_->title(), titleFont()).width);
+        }
+        return std::round((bounds().size.width - width) / 2);
+    }
+    bool compactTitleShows() const {
+        UIOffset offset = item_->titlePositionAdjustment();
+        return std::abs(offset.vertical) < bounds().size.height && std::abs(offset.horizontal) < bounds().size.width;
+    }
+    // Centred above the title; in the compact bar left of it.
+    CGRect imageRect(const UIImage& image) const {
+        CGRect b = bounds();
+        if (compact()) {
+            CGSize fit = fitted(image, kCompactImageSide);
+            return CGRectMake(compactGroupLeft(), std::round((b.size.height - fit.height) / 2), fit.width, fit.height);
+        }
+        CGSize fit = fitted(image, kImageSide);
+        return CGRectMake(std::round((b.size.width - fit.width) / 2), 4 + std::round((kImageSide - fit.height) / 2), fit.width,
+                          fit.height);
+    }
+    // Along the bottom of the item (in the compact bar right of the image,
+    // centred in height), moved by its title position adjustment.
     CGRect titleRect() const {
         CGRect b = bounds();
         UIOffset offset = item_->titlePositionAdjustment();
         CGFloat h = titleFont().lineHeight();
+        if (compact()) {
+            CGFloat x = compactGroupLeft();
+            if (auto image = item_->image()) x += fitted(*image, kCompactImageSide).width + kCompactImageGap;
+            return CGRectMake(x + offset.horizontal, std::round((b.size.height - h) / 2) + offset.vertical, b.size.width - x, h);
+        }
         return CGRectMake(offset.horizontal, b.size.height - h - 3 + offset.vertical, b.size.width, h);
     }
 
@@ -274,7 +313,9 @@ void UITabBar::setCenter(CGPoint center) {
     if (frame() != old) frameChanged();
 }
 
-CGSize UITabBar::sizeThatFits(CGSize size) const { return {size.width > 0 ? size.width : bounds().size.width, kBarHeight}; }
+CGSize UITabBar::sizeThatFits(CGSize size) const {
+    return {size.width > 0 ? size.width : bounds().size.width, SWInterfaceMetrics::tabBarHeight()};
+}
 
 void UITabBar::updateBackdrop() {
     SWSetBarBackdrop(*this, modernLook() ? SWBarFillColor(SWShownBarStyle(*this, barStyle_), barTintColor_, isTranslucent())
@@ -292,8 +333,11 @@ void UITabBar::layoutSubviews() {
                    (positioning_ == UITabBarItemPositioningAutomatic && b.size.width > 500);
     CGFloat width = centred ? kCentredItemWidth : b.size.width / n;
     CGFloat x = centred ? std::round((b.size.width - width * n) / 2) : 0;
+    // The items stand above the bottom safe area the bar reaches over.
+    const CGFloat height =
+        std::max(b.size.height - safeAreaInsets().bottom, std::min(b.size.height, SWInterfaceMetrics::tabBarHeight()));
     for (size_t i = 0; i < n; ++i)
-        itemViews_[i]->setFrame(CGRectMake(std::round(x + width * i), 0, std::round(width), kBarHeight));
+        itemViews_[i]->setFrame(CGRectMake(std::round(x + width * i), 0, std::round(width), height));
 }
 
 void UITabBar::drawRect(CGRect) {

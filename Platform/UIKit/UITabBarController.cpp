@@ -4,12 +4,10 @@
 
 #include "Foundation/NSFoundationVersion.h"
 #include "UIKit/SWContainerView.h"
+#include "UIKit/SWInterfaceMetrics.h"
 #include "UIKit/UINavigationController.h"
 #include "UIKit/UIScreen.h"
 
-namespace {
-constexpr CGFloat kTabBarHeight = 49;
-}
 
 UITabBarController::UITabBarController() = default;
 
@@ -20,7 +18,8 @@ UITabBarController::~UITabBarController() {
 void UITabBarController::ensureBar() {
     if (tabBar_) return;
     CGRect screen = UIScreen::mainScreen().bounds();
-    tabBar_ = std::make_shared<UITabBar>(CGRectMake(0, screen.size.height - kTabBarHeight, screen.size.width, kTabBarHeight));
+    const CGFloat height = SWInterfaceMetrics::tabBarHeight() + SWInterfaceMetrics::screenSafeAreaInsets().bottom;
+    tabBar_ = std::make_shared<UITabBar>(CGRectMake(0, screen.size.height - height, screen.size.width, height));
     tabBar_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
     tabBar_->setDelegate(this);
     syncItems();
@@ -185,13 +184,16 @@ void UITabBarController::layoutContainer() {
     CGRect b = view->bounds();
     bool hidden = barHiddenByChild();
     tabBar_->setHidden(hidden);
-    tabBar_->setFrame(CGRectMake(0, b.size.height - kTabBarHeight, b.size.width, kTabBarHeight));
+    // Its own height (compact on a phone in landscape from iOS 11) and the
+    // bottom safe area it covers, its items above that.
+    const CGFloat barHeight = SWInterfaceMetrics::tabBarHeight() + SWInterfaceMetrics::bottomSafeAreaUnder(*view);
+    tabBar_->setFrame(CGRectMake(0, b.size.height - barHeight, b.size.width, barHeight));
     UIViewController* selected = selectedViewController();
     if (!selected || !selected->isViewLoaded()) return;
     bool modern = NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_7_0;
     bool under = hidden || (modern && (selected->edgesForExtendedLayout() & UIRectEdgeBottom) &&
                             (tabBar_->isTranslucent() || selected->extendedLayoutIncludesOpaqueBars()));
-    CGRect content = under ? b : CGRectMake(0, 0, b.size.width, b.size.height - kTabBarHeight);
+    CGRect content = under ? b : CGRectMake(0, 0, b.size.width, b.size.height - barHeight);
     UIView* child = selected->viewIfLoaded();
     child->setTransform(CGAffineTransformIdentity);
     child->setFrame(content);

@@ -13,7 +13,9 @@
 namespace {
 
 constexpr CGFloat kIndexWidth = 15;
-// At most this many cells wait for reuse under one identifier.
+// At least this many cells wait for reuse under one identifier; more when
+// the table has shown more rows at once, so that a jump far down the table
+// finds a whole screenful waiting.
 constexpr size_t kReusableCellsPerIdentifier = 16;
 const UIColor kSectionTextGrey(0.43, 0.43, 0.45, 1);
 
@@ -184,7 +186,7 @@ void UITableView::recycle(const std::shared_ptr<UITableViewCell>& cell) {
     cell->removeFromSuperview();
     if (cell->reuseIdentifier().empty()) return;
     auto& pool = reusable_[cell->reuseIdentifier()];
-    if (pool.size() < kReusableCellsPerIdentifier) pool.push_back(cell);
+    if (pool.size() < std::max(kReusableCellsPerIdentifier, mostRowsShown_)) pool.push_back(cell);
 }
 
 UITableViewCell* UITableView::cellForRowAtIndexPath(const NSIndexPath& indexPath) const {
@@ -378,6 +380,7 @@ void UITableView::layoutCells() {
     std::set<NSIndexPath> wanted;
     if (dataSource_)
         for (auto& path : indexPathsForRowsInRect(visible)) wanted.insert(path);
+    mostRowsShown_ = std::max(mostRowsShown_, wanted.size());
     // Cells that scrolled away wait for reuse first, so that the new rows
     // can take them.
     for (auto it = visible_.begin(); it != visible_.end();) {

@@ -342,6 +342,8 @@ private:
     } updates_;
     std::map<NSIndexPath, std::shared_ptr<UITableViewCell>> visible_;
     std::map<std::string, std::vector<std::shared_ptr<UITableViewCell>>> reusable_;
+    // The most rows the table has shown at once: the cells kept for reuse.
+    size_t mostRowsShown_ = 0;
     std::map<long, std::shared_ptr<UIView>> headers_;
     std::map<long, std::shared_ptr<UIView>> footers_;
     std::shared_ptr<UIView> tableHeaderView_;

@@ -12,7 +12,12 @@ constexpr CGFloat kPadding = 5;
 
 }  // namespace
 
-void _UITextContainerView::drawRect(CGRect) { owner_.textLayout().draw({kPadding, 0}, owner_.textColor()); }
+void _UITextContainerView::drawRect(CGRect) {
+    const SWTextLayout& layout = owner_.textLayout();
+    layout.draw({kPadding, 0}, owner_.textColor());
+    // Drawing laid more of the text out: the content takes its size.
+    if (layout.size().height != owner_.sizedHeight_) owner_.setNeedsLayout();
+}
 
 UITextView::UITextView(CGRect frame) : UIScrollView(frame) {
     setBackgroundColor(UIColor::whiteColor());
@@ -88,6 +93,7 @@ size_t UITextView::endOfDocument() const { return textLayout().length(); }
 void UITextView::layoutSubviews() {
     UIScrollView::layoutSubviews();
     CGSize size = textLayout().size();
+    sizedHeight_ = size.height;
     CGFloat height = std::ceil(std::max(size.height, font_.lineHeight()));
     CGFloat width = bounds().size.width;
     container_->setFrame(CGRectMake(textContainerInset_.left, textContainerInset_.top, width - textContainerInset_.left - textContainerInset_.right, height));

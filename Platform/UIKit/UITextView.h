@@ -1,7 +1,8 @@
 #pragma once
 // Text views: scrolling, possibly editable, multi-line text. The text is
-// laid out once per width (SWTextLayout) and drawn by an inner view of its
-// own class, _UITextContainerView, so that views added below it lie under
+// laid out per width (SWTextLayout, which lays a long text out only as far
+// as it is shown or asked about; the content size follows as it grows
+// exact) and drawn by an inner view of its own class, _UITextContainerView, so that views added below it lie under
 // the glyphs. Positions and ranges count UTF-16 units of the text; the
 // geometry queries answer in the text view's own (content) coordinates.
 // The delegate is not owned.
@@ -118,4 +119,8 @@ private:
     std::shared_ptr<_UITextContainerView> container_;
     mutable std::unique_ptr<SWTextLayout> layout_;
     mutable CGFloat layoutWidth_ = -1;
+    // The layout's height when the content was last sized: a long text is
+    // laid out as it is shown, and its height estimated until then.
+    CGFloat sizedHeight_ = -1;
+    friend class _UITextContainerView;
 };

@@ -1,14 +1,15 @@
 #include "UIKit/UIToolbar.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "QuartzCore/CALayer.h"
 #include "UIKit/SWLook.h"
 #include "UIKit/UIBezierPath.h"
+#include "UIKit/SWInterfaceMetrics.h"
 #include "UIKit/UIGraphics.h"
 
 namespace {
-constexpr CGFloat kBarHeight = 44;
 constexpr CGFloat kMargin = 16;
 constexpr CGFloat kGap = 10;
 // The blur under the bars: a deviation of 10 points spreads what lies
@@ -52,7 +53,9 @@ void UIToolbar::setTranslucent(bool translucent) {
     setNeedsDisplay();
 }
 
-CGSize UIToolbar::sizeThatFits(CGSize size) const { return {size.width > 0 ? size.width : bounds().size.width, kBarHeight}; }
+CGSize UIToolbar::sizeThatFits(CGSize size) const {
+    return {size.width > 0 ? size.width : bounds().size.width, SWInterfaceMetrics::navigationBarHeight()};
+}
 
 void UIToolbar::updateBackdrop() {
     SWSetBarBackdrop(*this, SWBarFillColor(SWShownBarStyle(*this, barStyle_), barTintColor_, translucent_));
@@ -60,7 +63,9 @@ void UIToolbar::updateBackdrop() {
 
 void UIToolbar::layoutSubviews() {
     updateBackdrop();
+    // The items keep above the bottom safe area the bar may reach over.
     CGRect b = bounds();
+    b.size.height = std::max(0.0, b.size.height - safeAreaInsets().bottom);
     // The natural widths first; what is left goes to the flexible spaces.
     std::vector<CGFloat> widths;
     CGFloat used = 0;

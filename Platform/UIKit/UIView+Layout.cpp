@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Foundation/NSFoundationVersion.h"
+#include "UIKit/SWInterfaceMetrics.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIView.h"
 #include "UIKit/UIWindow.h"
@@ -95,8 +96,10 @@ UIEdgeInsets UIView::safeAreaInsets() const {
         insets.bottom = std::clamp(CGRectGetMaxY(mine) - CGRectGetMaxY(safe), 0.0, mine.size.height);
         insets.right = std::clamp(CGRectGetMaxX(mine) - CGRectGetMaxX(safe), 0.0, mine.size.width);
     } else if (dynamic_cast<const UIWindow*>(this)) {
-        // A window is covered by the status bar along its top.
-        insets.top = UIApplication::sharedApplication().statusBarFrame().size.height;
+        // A window is covered by the status bar along its top, and on the
+        // phones with the sensor housing keeps the screen's edges free.
+        insets = SWInterfaceMetrics::screenSafeAreaInsets();
+        insets.top = std::max(insets.top, UIApplication::sharedApplication().statusBarFrame().size.height);
     }
     const UIEdgeInsets& own = controllerSafeAreaInsets_;
     return {std::max(insets.top, own.top), std::max(insets.left, own.left), std::max(insets.bottom, own.bottom),

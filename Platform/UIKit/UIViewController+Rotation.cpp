@@ -146,6 +146,9 @@ void didRotate(const NSNotification& note) {
                     for (auto* c : presentationChain(*root))
                         if (c->isViewLoaded() && !c->viewIfLoaded()->superview())
                             SWPlaceInterfaceView(*c->viewIfLoaded(), *window);
+                    // Laid out at the new size (bars of their new height)
+                    // before the animations along the turn ask.
+                    if (window) window->layoutIfNeeded();
                 }
                 coordinator->runAnimations();
             },

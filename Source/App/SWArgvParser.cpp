@@ -48,6 +48,8 @@ bool SWArgvParser::cleanWithAction(unsigned long action) {
     SWCore& core = builder.core();
     SWCleanupSettings& settings = builder.cleanupSettings();
     core.setAnalyze(false);
+    // Standard error: what "-printresults" writes is read by other programs.
+    writeError(SWCLIController::keptAsideSettingsNotice());
     core.cleanWithSettings(settings);
     bool shouldRespring = false;
     if (action == 1 || action == 2)

@@ -141,7 +141,19 @@ void SWCLIController::printResultsWithFileCount(uint64_t fileCount,
         out.log("Total size: ");
         out.logfc(kSWConsoleColorYellow, "{}\n", terminalText(*freedSpaceString));
     }
+    if (!builder().core().analyze() && builder().core().backup()) {
+        std::string notice = keptAsideSettingsNotice();
+        if (!notice.empty()) out.logfc(kSWConsoleColorRed, "\n{}", notice);
+    }
     out.flush();
+}
+
+std::string SWCLIController::keptAsideSettingsNotice() {
+    auto kept = builder().cleanupSettings().keptAsideSettings();
+    if (!kept) return {};
+    return "The stored settings did not read and are kept as " + terminalText(*kept) +
+           ". Until settings are saved again, every run is a test run: files go to backups and nothing is "
+           "deleted for good.\n";
 }
 
 void SWCLIController::executeBlockInBackground(const std::function<void()>& block, const std::string& waitMessage) {

@@ -32,8 +32,13 @@ public:
     // The main menu, until the user chooses 0 or the input ends.
     static void startCLI();
     static void printTitle();
-    // No size text: only the count.
+    // No size text: only the count. After a test run forced by settings
+    // that did not read, also the notice below.
     static void printResultsWithFileCount(uint64_t fileCount, const std::optional<std::string>& freedSpaceString);
+    // When the stored settings did not read and were kept aside: a line
+    // naming the kept file and saying that runs keep backups and delete
+    // nothing for good until settings are saved again. Empty otherwise.
+    static std::string keptAsideSettingsNotice();
     // Runs the block on the high-priority global queue and returns within
     // half a second of its end, animating the message meanwhile. The first
     // frame is drawn before the block's end is first looked at, so even a

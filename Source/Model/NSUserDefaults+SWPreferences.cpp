@@ -7,6 +7,8 @@
 #include <map>
 #include <mutex>
 
+#include <sys/stat.h>
+
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSFoundationVersion.h"
@@ -156,6 +158,19 @@ void sanitizeCustomFiles(std::vector<SWCustomFile>& customFiles) {}
 bool testMode(const NSUserDefaults& defaults) { return defaults.boolForKey(kTestModeKey); }
 
 void setTestMode(NSUserDefaults& defaults, bool testMode) { defaults.setBool(testMode, kTestModeKey); }
+
+std::optional<std::string> keptAsideSettings(const NSUserDefaults& defaults) {
+    auto aside = defaults.setAsideFile();
+    // Settings saved since stand in its place: the user has chosen anew.
+    struct stat st {};
+    if (::lstat(defaults.path().c_str(), &st) == 0) return std::nullopt;
+    if (aside) return aside;
+    // An earlier run set them aside and nothing has been saved since: the
+    // defaults still stand in for what the user chose.
+    std::string earlier = defaults.path() + ".unreadable";
+    if (::lstat(earlier.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return earlier;
+    return std::nullopt;
+}
 
 std::optional<std::string> theme(const NSUserDefaults& defaults) { return defaults.stringForKey(kThemeKey); }
 

@@ -27,6 +27,10 @@ public:
     // Test mode: files are moved to backups instead of deleted.
     virtual bool testMode() const = 0;
     virtual void setTestMode(bool testMode) = 0;
+    // Where the stored settings were kept aside because they did not read
+    // (nullopt: they read, or there were none). While they are, no run
+    // deletes for good: every run is a test run, whatever testMode says.
+    virtual std::optional<std::string> keptAsideSettings() const { return std::nullopt; }
 };
 
 class SWAssetsSettings : public virtual SWRemovalSettings {};
@@ -103,6 +107,10 @@ const std::set<std::string>& protectedFileTypes();
 // Instance methods, on the defaults object given first.
 bool testMode(const NSUserDefaults& defaults);
 void setTestMode(NSUserDefaults& defaults, bool testMode);
+// Where the defaults' file was moved aside because it did not read (in this
+// process, or by an earlier one: its ".unreadable" file), while no settings
+// have been saved in its place since; nullopt otherwise.
+std::optional<std::string> keptAsideSettings(const NSUserDefaults& defaults);
 std::optional<std::string> theme(const NSUserDefaults& defaults);
 void setTheme(NSUserDefaults& defaults, const std::optional<std::string>& theme);
 
@@ -151,6 +159,7 @@ public:
 
     bool testMode() const override { return SWPreferences::testMode(defaults_); }
     void setTestMode(bool testMode) override { SWPreferences::setTestMode(defaults_, testMode); }
+    std::optional<std::string> keptAsideSettings() const override { return SWPreferences::keptAsideSettings(defaults_); }
 
     std::vector<std::string> allCleanupSteps() const override { return SWPreferences::allCleanupSteps(); }
     std::vector<std::string> enabledCleanupSteps() const override { return SWPreferences::enabledCleanupSteps(defaults_); }

@@ -68,7 +68,9 @@ void SWCore::resetStateWithSettings(SWRemovalSettings* settings) {
     setFileCount(0);
     freedSpace_.store(0, std::memory_order_relaxed);
     setStepCount(0);
-    if (settings) setBackup(settings->testMode());
+    // Settings that did not read are never replaced by the defaults for a
+    // run that deletes: until new ones are saved, runs keep backups.
+    if (settings) setBackup(settings->testMode() || settings->keptAsideSettings());
     SWFileDescriptor root(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (root) (void)!fchdir(root.get());
     logBuffer_.clear();

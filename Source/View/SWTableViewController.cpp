@@ -163,6 +163,9 @@ void SWTableViewController::handleRotation() {
 void SWTableViewController::handleAnimatedRotationWithDuration(double duration) {
     SWViewController::handleAnimatedRotationWithDuration(duration);
     updateViewInsetsAnimated(false);
+    // The bars may have changed height with the turn (a phone's are lower in
+    // landscape): a table at its top stays there, moving with the turn.
+    pinTableToTopAnimated(false);
 }
 
 // ---- the table

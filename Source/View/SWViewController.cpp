@@ -193,9 +193,16 @@ void SWViewController::didRotateFromInterfaceOrientation(UIInterfaceOrientation 
 
 void SWViewController::viewWillTransitionToSize(CGSize size, UIViewControllerTransitionCoordinator& coordinator) {
     UIViewController::viewWillTransitionToSize(size, coordinator);
-    handleAnimatedRotationWithDuration(coordinator.transitionDuration());
+    // Inside the turn's animation, as the older systems' will-animate call
+    // comes: the bars have their new sizes there (a turned phone's are
+    // lower, without the status bar).
     std::weak_ptr<UIResponder> weak = weak_from_this();
-    coordinator.animateAlongsideTransition(nullptr, [weak](UIViewControllerTransitionCoordinator&) {
-        if (auto self = std::static_pointer_cast<SWViewController>(weak.lock())) self->handleRotation();
-    });
+    const double duration = coordinator.transitionDuration();
+    coordinator.animateAlongsideTransition(
+        [weak, duration](UIViewControllerTransitionCoordinator&) {
+            if (auto self = std::static_pointer_cast<SWViewController>(weak.lock())) self->handleAnimatedRotationWithDuration(duration);
+        },
+        [weak](UIViewControllerTransitionCoordinator&) {
+            if (auto self = std::static_pointer_cast<SWViewController>(weak.lock())) self->handleRotation();
+        });
 }

@@ -3,9 +3,9 @@
 // layer tree through cairo into the screen's image. Reports the time per
 // frame, the screen image's size, and the heap the window takes: its views
 // and layers, and with one frame drawn. Also a grouped table of 500 rows
-// scrolled from top to bottom, frame by frame, and an alert over the list
-// (its ground blurred), and a settings screen of switches, segmented
-// controls, a search bar and a tab bar drawn afresh every frame. The table,
+// (and one of 100,000) scrolled from top to bottom, frame by frame, and an
+// alert over the list (its ground blurred), and a settings screen of
+// switches, segmented controls, a search bar and a tab bar drawn afresh every frame. The table,
 // the alert and the settings screen are drawn by each generation of the
 // platform's look: iOS 6 (the older look), iOS 8 and iOS 13 in the dark
 // style (argument 0, 1, 2); the table and the settings screen lie under a
@@ -15,6 +15,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -134,35 +135,41 @@ void BM_RenderWindowOf20Rows(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderWindowOf20Rows)->Unit(benchmark::kMillisecond);
 
-// A grouped table of 500 rows (10 titled sections of 50 value-style rows
-// with a detail text, every other one with a disclosure chevron).
-class FiveHundredRows : public UITableViewDataSource {
+// A grouped table of 10 titled sections of value-style rows with a detail
+// text, every other one with a disclosure chevron.
+class GroupedRows : public UITableViewDataSource {
 public:
+    explicit GroupedRows(long rowsPerSection) : rowsPerSection_(rowsPerSection) {}
     long numberOfSectionsInTableView(UITableView&) override { return 10; }
-    long numberOfRowsInSection(UITableView&, long) override { return 50; }
+    long numberOfRowsInSection(UITableView&, long) override { return rowsPerSection_; }
     std::optional<std::string> titleForHeaderInSection(UITableView&, long section) override {
         return "Section " + std::to_string(section + 1);
     }
     std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(UITableView& table, const NSIndexPath& path) override {
         auto cell = table.dequeueReusableCellWithIdentifier("row");
         if (!cell) cell = std::make_shared<UITableViewCell>(UITableViewCellStyleValue1, "row");
-        cell->textLabel()->setText("Cleanup item " + std::to_string(path.section * 50 + path.row + 1));
+        cell->textLabel()->setText("Cleanup item " + std::to_string(path.section * rowsPerSection_ + path.row + 1));
         cell->detailTextLabel()->setText(std::to_string((path.row + 1) * 37) + " KB");
         cell->setAccessoryType(path.row % 2 ? UITableViewCellAccessoryDisclosureIndicator : UITableViewCellAccessoryNone);
         return cell;
     }
+
+private:
+    long rowsPerSection_;
 };
 
 // The table scrolled from top to bottom, 20 points a frame (then from the
 // top again): each frame lays out (rows coming and going, cells reused)
 // and draws the screen, the rows passing under a navigation bar (from iOS 7
 // a translucent bar that blurs them). Reports the time per frame, the
-// frames a whole scroll takes, and the peak heap above the table's own
-// while scrolling.
-void BM_ScrollGroupedTableOf500Rows(benchmark::State& state) {
+// frames a whole scroll takes, the time the table took to show first
+// (counting and measuring its rows), and the peak heap above the table's
+// own while scrolling.
+void scrollGroupedTable(benchmark::State& state, long rowsPerSection) {
     prepareGeneration(state);
-    FiveHundredRows rows;
+    GroupedRows rows(rowsPerSection);
     double before = heapBytes();
+    auto start = std::chrono::steady_clock::now();
     auto window = std::make_shared<UIWindow>();
     auto table = std::make_shared<UITableView>(window->bounds(), UITableViewStyleGrouped);
     table->setDataSource(&rows);
@@ -170,6 +177,7 @@ void BM_ScrollGroupedTableOf500Rows(benchmark::State& state) {
     window->addSubview(makeBar());
     window->makeKeyAndVisible();
     window->layoutIfNeeded();
+    const double firstLayout = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     double peak = heapBytes() - before;
     const CGFloat step = 20;
     CGFloat bottom = table->maximumContentOffset().y;
@@ -185,12 +193,20 @@ void BM_ScrollGroupedTableOf500Rows(benchmark::State& state) {
     }
     state.counters["frames_per_scroll"] = std::ceil(bottom / step);
     state.counters["content_height"] = table->contentSize().height;
+    state.counters["first_layout_ms"] = firstLayout;
     state.counters["peak_heap_bytes"] = peak;
     table->setDataSource(nullptr);
     window.reset();
     SWSetDeviceHardwareForTesting(std::nullopt);
 }
+
+void BM_ScrollGroupedTableOf500Rows(benchmark::State& state) { scrollGroupedTable(state, 50); }
 BENCHMARK(BM_ScrollGroupedTableOf500Rows)->Unit(benchmark::kMillisecond)->MinTime(3)->DenseRange(0, 2);
+
+// The same with a hundred thousand rows: a frame costs what it costs with
+// 500 (only the rows on screen have cells).
+void BM_ScrollGroupedTableOf100000Rows(benchmark::State& state) { scrollGroupedTable(state, 10000); }
+BENCHMARK(BM_ScrollGroupedTableOf100000Rows)->Unit(benchmark::kMillisecond)->MinTime(3)->DenseRange(0, 2);
 
 // An alert over the list screen, in a window of its own as alerts come:
 // the dimmed screen blurred behind the card and the card's soft edge, the

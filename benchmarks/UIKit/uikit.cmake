@@ -15,3 +15,10 @@ add_custom_target(run_WindowRenderBenchmark COMMAND $<TARGET_FILE:WindowRenderBe
 add_executable(WebPageBenchmark UIKit/WebPageBenchmark.cpp)
 target_link_libraries(WebPageBenchmark PRIVATE sw_display_host benchmark::benchmark)
 add_custom_target(run_WebPageBenchmark COMMAND $<TARGET_FILE:WebPageBenchmark> DEPENDS WebPageBenchmark USES_TERMINAL)
+
+# Laying out texts of 64 Ki to 4 Mi characters (one line of words, line
+# breaks, one word) as text views and labels do: the time per character.
+# Runs on the host (run_TextLayoutBenchmark, or the executable itself).
+add_executable(TextLayoutBenchmark UIKit/TextLayoutBenchmark.cpp)
+target_link_libraries(TextLayoutBenchmark PRIVATE sw_uikit benchmark::benchmark)
+add_custom_target(run_TextLayoutBenchmark COMMAND $<TARGET_FILE:TextLayoutBenchmark> DEPENDS TextLayoutBenchmark USES_TERMINAL)

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSLocale.h"
@@ -125,6 +127,19 @@ TEST(NSStringCompare, FoldsCaseAndDiacriticsOnRequest) {
     EXPECT_EQ(compare("english", "English", CaseInsensitive), 0);
     EXPECT_EQ(compare("english", "English", None), 1);
     EXPECT_EQ(compare("Deutsch", "english", CaseInsensitive), -1);
+}
+
+// Sort keys order texts as compare does, plain ASCII and other texts alike.
+TEST(NSStringCompare, SortKeysOrderAsCompareDoes) {
+    using namespace NSStringCompare;
+    const std::vector<std::string> texts = {"alpha", "Alpha", "ALPHA", "beta", "Zeta", "_under", "[x", "a1", "A10",
+                                            "\xc3\x84rger", "\xc3\xa9t\xc3\xa9", "Ete", "Stra\xc3\x9f" "e", "STRASSE", ""};
+    for (unsigned options : {unsigned(None), unsigned(CaseInsensitive), unsigned(CaseInsensitive | DiacriticInsensitive)})
+        for (const auto& a : texts)
+            for (const auto& b : texts) {
+                const int keys = sortKey(a, options) < sortKey(b, options) ? -1 : sortKey(b, options) < sortKey(a, options);
+                EXPECT_EQ(keys, compare(a, b, options)) << a << " / " << b << " options " << options;
+            }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ sw_add_layer_test(PlatformUIWebViewTests LAYERS sw_uikit SOURCES Platform/UIKit/
 # The headless application's script: reading lines and running steps.
 sw_add_layer_test(PlatformUIScriptTests LAYERS sw_display_host SOURCES Platform/UIKit/UIScriptTests.cpp)
 sw_add_layer_test(PlatformUILookTests LAYERS sw_sdl_host SOURCES Platform/UIKit/UILookTests.cpp)
+sw_add_layer_test(PlatformUIMetricsTests LAYERS sw_display_host SOURCES Platform/UIKit/UIMetricsTests.cpp)
 
 # Opening URLs answers from the applications of the device: with the registry
 # (iOS 13) and without it (iOS 6.1).

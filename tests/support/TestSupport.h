@@ -45,4 +45,7 @@ struct ProcessResult {
 };
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& input = "", int timeLimit = 0);
 
+// The largest resident size this process has had so far, in bytes.
+long peakResidentBytes();
+
 }  // namespace SWTest

@@ -398,6 +398,7 @@ const std::vector<GalleryPage>& galleryPages() {
         all.insert(all.end(), system.begin(), system.end());
         for (auto& page : gallerySmallViewPages()) all.push_back(std::move(page));
         for (auto& page : gallerySearchPages()) all.push_back(std::move(page));
+        for (auto& page : galleryMetricsPages()) all.push_back(std::move(page));
         return all;
     }();
     return pages;

@@ -33,6 +33,9 @@ std::vector<GalleryPage> gallerySmallViewPages();
 // The searchable text view with its search bar (GallerySearchViews.cpp);
 // part of galleryPages().
 std::vector<GalleryPage> gallerySearchPages();
+// The status bar's content by system and the keyboard's states
+// (GalleryMetrics.cpp); part of galleryPages().
+std::vector<GalleryPage> galleryMetricsPages();
 
 // The built-in themes and a populated device's theme side by side, each
 // applied by the theming engine (GalleryThemes.cpp); written as a file only.

@@ -9,6 +9,7 @@
 #include "Dispatch/Dispatch.h"
 #include "Foundation/NSBundle.h"
 #include "Foundation/SWURLLoader.h"
+#include "Model/NSUserDefaults+SWPreferences.h"
 #include "Services/SWLocalizationManager.h"
 #include "Services/SWMakerWebServer.h"
 #include "UIKit/UIApplication.h"
@@ -21,6 +22,8 @@ namespace {
 constexpr double kDownloadTimeout = 30;
 // The test builds carry this in their version, followed by anything.
 constexpr std::string_view kBetaMarker = "~beta";
+// A version is this long at most, made of digits, points and letters.
+constexpr size_t kMaximumVersionLength = 64;
 // The newest major system version the application knows.
 constexpr std::string_view kNewestKnownMajorVersion = "13";
 // Foundation's "the text is not in the encoding asked for".
@@ -95,6 +98,15 @@ std::vector<std::string_view> digitComponents(std::string_view text) {
         }
     }
     return components;
+}
+
+bool isVersion(std::string_view text) {
+    if (text.size() > kMaximumVersionLength) return false;
+    for (char c : text) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!letter && c != '.' && (c < '0' || c > '9')) return false;
+    }
+    return true;
 }
 
 void showOKAlert(const std::string& message) {
@@ -185,6 +197,12 @@ bool SWAlertCenter::updateIsRequiredWithNewVersion(std::optional<std::string>* n
                                                    std::optional<NSError>* error) {
     std::optional<NSError> failure;
     std::optional<std::string> text = currentLoader()(SWMakerWebServerURL(kSWLatestVersionPath), &failure);
+    // Whatever else the server answers is no version: the alert would show
+    // it whole.
+    if (text && !isVersion(trimmed(*text))) {
+        text.reset();
+        failure = NSError(NSURLErrorDomain, NSURLErrorResourceUnavailable);
+    }
     if (newVersion) *newVersion = text ? std::optional<std::string>(std::string(trimmed(*text))) : std::nullopt;
     if (!text) {
         if (error) *error = failure ? std::move(failure) : NSError(std::string(), 0);
@@ -212,6 +230,11 @@ void SWAlertCenter::checkForUpdatesAutomatic(bool automatic) {
                 showOKAlert(SWLocalizedString("UPDATENOTFOUNDMSG"));
         });
     });
+}
+
+void SWAlertCenter::checkStoredSettingsAndShowAlert(const NSUserDefaults& defaults) {
+    if (auto kept = SWPreferences::keptAsideSettings(defaults))
+        showOKAlert(formatted(SWLocalizedString("SETTINGSKEPTMSG"), {*kept}));
 }
 
 void SWAlertCenter::checkiOSVersionAndShowAlert() {

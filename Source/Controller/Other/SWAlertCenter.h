@@ -1,10 +1,10 @@
 #pragma once
-// Tells the user about things outside the application: a newer version on
-// the maker's web server, a system newer than the application knows
-// ("IOSVERNOTSUPPORTED"), and news published on the same server. The intent
-// handler runs the three checks at every launch (the system, the news, then
-// the update check); the more-information screen runs the update check by
-// hand. Nothing is stored: a check whose condition still holds speaks again
+// Tells the user about things outside the application: stored settings
+// that did not read ("SETTINGSKEPTMSG"), a newer version on the maker's web
+// server, a system newer than the application knows ("IOSVERNOTSUPPORTED"),
+// and news published on the same server. The intent handler runs the checks
+// at every launch (the settings, the system, the news, then the update
+// check); the more-information screen runs the update check by hand. Nothing is stored: a check whose condition still holds speaks again
 // at the next launch.
 //
 // The downloads run on the low-priority global queue; every alert and the
@@ -17,6 +17,8 @@
 #include <string_view>
 
 #include "Foundation/NSError.h"
+
+class NSUserDefaults;
 
 // Where the latest version number and the news lie on the maker's server.
 inline constexpr const char* kSWLatestVersionPath = "/sweepora/currentversion/ProVersion.txt";
@@ -38,8 +40,14 @@ public:
     // Downloads the latest version number and compares it with the
     // application's own version; synchronous, on the calling thread. The
     // downloaded text (trimmed) goes to newVersion, a failure to error (and
-    // the answer is then NO).
+    // the answer is then NO). A text that, trimmed, is longer than 64
+    // characters or holds anything but digits, points and letters is no
+    // version: it fails like an unreachable server.
     static bool updateIsRequiredWithNewVersion(std::optional<std::string>* newVersion, std::optional<NSError>* error);
+    // Warns when the stored settings did not read and were kept aside:
+    // names the kept file and says that runs keep backups until settings
+    // are saved again. Main thread, synchronous.
+    static void checkStoredSettingsAndShowAlert(const NSUserDefaults& defaults);
     // Warns when the system's major version is above 13. Main thread,
     // synchronous.
     static void checkiOSVersionAndShowAlert();

@@ -125,7 +125,8 @@ void SWImageToolsViewController::didSelectRowAtIndexPath(UITableView& table, con
             self->cleanupViewController_->setAnalyze(false);
             self->runRemoval(rowName);
         },
-        !settings_.testMode());
+        // No warning of deletions for good while runs keep backups anyway.
+        !settings_.testMode() && !settings_.keptAsideSettings());
     UITableViewCell* cell = table.cellForRowAtIndexPath(indexPath);
     sheet->showInViewController(this, SWAlertControl(static_cast<UIView*>(cell)));
 }

@@ -139,7 +139,8 @@ void SWLanguageToolsViewController::showRemovalSheetForRow(const std::string& na
         else if (name == kVoicesRow) runner.removeVoices(*self);
     };
     auto sheet = SWAlertControllerSWPresets::analyzeCleanSheetWithAnalyzeHandler(
-        [run](SWAlertAction&) { run(true); }, [run](SWAlertAction&) { run(false); }, !settings_->testMode());
+        [run](SWAlertAction&) { run(true); }, [run](SWAlertAction&) { run(false); },
+        !settings_->testMode() && !settings_->keptAsideSettings());
     UIView* anchor = tableView() ? tableView()->cellForRowAtIndexPath(indexPath) : nullptr;
     sheet->showInViewController(this, anchor ? SWAlertControl(anchor) : SWAlertControl());
 }

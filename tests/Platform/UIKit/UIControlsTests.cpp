@@ -2,7 +2,12 @@
 // sends, the keyboard's notifications, and measured text.
 #include <gtest/gtest.h>
 
+
+#include <chrono>
+
 #include "Foundation/NSNotificationCenter.h"
+#include "Foundation/NSString.h"
+#include "TestSupport.h"
 #include "UIKitTestSupport.h"
 #include "UIKit/NSStringDrawing.h"
 #include "UIKit/SWKeyboardHost.h"
@@ -532,6 +537,56 @@ TEST_F(UIControlsTest, LongTextsKeepTheirGeometryAcrossLayoutBlocks) {
     view->scrollRangeToVisible(NSMakeRange(far, 8));
     const CGRect shown = view->firstRectForRange(NSMakeRange(far, 8));
     EXPECT_TRUE(hasInk({6, shown.origin.y - view->contentOffset().y, 40, shown.size.height}));
+}
+
+TEST_F(UIControlsTest, HugeTextsOpenAsShortOnesDoAndScrollToTheirEnd) {
+    // A text view opens a huge text in about the time and memory a short one
+    // takes, however its lines break; scrolled to the end it shows the end
+    // at the bottom of its content.
+    const size_t huge = 4 * 1024 * 1024;
+    std::string words;
+    while (words.size() < huge) words += "ab ";
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"a short text", "one line\ntwo lines\n"},
+        {"line breaks", std::string(huge, '\n')},
+        {"one word", std::string(huge, 'x')},
+        {"one line of words", words},
+        {"line breaks between two digits", "3" + std::string(huge, '\n') + "1"},
+    };
+    double shortSeconds = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = c.text + "END";
+        const long peak = SWTest::peakResidentBytes();
+        const auto start = std::chrono::steady_clock::now();
+        auto view = std::make_shared<UITextView>(CGRectMake(0, 0, 300, 400));
+        view->setEditable(false);
+        view->setFont(UIFont::systemFontOfSize(14));
+        view->setText(text);
+        window->addSubview(view);
+        view->layoutIfNeeded();
+        EXPECT_TRUE(hasInk({0, 0, 300, 30}) || c.text[0] == '\n');
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (shortSeconds == 0) shortSeconds = seconds;
+        EXPECT_LT(seconds, shortSeconds + 5);
+        EXPECT_LT(SWTest::peakResidentBytes() - peak, 256L << 20);
+
+        // To the end, as a finger would take it: the content's size grows
+        // exact as the text is laid out.
+        for (int i = 0; i < 4; ++i) {
+            view->setContentOffset({0, std::max<CGFloat>(0, view->contentSize().height - 400)});
+            window->snapshotImage();
+            view->layoutIfNeeded();
+        }
+        const size_t end = NSString::length(text);
+        const CGRect last = view->firstRectForRange(NSMakeRange(end - 3, 3));
+        EXPECT_NEAR(CGRectGetMaxY(last), view->contentSize().height - 8, 1);
+        EXPECT_TRUE(hasInk({last.origin.x, last.origin.y - view->contentOffset().y, last.size.width, last.size.height}));
+        view->removeFromSuperview();
+    }
 }
 
 TEST_F(UIControlsTest, SearchBarsAndVisualEffects) {

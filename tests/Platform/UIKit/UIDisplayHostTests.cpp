@@ -1,10 +1,12 @@
 // The interactive SDL window under SDL's offscreen driver: it opens, shows
 // the same pixels as the headless path and turns mouse, wheel and keyboard
 // input into taps, scrolling and typing; and the test-driving interface.
+// The window host refuses to start where SDL2 cannot be used.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+#include "SDLHost/SWApplicationHosts.h"
 #include "SDLHost/SWSDLDisplayHost.h"
 #include "TestSupport.h"
 #include "UIKitTestSupport.h"
@@ -110,6 +112,31 @@ TEST_F(UIDisplayHostTest, TheDriverFindsTapsReadsAndPhotographs) {
     auto shot = UIImage::imageWithContentsOfFile(dir / "screen.png");
     ASSERT_TRUE(shot);
     EXPECT_EQ(SWTest::pixelAt(*shot, 600, 1200), (RGBA{255, 255, 255, 255}));
+}
+
+// A window asked for where the SDL2 library is missing, or is a library
+// without SDL's functions: the window host does not start (the status the
+// program ends with) and says why; the system's library opens windows again.
+TEST_F(UIDisplayHostTest, WithoutAUsableSDLLibraryTheWindowHostFailsAndSaysWhy) {
+    struct Case {
+        std::string library, reason;
+    };
+    const Case cases[] = {
+        {"libSDL2-absent.so.0", "The window cannot be opened: the SDL2 library cannot be loaded (libSDL2-absent.so.0: "},
+        {"libc.so.6", "The window cannot be opened: the SDL2 library libc.so.6 has no SDL_"},
+    };
+    for (const Case& c : cases) {
+        SWSDLDisplayHost::setLibraryForTesting(c.library);
+        SWWindowApplicationHost host;
+        testing::internal::CaptureStderr();
+        std::optional<int> refused = host.prepare();
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(refused, std::optional<int>(1)) << c.library;
+        EXPECT_EQ(said.rfind(c.reason, 0), 0u) << said;
+    }
+    SWSDLDisplayHost::setLibraryForTesting("");
+    SWSDLDisplayHost window("test");
+    EXPECT_TRUE(window.isOpen()) << window.error();
 }
 
 }  // namespace

@@ -156,7 +156,8 @@ std::vector<LookCase> lookCases() {
          {26, 116}, {28, 110, 235, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}},
         // A stop item on a black navigation bar, where the older bordered
         // item's white glyph crosses; the flat glyph stands further left,
-        // leaving the bar's black wash over the white ground.
+        // and the newer bar's lighter wash over its blurred white ground
+        // shows there.
         {"stop item",
          [=] {
              auto bar = std::make_shared<UINavigationBar>(CGRectMake(0, 0, 320, 44));

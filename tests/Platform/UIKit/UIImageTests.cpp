@@ -3,7 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+#include <thread>
+#include <vector>
+
 #include "CoreGraphics/CGImageSource.h"
+#include "CoreGraphics/SWQuickPNG.h"
 #include "Device/DeviceHardware.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "ImageTestSupport.h"
@@ -43,6 +48,50 @@ TEST(UIImageDecoding, PNGKeepsSizeAlphaAndColours) {
     ASSERT_TRUE(again);
     EXPECT_EQ(pixelAt(*again, 2, 0), kBlue);
     EXPECT_FALSE(UIImagePNGRepresentation(nullptr));
+}
+
+// The quick encoding of pictures of the screen reads back as the same
+// pixels, every channel of every pixel, in the same bytes each time; a
+// picture with transparency keeps it.
+TEST(UIImageDecoding, TheQuickPNGGivesBackEveryPixel) {
+    struct Case {
+        const char* name;
+        int width, height;
+        bool opaque;
+        std::function<RGBA(int, int)> colour;
+    };
+    const Case cases[] = {
+        {"one pixel", 1, 1, true, [](int, int) { return RGBA{1, 2, 3, 255}; }},
+        {"every channel its own", 7, 5, true,
+         [](int x, int y) {
+             return RGBA{static_cast<uint8_t>(37 * x + y), static_cast<uint8_t>(255 - 11 * y), static_cast<uint8_t>(x * y * 9), 255};
+         }},
+        {"a wide row of runs", 301, 3, true, [](int x, int) { return x < 150 ? kRed : kBlue; }},
+        {"transparency", 4, 4, false, [](int x, int) { return x == 0 ? RGBA{255, 0, 0, 128} : x == 1 ? kClear : kGreen; }},
+    };
+    for (const Case& c : cases) {
+        auto image = UIImage::imageWithData(makePNG(c.width, c.height, c.colour));
+        ASSERT_TRUE(image) << c.name;
+        CGImageRef picture = image->CGImage();
+        if (c.opaque) {
+            // Drawn into an opaque context, as the screen is.
+            UIGraphicsBeginImageContextWithOptions(image->size(), true, 1);
+            image->drawInRect({{0, 0}, image->size()});
+            auto flattened = UIGraphicsGetImageFromCurrentImageContext();
+            UIGraphicsEndImageContext();
+            ASSERT_TRUE(flattened && flattened->CGImage()->isOpaque()) << c.name;
+            picture = flattened->CGImage();
+        }
+        std::string png = SWCGImageQuickPNGData(*picture);
+        EXPECT_EQ(png, SWCGImageQuickPNGData(*picture)) << c.name;
+        auto back = UIImage::imageWithData(png);
+        ASSERT_TRUE(back) << c.name;
+        EXPECT_EQ(back->CGImage()->isOpaque(), c.opaque) << c.name;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                ASSERT_TRUE(SWTest::near(pixelAt(*back, x, y), c.colour(x, y), c.opaque ? 0 : 1))
+                    << c.name << " at " << x << "," << y << ": " << pixelAt(*back, x, y);
+    }
 }
 
 TEST(UIImageDecoding, JPEGIsOpaqueAndKeepsItsColour) {
@@ -132,6 +181,36 @@ TEST(UIImageFiles, NamedImagesPreferTheScreensScaleAndIdiom) {
     EXPECT_FALSE(UIImage::imageNamed("Missing", bundle.path()));
     EXPECT_FALSE(UIImage::imageNamed("../Tile", bundle.path()));
     EXPECT_FALSE(UIImage::imageNamed("", bundle.path()));
+}
+
+// A named image is decoded once and shared, however many threads ask for it
+// at once; another scale is another image, and a name whose file appears
+// later is found then.
+TEST(UIImageFiles, NamedImagesAreDecodedOnceAndShared) {
+    SWTest::TemporaryDirectory bundle;
+    SWTest::writeFile(bundle / "Tile.png", makePNG(10, 10, kRed));
+    SWTest::writeFile(bundle / "Tile@2x.png", makePNG(20, 20, kGreen));
+    FakeHardware hardware("iPhone3,1", 320, 480, 2);
+    auto first = UIImage::imageNamed("Tile", bundle.path());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(UIImage::imageNamed("Tile.png", bundle.path()), first);
+    std::vector<std::shared_ptr<UIImage>> found(8);
+    {
+        std::vector<std::thread> threads;
+        for (auto& image : found) threads.emplace_back([&image, &bundle] { image = UIImage::imageNamed("Tile", bundle.path()); });
+        for (auto& thread : threads) thread.join();
+    }
+    for (const auto& image : found) EXPECT_EQ(image, first);
+    {
+        FakeHardware older("iPhone1,1", 320, 480, 1);
+        auto single = UIImage::imageNamed("Tile", bundle.path());
+        ASSERT_TRUE(single);
+        EXPECT_NE(single, first);
+        EXPECT_EQ(single->scale(), 1);
+    }
+    EXPECT_FALSE(UIImage::imageNamed("Later", bundle.path()));
+    SWTest::writeFile(bundle / "Later.png", makePNG(4, 4, kBlue));
+    EXPECT_TRUE(UIImage::imageNamed("Later", bundle.path()));
 }
 
 TEST(UIImageDrawing, OrientationTurnsThePixelsAsShown) {

@@ -213,7 +213,8 @@ TEST_F(UILookTest, EachKeyOfTheKeyboardDoesWhatItSays) {
     tapKey("delete");
     EXPECT_EQ(field->text(), "hI ");
     tapKey("shift");
-    tapKey("shift");  // twice: off again
+    advance(0.5);
+    tapKey("shift");  // twice, not so quickly that it locks: off again
     tapKey("a");
     EXPECT_EQ(field->text(), "hI a");
 

@@ -144,6 +144,30 @@ TEST_F(UITableViewTest, FiveHundredRowsAskOnlyForWhatShowsAndReuseTheirCells) {
     EXPECT_LE(rows.cellsMade, 17);
 }
 
+// A hundred thousand rows cost no cell each: a screenful is made once and
+// reused, however far each scroll jumps (also to offsets where a row more
+// shows, partly), and the last rows show at the end.
+TEST_F(UITableViewTest, AHundredThousandRowsMakeOnlyAScreenfulOfCells) {
+    rows.sections = {numbered("Row", 100000)};
+    makeTable(UITableViewStylePlain);
+    EXPECT_EQ(rows.cellRequests, 16);
+    EXPECT_EQ(table->contentSize().height, 100000 * 44);
+    const CGFloat end = table->maximumContentOffset().y;
+    // Two hundred scrolls from each start by each step.
+    const struct {
+        const char* name;
+        CGFloat start, step;
+    } jumps[] = {{"a screen and a bit", 0, 700}, {"a row and a bit, halfway", end / 2, 45}, {"far", 0, end / 199}};
+    for (const auto& jump : jumps) {
+        SCOPED_TRACE(jump.name);
+        for (int i = 0; i < 200 && rows.cellsMade <= 17; ++i) scrollTo(std::min(end, jump.start + i * jump.step));
+        EXPECT_LE(rows.cellsMade, 17);
+        scrollTo(end);
+        EXPECT_EQ(textAt(0, 99999), "Row 99999");
+        EXPECT_LE(table->visibleCells().size(), 17u);
+    }
+}
+
 TEST_F(UITableViewTest, EditModeAndSwipesDeleteThroughTheDataSource) {
     rows.sections = {numbered("Row", 500)};
     rows.lockedRow = 1;

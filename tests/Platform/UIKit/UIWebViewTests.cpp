@@ -8,6 +8,9 @@
 // reports, with a real clock.
 #include <gtest/gtest.h>
 
+
+#include <chrono>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -23,6 +26,7 @@
 #include "UIKit/NSStringDrawing.h"
 #include "UIKit/SWHTMLEntities.h"
 #include "UIKit/UIWebView.h"
+#include "UIKit/UIWindow.h"
 
 extern char** environ;
 
@@ -200,6 +204,41 @@ TEST(SWHTMLEntities, NamedAndNumericReferencesInOnePass) {
         SCOPED_TRACE(c.html);
         EXPECT_EQ(SWHTMLEntities::decode(c.html), c.text);
     }
+}
+
+TEST_F(UIWebViewTest, HostilePagesShowAsFastAsShortOnes) {
+    // Words longer than a line are broken in one pass, and "&"s that never
+    // end a reference are read once: each page shows in about the time and
+    // memory of a short one.
+    const std::string word(100 * 1024, 'w');
+    std::string ampersands;
+    while (ampersands.size() < 4 * 1024 * 1024) ampersands += "& ";
+    const struct {
+        const char* name;
+        std::string html;
+    } cases[] = {
+        {"a short page", "<html><head><title>Help</title></head><body><p>Caches first.</p></body></html>"},
+        {"a title and a text of one word each", "<html><head><title>" + word + "</title></head><body><p>" + word + "</p></body></html>"},
+        {"ampersands", "<html><body><p>" + ampersands + "</p></body></html>"},
+    };
+    auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 375, 667));
+    window->addSubview(web);
+    window->setHidden(false);
+    double shortSeconds = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long peak = SWTest::peakResidentBytes();
+        const auto start = std::chrono::steady_clock::now();
+        web->loadHTMLString(c.html, std::nullopt);
+        web->layoutIfNeeded();
+        ASSERT_TRUE(window->snapshotImage());
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_FALSE(web->pageText().empty());
+        if (shortSeconds == 0) shortSeconds = seconds;
+        EXPECT_LT(seconds, shortSeconds + 5);
+        EXPECT_LT(SWTest::peakResidentBytes() - peak, 256L << 20);
+    }
+    web->removeFromSuperview();
 }
 
 TEST_F(UIWebViewTest, TheLegalNotesReadAsWrittenTheirTitleOnceAndHeadingsStandOut) {

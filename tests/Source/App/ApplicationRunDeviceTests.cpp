@@ -118,6 +118,22 @@ TEST(ApplicationRun, ALaunchURLReachesTheIntentHandlerOnce) {
     EXPECT_EQ(result.status, 0) << result.err;
 }
 
+// Stored settings that do not read are kept aside, and the launch says so,
+// naming the kept file: until settings are saved again, runs keep backups.
+TEST(ApplicationRun, SettingsThatDoNotReadAreReportedAtLaunch) {
+    SWTest::TemporaryDirectory dir;
+    const std::string path = NSUserDefaults::standardUserDefaultsPath();
+    const std::string held = path + ".held";
+    ASSERT_EQ(rename(path.c_str(), held.c_str()), 0) << path;
+    SWTest::writeFile(path, "bplist00 damaged");
+    auto result = runApplication(
+        {"SWEEPORA_UI_SCRIPT=" + writeScript(dir, "wait-for ~" + path + ".unreadable 30\nalert Ok\n")});
+    EXPECT_EQ(result.status, 0) << result.err;
+    unlink((path + ".unreadable").c_str());
+    unlink(path.c_str());
+    EXPECT_EQ(rename(held.c_str(), path.c_str()), 0) << path;
+}
+
 TEST(ApplicationRun, TheStoredThemeIsAppliedAtLaunch) {
     SWTest::TemporaryDirectory dir;
     std::string script = writeScript(dir, "screenshot launch\n");

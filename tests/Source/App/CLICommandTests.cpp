@@ -78,11 +78,6 @@ TerminalRun runInTerminal(const std::vector<std::string>& argv, const std::strin
     return run;
 }
 
-bool isBackupName(const std::string& path) {
-    const std::string suffix = ".SweeporaBackup";
-    return path.size() > suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 // The differences between two snapshots of the device, leaving out the
 // stored settings, which the menus change on purpose; at most a few.
 std::vector<std::string> differences(const Snapshot& expected, const Snapshot& actual, bool missingAllowed) {
@@ -180,6 +175,38 @@ TEST_F(CLICommand, PrintSettingsListsThePlugInsToLoad) {
     EXPECT_TRUE(result.out == "language=English\nplugins=com.tarnwick.sweepora.activator,com.tarnwick.sweepora.flipswitch\n" ||
                 result.out == "language=English\nplugins=com.tarnwick.sweepora.flipswitch,com.tarnwick.sweepora.activator\n")
         << result.out;
+}
+
+// What the dynamic loader maps for each front end (LD_DEBUG=files names
+// every library it opens): the command line and the headless application
+// never open the window's library, and nothing that loads no page opens the
+// transfer library.
+TEST_F(CLICommand, EachFrontEndOpensOnlyTheLibrariesItUses) {
+    SWTest::TemporaryDirectory dir;
+    SWTest::writeFile(dir / "script.txt", "expect @CLEANBTN\n");
+    struct Case {
+        std::vector<std::string> environment, arguments;
+        int status;
+        std::vector<std::string> unopened;
+    };
+    const std::vector<Case> cases{
+        {{}, {"-printsettings"}, 0, {"libSDL2", "libcurl"}},
+        {{}, {"-no-such-option"}, 1, {"libSDL2", "libcurl"}},
+        {{"SWEEPORA_UI_SCRIPT=" + (dir / "script.txt"), "SWEEPORA_SCREENSHOTS=" + (dir / "screens")}, {}, 0, {"libSDL2"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv{"/usr/bin/env", "LD_DEBUG=files"};
+        argv.insert(argv.end(), c.environment.begin(), c.environment.end());
+        argv.push_back(kExecutable);
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        auto result = SWTest::runProcess(argv, "", 120);
+        const std::string run = c.arguments.empty() ? "the headless application" : c.arguments.front();
+        ASSERT_FALSE(result.timedOut) << run;
+        EXPECT_EQ(result.status, c.status) << run;
+        ASSERT_NE(result.err.find("file=libc.so.6"), std::string::npos) << run << ": the loader named nothing";
+        for (const std::string& library : c.unopened)
+            EXPECT_EQ(result.err.find("file=" + library), std::string::npos) << run << " opened " << library;
+    }
 }
 
 TEST_F(CLICommand, OptionsOnlyKnownAsSecondWordsAreIllegalFirst) {

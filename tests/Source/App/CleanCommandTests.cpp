@@ -99,6 +99,45 @@ TEST_F(CleanCommand, PrintResultsCountsExactlyWhatDisappeared) {
     for (const auto& path : device.tagged(DevicePlantTag::Keep)) EXPECT_TRUE(after.count(path)) << path;
 }
 
+// Stored settings that do not read are never replaced by the defaults for
+// a run that deletes: "-clean" keeps a backup of every file it takes, says
+// why on standard error (naming the kept file), and reports as usual.
+TEST_F(CleanCommand, SettingsThatDoNotReadMakeATestRunThatSaysSo) {
+    const std::string path = NSUserDefaults::standardUserDefaultsPath();
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"no property list", "bplist00 damaged"},
+        {"no dictionary", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>"},
+    };
+    for (const auto& damaged : cases) {
+        SCOPED_TRACE(damaged.name);
+        ASSERT_TRUE(PopulatedDevice::shared().reset().empty());
+        const std::string settings = SWTest::readFile(path);
+        SWTest::writeFile(path, damaged.bytes);
+        Snapshot before = snapshot();
+        auto result = SWTest::runProcess({kExecutable, "-clean", "-printresults"});
+        Snapshot after = snapshot();
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.err.find("kept as " + path + ".unreadable"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("nothing is deleted for good"), std::string::npos) << result.err;
+        EXPECT_EQ(result.out.find("kept as"), std::string::npos) << "the results stay readable";
+        EXPECT_NE(result.out.find("success=true"), std::string::npos) << result.out;
+        size_t taken = 0, backups = 0;
+        for (const auto& [file, state] : before) taken += after.count(file) ? 0 : 1;
+        for (const auto& [file, state] : after) backups += isBackupName(file) ? 1 : 0;
+        EXPECT_GT(taken, 100u);
+        EXPECT_GT(backups, 100u) << "files went to backups";
+        // The next run finds no settings beside the kept file: still a test run.
+        auto next = SWTest::runProcess({kExecutable, "-clean", "-printresults"});
+        EXPECT_NE(next.err.find("kept as " + path + ".unreadable"), std::string::npos) << next.err;
+        EXPECT_NE(next.err.find("nothing is deleted for good"), std::string::npos) << next.err;
+        unlink((path + ".unreadable").c_str());
+        SWTest::writeFile(path, settings);
+    }
+}
+
 TEST_F(CleanCommand, NothingEnabledReportsZero) {
     storeAllStepsOff();
     auto result = SWTest::runProcess({kExecutable, "-clean", "-printresults", "-ignored"});

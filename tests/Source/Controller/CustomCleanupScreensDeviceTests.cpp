@@ -6,11 +6,14 @@
 // the editor), the list's moves and deletions, and the browser's levels,
 // entries, links, containers and picks.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 
@@ -501,6 +504,60 @@ TEST_F(TreeBrowser, ContainersShowByTheirOwnerAndTheirMetadataIsReadWithinBounds
     EXPECT_NE(cell->accessoryView(), nullptr);
     std::filesystem::remove_all(piped);
     std::filesystem::remove_all(stranger);
+}
+
+// The resident size and the largest it has been, in bytes.
+std::pair<long, long> residentBytes() {
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return {resident * sysconf(_SC_PAGESIZE), usage.ru_maxrss * 1024L};
+}
+
+// A folder of the mobile user's with a hundred thousand folders opens about
+// as fast as a short one and without a view per entry, and scrolls to its
+// last names.
+TEST_F(TreeBrowser, AFolderOfAHundredThousandEntriesOpensAndScrolls) {
+    const std::string many = kFixture + "/many";
+    ASSERT_EQ(mkdir(many.c_str(), 0755), 0);
+    constexpr int kCount = 100000;
+    for (int i = 0; i < kCount; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "/d%06d", i);
+        ASSERT_EQ(mkdir((many + name).c_str(), 0755), 0) << name;
+    }
+    window->setRootViewController(browser);
+    auto open = [&](const std::string& path) {
+        auto start = std::chrono::steady_clock::now();
+        browser->pushFolder(path);
+        advance(1);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const double shortFolder = open(kFixture + "/beta");
+    const auto [residentBefore, peakBefore] = residentBytes();
+    const double manyFolder = open(many);
+    ASSERT_EQ(level().entries().size(), size_t(kCount));
+    auto& table = *level().tableView();
+    table.setContentOffset({0, table.maximumContentOffset().y});
+    advance(1);
+    const auto [residentAfter, peakAfter] = residentBytes();
+    EXPECT_LT(manyFolder, shortFolder + 5) << "seconds to open";
+    constexpr long kGuardBytes = 256L << 20;
+    EXPECT_LT(residentAfter - residentBefore, kGuardBytes);
+    EXPECT_LT(peakAfter - peakBefore, kGuardBytes);
+    auto* last = table.cellForRowAtIndexPath({0, kCount - 1});
+    ASSERT_NE(last, nullptr) << "the end of the list shows";
+    EXPECT_EQ(last->textLabel()->text(), "d099999");
+    EXPECT_NE(last->accessoryView(), nullptr) << "a folder can be added";
+    EXPECT_NE(last->imageView()->image(), nullptr);
+    EXPECT_TRUE(SWUITestDriver::tap(last->accessoryView().get()));
+    ASSERT_FALSE(picks->picks.empty());
+    EXPECT_EQ(picks->picks.back().first, many + "/d099999");
+    EXPECT_LE(table.visibleCells().size(), 17u);
 }
 
 TEST_F(TreeBrowser, APickReachesTheEditorAsPathAndType) {

@@ -6,6 +6,9 @@
 // indicator shows only while a manual check runs. A system above 13 (the
 // device's version file rewritten) is warned about. The downloads run on the
 // queue of background priority. The alerts read the bundle's string table.
+// The server's answer reaches an alert only when it is a version: at most
+// 64 characters, digits, points and letters (a huge number or a text of
+// line breaks is refused at once, as an unreachable server).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -191,6 +194,48 @@ TEST_F(SWAlertCenterDeviceTest, AnErrorPageIsNoVersion) {
     EXPECT_EQ(version, std::nullopt);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->domain(), NSURLErrorDomain);
+}
+
+TEST_F(SWAlertCenterDeviceTest, OnlyAShortVersionOfDigitsPointsAndLettersReachesTheAlert) {
+    struct Case {
+        std::string served;
+        std::optional<std::string> shown;  // the version the update alert shows; nullopt: none
+    };
+    const std::string longest = "2." + std::string(62, '1');
+    const std::vector<Case> cases = {
+        {longest + "\n", longest},
+        {"2.10b3", "2.10b3"},
+        {"2." + std::string(63, '1'), std::nullopt},
+        {std::string(128 * 1024, '9'), std::nullopt},
+        {"3" + std::string(4 * 1024 * 1024, '\n') + "1", std::nullopt},
+        {"2.10 is out", std::nullopt},
+        {"2.10-1", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.served.substr(0, 20) + " (" + std::to_string(c.served.size()) + " bytes)");
+        serve("ProVersion.txt", c.served);
+        std::optional<std::string> version;
+        std::optional<NSError> error;
+        EXPECT_EQ(SWAlertCenter::updateIsRequiredWithNewVersion(&version, &error), c.shown.has_value());
+        EXPECT_EQ(version, c.shown);
+        EXPECT_EQ(error.has_value(), !c.shown);
+
+        // At launch a refused answer is silence; by hand it is a server
+        // that cannot be reached.
+        seen = loads.load();
+        SWAlertCenter::checkForUpdatesAutomatic(true);
+        std::vector<std::string> expected;
+        if (c.shown) {
+            expected.push_back(localized("UPDATEFOUNDMSG"));
+            expected.back().replace(expected.back().find("%@"), 2, *c.shown);
+        }
+        EXPECT_EQ(messagesAfterLoads(1), expected);
+        dismissAll();
+        SWAlertCenter::checkForUpdatesAutomatic(false);
+        if (!c.shown) expected = {localized("UNABLETOCONNECT")};
+        EXPECT_EQ(messagesAfterLoads(1), expected);
+        dismissAll();
+    }
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 // path for both types, the no-file alert for an unknown type and for a log
 // that is missing or is something the mobile user put in its place (a
 // FIFO, a link or a second name of a file of root's, a file of theirs),
-// without ever waiting.
+// without ever waiting. A log the mobile user filled with 4 MiB of line
+// breaks or one 4 MiB word opens about as fast as a short one, in little
+// more memory.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 #include "../../Platform/UIKit/UIKitTestSupport.h"
 #include "Controller/ViewController/SWTextViewController.h"
@@ -73,6 +77,41 @@ TEST_F(ProviderTest, ShowsTheLogForBothTypes) {
         ASSERT_TRUE(SWTest::runMainRunLoopUntil([&] { return viewer->hasLoadedWholeFile(); }));
         EXPECT_EQ(viewer->textView().text(), "The log of the last run\n");
         EXPECT_FALSE(SWUITestDriver::visibleAlert());
+        root->dismissViewControllerAnimated(false);
+        advance(1);
+    }
+}
+
+TEST_F(ProviderTest, AHugeLogOpensAsFastAsAShortOne) {
+    const size_t huge = 4 * 1024 * 1024;
+    const struct {
+        const char* name;
+        std::string log;
+    } cases[] = {
+        {"a short log", "The log of the last run\n"},
+        {"line breaks", std::string(huge, '\n')},
+        {"one word", std::string(huge, 'x')},
+    };
+    double shortSeconds = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SWTest::writeFile(SWConfig::logFilePath(), c.log);
+        const long peak = SWTest::peakResidentBytes();
+        const auto start = std::chrono::steady_clock::now();
+        provider.presentTextViewControllerOfType(SWTextViewControllerTypeLog, *root);
+        advance(1);
+        SWTextViewController* viewer = shownViewer();
+        ASSERT_TRUE(viewer);
+        // A long log shows its first bytes until the reader asks for all.
+        viewer->loadWholeFile();
+        ASSERT_TRUE(SWTest::runMainRunLoopUntil([&] { return viewer->hasLoadedWholeFile(); }, 60));
+        advance(1);
+        ASSERT_TRUE(window->snapshotImage());
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(viewer->textView().text().size(), c.log.size());
+        if (shortSeconds == 0) shortSeconds = seconds;
+        EXPECT_LT(seconds, shortSeconds + 5);
+        EXPECT_LT(SWTest::peakResidentBytes() - peak, 256L << 20);
         root->dismissViewControllerAnimated(false);
         advance(1);
     }

@@ -37,11 +37,6 @@ std::string localized(const std::string& key) {
     return SWLocalizationManager::sharedLocalizationManager()->localizedStringForKey(key);
 }
 
-bool isBackupName(const std::string& path) {
-    const std::string suffix = ".SweeporaBackup";
-    return path.size() > suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 struct Results {
     std::string freed;
     uint64_t deleted = 0;

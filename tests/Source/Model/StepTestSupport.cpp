@@ -84,6 +84,11 @@ const char* runModeName(RunMode mode) {
     return "?";
 }
 
+bool isBackupName(const std::string& path) {
+    const std::string suffix = ".SweeporaBackup";
+    return path.size() > suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 bool isVolatile(const std::string& path) {
     static const std::string log = canonical(SWConfig::logFilePath());
     // Their test-run backups too. The registry's database is written again

@@ -32,6 +32,8 @@ using SWTest::ItemState;
 using Snapshot = std::map<std::string, ItemState>;
 Snapshot snapshot();
 bool isVolatile(const std::string& path);
+// Whether the path names a test run's backup of a file.
+bool isBackupName(const std::string& path);
 
 // The populated device of a test program: populated once, then brought back
 // before each test.

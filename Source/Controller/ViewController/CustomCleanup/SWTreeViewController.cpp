@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "Categories/UIImage+Tools.h"
@@ -13,6 +15,8 @@
 #include "Foundation/NSFileTypeNames.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "Foundation/NSStringCompare.h"
+#include "Foundation/SWDirectoryWalker.h"
+#include "Foundation/SWFileDescriptor.h"
 #include "MobileContainerManager/MCMContainer.h"
 #include "Model/SWAppList.h"
 #include "Services/SWImageCache.h"
@@ -33,8 +37,19 @@ constexpr CGFloat kAddButtonScale = 1.5;
 // towards the row's edge.
 constexpr CGFloat kAddButtonImageShift = 10;
 
-bool lessCaseInsensitive(const std::string& a, const std::string& b) {
-    return NSStringCompare::compare(a, b, NSStringCompare::CaseInsensitive) < 0;
+// Sorts the entries by the name the key gives, without case; each name is
+// folded once.
+template <typename Key>
+void sortByName(std::vector<SWTreeEntry>& entries, Key key) {
+    std::vector<std::pair<std::u16string, size_t>> order;
+    order.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        order.emplace_back(NSStringCompare::sortKey(key(entries[i]), NSStringCompare::CaseInsensitive), i);
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<SWTreeEntry> sorted;
+    sorted.reserve(entries.size());
+    for (const auto& [folded, i] : order) sorted.push_back(std::move(entries[i]));
+    entries = std::move(sorted);
 }
 
 // "path" ends with the folder "dir": equal, or a longer path whose
@@ -45,19 +60,28 @@ bool pathEndsWith(const std::string& path, const std::optional<std::string>& dir
     return path.size() == dir->size() || (*dir)[0] == '/' || path[path.size() - dir->size() - 1] == '/';
 }
 
-// Whether the candidate folder is the subfolder of that name: its last
-// component is the name.
-bool isFolderNamed(const std::string& candidate, const std::string& name) {
-    return NSStringPathAdditions::lastPathComponent(NSStringPathAdditions::stringByTrimmingTrailingSlashes(candidate)) ==
-           name;
-}
-
 std::string trimmed(const std::string& text) {
     const char* blanks = " \t\n\r\v\f";
     size_t start = text.find_first_not_of(blanks);
     if (start == std::string::npos) return {};
     size_t end = text.find_last_not_of(blanks);
     return text.substr(start, end - start + 1);
+}
+
+// The entry's own kind (a link is not followed): the directory entry's, or
+// a stat's where the file system leaves it unknown; Unknown when it has gone.
+NSFileType typeOfEntry(int folder, const char* name, unsigned char type) {
+    switch (type) {
+        case DT_DIR: return NSFileType::Directory;
+        case DT_REG: return NSFileType::Regular;
+        case DT_LNK: return NSFileType::SymbolicLink;
+        case DT_UNKNOWN: break;
+        default: return NSFileType::Unknown;  // sockets, devices, pipes
+    }
+    struct stat st {};
+    if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return NSFileType::Unknown;
+    if (S_ISLNK(st.st_mode)) return NSFileType::SymbolicLink;
+    return S_ISREG(st.st_mode) ? NSFileType::Regular : S_ISDIR(st.st_mode) ? NSFileType::Directory : NSFileType::Unknown;
 }
 
 // What stat (links followed) says the item is.
@@ -102,10 +126,9 @@ SWTreeAppDirType SWTreeViewController::appDirType() const {
     return SWTreeAppDirType::None;
 }
 
-std::optional<SWTreeEntry> SWTreeViewController::appDirDictionaryForSubdirWithName(const std::string& name,
-                                                                                    SWTreeAppDirType type) const {
-    if (type == SWTreeAppDirType::None) return std::nullopt;
-    std::optional<SWTreeEntry> found;
+std::unordered_map<std::string, SWTreeEntry> SWTreeViewController::appDirIndex(SWTreeAppDirType type) const {
+    std::unordered_map<std::string, SWTreeEntry> index;
+    if (type == SWTreeAppDirType::None) return index;
     // Every application, user ones included: before iOS 8 the containers
     // carry no metadata, and the catalogue is all that names them.
     for (const auto& app : appList_->appListWithTypeMask(SWAppTypeMaskSystem | SWAppTypeMaskUser)) {
@@ -128,11 +151,21 @@ std::optional<SWTreeEntry> SWTreeViewController::appDirDictionaryForSubdirWithNa
                 break;
             case SWTreeAppDirType::None: break;
         }
-        if (std::any_of(candidates.begin(), candidates.end(), [&](const auto& c) { return isFolderNamed(c, name); })) {
-            found = SWTreeEntry{name, NSFileType::Directory, {}, NSFileType::Unknown, app->identifier(), app->displayName()};
-            break;
+        for (const auto& candidate : candidates) {
+            std::string name =
+                NSStringPathAdditions::lastPathComponent(NSStringPathAdditions::stringByTrimmingTrailingSlashes(candidate));
+            index.emplace(name, SWTreeEntry{name, NSFileType::Directory, {}, NSFileType::Unknown, app->identifier(),
+                                            app->displayName()});
         }
     }
+    return index;
+}
+
+std::optional<SWTreeEntry> SWTreeViewController::appDirEntry(const std::string& name, SWTreeAppDirType type,
+                                                              const std::unordered_map<std::string, SWTreeEntry>& index) const {
+    if (type == SWTreeAppDirType::None) return std::nullopt;
+    std::optional<SWTreeEntry> found;
+    if (auto it = index.find(name); it != index.end()) found = it->second;
     // From iOS 8 each container names its owner in a metadata file that the
     // mobile user can write: read within the property-list reader's bounds,
     // and only ever shown as text.
@@ -143,6 +176,11 @@ std::optional<SWTreeEntry> SWTreeViewController::appDirDictionaryForSubdirWithNa
     return found;
 }
 
+std::optional<SWTreeEntry> SWTreeViewController::appDirDictionaryForSubdirWithName(const std::string& name,
+                                                                                    SWTreeAppDirType type) const {
+    return appDirEntry(name, type, appDirIndex(type));
+}
+
 void SWTreeViewController::loadFolderAtPath(const std::string& path) {
     bool isDirectory = false;
     if (!NSFileManager::fileExistsAtPath(path, isDirectory) || !isDirectory) return;
@@ -150,23 +188,26 @@ void SWTreeViewController::loadFolderAtPath(const std::string& path) {
     navigationItem().setTitle(NSStringPathAdditions::lastPathComponent(path));
     dataSource().removeAllSections();
     entries_.clear();
-    addButtonTokens_.clear();
     auto section = std::make_shared<SWTableViewSection>(kSectionName);
     section->headerTitle = path;
     dataSource().addSection(section);
 
-    std::vector<std::string> names = NSFileManager::contentsOfDirectoryAtPath(path).value_or(std::vector<std::string>{});
+    // Listed once by descriptor: the kinds come with the names (a stat only
+    // where the file system does not say), so an entry costs no path walk.
+    SWDirectoryListing listing;
+    SWFileDescriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+    if (!folder || !listing.read(folder.get())) listing = SWDirectoryListing();
     const SWTreeAppDirType kind = appDirType();
+    const auto appDirs = appDirIndex(kind);
     std::vector<SWTreeEntry> containers, folders, files;
-    for (const auto& name : names) {
-        const std::string full = childPath(name);
-        auto attributes = NSFileManager::attributesOfItemAtPath(full);
-        if (!attributes) continue;
-        SWTreeEntry entry{name, attributes->fileType};
-        switch (attributes->fileType) {
+    for (size_t i = 0; i < listing.size(); ++i) {
+        const std::string name = listing.name(i);
+        const NSFileType type = typeOfEntry(folder.get(), listing.name(i), listing.type(i));
+        SWTreeEntry entry{name, type};
+        switch (type) {
             case NSFileType::Directory:
                 if (kind != SWTreeAppDirType::None) {
-                    if (auto container = appDirDictionaryForSubdirWithName(name, kind)) {
+                    if (auto container = appDirEntry(name, kind, appDirs)) {
                         containers.push_back(std::move(*container));
                         break;
                     }
@@ -178,7 +219,7 @@ void SWTreeViewController::loadFolderAtPath(const std::string& path) {
                 // Only looked at: the target is never opened here.
                 char resolved[PATH_MAX];
                 struct stat st {};
-                if (!::realpath(full.c_str(), resolved) || ::stat(resolved, &st) != 0) break;
+                if (!::realpath(childPath(name).c_str(), resolved) || ::stat(resolved, &st) != 0) break;
                 entry.targetFilePath = resolved;
                 entry.targetFileType = typeOfStat(st);
                 if (entry.targetFileType == NSFileType::Directory) folders.push_back(std::move(entry));
@@ -188,29 +229,26 @@ void SWTreeViewController::loadFolderAtPath(const std::string& path) {
             default: break;  // sockets, devices, pipes
         }
     }
-    std::sort(containers.begin(), containers.end(),
-              [](const auto& a, const auto& b) { return lessCaseInsensitive(*a.displayName, *b.displayName); });
-    auto byName = [](const auto& a, const auto& b) { return lessCaseInsensitive(a.fileName, b.fileName); };
-    std::sort(folders.begin(), folders.end(), byName);
-    std::sort(files.begin(), files.end(), byName);
+    sortByName(containers, [](const SWTreeEntry& e) -> const std::string& { return *e.displayName; });
+    sortByName(folders, [](const SWTreeEntry& e) -> const std::string& { return e.fileName; });
+    sortByName(files, [](const SWTreeEntry& e) -> const std::string& { return e.fileName; });
+    entries_.reserve(containers.size() + folders.size() + files.size());
     for (auto* list : {&containers, &folders, &files})
         for (auto& entry : *list) entries_.push_back(std::move(entry));
-
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        const SWTreeEntry& entry = entries_[i];
-        auto row = std::make_shared<SWTableViewRow>(entry.fileName);
-        row->text = entry.fileName;
-        bool container = entry.displayName.has_value();
-        if (entry.leadsToDirectory() || container) row->accessoryView = addButtonWithTag(static_cast<long>(i));
-        if (entry.isLink()) row->image = entry.leadsToDirectory() ? linkFolderIcon() : linkFileIcon();
-        else if (!container) row->image = UIImage::imageNamed(entry.leadsToDirectory() ? "FolderIcon" : "FileIcon");
-        row->info = entry;
-        section->addRow(row);
-    }
     if (const auto& table = tableView()) table->reloadData();
 }
 
-std::shared_ptr<UIButton> SWTreeViewController::addButtonWithTag(long tag) {
+std::shared_ptr<UIButton> SWTreeViewController::addButtonWithTag(long tag, const UIView* current) {
+    // The cell's own button, else one that no cell holds any more.
+    auto reusable = std::find_if(addButtons_.begin(), addButtons_.end(),
+                                 [current](const auto& button) { return current && button.get() == current; });
+    if (reusable == addButtons_.end())
+        reusable = std::find_if(addButtons_.begin(), addButtons_.end(),
+                                [](const auto& button) { return !button->superview(); });
+    if (reusable != addButtons_.end()) {
+        (*reusable)->setTag(tag);
+        return *reusable;
+    }
     auto button = UIButton::buttonWithType(UIButtonTypeContactAdd);
     CGRect frame = button->frame();
     frame.size.width *= kAddButtonScale;
@@ -224,6 +262,7 @@ std::shared_ptr<UIButton> SWTreeViewController::addButtonWithTag(long tag) {
     addButtonTokens_.push_back(button->addTarget(UIControlEventTouchUpInside, [weak](UIControl& sender, UIEvent*) {
         if (auto self = weak.lock()) self->addButtonTapped(static_cast<const UIButton&>(sender));
     }));
+    addButtons_.push_back(button);
     return button;
 }
 
@@ -261,9 +300,12 @@ void SWTreeViewController::viewDidLoad() {
         }));
 }
 
+long SWTreeViewController::numberOfRowsInSection(UITableView&, long section) {
+    return section == 0 && !folderPath_.empty() ? static_cast<long>(entries_.size()) : 0;
+}
+
 std::shared_ptr<UITableViewCell> SWTreeViewController::cellForRowAtIndexPath(UITableView& table,
                                                                              const NSIndexPath& indexPath) {
-    auto row = dataSource().rowAtIndexPath(indexPath);
     const SWTreeEntry* entry = entryAtRow(indexPath.row);
     std::shared_ptr<UITableViewCell> cell;
     if (entry && entry->displayName) {
@@ -291,11 +333,16 @@ std::shared_ptr<UITableViewCell> SWTreeViewController::cellForRowAtIndexPath(UIT
     } else {
         cell = table.dequeueReusableCellWithIdentifier(kTreeCellIdentifier);
         if (!cell) cell = std::make_shared<SWTableViewCell>(UITableViewCellStyleDefault, kTreeCellIdentifier);
-        cell->textLabel()->setText(row ? trimmed(row->name()) : std::string());
-        cell->imageView()->setImage(row ? row->image : nullptr);
+        cell->textLabel()->setText(entry ? trimmed(entry->fileName) : std::string());
+        std::shared_ptr<UIImage> icon;
+        if (entry && entry->isLink()) icon = entry->leadsToDirectory() ? linkFolderIcon() : linkFileIcon();
+        else if (entry) icon = UIImage::imageNamed(entry->leadsToDirectory() ? "FolderIcon" : "FileIcon");
+        cell->imageView()->setImage(icon);
     }
     cell->textLabel()->setLineBreakMode(NSLineBreakByTruncatingMiddle);
-    cell->setAccessoryView(row ? row->accessoryView : nullptr);
+    // Folders, links to them and containers can be added.
+    const bool addable = entry && (entry->leadsToDirectory() || entry->displayName);
+    cell->setAccessoryView(addable ? addButtonWithTag(indexPath.row, cell->accessoryView().get()) : nullptr);
     // Set on the cell itself, so that the theme's text colour leaves it.
     if (auto themed = std::dynamic_pointer_cast<SWTableViewCell>(cell)) {
         themed->setThemeTextColor(entry && entry->isLink() ? UIColorSWColorScheme::generalInactiveColor()

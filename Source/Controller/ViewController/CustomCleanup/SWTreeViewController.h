@@ -10,10 +10,14 @@
 // Folder names, container metadata and link targets are the mobile user's:
 // the metadata is read with the bounded property-list reader, link targets
 // are only looked at (stat), never opened, and every name is shown as text.
-// A level is filled once, when the browser makes it. Main thread only.
+// A level reads its folder once, when the browser makes it, and keeps the
+// entries (names and kinds) sorted; rows get their cells, icons and add
+// buttons only while they show, so a folder of any size opens at once.
+// Main thread only.
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Foundation/NSFileManager.h"
@@ -70,8 +74,9 @@ public:
     // The entry of the subfolder when it is an application container of the
     // kind; nullopt otherwise.
     std::optional<SWTreeEntry> appDirDictionaryForSubdirWithName(const std::string& name, SWTreeAppDirType type) const;
-    // The add button of the row at the index.
-    std::shared_ptr<UIButton> addButtonWithTag(long tag);
+    // An add button for the row at the index: a new one, or one that no
+    // row shows any more (or that the cell showing the row already has).
+    std::shared_ptr<UIButton> addButtonWithTag(long tag, const UIView* current = nullptr);
     void addButtonTapped(const UIButton& sender);
     // The entries as listed, in the rows' order.
     const std::vector<SWTreeEntry>& entries() const { return entries_; }
@@ -82,10 +87,17 @@ public:
 
     // ---- the base screen's and the table's
     void viewDidLoad() override;
+    long numberOfRowsInSection(UITableView& tableView, long section) override;
     std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(UITableView& tableView, const NSIndexPath& indexPath) override;
     void didSelectRowAtIndexPath(UITableView& tableView, const NSIndexPath& indexPath) override;
 
 private:
+    // Each application's container folder names of the kind, to the entry
+    // naming the application (the first application to claim a name keeps
+    // it).
+    std::unordered_map<std::string, SWTreeEntry> appDirIndex(SWTreeAppDirType type) const;
+    std::optional<SWTreeEntry> appDirEntry(const std::string& name, SWTreeAppDirType type,
+                                           const std::unordered_map<std::string, SWTreeEntry>& index) const;
     // The entry of the row at the index; nullptr when out of range.
     const SWTreeEntry* entryAtRow(long row) const;
     void select(const std::string& filePath, const std::string& fileType);
@@ -94,5 +106,7 @@ private:
     std::shared_ptr<SWAppList> appList_;
     std::string folderPath_;
     std::vector<SWTreeEntry> entries_;
+    // The add buttons made so far: no more than rows have shown at once.
+    std::vector<std::shared_ptr<UIButton>> addButtons_;
     std::vector<UIActionToken> addButtonTokens_;
 };

@@ -1,0 +1,338 @@
+// The system's metrics on each kind of device and orientation: the status
+// bar, navigation bars, toolbars and tab bars, the safe area and the input
+// views' heights; the status bar's content; a sheet on a turned phone; and
+// the drawn keyboard's caps, shift states and callout.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "CoreTelephony/CTTelephonyNetworkInfo.h"
+#include "Device/DeviceHardware.h"
+#include "DisplayHost/SWScreenRenderer.h"
+#include "DisplayHost/SWScreenInput.h"
+#include "DisplayHost/SWUITestDriver.h"
+#include "UIKitTestSupport.h"
+#include "UIKit/SWKeyboardHost.h"
+#include "UIKit/SWStatusBar.h"
+#include "UIKit/UIAlertController.h"
+#include "UIKit/UIApplication.h"
+#include "UIKit/UINavigationController.h"
+#include "UIKit/UIPickerView.h"
+#include "UIKit/UIScreen.h"
+#include "UIKit/UITabBarController.h"
+#include "UIKit/UITextField.h"
+
+using SWTest::RGBA;
+
+namespace {
+
+class UIMetricsTest : public ::testing::Test, public SWTest::UIKitTest {
+protected:
+    UIMetricsTest() { SWStatusBar::setFixedTimeText("9:41 AM"); }
+    ~UIMetricsTest() override {
+        if (auto responder = UIResponder::currentFirstResponder()) responder->resignFirstResponder();
+        UIViewController::finishRunningPresentation();
+        advance(1);
+        if (window) window->setRootViewController(nullptr);
+        window.reset();
+        advance(0);
+        UIApplication::sharedApplication().setStatusBarOrientation(UIInterfaceOrientationPortrait);
+        SWStatusBar::setFixedTimeText(std::nullopt);
+        SWStatusBar::resetCarrierName();
+        CTTelephonyNetworkInfo::setProviderForTesting(std::nullopt);
+    }
+    // Runs as the device, turned; a fresh window over the whole screen.
+    void become(const char* machine, double width, double height, double version, UIInterfaceOrientation orientation) {
+        if (window) window->setRootViewController(nullptr);
+        SWSetDeviceHardwareForTesting(SWDeviceHardwareInfo{machine, width, height, 2});
+        SWSetFoundationVersionNumberForTesting(version);
+        UIApplication::sharedApplication().setStatusBarOrientation(orientation);
+        window = std::make_shared<UIWindow>(UIScreen::mainScreen().bounds());
+        window->setBackgroundColor(UIColor::whiteColor());
+    }
+    void show(std::shared_ptr<UIViewController> root) {
+        window->setRootViewController(std::move(root));
+        window->makeKeyAndVisible();
+        advance(0.5);
+    }
+    std::shared_ptr<UIImage> screen() {
+        return UIImage::imageWithCGImage(SWCGImageCreateWithSurface(SWScreenRenderer::renderScreen()), 2, UIImageOrientationUp);
+    }
+    // Whether any pixel of the area (points) is darker than mid grey.
+    bool inked(const UIImage& image, CGRect area) {
+        for (int y = static_cast<int>(area.origin.y * 2); y < static_cast<int>(CGRectGetMaxY(area) * 2); ++y)
+            for (int x = static_cast<int>(area.origin.x * 2); x < static_cast<int>(CGRectGetMaxX(area) * 2); ++x)
+                if (SWTest::pixelAt(image, x, y).r < 128) return true;
+        return false;
+    }
+    SWKeyboardKey key(const std::string& title) {
+        for (const auto& k : SWKeyboardHost::visibleKeys())
+            if (k.title == title) return k;
+        ADD_FAILURE() << "no key " << title;
+        return {};
+    }
+    std::shared_ptr<UIWindow> window;
+};
+
+struct MetricsCase {
+    const char* device;
+    double width, height;
+    double version;
+    UIInterfaceOrientation orientation;
+    CGFloat statusBar;   // the status bar's frame height
+    CGFloat navigationBar;
+    CGFloat toolbar;     // including the bottom safe area under it
+    CGFloat tabBar;      // likewise
+    UIEdgeInsets safeArea;  // the window's
+    CGFloat input;       // the drawn keyboard and a picker in its place
+};
+
+TEST_F(UIMetricsTest, BarsSafeAreaAndInputViewsFollowTheDeviceAndItsOrientation) {
+    const UIInterfaceOrientation portrait = UIInterfaceOrientationPortrait, right = UIInterfaceOrientationLandscapeRight,
+                                 left = UIInterfaceOrientationLandscapeLeft;
+    const MetricsCase cases[] = {
+        {"iPhone7,2", 375, 667, kSWFoundationVersion_iOS_8_0, portrait, 20, 44, 44, 49, {20, 0, 0, 0}, 216},
+        // From iOS 8 a turned phone drops the status bar; bars are lower.
+        {"iPhone7,2", 375, 667, kSWFoundationVersion_iOS_8_0, right, 0, 32, 32, 49, {0, 0, 0, 0}, 162},
+        // iOS 7 keeps the status bar.
+        {"iPhone5,2", 320, 568, kSWFoundationVersion_iOS_7_0, left, 20, 32, 32, 49, {20, 0, 0, 0}, 162},
+        // A tablet keeps its metrics.
+        {"iPad3,1", 768, 1024, kSWFoundationVersion_iOS_8_0, right, 20, 44, 44, 49, {20, 0, 0, 0}, 216},
+        // From iOS 11 the turned phone's tab bar is compact.
+        {"iPhone10,1", 375, 667, kSWFoundationVersion_iOS_11_0, right, 0, 32, 32, 32, {0, 0, 0, 0}, 162},
+        // The sensor housing: a taller status bar, the home indicator's area.
+        {"iPhone10,3", 375, 812, kSWFoundationVersion_iOS_11_0, portrait, 44, 44, 44 + 34, 49 + 34, {44, 0, 34, 0}, 216},
+        {"iPhone10,3", 375, 812, kSWFoundationVersion_iOS_13_0, left, 0, 32, 32 + 21, 32 + 21, {0, 44, 21, 44}, 162},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.device << " " << c.version << " orientation " << c.orientation);
+        become(c.device, c.width, c.height, c.version, c.orientation);
+        EXPECT_EQ(UIApplication::sharedApplication().statusBarFrame().size.height, c.statusBar);
+
+        auto content = std::make_shared<UIViewController>();
+        auto navigation = std::make_shared<UINavigationController>(content);
+        navigation->setToolbarHidden(false);
+        show(navigation);
+        EXPECT_EQ(navigation->navigationBar()->frame().size.height, c.navigationBar);
+        EXPECT_EQ(navigation->toolbar()->frame().size.height, c.toolbar);
+        const UIEdgeInsets safe = window->safeAreaInsets();
+        EXPECT_EQ(safe, c.safeArea) << safe.top << " " << safe.left << " " << safe.bottom << " " << safe.right;
+        if (c.version >= kSWFoundationVersion_iOS_8_0) {
+            // The bar stands right under the status bar, the content between
+            // the bars.
+            EXPECT_EQ(navigation->navigationBar()->frame().origin.y, c.statusBar);
+            const UIEdgeInsets inside = content->view()->safeAreaInsets();
+            EXPECT_EQ(inside.top, c.statusBar + c.navigationBar);
+            EXPECT_EQ(inside.bottom, c.toolbar);
+        }
+
+        // The drawn keyboard, and a picker taking its place.
+        auto field = std::make_shared<UITextField>(CGRectMake(10, 100, 200, 30));
+        content->view()->addSubview(field);
+        ASSERT_TRUE(field->becomeFirstResponder());
+        advance(0.5);
+        const CGRect keyboard = SWKeyboardHost::keyboardFrame();
+        EXPECT_EQ(std::min(keyboard.size.width, keyboard.size.height), c.input);
+        auto picker = std::make_shared<UIPickerView>(CGRectMake(0, 0, 320, 216));
+        auto pickerField = std::make_shared<UITextField>(CGRectMake(10, 140, 200, 30));
+        pickerField->setInputView(picker);
+        content->view()->addSubview(pickerField);
+        ASSERT_TRUE(pickerField->becomeFirstResponder());
+        advance(0.5);
+        EXPECT_EQ(picker->frame().size.height, c.input);
+        pickerField->resignFirstResponder();
+        advance(0.5);
+
+        auto tabs = std::make_shared<UITabBarController>();
+        tabs->setViewControllers({std::make_shared<UIViewController>()});
+        show(tabs);
+        EXPECT_EQ(tabs->tabBar()->frame().size.height, c.tabBar);
+        EXPECT_EQ(CGRectGetMaxY(tabs->tabBar()->frame()), tabs->view()->bounds().size.height);
+    }
+}
+
+// What the left of the status bar reads, and the signal's shape by system.
+TEST_F(UIMetricsTest, TheStatusBarNamesTheCardAndDrawsTheSignalOfItsSystem) {
+    struct Card {
+        std::optional<CTCarrier> card;
+        std::optional<std::string> shown;
+    };
+    const Card cards[] = {
+        {CTCarrier{"Telekom", "262", "01", "de"}, "Telekom"},
+        {CTCarrier{std::nullopt, "262", "01", "de"}, "Carrier"},
+        {std::nullopt, std::nullopt},  // no card: "No SIM", no signal
+    };
+    for (const auto& c : cards) {
+        CTTelephonyNetworkInfo::setProviderForTesting(c.card);
+        SWStatusBar::resetCarrierName();
+        EXPECT_EQ(SWStatusBar::carrierName(), c.shown);
+    }
+
+    // Across the signal's row (a carrier of no name, so nothing follows
+    // it): five dots from iOS 7, none reaching down to the bars' feet; four
+    // bars from iOS 11.
+    struct Signal {
+        double version;
+        CGFloat row;
+        int runs;
+    };
+    const Signal signals[] = {
+        {kSWFoundationVersion_iOS_8_0, 10, 5},
+        {kSWFoundationVersion_iOS_8_0, 14, 0},
+        {kSWFoundationVersion_iOS_11_0, 14, 4},
+    };
+    for (const auto& s : signals) {
+        SCOPED_TRACE(::testing::Message() << s.version << " row " << s.row);
+        become("iPhone7,2", 375, 667, s.version, UIInterfaceOrientationPortrait);
+        SWStatusBar::setCarrierName("");
+        show(std::make_shared<UIViewController>());
+        auto image = screen();
+        int runs = 0;
+        bool inRun = false;
+        for (int x = 8; x < 72; ++x) {  // points 4 to 36
+            const bool ink = SWTest::pixelAt(*image, x, static_cast<int>(s.row * 2)).r < 128;
+            if (ink && !inRun) ++runs;
+            inRun = ink;
+        }
+        EXPECT_EQ(runs, s.runs);
+    }
+}
+
+// With the sensor housing the time stands in the left ear, nothing in the
+// middle over the housing, the indicators in the right ear.
+TEST_F(UIMetricsTest, TheHousingsStatusBarKeepsItsContentInTheEars) {
+    become("iPhone10,3", 375, 812, kSWFoundationVersion_iOS_11_0, UIInterfaceOrientationPortrait);
+    SWStatusBar::setCarrierName("Carrier");
+    show(std::make_shared<UIViewController>());
+    auto image = screen();
+    EXPECT_TRUE(inked(*image, CGRectMake(0, 0, 83, 44)));
+    EXPECT_FALSE(inked(*image, CGRectMake(90, 0, 195, 44)));
+    EXPECT_TRUE(inked(*image, CGRectMake(292, 0, 83, 44)));
+}
+
+// From iOS 8 a sheet on a turned phone is as wide as in portrait, centred;
+// the dimmed screen shows either side of it.
+TEST_F(UIMetricsTest, ASheetOnATurnedPhoneKeepsItsPortraitWidth) {
+    become("iPhone7,2", 375, 667, kSWFoundationVersion_iOS_8_0, UIInterfaceOrientationLandscapeRight);
+    auto root = std::make_shared<UIViewController>();
+    root->view()->setBackgroundColor(UIColor::whiteColor());
+    show(root);
+    auto sheet = UIAlertController::alertControllerWithTitle(std::nullopt, "Clear the caches?", UIAlertControllerStyleActionSheet);
+    sheet->addAction(UIAlertAction::actionWithTitle("Clear", UIAlertActionStyleDestructive, nullptr));
+    sheet->addAction(UIAlertAction::actionWithTitle("Cancel", UIAlertActionStyleCancel, nullptr));
+    root->presentViewController(sheet, false);
+    advance(0.5);
+    const CGFloat bottomRow = 375 - 30;
+    EXPECT_GT(SWTest::screenPixel(333, bottomRow).r, 240);  // the cancel button
+    for (CGFloat x : {30.0, 637.0}) EXPECT_LT(SWTest::screenPixel(x, bottomRow).r, 200) << x;
+    EXPECT_GT(SWTest::screenPixel(333 - 170, bottomRow).r, 240);
+    EXPECT_LT(SWTest::screenPixel(333 - 190, bottomRow).r, 200);
+}
+
+// Letter caps in capitals below iOS 9, following shift from then on; the
+// older plane key reads ".?123"; the globe key in the bottom row.
+TEST_F(UIMetricsTest, KeyCapsAndTheBottomRowFollowTheSystem) {
+    struct Caps {
+        double version;
+        const char* plain;
+        const char* shifted;
+        const char* planeKey;
+    };
+    const Caps cases[] = {
+        {kSWFoundationVersion_iOS_6_0, "Q", "Q", ".?123"},
+        {kSWFoundationVersion_iOS_8_0, "Q", "Q", "123"},
+        {kSWFoundationVersion_iOS_9_0, "q", "Q", "123"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        become("iPhone7,2", 375, 667, c.version, UIInterfaceOrientationPortrait);
+        auto root = std::make_shared<UIViewController>();
+        show(root);
+        auto field = std::make_shared<UITextField>(CGRectMake(10, 100, 200, 30));
+        root->view()->addSubview(field);
+        ASSERT_TRUE(field->becomeFirstResponder());
+        advance(0.5);
+        EXPECT_EQ(key("q").cap, c.plain);
+        EXPECT_EQ(key(c.planeKey).kind, SWKeyboardKeyPlane);
+        const SWKeyboardKey globe = key("globe");
+        EXPECT_EQ(globe.kind, SWKeyboardKeyGlobe);
+        EXPECT_LT(CGRectGetMaxX(key(c.planeKey).frame), globe.frame.origin.x);
+        EXPECT_LT(CGRectGetMaxX(globe.frame), key("space").frame.origin.x);
+        ASSERT_TRUE(SWUITestDriver::tapKeyboardKey("shift"));
+        EXPECT_EQ(key("Q").cap, c.shifted);
+        ASSERT_TRUE(SWUITestDriver::tapKeyboardKey("globe"));  // no other keyboard: nothing changes
+        EXPECT_EQ(field->text(), "");
+        field->resignFirstResponder();
+        advance(0.5);
+    }
+}
+
+// Shift on fills its arrow; a second tap soon after locks capitals (the
+// arrow underlined), a later one lets go; a character key held down shows
+// its callout above the keyboard.
+TEST_F(UIMetricsTest, ShiftShowsItsStatesAndAHeldKeyItsCallout) {
+    for (double version : {kSWFoundationVersion_iOS_6_0, kSWFoundationVersion_iOS_8_0}) {
+        SCOPED_TRACE(version);
+        become("iPhone7,2", 375, 667, version, UIInterfaceOrientationPortrait);
+        window->setBackgroundColor(UIColor::blackColor());
+        auto root = std::make_shared<UIViewController>();
+        root->view()->setBackgroundColor(UIColor::blackColor());
+        show(root);
+        auto field = std::make_shared<UITextField>(CGRectMake(10, 100, 200, 30));
+        root->view()->addSubview(field);
+        ASSERT_TRUE(field->becomeFirstResponder());
+        advance(0.5);
+
+        // Shift's look in its three states: the middle of the key, the
+        // arrow's inside, and just below the arrow, where the lock's bar is.
+        const CGRect shiftKey = key("shift").frame;
+        auto shiftPixels = [&] {
+            auto image = screen();
+            CGPoint mid{CGRectGetMidX(shiftKey), CGRectGetMidY(shiftKey)};
+            return std::pair{SWTest::pixelAt(*image, static_cast<int>(mid.x * 2), static_cast<int>(mid.y * 2)),
+                             SWTest::pixelAt(*image, static_cast<int>(mid.x * 2), static_cast<int>((mid.y + 8.75) * 2))};
+        };
+        const auto off = shiftPixels();
+        EXPECT_GT(off.first.r, 120) << "an outline only";
+        ASSERT_TRUE(SWUITestDriver::tapKeyboardKey("shift"));
+        const auto on = shiftPixels();
+        EXPECT_TRUE(SWKeyboardHost::isShifted());
+        EXPECT_FALSE(SWKeyboardHost::isCapsLocked());
+        EXPECT_LT(on.first.r, 80) << "the arrow filled";
+        advance(0.1);
+        ASSERT_TRUE(SWUITestDriver::tapKeyboardKey("shift"));
+        EXPECT_TRUE(SWKeyboardHost::isCapsLocked());
+        // Locked looks unlike shifted once: underlined (or, in the older
+        // look, blue).
+        const auto locked = shiftPixels();
+        EXPECT_TRUE(!SWTest::near(locked.first, on.first, 40) || !SWTest::near(locked.second, on.second, 40))
+            << locked.first << " " << locked.second << " " << on.first << " " << on.second;
+        for (const char* letter : {"A", "B"}) ASSERT_TRUE(SWUITestDriver::tapKeyboardKey(letter));
+        EXPECT_EQ(field->text(), "AB");
+        EXPECT_TRUE(SWKeyboardHost::isShifted());
+        ASSERT_TRUE(SWUITestDriver::tapKeyboardKey("shift"));
+        EXPECT_FALSE(SWKeyboardHost::isShifted());
+        EXPECT_FALSE(SWKeyboardHost::isCapsLocked());
+
+        // Held: the callout rises above the keyboard's top edge (the black
+        // screen behind; beside the enlarged letter); lifted, it goes and
+        // the key types.
+        const SWKeyboardKey t = key("t");
+        const CGPoint above{CGRectGetMidX(t.frame) - 18, SWKeyboardHost::keyboardFrame().origin.y - 10};
+        EXPECT_LT(SWTest::screenPixel(above.x, above.y).r, 60);
+        const CGPoint finger{CGRectGetMidX(t.frame), CGRectGetMidY(t.frame)};
+        SWScreenInput::touch(0, UITouchPhaseBegan, finger);
+        advance(0);
+        EXPECT_EQ(SWKeyboardHost::pressedKey().title, "t");
+        EXPECT_GT(SWTest::screenPixel(above.x, above.y).r, 200);
+        SWScreenInput::touch(0, UITouchPhaseEnded, finger);
+        advance(0);
+        EXPECT_EQ(SWKeyboardHost::pressedKey().title, "");
+        EXPECT_LT(SWTest::screenPixel(above.x, above.y).r, 60);
+        EXPECT_EQ(field->text(), "ABt");
+        field->resignFirstResponder();
+        advance(0.5);
+    }
+}
+
+}  // namespace
