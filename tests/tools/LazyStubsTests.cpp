@@ -28,8 +28,8 @@ TEST(LazyStubs, AFirstCallPassesEveryArgumentOn) {
     EXPECT_EQ(matrix.x0, 5.5);
     EXPECT_EQ(matrix.y0, 6.5);
 
-    // A variable call: the count of vector registers in %al, a double in
-    // one, and integers past the sixth on the stack.
+    // A variable call: integers past the sixth on the stack, a double in a
+    // vector register.
     gchar* text = g_strdup_printf("%d %d %d %d %d %d %d %s %.2f", 1, 2, 3, 4, 5, 6, 7, "eight", 9.25);
     EXPECT_STREQ(text, "1 2 3 4 5 6 7 eight 9.25");
     g_free(text);

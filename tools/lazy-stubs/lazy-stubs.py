@@ -6,12 +6,13 @@ functions is first called, not when the program starts.
 
 For every function each LIBRARY exports under its default version, FILE.S
 defines a hidden function of the same name: a jump through a slot of its
-own. The slot first holds an entry that saves the argument registers, asks
-sw_lazy_resolve (LazyResolver.cpp) for the real function - the library is
-opened by its soname the first time, the function looked up and written
-into the slot - then restores the registers and jumps to it, so the call
-goes on as if it had been made to the library itself. Later calls go
-straight through the slot.
+own. While the slot is empty (zero: the slots are in .bss, so a start
+neither relocates nor writes them) the stub goes to its library's entry,
+which saves the argument registers, asks sw_lazy_resolve (LazyResolver.cpp)
+for the real function - the library is opened by its soname the first
+time, the function looked up and written into the slot - then restores the
+registers and jumps to it, so the call goes on as if it had been made to
+the library itself. Later calls go straight through the slot.
 
 A program links FILE.S instead of the libraries: the libraries are no
 longer among its needed ones, and a run that draws nothing never maps
@@ -107,15 +108,16 @@ ENTRY = """\
 def library_stubs(index, soname_, functions):
     prefix = f".Lsw_lazy_{index}"
     out = [f"# {soname_}: {len(functions)} functions", ENTRY.format(prefix=prefix)]
-    # Each function: the jump through its slot, and the first call's way to
-    # the entry with its index.
+    # Each function: the jump through its slot once it is filled, else the
+    # way to the entry with the function's index. %r11 is free at a call:
+    # it passes no argument and the callee need not keep it.
     for number, name in enumerate(functions):
-        out.append(f"\t.p2align 3\n\t.globl {name}\n\t.hidden {name}\n\t.type {name}, @function\n"
-                   f"{name}:\n\tjmpq *{prefix}_slots+{8 * number}(%rip)\n\t.size {name}, .-{name}\n"
-                   f"{prefix}_first_{number}:\n\tmovl ${number}, %r11d\n\tjmp {prefix}_entry\n")
-    # The slots, each first holding its function's way to the entry.
-    out.append(f"\t.data\n\t.p2align 3\n{prefix}_slots:")
-    out.extend(f"\t.quad {prefix}_first_{number}" for number in range(len(functions)))
+        out.append(f"\t.p2align 4\n\t.globl {name}\n\t.hidden {name}\n\t.type {name}, @function\n"
+                   f"{name}:\n\tmovq {prefix}_slots+{8 * number}(%rip), %r11\n\ttestq %r11, %r11\n"
+                   f"\tjz 1f\n\tjmpq *%r11\n1:\n\tmovl ${number}, %r11d\n\tjmp {prefix}_entry\n"
+                   f"\t.size {name}, .-{name}\n")
+    # The slots, empty until their function is first called.
+    out.append(f"\t.bss\n\t.p2align 3\n{prefix}_slots:\n\t.zero {8 * len(functions)}")
     # The names, one after the other, and where each starts.
     out.append(f"\t.section .rodata\n{prefix}_soname:\n\t.asciz \"{soname_}\"\n{prefix}_names:")
     out.extend(f"\t.asciz \"{name}\"" for name in functions)
