@@ -55,15 +55,20 @@ def exported_functions(nm, library):
 
 ENTRY = """\
 # The first call of any function of the library: %r11 holds the function's
-# index. The argument registers (and %al, the vector registers' count of a
+# index. The frame is described (CFI) so that a debugger or a sanitizer's
+# report can walk from the resolver back to the caller. The argument registers (and %al, the vector registers' count of a
 # variable call) are kept across the resolver; the stack stays as the caller
 # left it, so arguments passed on it reach the function unchanged.
 \t.text
 \t.p2align 4
 \t.type {prefix}_entry, @function
 {prefix}_entry:
+\t.cfi_startproc
 \tpushq %rbp
+\t.cfi_def_cfa_offset 16
+\t.cfi_offset %rbp, -16
 \tmovq %rsp, %rbp
+\t.cfi_def_cfa_register %rbp
 \tsubq $192, %rsp
 \tmovq %rdi, 0(%rsp)
 \tmovq %rsi, 8(%rsp)
@@ -100,7 +105,9 @@ ENTRY = """\
 \tmovdqu 160(%rsp), %xmm6
 \tmovdqu 176(%rsp), %xmm7
 \tleave
+\t.cfi_def_cfa %rsp, 8
 \tjmpq *%r11
+\t.cfi_endproc
 \t.size {prefix}_entry, .-{prefix}_entry
 """
 
