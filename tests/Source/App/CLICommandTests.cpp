@@ -179,8 +179,8 @@ TEST_F(CLICommand, PrintSettingsListsThePlugInsToLoad) {
 
 // What the dynamic loader maps for each front end (LD_DEBUG=files names
 // every library it opens): the command line and the headless application
-// never open the window's library, and nothing that loads no page opens the
-// transfer library.
+// never open the window's library, nothing that loads no page opens the
+// transfer library, and what draws nothing opens no drawing library.
 TEST_F(CLICommand, EachFrontEndOpensOnlyTheLibrariesItUses) {
     SWTest::TemporaryDirectory dir;
     SWTest::writeFile(dir / "script.txt", "expect @CLEANBTN\n");
@@ -190,8 +190,8 @@ TEST_F(CLICommand, EachFrontEndOpensOnlyTheLibrariesItUses) {
         std::vector<std::string> unopened;
     };
     const std::vector<Case> cases{
-        {{}, {"-printsettings"}, 0, {"libSDL2", "libcurl"}},
-        {{}, {"-no-such-option"}, 1, {"libSDL2", "libcurl"}},
+        {{}, {"-printsettings"}, 0, {"libSDL2", "libcurl", "libcairo", "libpango", "libfontconfig", "libglib"}},
+        {{}, {"-no-such-option"}, 1, {"libSDL2", "libcurl", "libcairo", "libpango", "libfontconfig", "libglib"}},
         {{"SWEEPORA_UI_SCRIPT=" + (dir / "script.txt"), "SWEEPORA_SCREENSHOTS=" + (dir / "screens")}, {}, 0, {"libSDL2"}},
     };
     for (const Case& c : cases) {
