@@ -8,11 +8,24 @@
 # background and ends).
 #
 #   benchmarks/first-frame-bench.sh [RUNS]
+#   benchmarks/first-frame-bench.sh --instructions [LINES]
+#
+# With --instructions, one run under callgrind instead counts the
+# instructions the main thread runs from the start to the moment it writes
+# that picture (the same count on a busy machine as on a quiet one, where
+# the times are not) and lists the LINES (40) costliest functions, inclusive.
 #
 # Builds a release build in build-bench.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-runs="${1:-20}"
+count=
+if [[ "${1:-}" == --instructions ]]; then
+  count=1
+  shift
+  command -v valgrind >/dev/null || { echo "valgrind is needed" >&2; exit 1; }
+fi
+runs="${1:-${count:+40}}"
+runs="${runs:-20}"
 build="${SWEEPORA_BENCH_BUILD:-build-bench}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSW_BUILD_BENCHMARKS=ON -DSW_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target iOS8_Sweepora sw_resources make-device >/dev/null
@@ -22,6 +35,18 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/sweepora-bench.XXXXXX")"
 trap 'rm -rf --one-file-system "$work"' EXIT
 "$build/make-device" --ios 13.0 --populate "$work/image" >/dev/null
 printf 'screenshot first\n' >"$work/image/private/var/tmp/first-frame.txt"
+
+if [[ -n "$count" ]]; then
+  tools/device-run --app "$build/Sweepora.app" "$work/image" -- /usr/bin/bash -c '
+    SWEEPORA_UI_SCRIPT=/private/var/tmp/first-frame.txt SWEEPORA_SCREENSHOTS=/private/var/tmp/first-frame \
+      valgrind --tool=callgrind --separate-threads=yes --dump-before="SWHeadlessApplicationHost::writeScreenshot*" \
+        --callgrind-out-file=/private/var/tmp/first-frame.callgrind /Applications/Sweepora.app/iOS8_Sweepora >/dev/null 2>&1'
+  profile="$work/image/private/var/tmp/first-frame.callgrind.1-01"
+  [[ -f "$profile" ]] || { echo "no first frame was drawn" >&2; exit 1; }
+  printf 'main thread, start to first frame: %s instructions\n' "$(sed -n 's/^summary: //p' "$profile")"
+  callgrind_annotate --inclusive=yes "$profile" 2>/dev/null | sed -n '/file:function/,$p' | sed -n "3,$((runs + 2))p" | cut -c1-160
+  exit 0
+fi
 
 tools/device-run --app "$build/Sweepora.app" "$work/image" -- /usr/bin/bash -c '
   runs=$1

@@ -1,4 +1,5 @@
 #include "UIKit/NSStringDrawing.h"
+#include "UIKit/NSStringDrawing+Preparation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
+#include "Dispatch/Dispatch.h"
 #include "Foundation/NSString.h"
 #include "UIKit/UIGraphics.h"
 
@@ -394,6 +396,17 @@ extern "C" const char* __lsan_default_suppressions() {
 #endif
 
 namespace NSStringDrawing {
+
+void prepareInBackground() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0), [] {
+            // Laying out a sample in both weights also opens the faces.
+            sizeWithFont("0", UIFont::systemFontOfSize(17));
+            sizeWithFont("0", UIFont::boldSystemFontOfSize(17));
+        });
+    });
+}
 
 CGSize sizeWithFont(std::string_view text, const UIFont& font) {
     TextSystem& system = textSystem();

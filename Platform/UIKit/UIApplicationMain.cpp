@@ -9,6 +9,7 @@
 #include "Foundation/NSFoundationVersion.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/SWClock.h"
+#include "UIKit/NSStringDrawing+Preparation.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIWindow.h"
 
@@ -115,6 +116,9 @@ int UIApplicationMain(int argc, char* argv[], const std::string& principalClassN
     std::unique_ptr<SWApplicationHost> host = hostFactory() ? hostFactory()() : nullptr;
     if (host)
         if (std::optional<int> refused = host->prepare()) return *refused;
+    // The first text is measured late in the launch: the faces are set up
+    // meanwhile.
+    NSStringDrawing::prepareInBackground();
 
     UIApplication& application = UIApplication::sharedApplication();
     std::unique_ptr<UIApplicationDelegate> delegate = it->second();

@@ -28,7 +28,9 @@
 #include "Model/Items/Togglable/SWDaemonList.h"
 #include "Model/Items/Togglable/SWPreferenceBundleList.h"
 #include "Model/Packages/SWPackage.h"
+#include "Categories/NSURL+SWImageCache.h"
 #include "Model/Packages/SWPackageWorkspace.h"
+#include "Model/SWAppId.h"
 #include "Model/SWAppList.h"
 #include "NamedProcess.h"
 #include "Services/SWImageCache.h"
@@ -266,6 +268,28 @@ TEST_F(TogglableItemScreens, AddonsSwitchColoursSurviveTheTheme) {
         window->setRootViewController(nullptr);
         advance(0.5);
     }
+}
+
+// A language change reaches screens nobody has opened: the add-ons screen
+// then neither makes its dependency-managing row nor loads that row's icon;
+// shown, it makes the row in the language chosen by then.
+TEST_F(TogglableItemScreens, AddonsMakeTheirManagingRowOnlyWhenShown) {
+    const auto& languages = SWLocalizationManager::sharedLocalizationManager();
+    const std::string before = languages->userLanguage();
+    const NSURL icon = *NSURLSWImageCache::appIconURLWithIdentifier(SWAppId::Preferences());
+    auto screen = std::make_shared<SWCSAddonsViewController>(workspace);
+    screen->setImageCache(cache);
+    std::string other;
+    for (const auto& name : languages->languageNames())
+        if (name != before) other = name;
+    ASSERT_FALSE(other.empty());
+    languages->setUserLanguage(other);
+    ASSERT_EQ(languages->userLanguage(), other);
+    EXPECT_FALSE(cache->hasCachedImageWithURL(icon));
+    show(screen);
+    EXPECT_TRUE(cache->hasCachedImageWithURL(icon));
+    EXPECT_TRUE(SWUITestDriver::findView(localized("AUTOMANAGEDEPENDENCIES")));
+    languages->setUserLanguage(before);
 }
 
 TEST_F(TogglableItemScreens, AddonsSelectAllKeepsSafeModeAndDependantsFollow) {

@@ -163,7 +163,9 @@ void SWCSAddonsViewController::localize() {
     if (auto section = dataSource().sectionWithName(kSectionAutoManageDependencies)) section->headerTitle = SWLocalizedString("SETLBL");
     if (auto section = dataSource().sectionWithName(kSectionTogglableItems)) section->headerTitle = SWLocalizedString("MSADDONSLBL");
     selectAllButton()->setTitle(SWLocalizedString("SELECTALL"));
-    autoManageCell()->textLabel()->setText(SWLocalizedString("AUTOMANAGEDEPENDENCIES"));
+    // A row not made yet takes the text when it is made: making it here
+    // would load its icon for a screen nobody has opened.
+    if (autoManageCell_) autoManageCell_->textLabel()->setText(SWLocalizedString("AUTOMANAGEDEPENDENCIES"));
 }
 
 std::shared_ptr<UITableViewCell> SWCSAddonsViewController::cellForRowAtIndexPath(UITableView& tableView,
