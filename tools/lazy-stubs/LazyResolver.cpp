@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 namespace {
 
@@ -22,8 +23,14 @@ namespace {
 }  // namespace
 
 extern "C" void* sw_lazy_resolve(SWLazyLibrary* library, std::size_t index) {
-    // Two threads may open the library at once: the loader opens it once and
-    // counts both; it is never closed, so the count does not matter.
+    // One resolve at a time. The loader is safe from any thread on its own,
+    // but its lock is one the thread sanitizer cannot see, so two threads
+    // opening libraries at once (the fonts being prepared in the background
+    // while the first screen is built) would look like a race; a lock of
+    // ours orders them where it can see. Recursive, in case a library's
+    // constructor ever draws through a stub.
+    static std::recursive_mutex opening;
+    std::lock_guard lock(opening);
     void* handle = __atomic_load_n(&library->handle, __ATOMIC_ACQUIRE);
     if (!handle) {
         handle = dlopen(library->soname, RTLD_NOW | RTLD_GLOBAL);

@@ -571,7 +571,7 @@ TEST_F(UIControlsTest, HugeTextsOpenAsShortOnesDoAndScrollToTheirEnd) {
         EXPECT_TRUE(hasInk({0, 0, 300, 30}) || c.text[0] == '\n');
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (shortSeconds == 0) shortSeconds = seconds;
-        EXPECT_LT(seconds, shortSeconds + 5);
+        EXPECT_LT(seconds, shortSeconds + SWTest::timeAllowance(5));
         EXPECT_LT(SWTest::peakResidentBytes() - peak, 256L << 20);
 
         // To the end, as a finger would take it: the content's size grows

@@ -235,7 +235,7 @@ TEST_F(UIWebViewTest, HostilePagesShowAsFastAsShortOnes) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_FALSE(web->pageText().empty());
         if (shortSeconds == 0) shortSeconds = seconds;
-        EXPECT_LT(seconds, shortSeconds + 5);
+        EXPECT_LT(seconds, shortSeconds + SWTest::timeAllowance(5));
         EXPECT_LT(SWTest::peakResidentBytes() - peak, 256L << 20);
     }
     web->removeFromSuperview();

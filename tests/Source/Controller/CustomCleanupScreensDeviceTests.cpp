@@ -545,7 +545,7 @@ TEST_F(TreeBrowser, AFolderOfAHundredThousandEntriesOpensAndScrolls) {
     table.setContentOffset({0, table.maximumContentOffset().y});
     advance(1);
     const auto [residentAfter, peakAfter] = residentBytes();
-    EXPECT_LT(manyFolder, shortFolder + 5) << "seconds to open";
+    EXPECT_LT(manyFolder, shortFolder + SWTest::timeAllowance(5)) << "seconds to open";
     constexpr long kGuardBytes = 256L << 20;
     EXPECT_LT(residentAfter - residentBefore, kGuardBytes);
     EXPECT_LT(peakAfter - peakBefore, kGuardBytes);

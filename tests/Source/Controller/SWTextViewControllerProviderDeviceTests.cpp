@@ -110,7 +110,7 @@ TEST_F(ProviderTest, AHugeLogOpensAsFastAsAShortOne) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_EQ(viewer->textView().text().size(), c.log.size());
         if (shortSeconds == 0) shortSeconds = seconds;
-        EXPECT_LT(seconds, shortSeconds + 5);
+        EXPECT_LT(seconds, shortSeconds + SWTest::timeAllowance(5));
         EXPECT_LT(SWTest::peakResidentBytes() - peak, 256L << 20);
         root->dismissViewControllerAnimated(false);
         advance(1);
