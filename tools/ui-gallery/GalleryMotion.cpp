@@ -54,15 +54,6 @@ std::shared_ptr<UIViewController> detailList() {
 
 std::shared_ptr<UIViewController> stack() { return std::make_shared<UINavigationController>(settingsList()); }
 
-void presentSheet(UIViewController& root) {
-    auto sheet = UIAlertController::alertControllerWithTitle("Clean now?", "Analyze first to see what goes.",
-                                                             UIAlertControllerStyleActionSheet);
-    sheet->addAction(UIAlertAction::actionWithTitle("Cancel", UIAlertActionStyleCancel, nullptr));
-    sheet->addAction(UIAlertAction::actionWithTitle("Analyze", UIAlertActionStyleDefault, nullptr));
-    sheet->addAction(UIAlertAction::actionWithTitle("Clean", UIAlertActionStyleDestructive, nullptr));
-    root.presentViewController(sheet, true);
-}
-
 void presentCompletion(UIViewController& root) {
     auto alert = UIAlertController::alertControllerWithTitle("Operation completed", "312 files deleted, 48.2 MB freed.",
                                                              UIAlertControllerStyleAlert);
@@ -90,7 +81,7 @@ void turn(UIViewController&) { UIApplication::sharedApplication().rotateToInterf
 
 std::vector<GalleryScreen> galleryMotionScreens() {
     return {
-        {"motion-sheet-mid-slide", stack, presentSheet, 0.15},
+        {"motion-sheet-mid-slide", stack, galleryPresentActionSheet, 0.15},
         {"motion-push-mid-way", stack, push, 0.15},
         {"motion-edge-swipe-mid-way", stack, dragBack, 0},
         {"motion-alert-fading-in", stack, presentCompletion, 0.04},

@@ -60,6 +60,9 @@ const std::vector<GalleryScreen>& galleryScreens();
 const std::vector<GalleryScreen>& gallerySystemScreens();
 // Screens caught part-way through their motion (GalleryMotion.cpp).
 std::vector<GalleryScreen> galleryMotionScreens();
+// Presents the cleaning action sheet ("Clean now?") over ROOT, animated
+// (GalleryScreens.cpp).
+void galleryPresentActionSheet(UIViewController& root);
 
 // The same screens drawn by iOS 6, iOS 8 and iOS 13 in the dark style side by
 // side, one picture each (GalleryGenerations.cpp); 0 when all were written.

@@ -195,14 +195,7 @@ void alertWithTextField(UIViewController& root) {
     SWUITestDriver::typeText("Caches");
 }
 
-void actionSheet(UIViewController& root) {
-    auto sheet = UIAlertController::alertControllerWithTitle("Clean now?", "Analyze first to see what goes.",
-                                                             UIAlertControllerStyleActionSheet);
-    sheet->addAction(UIAlertAction::actionWithTitle("Cancel", UIAlertActionStyleCancel, nullptr));
-    sheet->addAction(UIAlertAction::actionWithTitle("Analyze", UIAlertActionStyleDefault, nullptr));
-    sheet->addAction(UIAlertAction::actionWithTitle("Clean", UIAlertActionStyleDestructive, nullptr));
-    root.presentViewController(sheet, true);
-}
+void actionSheet(UIViewController& root) { galleryPresentActionSheet(root); }
 
 // The older generations: the screen is built and the alert shown as the
 // older system does.
@@ -259,6 +252,15 @@ std::shared_ptr<UIViewController> webPage() {
 }
 
 }  // namespace
+
+void galleryPresentActionSheet(UIViewController& root) {
+    auto sheet = UIAlertController::alertControllerWithTitle("Clean now?", "Analyze first to see what goes.",
+                                                             UIAlertControllerStyleActionSheet);
+    sheet->addAction(UIAlertAction::actionWithTitle("Cancel", UIAlertActionStyleCancel, nullptr));
+    sheet->addAction(UIAlertAction::actionWithTitle("Analyze", UIAlertActionStyleDefault, nullptr));
+    sheet->addAction(UIAlertAction::actionWithTitle("Clean", UIAlertActionStyleDestructive, nullptr));
+    root.presentViewController(sheet, true);
+}
 
 const std::vector<GalleryScreen>& galleryScreens() {
     static const std::vector<GalleryScreen> screens = [] {

@@ -150,10 +150,13 @@ void keepPictures(const std::vector<std::string>& pictures) {
     std::fprintf(stderr, "the pictures are kept in %s\n", folder.c_str());
 }
 
+// Why a test of a real window is skipped where the X tools are missing.
+constexpr const char* kWindowToolsMissing =
+    "Xvfb or xdotool is not installed (scripts/setup installs the packages xvfb and xdotool)";
+
 TEST(WindowRun, ClickingTheToolsTabInARealWindowShowsTheToolsScreen) {
     std::string xvfb = findProgram("Xvfb"), xdotool = findProgram("xdotool");
-    if (xvfb.empty() || xdotool.empty())
-        GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/setup installs the packages xvfb and xdotool)";
+    if (xvfb.empty() || xdotool.empty()) GTEST_SKIP() << kWindowToolsMissing;
 
     SWTest::TemporaryDirectory dir;
     std::string image = dir / "image";
@@ -215,8 +218,7 @@ TEST(WindowRun, ClickingTheToolsTabInARealWindowShowsTheToolsScreen) {
 // most of the window.
 TEST(WindowRun, DraggingFromTheLeftEdgeInARealWindowGoesBack) {
     std::string xvfb = findProgram("Xvfb"), xdotool = findProgram("xdotool");
-    if (xvfb.empty() || xdotool.empty())
-        GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/setup installs the packages xvfb and xdotool)";
+    if (xvfb.empty() || xdotool.empty()) GTEST_SKIP() << kWindowToolsMissing;
 
     SWTest::TemporaryDirectory dir;
     std::string image = dir / "image";
@@ -268,8 +270,7 @@ TEST(WindowRun, DraggingFromTheLeftEdgeInARealWindowGoesBack) {
 // keeps every file.
 TEST(WindowRun, ClickingAnalyzeInARealWindowRunsTheAnalysis) {
     std::string xvfb = findProgram("Xvfb"), xdotool = findProgram("xdotool");
-    if (xvfb.empty() || xdotool.empty())
-        GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/setup installs the packages xvfb and xdotool)";
+    if (xvfb.empty() || xdotool.empty()) GTEST_SKIP() << kWindowToolsMissing;
 
     SWTest::TemporaryDirectory dir;
     std::string image = dir / "image";
