@@ -1,11 +1,14 @@
-// The stubs that stand for the drawing libraries: a first call reaches the
-// library with every argument as the caller passed it, and a library or a
-// function that is missing stops the program with a clear message.
+// The stubs that stand for the libraries opened at their first use: a first
+// call reaches the library with every argument as the caller passed it, and
+// a library or a function that is missing stops the program with a clear
+// message.
 #include "LazyResolver.h"
 
 #include <cairo.h>
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unicode/ucol.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -35,6 +38,21 @@ TEST(LazyStubs, AFirstCallPassesEveryArgumentOn) {
     g_free(text);
 }
 
+// The libraries a start does not need (SQLite, ICU's collation) go through
+// stubs as well; the collator is opened in one and used in the other's
+// functions, pointers and lengths passed on.
+TEST(LazyStubs, TheSupportLibrariesAnswerThroughTheirStubs) {
+    EXPECT_STREQ(sqlite3_libversion(), SQLITE_VERSION);
+
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* collator = ucol_open("en", &status);
+    ASSERT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+    const UChar apple[] = u"apple", Banana[] = u"Banana";
+    EXPECT_EQ(ucol_strcoll(collator, apple, -1, Banana, -1), UCOL_LESS);
+    EXPECT_EQ(ucol_strcoll(collator, Banana, 6, apple, 5), UCOL_GREATER);
+    ucol_close(collator);
+}
+
 TEST(LazyStubs, ResolvingWritesTheFunctionIntoItsSlot) {
     static const char names[] = "crc32\0adler32";
     static const std::uint32_t offsets[] = {0, 6};
@@ -54,18 +72,23 @@ TEST(LazyStubs, AMissingLibraryOrFunctionStopsTheProgram) {
     struct Case {
         const char* soname;
         const char* name;
+        const char* failure;
         const char* message;
     };
     const Case cases[] = {
-        {"libsw-absent-drawing.so.0", "absent_draw",
+        {"libsw-absent-drawing.so.0", "absent_draw", "The screen cannot be drawn",
          "The screen cannot be drawn: the library libsw-absent-drawing\\.so\\.0 cannot be loaded \\(.*libsw-absent-drawing"},
-        {"libz.so.1", "sw_absent_function",
+        {"libz.so.1", "sw_absent_function", "The screen cannot be drawn",
          "The screen cannot be drawn: the library libz\\.so\\.1 has no function sw_absent_function \\(.+\\)"},
+        {"libsw-absent-database.so.0", "absent_query", "Sweepora cannot go on",
+         "Sweepora cannot go on: the library libsw-absent-database\\.so\\.0 cannot be loaded \\(.*libsw-absent-database"},
+        {"libz.so.1", "sw_absent_function", nullptr,
+         "The program cannot go on: the library libz\\.so\\.1 has no function sw_absent_function"},
     };
     for (const Case& c : cases) {
         const std::uint32_t offsets[] = {0};
         void* slots[] = {nullptr};
-        SWLazyLibrary library{c.soname, c.name, offsets, slots, 1, nullptr};
+        SWLazyLibrary library{c.soname, c.name, offsets, slots, 1, nullptr, c.failure};
         EXPECT_DEATH(sw_lazy_resolve(&library, 0), c.message) << c.soname;
     }
 }

@@ -9,14 +9,14 @@
 namespace {
 
 // NAME is null when the library itself cannot be opened.
-[[noreturn]] void fail(const char* soname, const char* name) {
+[[noreturn]] void fail(const SWLazyLibrary& library, const char* name) {
     const char* reason = dlerror();
     if (!reason) reason = "no reason given";
+    const char* failure = library.failure ? library.failure : "The program cannot go on";
     if (name)
-        std::fprintf(stderr, "The screen cannot be drawn: the library %s has no function %s (%s)\n", soname, name,
-                     reason);
+        std::fprintf(stderr, "%s: the library %s has no function %s (%s)\n", failure, library.soname, name, reason);
     else
-        std::fprintf(stderr, "The screen cannot be drawn: the library %s cannot be loaded (%s)\n", soname, reason);
+        std::fprintf(stderr, "%s: the library %s cannot be loaded (%s)\n", failure, library.soname, reason);
     std::abort();
 }
 
@@ -34,12 +34,12 @@ extern "C" void* sw_lazy_resolve(SWLazyLibrary* library, std::size_t index) {
     void* handle = __atomic_load_n(&library->handle, __ATOMIC_ACQUIRE);
     if (!handle) {
         handle = dlopen(library->soname, RTLD_NOW | RTLD_GLOBAL);
-        if (!handle) fail(library->soname, nullptr);
+        if (!handle) fail(*library, nullptr);
         __atomic_store_n(&library->handle, handle, __ATOMIC_RELEASE);
     }
     const char* name = library->names + library->offsets[index];
     void* function = dlsym(handle, name);
-    if (!function) fail(library->soname, name);
+    if (!function) fail(*library, name);
     __atomic_store_n(&library->slots[index], function, __ATOMIC_RELEASE);
     return function;
 }

@@ -15,12 +15,14 @@ struct SWLazyLibrary {
     void** slots;                   // each function's slot: its entry, then the function
     std::size_t count;
     void* handle;                   // the opened library, once opened (never closed)
+    const char* failure;            // what the program cannot do without it ("The screen cannot be drawn")
 };
 
 // The function INDEX of LIBRARY: the library is opened by its soname the
 // first time (once for all threads, with its symbols global, looked up in
 // the system's library folders), the function looked up and written into
-// its slot. A library or a function that cannot be found is told on stderr
-// and the program aborts: nothing can be drawn without it.
+// its slot. A library or a function that cannot be found is told on stderr,
+// after the library's failure text, and the program aborts: the call cannot
+// be made.
 void* sw_lazy_resolve(SWLazyLibrary* library, std::size_t index);
 }

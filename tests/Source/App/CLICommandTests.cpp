@@ -180,7 +180,9 @@ TEST_F(CLICommand, PrintSettingsListsThePlugInsToLoad) {
 // What the dynamic loader maps for each front end (LD_DEBUG=files names
 // every library it opens): the command line and the headless application
 // never open the window's library, nothing that loads no page opens the
-// transfer library, and what draws nothing opens no drawing library.
+// transfer library, and what draws nothing opens no drawing library; the
+// command line opens neither ICU's formatting half, SQLite, libplist nor
+// fmt's library (whose code is built in).
 TEST_F(CLICommand, EachFrontEndOpensOnlyTheLibrariesItUses) {
     SWTest::TemporaryDirectory dir;
     SWTest::writeFile(dir / "script.txt", "expect @CLEANBTN\n");
@@ -189,9 +191,11 @@ TEST_F(CLICommand, EachFrontEndOpensOnlyTheLibrariesItUses) {
         int status;
         std::vector<std::string> unopened;
     };
+    const std::vector<std::string> commandLineUnopened{"libSDL2",    "libcurl",    "libcairo",  "libpango", "libfontconfig",
+                                                       "libglib",    "libicui18n", "libsqlite3", "libplist", "libfmt"};
     const std::vector<Case> cases{
-        {{}, {"-printsettings"}, 0, {"libSDL2", "libcurl", "libcairo", "libpango", "libfontconfig", "libglib"}},
-        {{}, {"-no-such-option"}, 1, {"libSDL2", "libcurl", "libcairo", "libpango", "libfontconfig", "libglib"}},
+        {{}, {"-printsettings"}, 0, commandLineUnopened},
+        {{}, {"-no-such-option"}, 1, commandLineUnopened},
         {{"SWEEPORA_UI_SCRIPT=" + (dir / "script.txt"), "SWEEPORA_SCREENSHOTS=" + (dir / "screens")}, {}, 0, {"libSDL2"}},
     };
     for (const Case& c : cases) {
