@@ -107,11 +107,19 @@ Outcome cleanAll(RunMode mode, unsigned threads, bool prepare = true) {
     // the disk gained meanwhile, which on a disk that others write to is
     // not the run's alone.
     outcome.log = logText();
-    // An analysis's total is left out too: once, on a loaded machine, the
-    // second of two analyses of the same device counted the same files but
-    // 8,958 bytes more (a file of the device grew between the runs); the
+    // An analysis's search of "/" also counts what it finds in the trees the
+    // sandbox shows from the host, the build and source folders among them
+    // (twice: the build folder lies in the source folder), which builds and
+    // test runs on the host change meanwhile: those entries are left out,
+    // from the log and from the count, whose line goes with them (the count
+    // itself is compared). A test run or deletion can neither rename nor
+    // remove anything there and counts none of it.
+    outcome.files -= leaveOutHostEntries(outcome.log);
+    // An analysis's total is left out too: it sums those files as well,
+    // which may grow between the runs (once, on a loaded machine, the second
+    // of two analyses counted the same files but 8,958 bytes more); the
     // paths, their order and the file count are still compared.
-    for (const char* line : {"\nDate: ", "\nTotal size: "}) {
+    for (const char* line : {"\nDate: ", "\nNumber of files: ", "\nTotal size: "}) {
         if (std::strcmp(line, "\nTotal size: ") == 0 && mode == RunMode::TestRun) continue;
         size_t at = outcome.log.find(line);
         if (at != std::string::npos) outcome.log.erase(at, outcome.log.find('\n', at + 1) - at);
@@ -140,7 +148,16 @@ protected:
 
 TEST_P(ParallelRun, DoesWhatTheOneThreadRunDoes) {
     ASSERT_GT(SWCore::walkThreads(), 1u) << "this machine runs walks on one thread only";
+    // The search of "/" also finds what the sandbox shows of the host, such
+    // as the build folder, where a test run on the host may add a log
+    // between the two analyses: only the device counts.
+    const std::string hostFile = "/dev/shm/between-the-runs.log";
+    if (GetParam() == RunMode::Analysis) SWTest::writeFile(hostFile, "written on the host");
     Outcome one = cleanAll(GetParam(), 1);
+    if (GetParam() == RunMode::Analysis) {
+        EXPECT_NE(logText().find(hostFile), std::string::npos) << "the search did not reach " << hostFile;
+        ASSERT_EQ(unlink(hostFile.c_str()), 0) << hostFile;
+    }
     Outcome many = cleanAll(GetParam(), 0, GetParam() != RunMode::Analysis);
 
     EXPECT_GT(one.files, 8000u);

@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 #include "DeviceImage.h"
@@ -308,25 +310,27 @@ std::string canonical(const std::string& path) {
 
 std::string logText() { return SWTest::readFile(SWConfig::logFilePath()); }
 
-std::vector<std::string> loggedPaths(bool withVolatile) {
-    std::string text = logText();
-    std::vector<std::string> chunks;
+namespace {
+
+// Every path a log names, canonical, with where its text starts and where
+// the next text starts (after the blank line that ends it), in order;
+// titles, the summary and messages are left out.
+void forEachLoggedPath(const std::string& text,
+                       const std::function<void(const std::string& path, size_t begin, size_t end)>& action) {
+    static const char* const notPaths[] = {"#", "Date: ", "Number of files: ", "An error occurred", "Skipping",
+                                           "Reading package lists", "Purging", "No filetypes"};
+    std::string directory = "/";
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find("\n\n", pos);
         if (end == std::string::npos) end = text.size();
-        chunks.push_back(text.substr(pos, end - pos));
-        pos = end + 2;
-    }
-    static const char* const notPaths[] = {"#", "Date: ", "Number of files: ", "An error occurred", "Skipping",
-                                           "Reading package lists", "Purging", "No filetypes"};
-    std::vector<std::string> paths;
-    std::string directory = "/";
-    for (const auto& chunk : chunks) {
+        std::string chunk = text.substr(pos, end - pos);
+        size_t begin = pos;
+        pos = std::min(end + 2, text.size());
         if (chunk.rfind("\n##\nIn dir: ", 0) == 0) {
             size_t start = std::strlen("\n##\nIn dir: ");
-            size_t end = chunk.rfind("\n##");
-            directory = chunk.substr(start, end - start);
+            size_t last = chunk.rfind("\n##");
+            directory = chunk.substr(start, last - start);
             continue;
         }
         if (chunk.empty() || chunk[0] == '\n') continue;
@@ -340,11 +344,33 @@ std::vector<std::string> loggedPaths(bool withVolatile) {
                    rule.find_first_not_of('-') == std::string::npos;
         }
         if (skip) continue;
-        std::string path = canonical(chunk[0] == '/' ? chunk : directory + "/" + chunk);
-        if (isHostTree(path) || (!withVolatile && isVolatile(path))) continue;
-        paths.push_back(path);
+        action(canonical(chunk[0] == '/' ? chunk : directory + "/" + chunk), begin, pos);
     }
+}
+
+}  // namespace
+
+std::vector<std::string> loggedPaths(bool withVolatile) {
+    std::vector<std::string> paths;
+    forEachLoggedPath(logText(), [&](const std::string& path, size_t, size_t) {
+        if (isHostTree(path) || (!withVolatile && isVolatile(path))) return;
+        paths.push_back(path);
+    });
     return paths;
+}
+
+size_t leaveOutHostEntries(std::string& log) {
+    std::string kept;
+    size_t from = 0, count = 0;
+    forEachLoggedPath(log, [&](const std::string& path, size_t begin, size_t end) {
+        if (!isHostTree(path)) return;
+        kept.append(log, from, begin - from);
+        from = end;
+        ++count;
+    });
+    kept.append(log, from);
+    log = std::move(kept);
+    return count;
 }
 
 }  // namespace StepTest

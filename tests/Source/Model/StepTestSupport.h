@@ -98,5 +98,10 @@ std::string canonical(const std::string& path);
 // snapshots leave out.
 std::vector<std::string> loggedPaths(bool withVolatile = false);
 std::string logText();
+// Takes out of a run's log the paths it logged in the trees the sandbox
+// shows from the host (the build and source folders among them, which
+// builds and test runs on the host change while the run searches "/"), and
+// answers how many.
+size_t leaveOutHostEntries(std::string& log);
 
 }  // namespace StepTest
