@@ -19,8 +19,8 @@ ends the program with ("The screen cannot be drawn" for the drawing
 libraries).
 
 A program links FILE.S instead of the libraries: the libraries are no
-longer among its needed ones, and a run that draws nothing never maps
-them. Their data (variables, tables) cannot be reached this way: a program
+longer among its needed ones, and a run that calls none of their functions
+never maps them. Their data (variables, tables) cannot be reached this way: a program
 that names a library's data does not link against the stubs.
 """
 import argparse
