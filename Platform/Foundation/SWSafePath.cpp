@@ -203,6 +203,19 @@ int SWSafePath::removeItemAtReportingError(int dirFd, const char* name) {
     return firstError != 0 ? firstError : errno;
 }
 
+bool SWSafePath::removeItemAtIfSame(int dirFd, const char* name, dev_t device, ino_t inode) {
+    struct stat st;
+    if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_dev != device || st.st_ino != inode) return false;
+    if (!S_ISDIR(st.st_mode)) return unlinkat(dirFd, name, 0) == 0;
+    SWFileDescriptor fd = openChildDirectory(dirFd, name);
+    if (!fd || fstat(fd.get(), &st) != 0 || st.st_dev != device || st.st_ino != inode) return false;
+    TreeRemoval removal;
+    SWWalkDirectory(fd.get(), name, removal);
+    // Only an empty folder goes by name: whatever stands there now, nothing
+    // with contents is removed unless it is the folder emptied above.
+    return unlinkat(dirFd, name, AT_REMOVEDIR) == 0;
+}
+
 bool SWSafePath::removeItem(const std::string& path) {
     std::string name;
     SWFileDescriptor parent = openParent(path, name);

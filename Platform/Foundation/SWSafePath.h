@@ -95,6 +95,10 @@ public:
     // The same for the item at the path, its folder reached through no link
     // but root's: a link of another user's on the way removes nothing.
     static bool removeItem(const std::string& path);
+    // Removes the item at name, a whole tree included, only while it is the
+    // item with that device and inode: one swapped in for it meanwhile is
+    // left (a folder is emptied through the descriptor opened and checked).
+    static bool removeItemAtIfSame(int dirFd, const char* name, dev_t device, ino_t inode);
     // Gives the item at the path the owner and group and, unless it is a
     // symbolic link, the permission bits. The folders on the way are reached
     // through no link but root's; the item itself is never followed: a link

@@ -9,12 +9,17 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <mutex>
+
+#include <set>
+#include <unordered_set>
 
 #include "Foundation/NSFileManager.h"
 #include "Foundation/SWDirectoryWalker.h"
+#include "Foundation/SWSafePath.h"
+#include "Model/SWBackupRecord.h"
 #include "Model/SWFind.h"
 #include "Model/SWPathSpool.h"
-#include "Foundation/SWSafePath.h"
 
 using SWCoreBackupNames::isBackupName;
 using SWCoreBackupNames::isInBackup;
@@ -61,71 +66,220 @@ bool SWCoreBackupNames::isInBackup(std::string_view path) {
 
 // ---- test runs: the move to the backup path -----------------------------------------
 
-bool SWCore::backUp(SWDirectoryEntry& entry, Output& out) {
-    // A backup, or an item inside one, went there earlier in this run or in
-    // an earlier test run, and was counted then.
-    if (isInBackup(entry.path())) return false;
+namespace {
+
+SWBackupRecord::Identity identityOf(const struct stat& st) {
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+// "Skipping PATH: WHY", a line of its own in the log.
+std::string skippingLine(std::string_view path, std::string_view why) {
+    std::string line = "Skipping ";
+    appendLoggable(line, path);
+    line.append(": ");
+    line.append(why);
+    line.append("\n\n");
+    return line;
+}
+
+}  // namespace
+
+bool SWCore::firstMeetingOfBackup(const struct stat& st) const { return testRunBackups_->meet(identityOf(st)); }
+
+bool SWCore::firstCountOfEntryInBackup(SWDirectoryEntry& entry) const {
+    const struct stat* st = entry.attributes();
+    if (!st) return false;
+    // A backup met here for the first time is met from now on; an entry of
+    // one is left out only when the run counted it on its own before.
+    if (isBackupName(entry.name())) return testRunBackups_->meet(identityOf(*st));
+    return !testRunBackups_->met(identityOf(*st));
+}
+
+SWCore::BackupAction SWCore::backUp(SWDirectoryEntry& entry, Output& out, bool insideBackup) const {
+    const struct stat* st = entry.attributes();
+    if (!st) return BackupAction::Skipped;
+    // A backup a deletion would remove: counted once, never moved again.
+    if (isBackupName(entry.name())) return firstMeetingOfBackup(*st) ? BackupAction::Counted : BackupAction::Skipped;
+    // Nothing is backed up inside a backup.
+    if (insideBackup) return firstMeetingOfBackup(*st) ? BackupAction::Counted : BackupAction::Skipped;
+
+    struct stat folder;
+    if (fstat(entry.dirFd(), &folder) != 0) return BackupAction::Skipped;
+    SWBackupRecord::Entry record;
+    record.item = identityOf(*st);
+    record.folder = identityOf(folder);
+    record.owner = st->st_uid;
+    record.name = entry.name();
+    if (!entry.path().empty() && entry.path().front() == '/') {
+        record.path = entry.path();
+    } else if (auto where = SWSafePath::pathOfDescriptor(entry.dirFd())) {
+        record.path = *where + "/" + entry.name();
+    } else {
+        record.path = entry.path();
+    }
+    // The move is recorded before it is made: only recorded backups are
+    // ever restored or removed.
+    if (!backupRecord_->add(record)) {
+        out.text(skippingLine(entry.path(), "the record of test-run backups cannot be written"));
+        return BackupAction::Skipped;
+    }
     switch (moveToBackup(entry.dirFd(), entry.name())) {
         case BackupMove::Moved:
-            return true;
+            testRunBackups_->meet(record.item);
+            return BackupAction::Moved;
         case BackupMove::Taken: {
             // The item stays where it is, uncounted; the log says why.
-            std::string line = "Skipping ";
-            appendLoggable(line, entry.path());
-            line.append(": its backup path ");
-            appendLoggable(line, std::string(entry.path()).append(kBackupSuffix));
-            line.append(" already exists\n\n");
-            out.text(line);
-            return false;
+            std::string why = "its backup path ";
+            appendLoggable(why, std::string(entry.path()).append(kBackupSuffix));
+            why.append(" already exists");
+            out.text(skippingLine(entry.path(), why));
+            return BackupAction::Skipped;
         }
         case BackupMove::Failed:
-            return false;
+            return BackupAction::Skipped;
     }
-    return false;
+    return BackupAction::Skipped;
 }
 
 // ---- restoring and removing backups -------------------------------------------------------------------
 
-// Puts a backup back in its original place. The backup replaces the original
-// in one rename where the kinds allow; otherwise the two are exchanged
-// atomically and the displaced original removed, so that no failure leaves
-// neither of them. A backup owned by an ordinary user never replaces an item
-// of another owner: anyone can name a file "x.SweeporaBackup" in a shared
-// folder such as /tmp.
-void SWCore::restoreItem(const std::string& path) {
-    std::string name;
-    SWFileDescriptor parent = SWSafePath::openParent(path, name);
-    if (!parent || !isBackupName(name)) return;
-    std::string original = name.substr(0, name.size() - kBackupSuffix.size());
-    struct stat backupStat;
-    if (fstatat(parent.get(), name.c_str(), &backupStat, AT_SYMLINK_NOFOLLOW) != 0) return;
-    struct stat originalStat;
-    bool originalExists = fstatat(parent.get(), original.c_str(), &originalStat, AT_SYMLINK_NOFOLLOW) == 0;
-    if (originalExists && backupStat.st_uid != 0 && backupStat.st_uid != originalStat.st_uid) return;
+struct SWCore::BackupPass {
+    SWBackupRecord& record;
+    // Backups found and left where they are: their entries stay.
+    std::set<SWBackupRecord::Identity> kept;
+};
 
-    bool restored = renameat(parent.get(), name.c_str(), parent.get(), original.c_str()) == 0;
+// A found backup that the record holds.
+struct SWCore::FoundBackup {
+    const std::string& path;
+    int parent;  // the folder it lies in
+    std::string name;
+    struct stat st;
+    SWBackupRecord::Entry entry;
+};
+
+namespace {
+
+// The found backup at name in the folder open at parent, when it is one
+// that a test run moved there: its record entry. A name that any user may
+// give anything proves nothing; the item, the folder it lies in and its
+// name must all be what was recorded.
+const SWBackupRecord::Entry* recordedBackup(const SWBackupRecord& record, int parent, const std::string& name,
+                                            const struct stat& backup) {
+    const SWBackupRecord::Entry* entry = record.find(identityOf(backup));
+    struct stat folder;
+    if (!entry || fstat(parent, &folder) != 0 || identityOf(folder) != entry->folder ||
+        name != entry->name + std::string(kBackupSuffix))
+        return nullptr;
+    return entry;
+}
+
+// Whether the item at name, and everything below it when it is a folder,
+// belongs to owner. Links are looked at, never followed.
+class OwnerCheck final : public SWDirectoryVisitor {
+public:
+    explicit OwnerCheck(uid_t owner) : owner_(owner) {}
+    bool enter(SWDirectoryEntry& entry) override {
+        const struct stat* st = entry.attributes();
+        if (!st || st->st_uid != owner_) {
+            onlyOwners_ = false;
+            return false;
+        }
+        return onlyOwners_ && S_ISDIR(st->st_mode);
+    }
+    void leave(SWDirectoryEntry&, bool listed) override {
+        if (!listed) onlyOwners_ = false;
+    }
+    bool onlyOwners() const { return onlyOwners_; }
+
+private:
+    uid_t owner_;
+    bool onlyOwners_ = true;
+};
+
+bool belongsWhollyTo(int parent, const std::string& name, const struct stat& item, uid_t owner) {
+    if (item.st_uid != owner) return false;
+    if (!S_ISDIR(item.st_mode)) return true;
+    SWFileDescriptor fd = SWSafePath::openChildDirectory(parent, name.c_str());
+    struct stat opened;
+    if (!fd || fstat(fd.get(), &opened) != 0 || identityOf(opened) != identityOf(item)) return false;
+    OwnerCheck check(owner);
+    SWWalkDirectory(fd.get(), name, check);
+    return check.onlyOwners();
+}
+
+}  // namespace
+
+// Puts a recorded backup back in its original place. The backup replaces
+// the original in one rename where the kinds allow; otherwise the two are
+// exchanged atomically and the displaced original removed, so that no
+// failure leaves neither of them. What stands at the original path is
+// displaced only when it, and all it holds, belongs to the owner the item
+// had when it was moved aside (the application that wrote it again).
+void SWCore::restoreItem(const FoundBackup& found, BackupPass& pass) {
+    const std::string& path = found.path;
+    const std::string& name = found.name;
+    const SWBackupRecord::Entry* entry = &found.entry;
+    const int parent = found.parent;
+    const SWBackupRecord::Identity id = entry->item;
+    const std::string original = entry->name;
+    struct stat originalStat;
+    bool originalExists = fstatat(parent, original.c_str(), &originalStat, AT_SYMLINK_NOFOLLOW) == 0;
+    if (originalExists && !belongsWhollyTo(parent, original, originalStat, entry->owner)) {
+        pass.kept.insert(id);
+        std::string why = "what stands at ";
+        appendLoggable(why, std::string_view(path).substr(0, path.size() - kBackupSuffix.size()));
+        why.append(" is not wholly its owner's");
+        logBuffer_.append(skippingLine(path, why));
+        return;
+    }
+
+    bool restored = renameat(parent, name.c_str(), parent, original.c_str()) == 0;
     if (!restored && (errno == EEXIST || errno == ENOTEMPTY || errno == EISDIR || errno == ENOTDIR)) {
-        if (renameat2(parent.get(), name.c_str(), parent.get(), original.c_str(), RENAME_EXCHANGE) == 0) {
+        if (renameat2(parent, name.c_str(), parent, original.c_str(), RENAME_EXCHANGE) == 0) {
             restored = true;
-            SWSafePath::removeItemAt(parent.get(), name.c_str());
+            // Only the item looked at above goes; anything swapped in for
+            // it meanwhile stays, at the backup's name.
+            SWSafePath::removeItemAtIfSame(parent, name.c_str(), originalStat.st_dev, originalStat.st_ino);
         } else if (errno == EINVAL || errno == ENOSYS) {
             // No exchange on this file system: move the original aside first
             // and put it back if the backup cannot take its place.
             std::string aside = original + ".SweeporaRestore";
-            SWSafePath::removeItemAt(parent.get(), aside.c_str());
-            if (renameat(parent.get(), original.c_str(), parent.get(), aside.c_str()) != 0) return;
-            restored = renameat(parent.get(), name.c_str(), parent.get(), original.c_str()) == 0;
+            struct stat asideStat;
+            if (fstatat(parent, aside.c_str(), &asideStat, AT_SYMLINK_NOFOLLOW) == 0) return;
+            if (renameat(parent, original.c_str(), parent, aside.c_str()) != 0) return;
+            restored = renameat(parent, name.c_str(), parent, original.c_str()) == 0;
             if (restored) {
-                SWSafePath::removeItemAt(parent.get(), aside.c_str());
+                SWSafePath::removeItemAtIfSame(parent, aside.c_str(), originalStat.st_dev, originalStat.st_ino);
             } else {
-                renameat(parent.get(), aside.c_str(), parent.get(), original.c_str());
+                renameat(parent, aside.c_str(), parent, original.c_str());
             }
         }
     }
-    if (!restored) return;
+    if (!restored) {
+        pass.kept.insert(id);
+        return;
+    }
+    pass.record.drop(id);
     std::string restoredPath = NSStringPathAdditions::stringByTrimmingTrailingSlashes(path);
     restoredPath.resize(restoredPath.size() - kBackupSuffix.size());
     countAndLog(restoredPath);
+}
+
+// Removes (or, analysing, counts) a recorded backup as one item.
+void SWCore::removeBackupItem(const FoundBackup& found, BackupPass& pass) {
+    const SWBackupRecord::Identity id = found.entry.item;
+    if (analyze()) {
+        countAndLog(found.path);
+        addFreedSpace(static_cast<uint64_t>(found.st.st_size));
+        return;
+    }
+    if (!SWSafePath::removeItemAtIfSame(found.parent, found.name.c_str(), found.st.st_dev, found.st.st_ino)) {
+        pass.kept.insert(id);
+        return;
+    }
+    pass.record.drop(id);
+    countAndLog(found.path);
 }
 
 void SWCore::forEachBackupFileBatch(const std::function<void(const Paths&)>& action) {
@@ -148,22 +302,60 @@ void SWCore::forEachBackupFileBatch(const std::function<void(const Paths&)>& act
     for (auto& [depth, spool] : byDepth) spool.forEachBatch(action);
 }
 
-void SWCore::restoreBackupFiles() {
-    run(
-        [&] {
-            LogBatch batch(*this);
-            forEachBackupFileBatch([&](const Paths& found) {
-                for (const auto& path : found) {
-                    if (shouldStop()) return;
-                    restoreItem(path);
+void SWCore::forEachRecordedBackup(bool changes,
+                                   const std::function<void(const FoundBackup& found, BackupPass& pass)>& action) {
+    SWBackupRecord& record = *backupRecord_;
+    record.load();
+    BackupPass pass{record, {}};
+    {
+        LogBatch batch(*this);
+        forEachBackupFileBatch([&](const Paths& found) {
+            for (const auto& path : found) {
+                if (shouldStop()) return;
+                std::string name;
+                SWFileDescriptor parent = SWSafePath::openParent(path, name);
+                struct stat st;
+                if (!parent || !isBackupName(name) || fstatat(parent.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                    continue;
+                const SWBackupRecord::Entry* entry = recordedBackup(record, parent.get(), name, st);
+                if (!entry) {
+                    logBuffer_.append(skippingLine(path, "not a backup made by a test run"));
+                    continue;
                 }
-            });
-        },
+                action(FoundBackup{path, parent.get(), std::move(name), st, *entry}, pass);
+            }
+        });
+    }
+    // Counting changes nothing, the record included.
+    if (!changes) return;
+    // An entry whose backup is no longer where it was made goes: the
+    // search may have missed a backup (an unreadable folder), so each one
+    // is looked for at its recorded place before its entry is dropped.
+    std::vector<SWBackupRecord::Identity> gone;
+    for (const auto& [id, entry] : record.entries()) {
+        if (pass.kept.count(id)) continue;
+        std::string name;
+        SWFileDescriptor parent = SWSafePath::openParent(entry.path + std::string(kBackupSuffix), name);
+        struct stat st;
+        if (parent && fstatat(parent.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && identityOf(st) == id)
+            continue;
+        gone.push_back(id);
+    }
+    for (const auto& id : gone) record.drop(id);
+    record.save();
+}
+
+void SWCore::restoreBackupFiles() {
+    run([&] { forEachRecordedBackup(true, [&](const FoundBackup& found, BackupPass& pass) { restoreItem(found, pass); }); },
         std::string("Restored Files"), nullptr, false);
 }
 
 void SWCore::removeBackupFiles() {
     setBackup(false);
-    run([&] { forEachBackupFileBatch([&](const Paths& found) { quickDel(found); }); }, std::string("Deleted Files"),
-        nullptr, true);
+    run(
+        [&] {
+            forEachRecordedBackup(!analyze(),
+                                  [&](const FoundBackup& found, BackupPass& pass) { removeBackupItem(found, pass); });
+        },
+        std::string("Deleted Files"), nullptr, true);
 }

@@ -5,11 +5,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_set>
 #include <utility>
 
+#include "Model/SWBackupRecord.h"
 #include "Model/SWCore.h"
 
 class SWDirectoryEntry;
@@ -107,3 +111,36 @@ private:
     Enter enter_;
     Leave leave_;
 };
+
+struct SWBackupIdentityHash {
+    size_t operator()(const SWBackupRecord::Identity& id) const {
+        return std::hash<uint64_t>()(id.inode * 0x9E3779B97F4A7C15ULL ^ id.device);
+    }
+};
+
+// What one test run has moved, and the backups of earlier runs it has met:
+// each is counted once in a run, however many steps reach it.
+class SWCore::TestRunBackups {
+public:
+    void clear() {
+        std::lock_guard lock(mutex_);
+        seen_ = {};
+    }
+    // Whether the item was neither moved nor met before in this run; it is
+    // met from now on.
+    bool meet(const SWBackupRecord::Identity& id) {
+        std::lock_guard lock(mutex_);
+        return seen_.insert(id).second;
+    }
+
+    // Whether the item was moved or met before in this run.
+    bool met(const SWBackupRecord::Identity& id) {
+        std::lock_guard lock(mutex_);
+        return seen_.count(id) != 0;
+    }
+
+private:
+    std::mutex mutex_;
+    std::unordered_set<SWBackupRecord::Identity, SWBackupIdentityHash> seen_;
+};
+

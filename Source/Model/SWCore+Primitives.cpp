@@ -15,7 +15,7 @@ using SWCoreLogText::appendLoggable;
 
 // ---- one item -------------------------------------------------------------------
 
-void SWCore::delItem(Mode mode, SWDirectoryEntry& entry, Output& out) const {
+void SWCore::delItem(Mode mode, SWDirectoryEntry& entry, Output& out, bool insideBackup) const {
     if (mode == Mode::Deletion) {
         // The entry's type from its folder is enough here; unlinkat never
         // removes a folder, and a link swapped in meanwhile is only unlinked.
@@ -25,27 +25,32 @@ void SWCore::delItem(Mode mode, SWDirectoryEntry& entry, Output& out) const {
     }
     const struct stat* st = entry.attributes();
     if (!st || !S_ISREG(st->st_mode)) return;
-    if (mode == Mode::TestRun && !backUp(entry, out)) return;
+    if (mode == Mode::TestRun && backUp(entry, out, insideBackup) == BackupAction::Skipped) return;
     out.entry(entry.path());
     out.bytes(static_cast<uint64_t>(st->st_size));
 }
 
-void SWCore::delItem(Mode mode, SWDirectoryEntry& entry) {
+void SWCore::delItem(Mode mode, SWDirectoryEntry& entry, bool insideBackup) {
     DirectOutput out(*this);
-    delItem(mode, entry, out);
+    delItem(mode, entry, out, insideBackup);
     addFreedSpace(out.total());
 }
 
 namespace {
 
 // Sizes everything below a folder; with log, counts and logs every entry.
-// With skipBackups a backup inside it and what it holds are left out: a test
-// run that moves the folder counted them when it made them.
-auto sizeVisitor(bool log, bool skipBackups = false) {
-    auto visitor = SWCoreWalkVisitor([log, skipBackups](SWDirectoryEntry& entry, SWCore::Output& out) {
-        if (skipBackups && SWCoreBackupNames::isBackupName(entry.name())) return false;
+// A test run passes a check for the backups inside it: one that the run
+// moved or met already is left out with what it holds, having been counted.
+template <typename BackupCheck = std::nullptr_t>
+auto sizeVisitor(bool log, BackupCheck firstMeeting = nullptr) {
+    auto visitor = SWCoreWalkVisitor([log, firstMeeting](SWDirectoryEntry& entry, SWCore::Output& out) {
         const struct stat* st = entry.attributes();
         if (!st) return false;
+        if constexpr (!std::is_same_v<BackupCheck, std::nullptr_t>) {
+            if (!firstMeeting(entry)) return false;
+        } else {
+            (void)firstMeeting;
+        }
         out.bytes(static_cast<uint64_t>(st->st_size));
         if (log) out.entry(entry.path());
         return S_ISDIR(st->st_mode);
@@ -80,10 +85,10 @@ void SWCore::removeFolder(SWDirectoryEntry& entry, bool keepFiles) {
     if (unlinkat(entry.dirFd(), entry.name(), AT_REMOVEDIR) == 0) countAndLog(path);
 }
 
-void SWCore::delrItem(Mode mode, SWDirectoryEntry& entry) {
+void SWCore::delrItem(Mode mode, SWDirectoryEntry& entry, bool insideBackup) {
     mode_t type = entry.fileType();
     if (type == S_IFREG) {
-        delItem(mode, entry);
+        delItem(mode, entry, insideBackup);
         return;
     }
     if (type != S_IFDIR) return;
@@ -99,13 +104,16 @@ void SWCore::delrItem(Mode mode, SWDirectoryEntry& entry) {
     // is exactly what was moved.
     if (mode == Mode::TestRun) {
         DirectOutput out(*this);
-        if (!backUp(entry, out)) return;
+        if (backUp(entry, out, insideBackup) == BackupAction::Skipped) return;
+        countAndLog(path);
+        addFreedSpace(walk(fd.get(), path, sizeVisitor(true, backupCheck())));
+        return;
     }
     countAndLog(path);
-    addFreedSpace(walk(fd.get(), path, sizeVisitor(true, mode == Mode::TestRun)));
+    addFreedSpace(walk(fd.get(), path, sizeVisitor(true)));
 }
 
-void SWCore::quickDelItem(Mode mode, SWDirectoryEntry& entry, bool sizeBelow) {
+void SWCore::quickDelItem(Mode mode, SWDirectoryEntry& entry, bool sizeBelow, bool insideBackup) {
     if (mode == Mode::Deletion) {
         if (SWSafePath::removeItemAt(entry.dirFd(), entry.name())) countAndLog(entry.path());
         return;
@@ -116,11 +124,13 @@ void SWCore::quickDelItem(Mode mode, SWDirectoryEntry& entry, bool sizeBelow) {
     if (sizeBelow && S_ISDIR(st->st_mode)) fd = SWSafePath::openChildDirectory(entry.dirFd(), entry.name());
     if (mode == Mode::TestRun) {
         DirectOutput out(*this);
-        if (!backUp(entry, out)) return;
+        if (backUp(entry, out, insideBackup) == BackupAction::Skipped) return;
     }
     uint64_t bytes = 0;
     if (!sizeBelow) {
         bytes = static_cast<uint64_t>(st->st_size);
+    } else if (fd && mode == Mode::TestRun) {
+        bytes = walk(fd.get(), entry.path(), sizeVisitor(false, backupCheck()));
     } else if (fd) {
         bytes = walk(fd.get(), entry.path(), sizeVisitor(false));
     }
@@ -156,28 +166,48 @@ void SWCore::forEachPath(const Paths& paths, Action action) {
     }
 }
 
+namespace {
+
+// A test run is handed a path inside a backup (by a folder of the path as
+// given): what it names is counted and stays, as a backup's contents do.
+bool isGivenInsideBackup(SWDirectoryEntry& entry) {
+    std::string_view path = entry.path();
+    size_t slash = path.rfind('/');
+    return slash != std::string_view::npos && SWCoreBackupNames::isInBackup(path.substr(0, slash));
+}
+
+}  // namespace
+
 void SWCore::del(const Paths& paths) {
     LogBatch batch(*this);
     Mode m = mode();
-    forEachPath(paths, [&](SWDirectoryEntry& entry) { delItem(m, entry); });
+    forEachPath(paths, [&](SWDirectoryEntry& entry) {
+        delItem(m, entry, m == Mode::TestRun && isGivenInsideBackup(entry));
+    });
 }
 
 void SWCore::delr(const Paths& paths) {
     LogBatch batch(*this);
     Mode m = mode();
-    forEachPath(paths, [&](SWDirectoryEntry& entry) { delrItem(m, entry); });
+    forEachPath(paths, [&](SWDirectoryEntry& entry) {
+        delrItem(m, entry, m == Mode::TestRun && isGivenInsideBackup(entry));
+    });
 }
 
 void SWCore::quickDel(const Paths& paths) {
     LogBatch batch(*this);
     Mode m = mode();
-    forEachPath(paths, [&](SWDirectoryEntry& entry) { quickDelItem(m, entry, false); });
+    forEachPath(paths, [&](SWDirectoryEntry& entry) {
+        quickDelItem(m, entry, false, m == Mode::TestRun && isGivenInsideBackup(entry));
+    });
 }
 
 void SWCore::quickDelLang(const Paths& paths) {
     LogBatch batch(*this);
     Mode m = mode();
-    forEachPath(paths, [&](SWDirectoryEntry& entry) { quickDelItem(m, entry, true); });
+    forEachPath(paths, [&](SWDirectoryEntry& entry) {
+        quickDelItem(m, entry, true, m == Mode::TestRun && isGivenInsideBackup(entry));
+    });
 }
 
 // ---- folder and pattern helpers ------------------------------------------------------
@@ -217,13 +247,21 @@ void SWCore::delFilesExcludingPatternsRecursive(const std::string& folder, const
     SWFileDescriptor fd = SWSafePath::openDirectory(folder);
     if (!fd) return;
     // A file renamed to its backup (or removed) is no folder to enter; a
-    // folder is entered whatever its name, except by a test run a backup
-    // (moved earlier, with everything in it).
+    // folder is entered whatever its name. A test run enters a backup it
+    // meets for the first time and counts the files in it without moving
+    // them; one this run moved or met already was counted then.
     auto visitor = SWCoreWalkVisitor([&](SWDirectoryEntry& entry, Output& out) {
         if (shouldStop()) return false;
-        if (entry.isDirectory()) return m != Mode::TestRun || !SWCoreBackupNames::isBackupName(entry.name());
+        if (entry.isDirectory()) {
+            if (m != Mode::TestRun || !SWCoreBackupNames::isBackupName(entry.name())) return true;
+            const struct stat* st = entry.attributes();
+            return st && firstMeetingOfBackup(*st);
+        }
         if (!exclusions.empty() && matchDelExcludingPatterns(entry.name(), exclusions)) return true;
-        delItem(m, entry, out);
+        // Only what the walk itself reached below the folder decides.
+        bool insideBackup = m == Mode::TestRun && entry.path().size() > folder.size() &&
+                            SWCoreBackupNames::isInBackup(entry.path().substr(folder.size()));
+        delItem(m, entry, out, insideBackup);
         return true;
     });
     addFreedSpace(walk(fd.get(), folder, visitor));

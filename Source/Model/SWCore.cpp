@@ -16,7 +16,10 @@
 // backups and their restoring in SWCore+Backups.cpp, the log entries in
 // SWCore+LogText.cpp.
 
-SWCore::SWCore(std::shared_ptr<SWAppList> appList) : appList_(std::move(appList)) {}
+SWCore::SWCore(std::shared_ptr<SWAppList> appList)
+    : appList_(std::move(appList)),
+      backupRecord_(std::make_unique<SWBackupRecord>()),
+      testRunBackups_(std::make_unique<TestRunBackups>()) {}
 
 SWCore::~SWCore() = default;
 
@@ -106,8 +109,12 @@ void SWCore::run(const std::function<void()>& block, const std::optional<std::st
 
     bool removing = shouldRemoveFiles();
     uint64_t freeBefore = removing ? NSFileManagerAdditions::totalFreeSpace() : 0;
+    testRunBackups_->clear();
     if (block) block();
     flushLog();
+    // What the run met goes with it; its record's file is closed.
+    testRunBackups_->clear();
+    backupRecord_->close();
     if (removing) {
         uint64_t freeAfter = NSFileManagerAdditions::totalFreeSpace();
         setFreedSpace(freeAfter > freeBefore ? freeAfter - freeBefore : 0);

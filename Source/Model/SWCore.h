@@ -18,6 +18,8 @@
 // modes only once its move or removal has succeeded, so the log and the
 // counters never report a file that is still where it was.
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -32,6 +34,7 @@
 #include "Model/SWNamePatterns.h"
 
 class SWAppList;
+class SWBackupRecord;
 class SWCleanupSettings;
 class SWRemovalSettings;
 class SWLanguagesSettings;
@@ -109,8 +112,13 @@ public:
     // A key without a step does nothing at all: no run, no log, no counter.
     void cleanStep(const std::string& key, SWCleanupSettings& settings);
 
+    // Restoring and removing act only on backups that root's record of
+    // test-run moves holds (SWBackupRecord.h); any other name with the
+    // suffix is left as it is and named in the log.
     void restoreBackupFiles();
     void removeBackupFiles();
+    // The record of test-run moves (its folder can be changed for tests).
+    SWBackupRecord& backupRecord() { return *backupRecord_; }
 
     // Asks the current run to stop at its next item or step: nothing more is
     // taken, the run ends as usual, and its log's summary ends with the note
@@ -169,8 +177,12 @@ protected:
 
 private:
     enum class Mode { Analysis, TestRun, Deletion };
+    // What a test run does with an item: moves it aside, counts it without
+    // a move (a backup already, or inside one), or leaves it uncounted.
+    enum class BackupAction { Moved, Counted, Skipped };
     class LogBatch;
     class ParallelWalk;
+    class TestRunBackups;
     friend class LogBatch;
     friend class ParallelWalk;
 
@@ -188,15 +200,37 @@ private:
 
     // One item, relative to the folder that holds it. delItem may run on
     // any of a walk's threads: what it finds goes to out.
-    void delItem(Mode mode, SWDirectoryEntry& entry, Output& out) const;
-    void delItem(Mode mode, SWDirectoryEntry& entry);
-    void delrItem(Mode mode, SWDirectoryEntry& entry);
-    void quickDelItem(Mode mode, SWDirectoryEntry& entry, bool sizeBelow);
-    void restoreItem(const std::string& path);
-    // Test runs: moves the item to its backup path, or answers false when it
-    // stays (that path is taken, or the move failed). A backup, or an item
-    // inside one, stays where it is: it was moved, and counted, before.
-    static bool backUp(SWDirectoryEntry& entry, Output& out);
+    // insideBackup: the walk reached the entry through a backup.
+    void delItem(Mode mode, SWDirectoryEntry& entry, Output& out, bool insideBackup = false) const;
+    void delItem(Mode mode, SWDirectoryEntry& entry, bool insideBackup = false);
+    void delrItem(Mode mode, SWDirectoryEntry& entry, bool insideBackup = false);
+    void quickDelItem(Mode mode, SWDirectoryEntry& entry, bool sizeBelow, bool insideBackup = false);
+    // One found backup, restored or removed when the record holds it.
+    struct BackupPass;
+    struct FoundBackup;
+    void restoreItem(const FoundBackup& found, BackupPass& pass);
+    void removeBackupItem(const FoundBackup& found, BackupPass& pass);
+    // Runs the action over every found backup that the record holds (and
+    // names the others in the log), then, when the action changes things,
+    // writes back what the record still holds.
+    void forEachRecordedBackup(bool changes,
+                               const std::function<void(const FoundBackup& found, BackupPass& pass)>& action);
+    // Test runs: moves the item to its backup path after recording the
+    // move. A backup (or, with insideBackup, an item a walk reached through
+    // one) is counted and stays where it is; one that this run moved or
+    // counted already is skipped, as is an item whose backup path is taken
+    // or whose move cannot be recorded. Any of a walk's threads.
+    BackupAction backUp(SWDirectoryEntry& entry, Output& out, bool insideBackup = false) const;
+    // Test runs: whether this is the first time the run meets the backup
+    // with these attributes (not moved nor met before). Any thread.
+    bool firstMeetingOfBackup(const struct stat& st) const;
+    // Test runs, for the walks that count what a moved or found backup
+    // holds: whether the entry is to be counted (and, when it is a backup
+    // itself, walked) now.
+    bool firstCountOfEntryInBackup(SWDirectoryEntry& entry) const;
+    auto backupCheck() const {
+        return [this](SWDirectoryEntry& entry) { return firstCountOfEntryInBackup(entry); };
+    }
 
     // Walks everything below the folder open at fd with the visitor, on
     // walkThreads() threads; the log entries are committed in the order of
@@ -224,6 +258,8 @@ private:
     std::mutex stopMutex_;
     std::string stopNote_;  // under stopMutex_
     std::shared_ptr<SWAppList> appList_;
+    std::unique_ptr<SWBackupRecord> backupRecord_;
+    std::unique_ptr<TestRunBackups> testRunBackups_;
 
     std::optional<std::map<std::string, CleanupBlock>> cleanupBlocks_;
     std::optional<std::map<std::string, AppBlock>> appContainerBlocks_;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <csignal>
@@ -114,6 +115,9 @@ protected:
 };
 
 TEST_F(CLICommand, ATestRunFromTheMenusIsUndoneByRestoringItsBackups) {
+    // Names the mobile user planted stay as they are, through the restore
+    // and the removal.
+    const std::vector<std::string> planted = plantForeignBackups();
     Snapshot before = snapshot();
     ASSERT_FALSE(storedTestMode());
 
@@ -126,13 +130,23 @@ TEST_F(CLICommand, ATestRunFromTheMenusIsUndoneByRestoringItsBackups) {
     EXPECT_NE(first.output.find("Restoring backup files, please wait"), std::string::npos);
     EXPECT_NE(first.output.find("Operation completed!"), std::string::npos);
     EXPECT_EQ(differences(before, snapshot(), false), std::vector<std::string>{});
+    std::string restoreLog = logText();
+    for (const auto& path : planted)
+        EXPECT_NE(restoreLog.find(notMadeByATestRunLine(path)), std::string::npos) << path;
 
     // Clean up again (still a test run), then remove the backups.
     TerminalRun second = runInTerminal({kExecutable, "-cli"}, "2\n\n3\n2\n\n0\n0\n");
     ASSERT_FALSE(second.timedOut);
     EXPECT_EQ(second.status, 0);
     Snapshot after = snapshot();
-    for (const auto& [path, state] : after) EXPECT_FALSE(isBackupName(path)) << path;
+    for (const auto& [path, state] : after) {
+        if (std::find(planted.begin(), planted.end(), path) != planted.end()) continue;
+        EXPECT_FALSE(isBackupName(path)) << path;
+    }
+    for (const auto& path : planted) EXPECT_TRUE(after.count(path) && after.at(path) == before.at(path)) << path;
+    std::string removalLog = logText();
+    for (const auto& path : planted)
+        EXPECT_NE(removalLog.find(notMadeByATestRunLine(path)), std::string::npos) << path;
     EXPECT_EQ(differences(before, after, true), std::vector<std::string>{});
     size_t gone = 0;
     for (const auto& [path, state] : before) gone += after.count(path) == 0;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <regex>
+#include <set>
 
 #include "DeviceImage.h"
 #include "DeviceTools.h"
@@ -55,17 +56,20 @@ void storeTestMode() {
 
 // The entries a test run has moved into backups: the backups and what lies
 // below them.
+// Whether the path is a backup or lies inside one.
+bool inBackup(const std::string& path) {
+    size_t end = 0;
+    bool found = false;
+    while (!found && end != std::string::npos) {
+        end = path.find('/', end + 1);
+        found = isBackupName(path.substr(0, end));
+    }
+    return found;
+}
+
 size_t entriesInBackups(const Snapshot& items) {
     size_t count = 0;
-    for (const auto& [path, state] : items) {
-        size_t end = 0;
-        bool inBackup = false;
-        while (!inBackup && end != std::string::npos) {
-            end = path.find('/', end + 1);
-            inBackup = isBackupName(path.substr(0, end));
-        }
-        count += inBackup ? 1 : 0;
-    }
+    for (const auto& [path, state] : items) count += inBackup(path) ? 1 : 0;
     return count;
 }
 
@@ -139,10 +143,11 @@ TEST_F(CleanCommand, PrintResultsCountsExactlyWhatDisappeared) {
     for (const auto& path : device.tagged(DevicePlantTag::Keep)) EXPECT_TRUE(after.count(path)) << path;
 }
 
-// A test run counts each entry it moves into a backup once, and only those:
-// a group container that several applications share is cleaned once, and
-// nothing that is a backup already (nor anything inside one) is moved or
-// counted again, neither later in the same run nor by the next test run.
+// A test run counts each entry it moves into a backup once: a group
+// container that several applications share is cleaned once, and nothing
+// that is a backup already (nor anything inside one) is moved again. A
+// second test run counts what the first one moved aside, once each, as a
+// deletion would remove it, and leaves it where it is.
 TEST_F(CleanCommand, ATestRunCountsTheEntriesItMovesIntoBackups) {
     storeTestMode();
     for (int run = 1; run <= 2; ++run) {
@@ -156,10 +161,22 @@ TEST_F(CleanCommand, ATestRunCountsTheEntriesItMovesIntoBackups) {
         // leave out, are counted as they go to backups too.
         size_t volatileEntries = loggedPaths(true).size() - loggedPaths(false).size();
         size_t backups = entriesInBackups(after) - entriesInBackups(before);
+        // What the earlier run moved aside, counted and left in place.
+        std::vector<std::string> logged = loggedPaths(false);
+        EXPECT_EQ(std::set<std::string>(logged.begin(), logged.end()).size(), logged.size()) << "an item counted twice";
+        size_t earlier = 0;
+        for (const auto& path : logged) {
+            if (!before.count(path) || !inBackup(path)) continue;
+            ++earlier;
+            EXPECT_TRUE(after.count(path) && after.at(path) == before.at(path)) << "moved again: " << path;
+        }
         if (run == 1) {
             EXPECT_GT(backups, 100u);
+            EXPECT_EQ(earlier, 0u);
+        } else {
+            EXPECT_GT(earlier, 100u);
         }
-        EXPECT_EQ(deleted, backups + volatileEntries);
+        EXPECT_EQ(deleted, backups + volatileEntries + earlier);
         // A backup moved again, or an entry of a folder's backup moved into
         // a backup of its own, adds to the count and not to the entries.
         for (const auto& [path, state] : after) {

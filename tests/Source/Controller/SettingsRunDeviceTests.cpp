@@ -84,6 +84,8 @@ TEST_F(SettingsRun, TestModeWarnsOncePerScreenLife) {
 }
 
 TEST_F(SettingsRun, RestoreAfterATestModeCleanGivesBackEveryFile) {
+    // Names the mobile user planted stay as they are.
+    const std::vector<std::string> planted = plantForeignBackups();
     Snapshot before = snapshot();
     auto cleaned = run("tap-tab 2\ntap-switch @TESTMODELBL\nalert Ok\n"
                        "tap-tab 1\ntap @CLEANBTN\nwait-for @OPERATIONCOMPLETED 600\nwait-for ~@FREEDSPACE 30\nalert @NO\n"
@@ -104,8 +106,12 @@ TEST_F(SettingsRun, RestoreAfterATestModeCleanGivesBackEveryFile) {
     }
     EXPECT_EQ(missing, 0u);
     EXPECT_EQ(changed, 0u);
-    for (const auto& [path, state] : after)
+    for (const auto& [path, state] : after) {
+        if (std::find(planted.begin(), planted.end(), path) != planted.end()) continue;
         EXPECT_EQ(path.find(".SweeporaBackup"), std::string::npos) << "a backup stayed: " << path;
+    }
+    std::string log = logText();
+    for (const auto& path : planted) EXPECT_NE(log.find(notMadeByATestRunLine(path)), std::string::npos) << path;
 }
 
 TEST_F(SettingsRun, RemovingBackupsAsksFirst) {

@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "CoreTestSupport.h"
 #include "Foundation/NSFileManager.h"
+#include "Model/SWBackupRecord.h"
 #include "Model/SWCore.h"
 #include "Services/SWLogger.h"
 #include "TestSupport.h"
@@ -167,13 +170,16 @@ TEST_F(CoreBackups, TwoTestRunsAndARestoreGiveBackTheTreeOfBeforeTheFirst) {
 }
 
 TEST_F(CoreBackups, RestoreReplacesTheOriginalAndLogsTheRestoredPath) {
-    file(root + "/a.db", "current");
-    file(root + "/a.db.SweeporaBackup", "backed up");
-    file(root + "/dir/now", "current");
-    file(root + "/dir.SweeporaBackup/then", "backed up");
-    file(root + "/f", "file where a folder was");
-    file(root + "/f.SweeporaBackup/then", "folder");
+    file(root + "/a.db", "backed up");
+    file(root + "/dir/then", "backed up");
+    file(root + "/f/then", "folder");
+    TestModeSettings testMode(true);
     core.setAnalyze(false);
+    core.run([&] { core.delFolderContents(root, false); }, &testMode);
+    // The applications write again after the test run.
+    file(root + "/a.db", "current");
+    file(root + "/dir/now", "current");
+    file(root + "/f", "file where a folder was");
 
     core.restoreBackupFiles();
 
@@ -193,36 +199,67 @@ TEST_F(CoreBackups, RestoreReplacesTheOriginalAndLogsTheRestoredPath) {
 }
 
 TEST_F(CoreBackups, NestedBackupsAreRestoredChildrenFirst) {
-    file(root + "/D.SweeporaBackup/x.SweeporaBackup/deep.SweeporaBackup", "deep");
-    file(root + "/D.SweeporaBackup/keep", "keep");
+    file(root + "/D/x/deep", "deep");
+    file(root + "/D/keep", "keep");
+    TestModeSettings testMode(true);
+    core.setAnalyze(false);
+    core.run([&] { core.del({root + "/D/x/deep"}); }, &testMode);
+    core.run([&] { core.delr({root + "/D/x"}); }, &testMode);
+    core.run([&] { core.delr({root + "/D"}); }, &testMode);
+    ASSERT_EQ(names(root), (std::set<std::string>{"D.SweeporaBackup", "D.SweeporaBackup/x.SweeporaBackup",
+                                                  "D.SweeporaBackup/x.SweeporaBackup/deep.SweeporaBackup",
+                                                  "D.SweeporaBackup/keep"}));
     core.restoreBackupFiles();
     EXPECT_EQ(names(root), (std::set<std::string>{"D", "D/x", "D/x/deep", "D/keep"}));
     EXPECT_EQ(core.fileCount(), 3u);
 }
 
-TEST_F(CoreBackups, ABackupOfAnotherUserNeverReplacesAnItemThatIsNotTheirs) {
-    file("/tmp/sweepora-victim", "root's");
-    file("/tmp/sweepora-victim.SweeporaBackup", "planted");
-    ASSERT_EQ(lchown("/tmp/sweepora-victim.SweeporaBackup", 501, 501), 0);
-    file(root + "/mine", "old");
-    file(root + "/mine.SweeporaBackup", "mobile's own");
-    ASSERT_EQ(lchown((root + "/mine").c_str(), 501, 501), 0);
-    ASSERT_EQ(lchown((root + "/mine.SweeporaBackup").c_str(), 501, 501), 0);
+// What lies at the original path is displaced only when it belongs wholly
+// to the owner the backed-up item had: an application writing its cache
+// again. Anything else stays, and so does the backup; the log says why.
+TEST_F(CoreBackups, ABackupNeverReplacesAnItemThatIsNotWhollyItsOwners) {
+    folder(root + "/mobile");
+    ASSERT_EQ(lchown((root + "/mobile").c_str(), 501, 501), 0);
+    for (const char* name : {"mine", "rootsFile", "rootsInside"}) {
+        file(root + "/mobile/" + name, "mobile's backed up");
+        ASSERT_EQ(lchown((root + "/mobile/" + name).c_str(), 501, 501), 0);
+    }
+    TestModeSettings testMode(true);
+    core.setAnalyze(false);
+    core.run([&] { core.delFolderContents(root + "/mobile", true); }, &testMode);
+    // Written again by the application, as mobile: replaced.
+    file(root + "/mobile/mine", "mobile's new");
+    ASSERT_EQ(lchown((root + "/mobile/mine").c_str(), 501, 501), 0);
+    // A file of root's in its place, and a folder of mobile's holding one.
+    file(root + "/mobile/rootsFile", "root's");
+    file(root + "/mobile/rootsInside/metadata.plist", "root's");
+    ASSERT_EQ(lchown((root + "/mobile/rootsInside").c_str(), 501, 501), 0);
 
     core.restoreBackupFiles();
 
-    EXPECT_EQ(SWTest::readFile("/tmp/sweepora-victim"), "root's");
-    EXPECT_TRUE(exists("/tmp/sweepora-victim.SweeporaBackup"));
-    EXPECT_EQ(SWTest::readFile(root + "/mine"), "mobile's own");
+    EXPECT_EQ(SWTest::readFile(root + "/mobile/mine"), "mobile's backed up");
+    EXPECT_EQ(SWTest::readFile(root + "/mobile/rootsFile"), "root's");
+    EXPECT_EQ(SWTest::readFile(root + "/mobile/rootsInside/metadata.plist"), "root's");
+    EXPECT_TRUE(exists(root + "/mobile/rootsFile.SweeporaBackup"));
+    EXPECT_TRUE(exists(root + "/mobile/rootsInside.SweeporaBackup"));
     EXPECT_EQ(core.fileCount(), 1u);
-    unlink("/tmp/sweepora-victim");
-    unlink("/tmp/sweepora-victim.SweeporaBackup");
+    std::string log = logText();
+    for (const char* name : {"rootsFile", "rootsInside"}) {
+        std::string backup = root + "/mobile/" + name + ".SweeporaBackup";
+        EXPECT_NE(log.find("Skipping " + backup + ": what stands at " + root + "/mobile/" + name +
+                           " is not wholly its owner's\n"),
+                  std::string::npos)
+            << log;
+    }
 }
 
 TEST_F(CoreBackups, RemovingBackupsClearsTheBackupFlagAndCountsOrDeletes) {
-    file(root + "/a.SweeporaBackup", "12345");
-    file(root + "/d.SweeporaBackup/inner", "1");
+    file(root + "/a", "12345");
+    file(root + "/d/inner", "1");
     file(root + "/plain", "1");
+    TestModeSettings testMode(true);
+    core.setAnalyze(false);
+    core.run([&] { core.delr({root + "/a", root + "/d"}); }, &testMode);
     core.setBackup(true);
     core.setAnalyze(true);
     core.removeBackupFiles();
@@ -237,6 +274,199 @@ TEST_F(CoreBackups, RemovingBackupsClearsTheBackupFlagAndCountsOrDeletes) {
     core.removeBackupFiles();
     EXPECT_EQ(core.fileCount(), 2u);
     EXPECT_EQ(names(root), (std::set<std::string>{"plain"}));
+}
+
+// Only what a test run moved aside is restored or removed: the mobile user
+// may rename an item of root's it cannot write to "X.SweeporaBackup" beside
+// X (in a folder it owns, or the shared temporary folder), or give it a
+// second name there. Each such name is left as it is and named in the log.
+TEST_F(CoreBackups, NamesThatNoTestRunMadeAreLeftAlone) {
+    // A folder of root's in a folder of root's.
+    file(root + "/tmp/cache/state", "root's cache");
+    file(root + "/tmp/cache.SweeporaBackup", "a metadata file of root's, renamed");
+    // A folder of root's in the mobile user's folder, and that folder's own
+    // renamed item.
+    file(root + "/Containers/Bundle/App/Info.plist", "root's bundle");
+    file(root + "/Containers/Bundle.SweeporaBackup/metadata.plist", "root's");
+    ASSERT_EQ(lchown((root + "/Containers").c_str(), 501, 501), 0);
+    // A file that the temporary-files step keeps.
+    file(root + "/tmp/sshstate", "root's state");
+    file(root + "/tmp/sshstate.SweeporaBackup", "planted");
+    // A recorded backup that the user swapped for another item of the same
+    // name.
+    file(root + "/Containers/cache", "mobile's cache");
+    ASSERT_EQ(lchown((root + "/Containers/cache").c_str(), 501, 501), 0);
+    TestModeSettings testMode(true);
+    core.setAnalyze(false);
+    core.run([&] { core.del({root + "/Containers/cache"}); }, &testMode);
+    ASSERT_EQ(rename((root + "/Containers/cache.SweeporaBackup").c_str(), (root + "/Containers/moved").c_str()), 0);
+    file(root + "/Containers/cache.SweeporaBackup", "another item");
+    ASSERT_EQ(lchown((root + "/Containers/cache.SweeporaBackup").c_str(), 501, 501), 0);
+    const auto before = snapshot(root);
+
+    struct Case {
+        const char* name;
+        std::function<void()> operation;
+        const char* title;
+    };
+    for (const Case& c : {Case{"restore", [&] { core.restoreBackupFiles(); }, "# Restored Files #"},
+                          Case{"analysed removal",
+                               [&] {
+                                   core.setAnalyze(true);
+                                   core.removeBackupFiles();
+                                   core.setAnalyze(false);
+                               },
+                               "# Deleted Files #"},
+                          Case{"removal", [&] { core.removeBackupFiles(); }, "# Deleted Files #"}}) {
+        SCOPED_TRACE(c.name);
+        c.operation();
+        EXPECT_EQ(snapshot(root), before);
+        EXPECT_EQ(core.fileCount(), 0u);
+        auto log = lines(logText());
+        ASSERT_GE(log.size(), 2u);
+        EXPECT_EQ(log[1], c.title);
+        std::set<std::string> skipped;
+        for (const auto& line : log) {
+            if (line.rfind("Skipping ", 0) == 0) skipped.insert(line);
+        }
+        std::set<std::string> expected;
+        for (const char* backup : {"/tmp/cache.SweeporaBackup", "/Containers/Bundle.SweeporaBackup",
+                                   "/tmp/sshstate.SweeporaBackup", "/Containers/cache.SweeporaBackup"})
+            expected.insert("Skipping " + root + backup + ": not a backup made by a test run");
+        EXPECT_EQ(skipped, expected);
+    }
+}
+
+// A test run counts (and sizes) a backup that an earlier one made, as a
+// deletion would remove it, but moves neither it nor anything in it; within
+// one run nothing is counted twice, however many calls reach it. Only what
+// the run itself reaches is looked at: a folder above the cleaned one may
+// end with the suffix.
+TEST_F(CoreBackups, ASecondTestRunCountsTheFirstRunsBackupsOnceAndMovesNothing) {
+    file(root + "/Caches/a", "aa");
+    file(root + "/Caches/b", "bbb");
+    file(root + "/Caches/dir/inner", "i");
+    file(root + "/Tree/sub/c", "cccc");
+    file(root + "/Old.SweeporaBackup/Caches/x", "x");
+    TestModeSettings testMode(true);
+    core.setAnalyze(false);
+    auto testRun = [&] {
+        core.run(
+            [&] {
+                // Two steps reaching the same folders.
+                for (int step = 0; step < 2; ++step) {
+                    core.delFolderContents(root + "/Caches", false);
+                    core.delr({root + "/Tree/sub"});
+                    core.delFilesInFolderRecursive(root + "/Tree");
+                    core.delFilesInFolderRecursive(root + "/Old.SweeporaBackup/Caches");
+                }
+            },
+            &testMode);
+    };
+    testRun();
+    // a, b, dir and dir/inner; sub and sub/c; x.
+    EXPECT_EQ(core.fileCount(), 4u + 2u + 1u);
+    EXPECT_TRUE(exists(root + "/Old.SweeporaBackup/Caches/x.SweeporaBackup"));
+    const auto afterFirst = snapshot(root);
+
+    testRun();
+    EXPECT_EQ(snapshot(root), afterFirst) << "the second test run moved something";
+    // The same four in Caches; in Tree the walk reaches only the file in the
+    // folder's backup (no call names the folder itself now); x's backup.
+    EXPECT_EQ(core.fileCount(), 4u + 1u + 1u);
+    EXPECT_EQ(core.freedSpace(), 2u + 3u + 1u + 4u + 1u) << "the files' sizes";
+    std::multiset<std::string> entries;
+    for (const auto& line : lines(logText())) {
+        if (line.rfind(root + "/", 0) == 0) entries.insert(line);
+    }
+    EXPECT_EQ(entries.size(), 6u);
+    for (const auto& entry : entries) EXPECT_EQ(entries.count(entry), 1u) << entry;
+    EXPECT_EQ(entries.count(root + "/Caches/a.SweeporaBackup"), 1u);
+    EXPECT_EQ(entries.count(root + "/Tree/sub.SweeporaBackup/c"), 1u);
+
+    core.restoreBackupFiles();
+    EXPECT_EQ(names(root), (std::set<std::string>{"Caches", "Caches/a", "Caches/b", "Caches/dir", "Caches/dir/inner",
+                                                  "Tree", "Tree/sub", "Tree/sub/c", "Old.SweeporaBackup",
+                                                  "Old.SweeporaBackup/Caches", "Old.SweeporaBackup/Caches/x"}));
+}
+
+// The record is root's own file, yet read with care: entries round-trip
+// whatever bytes their names hold, a line cut short by a killed run or
+// longer than any entry is skipped, and a file or folder that is not root's
+// alone is not read at all.
+TEST_F(CoreBackups, TheRecordReadsBackItsEntriesOnlyFromRootsOwnFile) {
+    const std::string folderPath = root + "/record";
+    const std::string filePath = folderPath + "/" + SWBackupRecord::kFileName;
+    std::vector<SWBackupRecord::Entry> entries;
+    uint64_t inode = 100;
+    for (const char* name : {"plain", "a b", "line\nbreak", "100%", "tab\there", "\xc3\xbcml\xc3\xa4ut", "\x7f\x01"}) {
+        SWBackupRecord::Entry entry;
+        entry.item = {7, inode++};
+        entry.folder = {7, 1};
+        entry.owner = 501;
+        entry.name = name;
+        entry.path = "/var/mobile/" + std::string(name);
+        entries.push_back(entry);
+    }
+    {
+        SWBackupRecord record(folderPath);
+        for (const auto& entry : entries) ASSERT_TRUE(record.add(entry));
+    }
+    struct stat st;
+    ASSERT_EQ(stat(folderPath.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat(filePath.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    {
+        // An overlong line, then one cut short by a kill.
+        int fd = open(filePath.c_str(), O_WRONLY | O_APPEND);
+        ASSERT_GE(fd, 0);
+        std::string overlong(SWBackupRecord::kMaximumLineBytes + 10, '1');
+        overlong += "\n";
+        std::string cut = SWBackupRecord::format(entries[0]).substr(0, 12);
+        cut[0] = '9';
+        std::string bytes = overlong + cut;
+        ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        close(fd);
+    }
+    SWBackupRecord reader(folderPath);
+    ASSERT_TRUE(reader.load());
+    EXPECT_EQ(reader.size(), entries.size());
+    for (const auto& entry : entries) {
+        const SWBackupRecord::Entry* found = reader.find(entry.item);
+        ASSERT_NE(found, nullptr) << entry.name;
+        EXPECT_EQ(found->name, entry.name);
+        EXPECT_EQ(found->path, entry.path);
+        EXPECT_EQ(found->owner, entry.owner);
+        EXPECT_TRUE(found->folder == entry.folder);
+    }
+    for (const char* line : {"", "1 2 3 4 5", "1 2 3 4 5 a/b /p", "1 2 3 4 5 .. /p", "1 2 3 4 x a /p",
+                             "1 2 3 4 5 a%0 /p", "1 2 3 4 5 a%00 /p", "1 2 3 4 5 a /p extra"})
+        EXPECT_FALSE(SWBackupRecord::parse(line)) << line;
+
+    // Written back, then not root's alone.
+    reader.drop(entries[0].item);
+    ASSERT_TRUE(reader.save());
+    ASSERT_TRUE(reader.load());
+    EXPECT_EQ(reader.size(), entries.size() - 1);
+    struct Case {
+        const char* what;
+        std::string path;
+        std::function<int(const std::string&)> change;
+    };
+    for (const auto& [what, path, change] :
+         {Case{"file of another owner", filePath, [](const std::string& p) { return lchown(p.c_str(), 501, 501); }},
+          Case{"file others may write", filePath, [](const std::string& p) { return chmod(p.c_str(), 0622); }},
+          Case{"folder others may write", folderPath, [](const std::string& p) { return chmod(p.c_str(), 0777); }}}) {
+        SCOPED_TRACE(what);
+        ASSERT_EQ(change(path), 0);
+        EXPECT_FALSE(reader.load());
+        EXPECT_EQ(reader.size(), 0u);
+        EXPECT_FALSE(SWBackupRecord(folderPath).add(entries[0])) << "written into";
+        ASSERT_EQ(lchown(path.c_str(), 0, 0), 0);
+        ASSERT_EQ(chmod(path.c_str(), path == folderPath ? 0700 : 0600), 0);
+        ASSERT_TRUE(reader.load());
+    }
 }
 
 }  // namespace

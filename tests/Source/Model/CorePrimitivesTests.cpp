@@ -220,7 +220,10 @@ TEST_F(CoreTestBase, LinksOfOtherUsersInsideAPathAreNotFollowed) {
 
 // A backup, and what lies inside one, was counted when it was made: a test
 // run neither moves it again nor counts it, whichever primitive meets it.
-TEST_F(CoreTestBase, TestRunNeitherMovesNorCountsAnExistingBackup) {
+// A test run shows what a deletion would remove, a backup of an earlier run
+// included: it counts (and sizes) each once, however many calls reach it,
+// and moves neither it nor anything in it.
+TEST_F(CoreTestBase, TestRunCountsAnExistingBackupOnceAndMovesNothing) {
     file(at("a.db.SweeporaBackup"), "12345678");
     file(at("logs.SweeporaBackup/upload.txt"), "1234");
     setMode(core, Mode::TestRun);
@@ -228,8 +231,9 @@ TEST_F(CoreTestBase, TestRunNeitherMovesNorCountsAnExistingBackup) {
     core.quickDel({at("a.db.SweeporaBackup")});
     core.delr({at("logs.SweeporaBackup")});
     core.delFilesInFolderRecursive(root);
-    EXPECT_EQ(core.fileCount(), 0u);
-    EXPECT_EQ(core.freedSpace(), 0u);
+    // The file, the file in the folder's backup, then the folder itself.
+    EXPECT_EQ(core.fileCount(), 3u);
+    EXPECT_EQ(core.freedSpace(), 8u + 4u);
     EXPECT_EQ(names(root), (std::set<std::string>{"a.db.SweeporaBackup", "logs.SweeporaBackup",
                                                   "logs.SweeporaBackup/upload.txt"}));
 }

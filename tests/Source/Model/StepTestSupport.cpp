@@ -16,6 +16,7 @@
 #include "DeviceImage.h"
 #include "DeviceTools.h"
 #include "Foundation/NSFileManager.h"
+#include "Model/SWBackupRecord.h"
 #include "MobileCoreServices/LSRegistrationDatabase.h"
 #include "Services/SWConfig.h"
 #include "TestSupport.h"
@@ -91,13 +92,37 @@ bool isBackupName(const std::string& path) {
     return path.size() > suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+std::vector<std::string> plantForeignBackups() {
+    const std::string tmp = "/private/var/tmp", containers = "/private/var/mobile/Containers";
+    auto plant = [](const std::string& path, const std::string& bytes, uid_t owner) {
+        SWTest::writeFile(path, bytes);
+        if (lchown(path.c_str(), owner, owner) != 0) throw std::runtime_error("cannot plant " + path);
+    };
+    mkdir((tmp + "/cache").c_str(), 0755);
+    plant(tmp + "/cache/state", "root's cache", 0);
+    plant(tmp + "/cache.SweeporaBackup", "root's metadata file, renamed", 0);
+    mkdir(containers.c_str(), 0755);
+    mkdir((containers + "/Bundle").c_str(), 0755);
+    plant(containers + "/Bundle/bundle.plist", "root's bundle", 0);
+    plant(containers + "/Bundle.SweeporaBackup", "root's metadata file, renamed", 0);
+    plant(tmp + "/sshstate", "root's state", 0);
+    plant(tmp + "/sshstate.SweeporaBackup", "planted", 501);
+    return {tmp + "/cache.SweeporaBackup", containers + "/Bundle.SweeporaBackup", tmp + "/sshstate.SweeporaBackup"};
+}
+
+std::string notMadeByATestRunLine(const std::string& path) {
+    return "Skipping " + path + ": not a backup made by a test run\n";
+}
+
 bool isVolatile(const std::string& path) {
     static const std::string log = canonical(SWConfig::logFilePath());
+    // Root's record of test-run moves, like the log, is the program's own.
+    static const std::string record = canonical(SWBackupRecord::kDefaultFolder);
     // Their test-run backups too. The registry's database is written again
     // whenever the device is populated again (its records carry the
     // folders' times).
     return path.starts_with(log) || path.starts_with(kDeviceToolLogPath) || isUnder(path, kDeviceToolStateDir) ||
-           path == kLSRegistrationDatabasePath;
+           isUnder(path, record) || path == record || path == kLSRegistrationDatabasePath;
 }
 
 Snapshot snapshot() {

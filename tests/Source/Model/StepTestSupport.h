@@ -35,6 +35,15 @@ bool isVolatile(const std::string& path);
 // Whether the path names a test run's backup of a file.
 bool isBackupName(const std::string& path);
 
+// Names with the backup suffix that no test run made, planted as the mobile
+// user can: a file of root's renamed beside root's folder in /var/tmp and
+// beside root's Bundle folder in the user's Containers, and one beside a
+// file that the temporary-files step keeps. Answers their paths; the items
+// beside them are made too where the device lacks them.
+std::vector<std::string> plantForeignBackups();
+// The line a restore or removal writes for such a name.
+std::string notMadeByATestRunLine(const std::string& path);
+
 // The populated device of a test program: populated once, then brought back
 // before each test.
 class PopulatedDevice {
