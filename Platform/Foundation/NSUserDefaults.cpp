@@ -1,6 +1,7 @@
 #include "Foundation/NSUserDefaults.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -9,6 +10,7 @@
 #include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSObjectValue.h"
 #include "Foundation/SWFileRead.h"
+#include "Foundation/SWSafePath.h"
 
 namespace {
 
@@ -23,14 +25,29 @@ StandardSetUp& standardSetUp() {
     return *setUp;
 }
 
-// The store's file, taken only as this process's own with no other name
-// (the rule the log is kept by): a file that another user owns, or one with
-// a second name that another user made, may say anything that user wants.
+// Whether the item is this process's user's and nobody else may write it.
+bool isOwnUnshared(const struct stat& st) {
+    return st.st_uid == geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The store's file, taken only as this process's own: its user's, in a
+// folder of its user's, and nobody else may write either. Then nobody else
+// put it there or changed what it says, whatever other names it has (another
+// user may give the file a name of its own elsewhere, which changes nothing
+// in it; the next write puts a file of one name in its place). A file that
+// another user owns or may write, or one in a folder another user owns or
+// may write (who could have put any file of root's there), may say anything
+// that user wants. The folders on the way are reached through no link but
+// root's, and the file through no link at all but root's in root's folder.
 std::optional<PlistValue> readOwnFile(const std::string& path, std::string& error) {
-    SWFileDescriptor fd = SWOpenRegularFile(path);
-    struct stat st;
-    if (fd && fstat(fd.get(), &st) == 0 && !SWIsOwnSoleName(st)) {
-        error = "not this user's own, or it has another name";
+    std::string name;
+    SWFileDescriptor folder = SWSafePath::openParent(path, name);
+    SWFileDescriptor fd = folder ? SWOpenRegularFileAt(folder.get(), name.c_str()) : SWFileDescriptor();
+    struct stat folderStatus;
+    struct stat fileStatus;
+    if (fd && (fstat(folder.get(), &folderStatus) != 0 || fstat(fd.get(), &fileStatus) != 0 ||
+               !isOwnUnshared(folderStatus) || !isOwnUnshared(fileStatus))) {
+        error = "not this user's own, or another user may write it or its folder";
         return std::nullopt;
     }
     auto bytes = fd ? SWReadOpenRegularFile(fd.get(), SWFileKind::PropertyList) : std::nullopt;
@@ -112,6 +129,13 @@ std::optional<PlistValue> NSUserDefaults::objectForKey(const std::string& key) c
     loadIfNeeded();
     if (auto it = values_.find(key); it != values_.end()) return it->second;
     if (auto it = registered_.find(key); it != registered_.end()) return it->second;
+    return std::nullopt;
+}
+
+std::optional<PlistValue> NSUserDefaults::storedObjectForKey(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    loadIfNeeded();
+    if (auto it = values_.find(key); it != values_.end()) return it->second;
     return std::nullopt;
 }
 

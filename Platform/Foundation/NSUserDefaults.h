@@ -7,12 +7,17 @@
 // The standard defaults are root's (the process runs as root): the file
 // "/var/root/Library/Preferences/" + the bundle identifier + ".plist".
 //
-// A file that is there but does not read as a dictionary, or is not this
-// process's own with one name (another user's, or one that another user
-// gave a second name), is never taken nor written over: it is moved aside (the path + ".unreadable", replacing an older one)
-// when first read, said on standard error and answered by setAsideFile(),
-// and the store starts empty. A value that no file could hold (a text or
-// key that is not UTF-8 or holds a NUL character) is not stored.
+// The file is taken when it is this process's own: its user's, in a folder
+// of its user's, and nobody else may write either. Other names that another
+// user gave it elsewhere change nothing in it (the next write replaces it by
+// a file of one name). A file that is there but does not read as a
+// dictionary, or is not this process's own (another user's, or one that
+// another user may write or could have put there), is never taken nor
+// written over: it is moved aside (the path + ".unreadable", replacing an
+// older one) when first read, said on standard error and answered by
+// setAsideFile(), and the store starts empty. A value that no file could
+// hold (a text or key that is not UTF-8 or holds a NUL character) is not
+// stored.
 //
 // Every synchronize first posts SWUserDefaultsWillSynchronizeNotification
 // (no object) on the default notification centre, synchronously and without
@@ -54,6 +59,9 @@ public:
 
     // The stored value, else the registered one; nullopt when neither.
     std::optional<PlistValue> objectForKey(const std::string& key) const;
+    // The stored value alone (read from the file or set since); a
+    // registered one is never answered.
+    std::optional<PlistValue> storedObjectForKey(const std::string& key) const;
 
     // Typed reads with the platform's conversions: a string or a number
     // answers stringForKey (a number as its text), boolForKey, integerForKey

@@ -177,9 +177,10 @@ void setTestMode(NSUserDefaults& defaults, bool testMode) { defaults.setBool(tes
 std::optional<std::string> keptAsideSettings(const NSUserDefaults& defaults) {
     // A setting of the clean chosen since (stored in this process, or in
     // the file an earlier one saved) stands in for the kept ones: the user
-    // has chosen anew. None of them is registered, so a value is a stored one.
+    // has chosen anew. Only a stored value is a choice; a registered default
+    // is none.
     for (const char* key : kCleanSettingKeys) {
-        if (defaults.objectForKey(key)) return std::nullopt;
+        if (defaults.storedObjectForKey(key)) return std::nullopt;
     }
     if (auto aside = defaults.setAsideFile()) return aside;
     // An earlier run set them aside and no setting of the clean has been

@@ -82,7 +82,10 @@ TEST_F(NSUserDefaultsTest, TheRegistrationDomainAnswersAbsentKeysAndIsNeverWritt
     EXPECT_FALSE(defaults.boolForKey("warningPopups"));
     defaults.removeObjectForKey("warningPopups");
     EXPECT_TRUE(defaults.boolForKey("warningPopups"));
+    // The stored values alone: a registered one is none of them.
+    EXPECT_EQ(defaults.storedObjectForKey("warningPopups"), std::nullopt);
     defaults.setInteger(9, "stored");
+    EXPECT_EQ(defaults.storedObjectForKey("stored"), PlistValue(9));
     ASSERT_TRUE(defaults.synchronize());
     auto file = PlistValue::readFile(path);
     ASSERT_TRUE(file);
@@ -161,32 +164,85 @@ TEST_F(NSUserDefaultsTest, ADamagedFileReadsAsEmptyAndIsKeptAside) {
     }
 }
 
-// A file with a second name, or another user's, is none of this process's
-// own, however well it reads: it is set aside as a damaged one is, whole.
-TEST_F(NSUserDefaultsTest, AFileNotOwnWithOneNameIsKeptAside) {
+// The file is the process's own when its user owns it and the folder it
+// lies in, and nobody else may write either: then nobody else put it there or
+// changed what it says, whatever other names it has (another user may give a
+// file of root's a name of their own, which changes nothing in it). It is
+// read, and the next write puts a file of one name in its place. A file that
+// another user owns or may write, or one in a folder that another user owns
+// or may write (where that user could put any file, root's included), may
+// say what that user wants: it is set aside whole, as a damaged one is.
+TEST_F(NSUserDefaultsTest, OnlyAFileThatNobodyElseMayWriteIsTaken) {
     const std::string bytes =
-        PlistValue(PlistValue::Dictionary{{"testMode", false}}).serialize(PlistValue::Format::Binary);
-    const std::string second = dir / "second.plist";
+        PlistValue(PlistValue::Dictionary{{"testMode", false}, {"theme", "Dark"}}).serialize(PlistValue::Format::Binary);
+    const std::string folder = dir / "Library/Preferences";
+    const std::string others = dir / "others";
+    const std::string elsewhere = others + "/held.plist";
+    const std::string beside = folder + "/beside.plist";
+    const uid_t self = geteuid();
+    const uid_t other = self + 1;
     struct Case {
         const char* name;
         std::function<void()> place;
+        bool taken;
+        bool asRoot;  // only root gives files away
     };
     const Case cases[] = {
-        {"a second name", [&] { ASSERT_EQ(link(path.c_str(), second.c_str()), 0); }},
-        {"another user's", [&] { ASSERT_EQ(chown(path.c_str(), geteuid() + 1, getegid()), 0); }},
+        {"a second name in another user's folder",
+         [&] {
+             ASSERT_EQ(link(path.c_str(), elsewhere.c_str()), 0);
+             if (self == 0) {
+                 ASSERT_EQ(chown(others.c_str(), other, other), 0);
+             }
+         },
+         true, false},
+        {"a second name beside it", [&] { ASSERT_EQ(link(path.c_str(), beside.c_str()), 0); }, true, false},
+        {"writable by its owner alone", [&] { ASSERT_EQ(chmod(path.c_str(), 0600), 0); }, true, false},
+        {"another user's", [&] { ASSERT_EQ(chown(path.c_str(), other, getegid()), 0); }, false, true},
+        {"writable by its group", [&] { ASSERT_EQ(chmod(path.c_str(), 0664), 0); }, false, false},
+        {"writable by everyone", [&] { ASSERT_EQ(chmod(path.c_str(), 0646), 0); }, false, false},
+        {"in a folder its group may write", [&] { ASSERT_EQ(chmod(folder.c_str(), 0775), 0); }, false, false},
+        {"in a folder everyone may write, sticky", [&] { ASSERT_EQ(chmod(folder.c_str(), 01777), 0); }, false, false},
+        {"in another user's folder", [&] { ASSERT_EQ(chown(folder.c_str(), other, getegid()), 0); }, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (geteuid() != 0 && std::string(c.name) == "another user's") continue;  // only root gives files away
-        unlink(second.c_str());
-        NSFileManager::createDirectoryAtPath(dir / "Library/Preferences", true);
+        if (c.asRoot && self != 0) continue;
+        for (const auto& name : {path, path + ".unreadable", elsewhere, beside}) unlink(name.c_str());
+        ASSERT_TRUE(NSFileManager::createDirectoryAtPath(folder, true));
+        ASSERT_TRUE(NSFileManager::createDirectoryAtPath(others, true));
+        ASSERT_EQ(chown(folder.c_str(), self, getegid()), 0);
+        ASSERT_EQ(chown(others.c_str(), self, getegid()), 0);
+        ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
         SWTest::writeFile(path, bytes);
+        ASSERT_EQ(chmod(path.c_str(), 0644), 0);
         c.place();
         NSUserDefaults defaults(path);
-        EXPECT_EQ(defaults.objectForKey("testMode"), std::nullopt);
-        EXPECT_EQ(defaults.setAsideFile(), path + ".unreadable");
-        EXPECT_EQ(SWTest::readFile(path + ".unreadable"), bytes);
-        EXPECT_FALSE(NSFileManager::fileExistsAtPath(path));
+        if (!c.taken) {
+            EXPECT_EQ(defaults.objectForKey("theme"), std::nullopt);
+            EXPECT_EQ(defaults.setAsideFile(), path + ".unreadable");
+            EXPECT_EQ(SWTest::readFile(path + ".unreadable"), bytes);
+            EXPECT_FALSE(NSFileManager::fileExistsAtPath(path));
+            continue;
+        }
+        EXPECT_EQ(defaults.stringForKey("theme"), "Dark");
+        EXPECT_EQ(defaults.setAsideFile(), std::nullopt);
+        EXPECT_EQ(SWTest::readFile(path), bytes);
+        // The next write replaces the file with one of a single name; the
+        // other name keeps what was there.
+        defaults.setObject("Light", "theme");
+        ASSERT_TRUE(defaults.synchronize());
+        struct stat st {};
+        ASSERT_EQ(lstat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_nlink, 1u);
+        EXPECT_EQ(st.st_uid, self);
+        EXPECT_EQ(st.st_mode & 07777, 0644u);
+        EXPECT_EQ(NSUserDefaults(path).stringForKey("theme"), "Light");
+        for (const auto& name : {elsewhere, beside}) {
+            if (NSFileManager::fileExistsAtPath(name)) {
+                EXPECT_EQ(SWTest::readFile(name), bytes) << name;
+            }
+        }
     }
 }
 

@@ -3,8 +3,8 @@
 // terminal menu and cleaning with "-clean", over what the mobile user may
 // leave for root to read: a messages database in WAL mode whose log and
 // index are second names of root's files, one whose newest message lies in
-// the log alone, and root's preferences made another user's or given a
-// second name.
+// the log alone, and root's preferences made another user's, writable by
+// others or given a second name.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -120,19 +120,18 @@ const Run kRuns[] = {{"analysis", analyse}, {"clean", clean}};
 
 // The log and the index made second names of root's files (another
 // daemon's preferences, a file only root reads; or root's preferences of
-// this program, which are then set aside): after an analysis and a clean,
-// both are still root's, with their modes and contents, and no attachment
-// went.
+// this program, which still read as root's): after an analysis and a clean,
+// both are still root's, with their modes and contents, the database was
+// refused and no attachment went.
 TEST(MessagesDatabaseRun, SideFilesThatAreSecondNamesOfRootsFilesStayRoots) {
     ASSERT_TRUE(SWTest::insideDevice());
     struct Case {
         const char* name;
         std::string log;  // the root's file the log names
-        bool settingsTaken;
     };
     const Case cases[] = {
-        {"another daemon's preferences", kDaemonPreferences, true},
-        {"this program's preferences", preferencesPath(), false},
+        {"another daemon's preferences", kDaemonPreferences},
+        {"this program's preferences", preferencesPath()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,11 +153,8 @@ TEST(MessagesDatabaseRun, SideFilesThatAreSecondNamesOfRootsFilesStayRoots) {
             EXPECT_EQ(stateOf(kDatabase + "-wal"), log);
             EXPECT_EQ(stateOf(kDatabase + "-shm"), index);
             for (const auto& file : {kNamed, kLogged, kUnnamed}) EXPECT_TRUE(exists(kSMS + "/" + file)) << file;
-            // The database refused; with this program's preferences linked,
-            // the settings are set aside and the step does not run.
-            if (c.settingsTaken) {
-                EXPECT_NE((result.out + result.err).find(kDatabaseError), std::string::npos) << result.out;
-            }
+            EXPECT_NE((result.out + result.err).find(kDatabaseError), std::string::npos) << result.out;
+            EXPECT_EQ((result.out + result.err).find("kept as"), std::string::npos) << result.out << result.err;
             EXPECT_EQ(leftCopies(), std::set<std::string>{});
         }
     }
@@ -187,35 +183,43 @@ TEST(MessagesDatabaseRun, AnAttachmentThatOnlyTheLogNamesIsKept) {
     }
 }
 
-// Root's preferences that another user owns, or that have a second name,
-// may say anything that user wants (here: every attachment goes, for
-// good). They are set aside as unreadable ones are, and the run is a test
-// run of the default steps, which leave the attachments alone.
-TEST(MessagesDatabaseRun, RootsPreferencesThatAreNotRootsOwnAreNotTaken) {
+// Root's preferences that another user owns or may write may say anything
+// that user wants (here: every attachment goes, for good). They are set
+// aside as unreadable ones are, and the run is a test run of the default
+// steps, which leave the attachments alone. A second name that the mobile
+// user gave them changes nothing in them: they are root's settings, and the
+// run does what they say, writing nothing through that name.
+TEST(MessagesDatabaseRun, RootsPreferencesAreTakenUnlessAnotherUserOwnsOrMayWriteThem) {
     ASSERT_TRUE(SWTest::insideDevice());
     const std::string held = "/private/var/mobile/Library/Preferences/held.plist";
     struct Case {
         const char* name;
         std::function<void()> place;
+        bool taken;
     };
     const Case cases[] = {
-        {"the mobile user's", [] { chownMobile(preferencesPath()); }},
+        {"the mobile user's", [] { chownMobile(preferencesPath()); }, false},
+        {"writable by others", [] { ASSERT_EQ(chmod(preferencesPath().c_str(), 0666), 0); }, false},
         {"with a second name in the mobile user's folder",
          [&] {
              unlink(held.c_str());
              ASSERT_EQ(link(preferencesPath().c_str(), held.c_str()), 0);
-         }},
+         },
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         plantMessages();
         storeSettings(2);
         c.place();
+        const auto heldBefore = SWTest::itemStateAt(held, SWTest::ItemDetail::HashAndOwners);
         auto result = clean();
         EXPECT_EQ(result.status, 0) << result.err;
-        EXPECT_NE(result.err.find("kept as " + preferencesPath() + ".unreadable"), std::string::npos) << result.err;
-        EXPECT_NE(result.err.find("nothing is deleted for good"), std::string::npos) << result.err;
-        for (const auto& file : {kNamed, kLogged, kUnnamed}) EXPECT_TRUE(exists(kSMS + "/" + file)) << file;
+        const bool keptAside = result.err.find("kept as " + preferencesPath() + ".unreadable") != std::string::npos;
+        EXPECT_EQ(keptAside, !c.taken) << result.err;
+        EXPECT_EQ(result.err.find("nothing is deleted for good") == std::string::npos, c.taken) << result.err;
+        for (const auto& file : {kNamed, kLogged, kUnnamed}) EXPECT_EQ(exists(kSMS + "/" + file), !c.taken) << file;
+        EXPECT_EQ(SWTest::itemStateAt(held, SWTest::ItemDetail::HashAndOwners), heldBefore);
         unlink(held.c_str());
     }
 }

@@ -8,7 +8,7 @@ target_link_libraries(HostileFilesCleanTests PRIVATE sw_steps_test_support)
 
 # An analysis from the terminal menu and "-clean" over a messages database
 # in WAL mode whose side files are second names of root's files, and over
-# root's preferences that are not root's own, with each build on a system
+# root's preferences as another user may leave them, with each build on a system
 # it accepts.
 foreach(ios 13.0 7.1 5.1)
   string(REPLACE "." "_" suffix ${ios})

@@ -317,6 +317,30 @@ TEST_F(KeptAsideSettingsTest, WhatTheApplicationWritesBackKeepsTheGuard) {
     EXPECT_TRUE(nextSettings.runsAreTestRuns());
 }
 
+// Only a stored setting of the clean is the user's choice: a default
+// registered for one of them, in the process or for the next one, is none.
+TEST_F(KeptAsideSettingsTest, ARegisteredDefaultOfASettingOfTheCleanKeepsTheGuard) {
+    const D registered[] = {
+        {{"testMode", false}},
+        {{"cleanupSettings", SWPreferences::defaultCleanupSteps()}},
+        {{"customFiles", A{}}},
+        {{"fileTypes", SWPreferences::defaultFileTypes()}},
+    };
+    for (const auto& values : registered) {
+        SCOPED_TRACE(values.begin()->first);
+        SWTest::writeFile(path(), "bplist00 damaged");
+        NSUserDefaults fresh(path());
+        fresh.registerDefaults(values);
+        SWPreferences::Settings settings(fresh);
+        EXPECT_EQ(settings.keptAsideSettings(), kept());
+        EXPECT_TRUE(settings.runsAreTestRuns());
+        ASSERT_TRUE(fresh.synchronize());
+        NSUserDefaults next(path());
+        next.registerDefaults(values);
+        EXPECT_EQ(SWPreferences::keptAsideSettings(next), kept());
+    }
+}
+
 TEST_F(KeptAsideSettingsTest, TheUsersChangeOfASettingOfTheCleanLiftsTheGuard) {
     struct Case {
         const char* name;
