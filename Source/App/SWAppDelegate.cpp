@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <thread>
 
 #include "App/SWBuilder.h"
 #include "App/SWIntentHandler.h"
@@ -15,8 +13,10 @@
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSUserDefaults.h"
 #include "Foundation/SWBuildProfile.h"
+#include "Foundation/SWClock.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "Foundation/SWSafePath.h"
+#include "Foundation/SWSleep.h"
 #include "Services/UIDevice+Actions.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIApplicationMain.h"
@@ -26,6 +26,7 @@
 #include "Model/Items/Deletable/SWPreferenceFileList.h"
 #include "Model/SWCore.h"
 #include "Services/SWLocalizationManager.h"
+#include "Services/SWLogger.h"
 #include "View/Theming/SWThemingEngine.h"
 
 namespace {
@@ -34,8 +35,9 @@ const bool kRegistered =
     UIApplicationRegisterDelegateClass("SWAppDelegate", [] { return std::make_unique<SWAppDelegate>(); });
 
 // How long the end of the background allowance waits for a cleaning run to
-// stop at its next item or step.
-constexpr std::chrono::seconds kStopWait{3};
+// stop at its next item or step, and how often it looks.
+constexpr NSTimeInterval kStopWait = 3;
+constexpr NSTimeInterval kStopLook = 0.01;
 
 // The build for iOS 4 and 5 has no home-screen shortcut items at all.
 bool buildHasShortcutItems() { return !SWCurrentBuildProfile().endsBefore(kSWFoundationVersion_iOS_6_0); }
@@ -167,15 +169,27 @@ void SWAppDelegate::backgroundTimeExpired() {
     SWCore& core = builder().core();
     if (!core.isRunning()) return;
     core.requestStop(SWLocalizedString("RUNSTOPPEDLOG"));
-    // The run reaches its next item or step in moments, and then writes its
-    // log; a step held in an outside tool may not, and the system does not
-    // wait long.
-    const auto deadline = std::chrono::steady_clock::now() + kStopWait;
-    while (core.isRunning() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!core.isRunning() && !core.wasStopped()) return;
+    // The mark goes first: the system may end the process during the wait.
     NSUserDefaults& defaults = builder().defaults();
     defaults.setBool(true, kSWStoppedRunKey);
+    defaults.synchronize();
+    // The run reaches its next item or step in moments, and then writes its
+    // log with the note; a step held in an outside tool may not, and the
+    // system does not wait long.
+    const std::shared_ptr<SWClock> clock = SWClock::current();
+    const int64_t deadline = clock->nanoseconds() + SWNanosecondsFromInterval(kStopWait);
+    while (core.isRunning() && clock->nanoseconds() < deadline) SWSleepForTimeInterval(kStopLook);
+    if (core.isRunning()) {
+        // The process ends with the run where it is, and its log would stop
+        // at the step's heading or its last item: it says why there. The
+        // file logger writes each text whole under its lock, so this line
+        // and the run's own writes, should it wake, never mix.
+        SWLogger::file().log("\n" + SWLocalizedString("RUNHELDLOG") + "\n");
+        return;
+    }
+    if (core.wasStopped()) return;
+    // It ended meanwhile with nothing left out: there is nothing to tell.
+    defaults.removeObjectForKey(kSWStoppedRunKey);
     defaults.synchronize();
 }
 

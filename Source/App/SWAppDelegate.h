@@ -83,8 +83,11 @@ public:
     // application ends once this returns: a cleaning run still going is
     // stopped at its next item or step (its log says why), and root's
     // defaults remember it, so that the next launch tells the user
-    // (SWAlertCenter::checkStoppedRunAndShowAlert). A run that ends
-    // meanwhile on its own changes nothing. Main thread.
+    // (SWAlertCenter::checkStoppedRunAndShowAlert). The mark is stored
+    // before the wait for the run; a run that does not reach a boundary in
+    // the wait (a step held in an outside tool) is left where it is, with
+    // the reason at the end of its log. A run that ends meanwhile on its own
+    // leaves no mark. Main thread; the wait is on the platform's clock.
     void backgroundTimeExpired();
     // Makes the mobile user's preferences file of the application a link to
     // root's, unless a link stands there already whose target exists. The

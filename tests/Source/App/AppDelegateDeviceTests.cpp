@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <thread>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "Foundation/NSUserDefaults.h"
 #include "Foundation/PropertyList.h"
 #include "Foundation/SWClock.h"
+#include "Foundation/SWSleep.h"
 #include "Model/NSUserDefaults+SWPreferences.h"
 #include "Model/SWCore+Steps.h"
 #include "Model/SWCore.h"
@@ -251,13 +253,21 @@ TEST(SWAppDelegateDeathTest, GoingToTheBackgroundWithATaskKeepsRunningUntilItEnd
     }
 }
 
-// A cleaning run in the background, on the manual clock. Held in its
-// package step, it is still going when the background allowance runs out:
-// the run stops at its next step (the log step never runs), its log says so
-// and root's defaults keep the mark. Not held, it ends within the allowance
-// as before: all its steps, no note, no mark.
+// A cleaning run in the background, on the manual clock, still going or not
+// when the background allowance runs out (the table below). A run that
+// reaches its next step while the delegate waits for it stops there (the log
+// step never runs), its log says so and root's defaults keep the mark. A run
+// whose step is still held in its tool when the wait gives up leaves a log
+// that ends with why: the process ends there. A run that ends on its own,
+// before the allowance or while the delegate waits, has all its steps, no
+// note and no mark.
 //
-// Either run waits in the package step until the test has seen the step's
+// The delegate's wait goes through the platform's sleep, which the test
+// replaces: each call looks at what root's defaults hold on disk and then
+// moves the manual clock on, after letting a run that is no longer held
+// reach its boundary.
+//
+// Every run waits in the package step until the test has seen the step's
 // call: the log step after it takes the stand-ins' call log with the rest of
 // /var/log, so a call not read before then is never seen. The run that ends
 // within the allowance goes on once the application is in the background.
@@ -277,7 +287,26 @@ bool pumpUntil(const std::function<bool()>& done) {
     return done();
 }
 
-void runInTheBackground(bool held) {
+bool stoppedRunMarkStored() {
+    const auto stored = PlistValue::readFile(NSUserDefaults::standardUserDefaultsPath());
+    return stored && stored->isDictionary() && stored->objectForKey(kSWStoppedRunKey);
+}
+
+// How long the package step's tool is held.
+enum class Hold {
+    None,            // the run ends before the allowance does
+    UntilStopAsked,  // the tool returns once the stop has been asked for
+    PastTheWait,     // the tool is still held when the delegate stops waiting
+};
+
+struct BackgroundRun {
+    const char* name;
+    Hold hold;
+    bool stepAfter;  // the log step follows the package step
+    bool stops;      // the run leaves something out: the mark stays
+};
+
+void runInTheBackground(const BackgroundRun& run) {
     SWScopedManualClock clock;
     Background b;
     int suspensions = 0;
@@ -287,9 +316,19 @@ void runInTheBackground(bool held) {
     NSUserDefaults& defaults = NSUserDefaults::standardUserDefaults();
     defaults.removeObjectForKey(kSWStoppedRunKey);
     settings.setTestMode(true);
-    for (const auto& key : settings.allCleanupSteps()) settings.setCleanupStep(key, key == "DEPENDENCIES" || key == "LOGFILES");
+    for (const auto& key : settings.allCleanupSteps())
+        settings.setCleanupStep(key, key == "DEPENDENCIES" || (run.stepAfter && key == "LOGFILES"));
     defaults.synchronize();
     SWTest::writeFile(kAptGetHold, "");
+
+    int sleeps = 0;
+    bool markedWhileWaiting = false;
+    SWScopedSleepFunction sleep([&](NSTimeInterval seconds) {
+        if (sleeps++ == 0) markedWhileWaiting = stoppedRunMarkStored();
+        if (run.hold == Hold::UntilStopAsked)
+            for (int i = 0; i < 6000 && core.isRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        clock.advance(seconds);
+    });
 
     core.setAnalyze(false);
     b.delegate.startLongRunningTask();
@@ -297,17 +336,16 @@ void runInTheBackground(bool held) {
         core.cleanWithSettings(settings);
         b.delegate.stopLongRunningTask();
     });
-    // Held past the allowance, the hold goes once the stop has been asked
-    // for: the step ends after the request, and the run stops at the next
-    // one.
+    // Held until the stop is asked for, the step ends after the request, and
+    // the run stops at the next one (or ends, when there is none).
     std::thread release([&] {
-        if (!held) return;
+        if (run.hold != Hold::UntilStopAsked) return;
         for (int i = 0; i < 6000 && !core.stopRequested(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ::unlink(kAptGetHold.c_str());
     });
     b.check(pumpUntil([&] { return aptGetCalled(); }), "the package step never ran");
     b.application.enterBackground();
-    if (!held) {
+    if (run.hold == Hold::None) {
         ::unlink(kAptGetHold.c_str());
         b.check(pumpUntil([&] { return !core.isRunning() && b.terminations > 0; }), "the run did not end the application");
     } else {
@@ -317,26 +355,39 @@ void runInTheBackground(bool held) {
     }
     clock.advance(kSWBackgroundTimeAllowance + 1);
     b.check(pumpUntil([&] { return b.application.backgroundTaskCount() == 0; }), "the allowance never ran out");
+    if (run.hold == Hold::PastTheWait) {
+        // The log and the mark as the process leaves them when it ends now,
+        // its run still held.
+        b.check(pumpUntil([&] { return suspensions > 0; }), "the application was not ended after the wait");
+        b.check(core.isRunning(), "the run was not held throughout");
+        b.check(sleeps > 0, "the wait for the stop did not go through the platform's sleep");
+        b.check(markedWhileWaiting, "root's defaults did not hold the mark during the wait");
+        b.check(stoppedRunMarkStored(), "root's defaults do not remember the stopped run");
+        const std::string log = SWTest::readFile(SWConfig::logFilePath());
+        const std::string held = "\n" + SWLocalizedString("RUNHELDLOG") + "\n";
+        b.check(log.find(kSWDependenciesTitle) != std::string::npos, "the package step is not in the log");
+        b.check(log.ends_with(held), "the log of the held run does not end with why it stopped:\n" + log);
+        ::unlink(kAptGetHold.c_str());
+    }
     worker.join();
     release.join();
     ::unlink(kAptGetHold.c_str());
 
     const std::string log = SWTest::readFile(SWConfig::logFilePath());
     const std::string note = SWLocalizedString("RUNSTOPPEDLOG");
-    const auto stored = PlistValue::readFile(NSUserDefaults::standardUserDefaultsPath());
-    const bool marked = stored && stored->isDictionary() && stored->objectForKey(kSWStoppedRunKey);
+    const bool marked = stoppedRunMarkStored();
     b.check(log.find(kSWDependenciesTitle) != std::string::npos, "the package step is not in the log");
-    if (held) {
+    if (run.stops) {
         b.check(core.wasStopped(), "the run was not stopped");
         b.check(log.find(note) != std::string::npos, "the log does not say why the run stopped:\n" + log);
         b.check(log.find(kSWLogFilesTitle) == std::string::npos, "a step ran after the stop:\n" + log);
         b.check(marked, "root's defaults do not remember the stopped run");
         b.check(pumpUntil([&] { return suspensions > 0; }), "the application was not ended after the stop");
     } else {
-        b.check(!core.wasStopped(), "a run that ended in time counts as stopped");
-        b.check(log.find(note) == std::string::npos, "a run that ended in time says it stopped");
-        b.check(log.find(kSWLogFilesTitle) != std::string::npos, "the last step did not run:\n" + log);
-        b.check(!marked, "a run that ended in time left the mark");
+        b.check(!core.wasStopped(), "a run that ended on its own counts as stopped");
+        b.check(log.find(note) == std::string::npos, "a run that ended on its own says it stopped");
+        b.check(!run.stepAfter || log.find(kSWLogFilesTitle) != std::string::npos, "the last step did not run:\n" + log);
+        b.check(!marked, "a run that ended on its own left the mark");
     }
     b.finish();
 }
@@ -357,16 +408,27 @@ void launchAfterAStoppedRun(bool marked) {
     c.finish();
 }
 
-TEST(SWAppDelegateDeathTest, ARunStillGoingWhenTheBackgroundAllowanceEndsStopsAndTheNextLaunchSaysSo) {
+void expectBackgroundRunsAndTheLaunchAfter(std::initializer_list<BackgroundRun> runs) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(runInTheBackground(true), testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(launchAfterAStoppedRun(true), testing::ExitedWithCode(0), "");
+    for (const BackgroundRun& run : runs) {
+        SCOPED_TRACE(run.name);
+        EXPECT_EXIT(runInTheBackground(run), testing::ExitedWithCode(0), "");
+        EXPECT_EXIT(launchAfterAStoppedRun(run.stops), testing::ExitedWithCode(0), "");
+    }
 }
 
-TEST(SWAppDelegateDeathTest, ARunThatEndsWithinTheBackgroundAllowanceIsUnchanged) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(runInTheBackground(false), testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(launchAfterAStoppedRun(false), testing::ExitedWithCode(0), "");
+TEST(SWAppDelegateDeathTest, ARunStillGoingWhenTheBackgroundAllowanceEndsStopsAndTheNextLaunchSaysSo) {
+    expectBackgroundRunsAndTheLaunchAfter({
+        {"reaches its next step while the delegate waits", Hold::UntilStopAsked, true, true},
+        {"held in its tool past the wait", Hold::PastTheWait, true, true},
+    });
+}
+
+TEST(SWAppDelegateDeathTest, ARunThatEndsOnItsOwnLeavesNoNoteAndNoMark) {
+    expectBackgroundRunsAndTheLaunchAfter({
+        {"ends within the allowance", Hold::None, true, false},
+        {"ends with its last step while the delegate waits", Hold::UntilStopAsked, false, false},
+    });
 }
 
 class PreferenceLink : public ::testing::Test {
