@@ -2,7 +2,8 @@
 // Blocking the calling thread for a while, on the replaceable clock
 // (Foundation/SWClock.h). The device actions wait between their tools (10 s
 // before the home screen is killed, 3 s between an icon-cache rebuild and a
-// respring); on the system clock that is real time, on a manual clock the
+// respring), and the application delegate for a run to stop when the
+// background allowance runs out; on the system clock that is real time, on a manual clock the
 // sleeper wakes once a test has advanced the clock far enough. Tests that
 // drive the caller on their own thread replace the wait itself instead.
 
