@@ -9,10 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
-#include <mutex>
-
 #include <set>
-#include <unordered_set>
 
 #include "Foundation/NSFileManager.h"
 #include "Foundation/SWDirectoryWalker.h"
@@ -98,10 +95,10 @@ bool SWCore::firstCountOfEntryInBackup(SWDirectoryEntry& entry) const {
 SWCore::BackupAction SWCore::backUp(SWDirectoryEntry& entry, Output& out, bool insideBackup) const {
     const struct stat* st = entry.attributes();
     if (!st) return BackupAction::Skipped;
-    // A backup a deletion would remove: counted once, never moved again.
-    if (isBackupName(entry.name())) return firstMeetingOfBackup(*st) ? BackupAction::Counted : BackupAction::Skipped;
-    // Nothing is backed up inside a backup.
-    if (insideBackup) return firstMeetingOfBackup(*st) ? BackupAction::Counted : BackupAction::Skipped;
+    // A backup, which a deletion would remove, is counted once and never
+    // moved again; nor is anything backed up inside one.
+    if (insideBackup || isBackupName(entry.name()))
+        return firstMeetingOfBackup(*st) ? BackupAction::Counted : BackupAction::Skipped;
 
     struct stat folder;
     if (fstat(entry.dirFd(), &folder) != 0) return BackupAction::Skipped;
@@ -219,13 +216,12 @@ bool belongsWhollyTo(int parent, const std::string& name, const struct stat& ite
 void SWCore::restoreItem(const FoundBackup& found, BackupPass& pass) {
     const std::string& path = found.path;
     const std::string& name = found.name;
-    const SWBackupRecord::Entry* entry = &found.entry;
+    const std::string& original = found.entry.name;
+    const SWBackupRecord::Identity id = found.entry.item;
     const int parent = found.parent;
-    const SWBackupRecord::Identity id = entry->item;
-    const std::string original = entry->name;
     struct stat originalStat;
     bool originalExists = fstatat(parent, original.c_str(), &originalStat, AT_SYMLINK_NOFOLLOW) == 0;
-    if (originalExists && !belongsWhollyTo(parent, original, originalStat, entry->owner)) {
+    if (originalExists && !belongsWhollyTo(parent, original, originalStat, found.entry.owner)) {
         pass.kept.insert(id);
         std::string why = "what stands at ";
         appendLoggable(why, std::string_view(path).substr(0, path.size() - kBackupSuffix.size()));
