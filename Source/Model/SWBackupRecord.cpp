@@ -121,12 +121,17 @@ bool SWBackupRecord::add(const Entry& entry) {
         // Made for root alone, whatever the process's umask.
         fchmod(folder.get(), 0700);
         appending_ = SWFileDescriptor(
-            openat(folder.get(), kFileName, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kRecordMode));
+            openat(folder.get(), kFileName, O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kRecordMode));
         struct stat st;
         if (!appending_ || fstat(appending_.get(), &st) != 0 || !S_ISREG(st.st_mode) || !isRootsAlone(st)) {
             appending_.reset();
             return false;
         }
+        // A run killed in the middle of a line left it without its line
+        // break: the first entry of this run starts a line of its own.
+        char last = '\n';
+        if (st.st_size > 0 && pread(appending_.get(), &last, 1, st.st_size - 1) == 1 && last != '\n')
+            line.insert(line.begin(), '\n');
     }
     // One write per entry: a run killed at any moment leaves whole lines
     // but for the last, which the reader skips.

@@ -429,6 +429,11 @@ TEST_F(CoreBackups, TheRecordReadsBackItsEntriesOnlyFromRootsOwnFile) {
         ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
         close(fd);
     }
+    // The next run's first entry is not lost to the line cut short.
+    SWBackupRecord::Entry next = entries.back();
+    next.item.inode = 99;
+    ASSERT_TRUE(SWBackupRecord(folderPath).add(next));
+    entries.push_back(next);
     SWBackupRecord reader(folderPath);
     ASSERT_TRUE(reader.load());
     EXPECT_EQ(reader.size(), entries.size());
