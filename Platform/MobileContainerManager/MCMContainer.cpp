@@ -1,8 +1,11 @@
 #include "MobileContainerManager/MCMContainer.h"
 
+#include <sys/stat.h>
+
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "Foundation/PropertyList.h"
+#include "Foundation/SWFileRead.h"
 #include "MobileContainerManager/MCMFolderIndex.h"
 
 namespace {
@@ -41,8 +44,17 @@ std::string MCMContainer::folderForClass(MCMContainerClass containerClass) {
 }
 
 std::optional<std::string> MCMContainer::identifierInMetadataOfContainerAtPath(const std::string& path) {
-    auto metadata = PlistValue::readFile(NSStringPathAdditions::stringByAppendingPathComponent(path, kMCMMetadataFileName),
-                                         nullptr, SWFileKind::SmallPropertyList);
+    // The container manager writes the metadata as root. The container's
+    // owner may put a file of its own there, naming any application (an
+    // excluded one's, so that its real container sorts second), or a
+    // second name of another container's file: only root's file with one
+    // name names a container.
+    SWFileDescriptor fd =
+        SWOpenRegularFile(NSStringPathAdditions::stringByAppendingPathComponent(path, kMCMMetadataFileName));
+    struct stat st;
+    if (!fd || fstat(fd.get(), &st) != 0 || st.st_uid != 0 || st.st_nlink != 1) return std::nullopt;
+    auto bytes = SWReadOpenRegularFile(fd.get(), SWFileKind::SmallPropertyList);
+    auto metadata = bytes ? PlistValue::parse(*bytes) : std::nullopt;
     if (!metadata) return std::nullopt;
     auto identifier = metadata->stringForKey(kMCMMetadataIdentifierKey);
     if (!identifier || identifier->empty()) return std::nullopt;

@@ -144,6 +144,35 @@ TEST_F(ApplicationRegistry, LinksNamedLikeApplicationsOrContainersAreNotFollowed
     EXPECT_EQ(MCMAppDataContainer::containerWithIdentifier("com.example.linked"), nullptr);
 }
 
+// The container's owner may add folders beside it, sorting first, whose
+// metadata names an installed application: its own file, or a second name
+// of the real container's. Only root's metadata with one name counts, so the
+// application keeps its real container.
+TEST_F(ApplicationRegistry, AContainerNamedByTheUsersOwnMetadataIsNoneOfTheApplications) {
+    auto diary = install(userApp("com.example.diary", "Diary"));
+    const std::string data = kMCMAppDataFolder;
+    ASSERT_TRUE(diary.dataContainer);
+    const std::string real = *diary.dataContainer;
+    const std::string metadata = std::string("/") + kMCMMetadataFileName;
+    const std::string own = data + "/00000000-0000-4000-8000-00000000000A";
+    const std::string second = data + "/00000000-0000-4000-8000-00000000000B";
+    for (const std::string& decoy : {own, second}) {
+        ASSERT_TRUE(kDevice.makeDirectory(decoy));
+        ASSERT_TRUE(kDevice.chown(decoy, 501, 501));
+    }
+    ASSERT_TRUE(kDevice.writePlist(own + metadata, PlistValue::Dictionary{{kMCMMetadataIdentifierKey, "com.example.diary"}}));
+    ASSERT_TRUE(kDevice.chown(own + metadata, 501, 501));
+    ASSERT_EQ(::link((real + metadata).c_str(), (second + metadata).c_str()), 0);
+
+    // While root's file has a second name, neither folder is the
+    // application's: nothing of it is cleaned, nothing of another's either.
+    EXPECT_EQ(MCMAppDataContainer::containerWithIdentifier("com.example.diary"), nullptr);
+    ASSERT_EQ(::unlink((second + metadata).c_str()), 0);
+    auto container = MCMAppDataContainer::containerWithIdentifier("com.example.diary");
+    ASSERT_TRUE(container);
+    EXPECT_EQ(container->url(), real);
+}
+
 TEST_F(ApplicationRegistry, ContainerManagerSeesNewContainersAndAnswersMissingOnes) {
     std::string error;
     EXPECT_EQ(MCMAppDataContainer::containerWithIdentifier("com.example.later", &error), nullptr);
