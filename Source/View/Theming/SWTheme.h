@@ -36,6 +36,10 @@ inline constexpr size_t kSWThemeInfoMaximumBytes = size_t{1} << 20;
 // together (thousands of themes of a usual size): links of one large file in
 // many folders cost the mobile user nothing.
 inline constexpr size_t kSWThemeFolderMaximumBytes = size_t{8} << 20;
+// The most folders of one themes folder looked at, the first by name: the
+// mobile user may make any number of them, each costing an open and a read
+// at every start.
+inline constexpr size_t kSWThemeFolderMaximumEntries = 1000;
 
 class SWTheme {
 public:

@@ -13,6 +13,7 @@
 #include "Foundation/SWSafePath.h"
 #include "Model/NSUserDefaults+SWPreferences.h"
 #include "Services/SWConfig.h"
+#include "Services/SWLogger.h"
 #include "UIKit/UIActivityIndicatorView.h"
 #include "UIKit/UIAppearance.h"
 #include "UIKit/UIApplication.h"
@@ -62,13 +63,24 @@ std::optional<std::string> readInfoFileAt(int dirFd, size_t& budget) {
 // A name that is no UTF-8 text names no theme: the device's file systems
 // allow none, the settings could not keep it and the picker could not show
 // it.
-std::vector<std::string> entriesOf(const SWFileDescriptor& folder) {
+// Only the first kSWThemeFolderMaximumEntries by name are answered, and
+// the error log says how many were left out.
+std::vector<std::string> entriesOf(const SWFileDescriptor& folder, const std::string& path) {
     std::vector<std::string> names;
     SWDirectoryListing listing;
     if (!folder || !listing.read(folder.get())) return names;
     names.reserve(listing.size());
     for (size_t i = 0; i < listing.size(); ++i) {
         if (NSString::isValidUTF8(listing.name(i))) names.emplace_back(listing.name(i));
+    }
+    if (names.size() > kSWThemeFolderMaximumEntries) {
+        auto end = names.begin() + static_cast<std::ptrdiff_t>(kSWThemeFolderMaximumEntries);
+        std::nth_element(names.begin(), end, names.end());
+        SWLogger::error().logf("Themes: {} of the {} entries of {} were left out; the first {} by name are listed.\n",
+                               names.size() - kSWThemeFolderMaximumEntries, names.size(), path,
+                               kSWThemeFolderMaximumEntries);
+        names.erase(end, names.end());
+        std::sort(names.begin(), names.end());
     }
     return names;
 }
@@ -87,7 +99,7 @@ bool isPlainName(const std::string& name) {
 void addUserThemes(std::vector<std::shared_ptr<SWTheme>>& themes) {
     SWFileDescriptor folder = SWSafePath::openDirectory(SWConfig::themesDirPath());
     size_t budget = kSWThemeFolderMaximumBytes;
-    for (const std::string& name : entriesOf(folder)) {
+    for (const std::string& name : entriesOf(folder, SWConfig::themesDirPath())) {
         // Opened as a folder, never through a link: a link to a folder is
         // not a theme.
         SWFileDescriptor theme = SWSafePath::openChildDirectory(folder.get(), name.c_str());
@@ -106,7 +118,7 @@ void addSystemThemes(std::vector<std::shared_ptr<SWTheme>>& themes) {
     const size_t extensionLength = std::char_traits<char>::length(kThemeExtension);
     SWFileDescriptor folder = SWSafePath::openDirectory(kSystemThemesPath);
     size_t budget = kSWThemeFolderMaximumBytes;
-    for (const std::string& name : entriesOf(folder)) {
+    for (const std::string& name : entriesOf(folder, kSystemThemesPath)) {
         if (name.size() < extensionLength || name.compare(name.size() - extensionLength, extensionLength, kThemeExtension) != 0)
             continue;
         // "Bundles/<identifier>/Info.plist", each folder on the way opened

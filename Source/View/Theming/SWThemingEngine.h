@@ -16,7 +16,9 @@
 // built on first use and kept for the engine's life: themes installed
 // meanwhile appear after the next start. Of each folder's information files
 // no more than kSWThemeFolderMaximumBytes are read together; a file that
-// would go beyond is skipped.
+// would go beyond is skipped. Of each folder's entries only the first
+// kSWThemeFolderMaximumEntries by name are looked at; the error log says
+// when more were left out.
 //
 // A theme whose information is no dictionary applies the default scheme. A
 // colour the new theme leaves unset goes back to the platform's own, so

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -198,6 +200,26 @@ TEST_F(SWThemingEngineOnDevice, ManyLargeThemeFilesAreReadOnlyUpToABudget) {
     for (const std::string& name : engine.themeNames()) listed += name.starts_with("Large");
     EXPECT_EQ(listed, fit);
     EXPECT_NE(engine.themeWithName("Night"), nullptr);
+}
+
+// The mobile user may make any number of theme folders: only the first by
+// name are looked at, however many there are.
+TEST_F(SWThemingEngineOnDevice, OnlyTheFirstThemeFoldersByNameAreLookedAt) {
+    const std::string info = xml({});
+    const size_t made = kSWThemeFolderMaximumEntries + 5;
+    for (size_t i = 0; i < made; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "T%05zu", made - 1 - i);  // made in reverse order
+        userTheme(name, info);
+    }
+    SWThemingEngine engine(window, settings);
+    std::vector<std::string> listed;
+    for (const std::string& name : engine.themeNames()) {
+        if (name.size() == 6 && name[0] == 'T') listed.push_back(name);
+    }
+    ASSERT_EQ(listed.size(), kSWThemeFolderMaximumEntries);
+    EXPECT_EQ(listed.front(), "T00000");
+    EXPECT_EQ(listed.back(), "T00999");
 }
 
 TEST_F(SWThemingEngineOnDevice, AThemeOfNoDictionaryAppliesTheDefaultScheme) {
