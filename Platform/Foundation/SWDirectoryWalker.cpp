@@ -83,6 +83,15 @@ const struct stat* SWDirectoryEntry::attributes() {
     return statOk_ ? &st_ : nullptr;
 }
 
+const struct stat* SWDirectoryEntry::folderAttributes() {
+    if (folder_) return folder_;
+    if (!folderStatDone_) {
+        folderStatDone_ = true;
+        if (dirFd_ >= 0 && fstat(dirFd_, &folderSt_) == 0) folder_ = &folderSt_;
+    }
+    return folder_;
+}
+
 mode_t SWDirectoryEntry::fileType() {
     if (statDone_) return statOk_ ? (st_.st_mode & S_IFMT) : 0;
     if (mode_t mode = modeForDirentType(type_)) return mode;
@@ -114,7 +123,11 @@ struct Frame {
     size_t pathLength = 0;         // length of this folder's path in the shared buffer
     std::string name;              // this folder's name in its parent
     unsigned char type = DT_DIR;
+    struct stat attributes {};     // read when it was opened
+    bool attributesKnown = false;
 };
+
+void readFrameAttributes(Frame& frame) { frame.attributesKnown = fstat(frame.fd(), &frame.attributes) == 0; }
 
 bool recordIdentity(Frame& frame) {
     struct stat st;
@@ -138,6 +151,7 @@ public:
         root.borrowed = rootFd;
         root.pathLength = path_.size();
         if (!root.listing.read(rootFd)) return;
+        readFrameAttributes(root);
         frames_.push_back(std::move(root));
     }
 
@@ -164,6 +178,7 @@ private:
         path_.resize(frame.pathLength);
         SWAppendPathComponent(path_, name);
         SWDirectoryEntry entry(frame.fd(), name, type, path_, index + 1);
+        if (frame.attributesKnown) entry.setFolderAttributes(&frame.attributes);
         if (!visitor_.enter(entry) || !entry.isDirectory()) return;
 
         Frame child;
@@ -175,6 +190,7 @@ private:
             return;
         }
         child.owned = std::move(fd);
+        readFrameAttributes(child);
         frames_.push_back(std::move(child));
         ++openFolders_;
         if (openFolders_ > kMaxOpenFolders) closeShallowest();
@@ -240,6 +256,7 @@ private:
         Frame& parent = frames_[parentIndex];
         path_.resize(child.pathLength);
         SWDirectoryEntry entry(parent.lost ? -1 : parent.fd(), child.name.c_str(), child.type, path_, parentIndex + 1);
+        if (!parent.lost && parent.attributesKnown) entry.setFolderAttributes(&parent.attributes);
         visitor_.leave(entry, !child.lost && !parent.lost);
     }
 

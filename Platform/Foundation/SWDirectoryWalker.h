@@ -59,6 +59,11 @@ public:
     mode_t fileType();
     bool isDirectory() { return fileType() == S_IFDIR; }
     bool isRegularFile() { return fileType() == S_IFREG; }
+    // The attributes of the folder that holds the entry: what a walk read
+    // when it opened the folder, else read once here; nullptr when they
+    // cannot be read.
+    const struct stat* folderAttributes();
+    void setFolderAttributes(const struct stat* folder) { folder_ = folder; }
 
 private:
     int dirFd_;
@@ -69,6 +74,9 @@ private:
     bool statDone_ = false;
     bool statOk_ = false;
     struct stat st_ {};
+    const struct stat* folder_ = nullptr;
+    bool folderStatDone_ = false;
+    struct stat folderSt_ {};
 };
 
 class SWDirectoryVisitor {

@@ -168,10 +168,43 @@ namespace {
 
 // Removes what it meets, children before their folders, and keeps the
 // first failure.
+// Removes a tree depth first. Each folder's attributes are kept while its
+// contents are walked, so that an item root must keep (a folder of another
+// owner in a user's folder, never entered) is known without reading its
+// folder again; the folders that hold it stay, as they are not empty.
 class TreeRemoval : public SWDirectoryVisitor {
 public:
+    // With keepOthers, what isOthersItemInUsersFolder names stays.
+    TreeRemoval(const struct stat& root, bool keepOthers, const SWKeptItemHandler& kept)
+        : keepOthers_(keepOthers), kept_(kept) {
+        folders_.push_back(root);
+    }
+
     bool enter(SWDirectoryEntry& entry) override {
-        if (entry.isDirectory()) return true;
+        bool isFolder = entry.isDirectory();
+        if (!keepOthers_) {
+            if (isFolder) return true;
+            if (unlinkat(entry.dirFd(), entry.name(), 0) != 0) note(errno);
+            return false;
+        }
+        const struct stat& folder = folders_[entry.depth() - 1];
+        // Only a user's folder holds what must stay; root's are not looked at.
+        if (folder.st_uid != 0) {
+            const struct stat* st = entry.attributes();
+            if (!st) return false;
+            if (SWSafePath::isOthersItemInUsersFolder(folder, *st)) {
+                note(EPERM);
+                if (kept_) kept_(entry.path(), folder, *st);
+                return false;
+            }
+        }
+        if (isFolder) {
+            const struct stat* st = entry.attributes();
+            if (!st) return false;
+            folders_.resize(entry.depth());
+            folders_.push_back(*st);
+            return true;
+        }
         if (unlinkat(entry.dirFd(), entry.name(), 0) != 0) note(errno);
         return false;
     }
@@ -184,36 +217,92 @@ private:
     void note(int error) {
         if (firstError == 0) firstError = error;
     }
+
+    bool keepOthers_;
+    const SWKeptItemHandler& kept_;
+    std::vector<struct stat> folders_;
 };
 
 }  // namespace
 
+bool SWSafePath::isOthersItemInUsersFolder(const struct stat& folder, const struct stat& item) {
+    return folder.st_uid != 0 && item.st_uid != folder.st_uid;
+}
+
+bool SWSafePath::isReachedThroughOthersItem(int fd) {
+    struct stat item;
+    if (fstat(fd, &item) != 0) return true;
+    SWFileDescriptor current;
+    int at = fd;
+    // Deeper than any path can be: a loop would be the file system's fault.
+    for (int depth = 0; depth < PATH_MAX / 2; ++depth) {
+        SWFileDescriptor parent(openat(at, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat folder;
+        if (!parent || fstat(parent.get(), &folder) != 0) return true;
+        if (folder.st_dev == item.st_dev && folder.st_ino == item.st_ino) return false;  // "/"
+        // A user's folder: it may hold what the user renamed there in place.
+        if (folder.st_uid != 0) return isOthersItemInUsersFolder(folder, item);
+        // Root's folder holds only what root put there, but may itself lie
+        // in a user's folder: the folders of root's are followed upwards.
+        if (item.st_uid != 0) return false;
+        item = folder;
+        current = std::move(parent);
+        at = current.get();
+    }
+    return true;
+}
+
 bool SWSafePath::removeItemAt(int dirFd, const char* name) { return removeItemAtReportingError(dirFd, name) == 0; }
 
-int SWSafePath::removeItemAtReportingError(int dirFd, const char* name) {
-    if (unlinkat(dirFd, name, 0) == 0) return 0;
-    if (errno != EISDIR && errno != EPERM) return errno;
+namespace {
+
+// Removes the item at name, known to have the attributes st, in the folder
+// open at dirFd with the attributes folder; a folder is emptied through the
+// descriptor opened (and checked to be that folder) first.
+int removeKnownItem(int dirFd, const char* name, const struct stat& folder, const struct stat& st, bool keepOthers,
+                    const SWKeptItemHandler& kept) {
+    if (keepOthers && SWSafePath::isOthersItemInUsersFolder(folder, st)) {
+        if (kept) kept(name, folder, st);
+        return EPERM;
+    }
+    if (!S_ISDIR(st.st_mode)) return unlinkat(dirFd, name, 0) == 0 ? 0 : errno;
     int firstError = 0;
-    if (SWFileDescriptor fd = openChildDirectory(dirFd, name)) {
-        TreeRemoval removal;
+    SWFileDescriptor fd = SWSafePath::openChildDirectory(dirFd, name);
+    struct stat opened;
+    if (fd && fstat(fd.get(), &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino) {
+        TreeRemoval removal(opened, keepOthers, kept);
         SWWalkDirectory(fd.get(), name, removal);
         firstError = removal.firstError;
     }
+    // Only an empty folder goes by name: whatever stands there now, nothing
+    // with contents is removed unless it is the folder emptied above.
     if (unlinkat(dirFd, name, AT_REMOVEDIR) == 0) return 0;
     return firstError != 0 ? firstError : errno;
 }
 
-bool SWSafePath::removeItemAtIfSame(int dirFd, const char* name, dev_t device, ino_t inode) {
-    struct stat st;
-    if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_dev != device || st.st_ino != inode) return false;
-    if (!S_ISDIR(st.st_mode)) return unlinkat(dirFd, name, 0) == 0;
-    SWFileDescriptor fd = openChildDirectory(dirFd, name);
-    if (!fd || fstat(fd.get(), &st) != 0 || st.st_dev != device || st.st_ino != inode) return false;
-    TreeRemoval removal;
-    SWWalkDirectory(fd.get(), name, removal);
-    // Only an empty folder goes by name: whatever stands there now, nothing
-    // with contents is removed unless it is the folder emptied above.
-    return unlinkat(dirFd, name, AT_REMOVEDIR) == 0;
+}  // namespace
+
+int SWSafePath::removeItemAtReportingError(int dirFd, const char* name) {
+    if (unlinkat(dirFd, name, 0) == 0) return 0;
+    if (errno != EISDIR && errno != EPERM) return errno;
+    struct stat folder, st;
+    if (fstat(dirFd, &folder) != 0 || fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    return removeKnownItem(dirFd, name, folder, st, false, {});
+}
+
+bool SWSafePath::removeItemAtKeepingOthers(int dirFd, const char* name, const SWKeptItemHandler& kept) {
+    struct stat folder, st;
+    if (fstat(dirFd, &folder) != 0 || fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    return removeKnownItem(dirFd, name, folder, st, true, kept) == 0;
+}
+
+bool SWSafePath::removeItemAtIfSame(int dirFd, const char* name, dev_t device, ino_t inode,
+                                    const SWKeptItemHandler& kept) {
+    struct stat folder, st;
+    if (fstat(dirFd, &folder) != 0 || fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_dev != device ||
+        st.st_ino != inode)
+        return false;
+    return removeKnownItem(dirFd, name, folder, st, true, kept) == 0;
 }
 
 bool SWSafePath::removeItem(const std::string& path) {

@@ -42,8 +42,31 @@ struct SWFileReplacement {
     std::optional<struct timespec> modificationDate;  // now when empty
 };
 
+// An item that root keeps where it stands when a removal meets it, and
+// why: see SWSafePath::isOthersItemInUsersFolder.
+using SWKeptItemHandler = std::function<void(std::string_view path, const struct stat& folder, const struct stat& item)>;
+
 class SWSafePath {
 public:
+    // Whether the item (attributes item), in a folder with attributes folder,
+    // is one that root never destroys: in a folder of a user other than
+    // root, an item of another owner (root's, or a system account's), with
+    // all it holds. That user may rename anything in its folder in place, a
+    // folder or file of root's too, to a name that root cleans, and could
+    // not itself empty a folder of root's; what root owns in its own folders
+    // is not concerned.
+    static bool isOthersItemInUsersFolder(const struct stat& folder, const struct stat& item);
+    // Whether the folder open at fd (O_PATH will do) is such an item, or
+    // lies inside one: another owner's folder in a user's folder, or a
+    // folder of root's in a tree of root's folders that a user's folder
+    // holds. What lies there is not for root to destroy. A user's folder
+    // in root's folder is where the system put it (the user cannot write
+    // there), so the folders above it are not looked at: the system's own
+    // layout ("/var/mobile" holding root's "Containers", root's folders
+    // holding the containers) stays usable. The real folders are looked at
+    // ("..", upwards), whatever path reached them.
+    static bool isReachedThroughOthersItem(int fd);
+
     // The folder that holds the path's last component, opened with O_PATH,
     // and that component in name. Fails (an invalid descriptor) when the path
     // names no item of its own: "", "/", or a path ending in "..".
@@ -92,13 +115,19 @@ public:
     // The same, carrying on past what cannot be removed: 0 when the item is
     // gone, else the first failure's errno (ENOENT when there was nothing).
     static int removeItemAtReportingError(int dirFd, const char* name);
+    // removeItemAt for the cleaning runs: an item that
+    // isOthersItemInUsersFolder keeps, the item itself or one inside it,
+    // stays with all it holds (and so do the folders that hold it); kept,
+    // when given, hears of each (its path relative to dirFd).
+    static bool removeItemAtKeepingOthers(int dirFd, const char* name, const SWKeptItemHandler& kept);
     // The same for the item at the path, its folder reached through no link
     // but root's: a link of another user's on the way removes nothing.
     static bool removeItem(const std::string& path);
-    // Removes the item at name, a whole tree included, only while it is the
-    // item with that device and inode: one swapped in for it meanwhile is
-    // left (a folder is emptied through the descriptor opened and checked).
-    static bool removeItemAtIfSame(int dirFd, const char* name, dev_t device, ino_t inode);
+    // removeItemAtKeepingOthers, only while the item at name is the one
+    // with that device and inode: one swapped in for it meanwhile is left
+    // (a folder is emptied through the descriptor opened and checked).
+    static bool removeItemAtIfSame(int dirFd, const char* name, dev_t device, ino_t inode,
+                                   const SWKeptItemHandler& kept);
     // Gives the item at the path the owner and group and, unless it is a
     // symbolic link, the permission bits. The folders on the way are reached
     // through no link but root's; the item itself is never followed: a link

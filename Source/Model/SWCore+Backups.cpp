@@ -21,6 +21,8 @@
 using SWCoreBackupNames::isBackupName;
 using SWCoreBackupNames::isInBackup;
 using SWCoreLogText::appendLoggable;
+using SWCoreLogText::keptItemLine;
+using SWCoreLogText::skippingLine;
 
 namespace {
 
@@ -67,16 +69,6 @@ namespace {
 
 SWBackupRecord::Identity identityOf(const struct stat& st) {
     return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
-}
-
-// "Skipping PATH: WHY", a line of its own in the log.
-std::string skippingLine(std::string_view path, std::string_view why) {
-    std::string line = "Skipping ";
-    appendLoggable(line, path);
-    line.append(": ");
-    line.append(why);
-    line.append("\n\n");
-    return line;
 }
 
 }  // namespace
@@ -236,7 +228,8 @@ void SWCore::restoreItem(const FoundBackup& found, BackupPass& pass) {
             restored = true;
             // Only the item looked at above goes; anything swapped in for
             // it meanwhile stays, at the backup's name.
-            SWSafePath::removeItemAtIfSame(parent, name.c_str(), originalStat.st_dev, originalStat.st_ino);
+            SWSafePath::removeItemAtIfSame(parent, name.c_str(), originalStat.st_dev, originalStat.st_ino,
+                                           keptItemLogger(path));
         } else if (errno == EINVAL || errno == ENOSYS) {
             // No exchange on this file system: move the original aside first
             // and put it back if the backup cannot take its place.
@@ -246,7 +239,8 @@ void SWCore::restoreItem(const FoundBackup& found, BackupPass& pass) {
             if (renameat(parent, original.c_str(), parent, aside.c_str()) != 0) return;
             restored = renameat(parent, name.c_str(), parent, original.c_str()) == 0;
             if (restored) {
-                SWSafePath::removeItemAtIfSame(parent, aside.c_str(), originalStat.st_dev, originalStat.st_ino);
+                SWSafePath::removeItemAtIfSame(parent, aside.c_str(), originalStat.st_dev, originalStat.st_ino,
+                                               keptItemLogger(path));
             } else {
                 renameat(parent, aside.c_str(), parent, original.c_str());
             }
@@ -270,7 +264,8 @@ void SWCore::removeBackupItem(const FoundBackup& found, BackupPass& pass) {
         addFreedSpace(static_cast<uint64_t>(found.st.st_size));
         return;
     }
-    if (!SWSafePath::removeItemAtIfSame(found.parent, found.name.c_str(), found.st.st_dev, found.st.st_ino)) {
+    if (!SWSafePath::removeItemAtIfSame(found.parent, found.name.c_str(), found.st.st_dev, found.st.st_ino,
+                                        keptItemLogger(found.path))) {
         pass.kept.insert(id);
         return;
     }

@@ -3,6 +3,8 @@
 // SWCore+Primitives.cpp; SWCore+Backups.cpp; SWCore+LogText.cpp) and nothing
 // else includes.
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -24,6 +26,10 @@ namespace SWCoreLogText {
 // bytes) is logged with its stray bytes replaced, so that it cannot make the
 // logger drop the entries gathered with it.
 void appendLoggable(std::string& out, std::string_view text);
+// "Skipping PATH: WHY", a line of its own in the log.
+std::string skippingLine(std::string_view path, std::string_view why);
+// The line for an item a removal keeps (SWSafePath::isOthersItemInUsersFolder).
+std::string keptItemLine(std::string_view path, const struct stat& folder, const struct stat& item);
 
 }  // namespace SWCoreLogText
 

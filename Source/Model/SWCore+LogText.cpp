@@ -16,6 +16,21 @@ constexpr size_t kLogBufferLimit = 1 << 20;
 
 namespace SWCoreLogText {
 
+std::string skippingLine(std::string_view path, std::string_view why) {
+    std::string line = "Skipping ";
+    appendLoggable(line, path);
+    line.append(": ");
+    line.append(why);
+    line.append("\n\n");
+    return line;
+}
+
+std::string keptItemLine(std::string_view path, const struct stat& folder, const struct stat& item) {
+    const char* kind = S_ISDIR(item.st_mode) ? "a folder" : S_ISREG(item.st_mode) ? "a file" : "an item";
+    return skippingLine(path, std::string(kind) + " of uid " + std::to_string(item.st_uid) + " in a folder of uid " +
+                                  std::to_string(folder.st_uid) + "'s, which root does not take");
+}
+
 void appendLoggable(std::string& out, std::string_view text) {
     size_t i = 0;
     const size_t n = text.size();
@@ -77,3 +92,12 @@ void SWCore::flushLog() {
 }
 
 void SWCore::writeLog(std::string_view text) { SWLogger::file().log(text); }
+
+std::function<void(std::string_view, const struct stat&, const struct stat&)> SWCore::keptItemLogger(
+    std::string_view path) {
+    size_t slash = path.rfind('/');
+    std::string folder(slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1));
+    return [this, folder](std::string_view relative, const struct stat& in, const struct stat& item) {
+        logBuffer_.append(SWCoreLogText::keptItemLine(folder + std::string(relative), in, item));
+    };
+}

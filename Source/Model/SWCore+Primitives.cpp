@@ -12,6 +12,31 @@
 #include "Foundation/SWSafePath.h"
 
 using SWCoreLogText::appendLoggable;
+using SWCoreLogText::skippingLine;
+
+// ---- what root leaves where a user put it ---------------------------------------
+
+namespace {
+
+// Whether the entry is another owner's item in a user's folder, which no
+// removal takes, enters or counts (SWSafePath::isOthersItemInUsersFolder);
+// the log says so. Root's own folders are not looked at: the walks hand over
+// their folders' attributes, so only a user's folder costs a look at each
+// entry.
+bool keepsOthersItem(SWDirectoryEntry& entry, SWCore::Output& out) {
+    const struct stat* folder = entry.folderAttributes();
+    if (!folder || folder->st_uid == 0) return false;
+    const struct stat* st = entry.attributes();
+    if (!st || !SWSafePath::isOthersItemInUsersFolder(*folder, *st)) return false;
+    out.text(SWCoreLogText::keptItemLine(entry.path(), *folder, *st));
+    return true;
+}
+
+// A folder to start from that lies below such a folder.
+constexpr std::string_view kReachedThroughOthersItem =
+    "it is, or lies in, a folder of another owner in a user's folder, which root does not empty";
+
+}  // namespace
 
 // ---- one item -------------------------------------------------------------------
 
@@ -19,12 +44,12 @@ void SWCore::delItem(Mode mode, SWDirectoryEntry& entry, Output& out, bool insid
     if (mode == Mode::Deletion) {
         // The entry's type from its folder is enough here; unlinkat never
         // removes a folder, and a link swapped in meanwhile is only unlinked.
-        if (!entry.isRegularFile()) return;
+        if (!entry.isRegularFile() || keepsOthersItem(entry, out)) return;
         if (unlinkat(entry.dirFd(), entry.name(), 0) == 0) out.entry(entry.path());
         return;
     }
     const struct stat* st = entry.attributes();
-    if (!st || !S_ISREG(st->st_mode)) return;
+    if (!st || !S_ISREG(st->st_mode) || keepsOthersItem(entry, out)) return;
     if (mode == Mode::TestRun && backUp(entry, out, insideBackup) == BackupAction::Skipped) return;
     out.entry(entry.path());
     out.bytes(static_cast<uint64_t>(st->st_size));
@@ -45,7 +70,7 @@ template <typename BackupCheck = std::nullptr_t>
 auto sizeVisitor(bool log, BackupCheck firstMeeting = nullptr) {
     auto visitor = SWCoreWalkVisitor([log, firstMeeting](SWDirectoryEntry& entry, SWCore::Output& out) {
         const struct stat* st = entry.attributes();
-        if (!st) return false;
+        if (!st || keepsOthersItem(entry, out)) return false;
         if constexpr (!std::is_same_v<BackupCheck, std::nullptr_t>) {
             if (!firstMeeting(entry)) return false;
         } else {
@@ -65,6 +90,7 @@ auto sizeVisitor(bool log, BackupCheck firstMeeting = nullptr) {
 auto removalVisitor(bool keepFiles) {
     return SWCoreWalkVisitor(
         [keepFiles](SWDirectoryEntry& entry, SWCore::Output& out) {
+            if (keepsOthersItem(entry, out)) return false;
             if (entry.isDirectory()) return true;
             if (!keepFiles && unlinkat(entry.dirFd(), entry.name(), 0) == 0) out.entry(entry.path());
             return false;
@@ -77,6 +103,8 @@ auto removalVisitor(bool keepFiles) {
 }  // namespace
 
 void SWCore::removeFolder(SWDirectoryEntry& entry, bool keepFiles) {
+    DirectOutput out(*this);
+    if (keepsOthersItem(entry, out)) return;
     SWFileDescriptor fd = SWSafePath::openChildDirectory(entry.dirFd(), entry.name());
     if (!fd) return;
     std::string path(entry.path());
@@ -95,6 +123,10 @@ void SWCore::delrItem(Mode mode, SWDirectoryEntry& entry, bool insideBackup) {
     if (mode == Mode::Deletion) {
         removeFolder(entry, false);
         return;
+    }
+    {
+        DirectOutput out(*this);
+        if (keepsOthersItem(entry, out)) return;
     }
     SWFileDescriptor fd = SWSafePath::openChildDirectory(entry.dirFd(), entry.name());
     if (!fd) return;
@@ -115,11 +147,16 @@ void SWCore::delrItem(Mode mode, SWDirectoryEntry& entry, bool insideBackup) {
 
 void SWCore::quickDelItem(Mode mode, SWDirectoryEntry& entry, bool sizeBelow, bool insideBackup) {
     if (mode == Mode::Deletion) {
-        if (SWSafePath::removeItemAt(entry.dirFd(), entry.name())) countAndLog(entry.path());
+        if (SWSafePath::removeItemAtKeepingOthers(entry.dirFd(), entry.name(), keptItemLogger(entry.path())))
+            countAndLog(entry.path());
         return;
     }
     const struct stat* st = entry.attributes();
     if (!st) return;
+    {
+        DirectOutput out(*this);
+        if (keepsOthersItem(entry, out)) return;
+    }
     SWFileDescriptor fd;
     if (sizeBelow && S_ISDIR(st->st_mode)) fd = SWSafePath::openChildDirectory(entry.dirFd(), entry.name());
     if (mode == Mode::TestRun) {
@@ -147,6 +184,9 @@ void SWCore::forEachPath(const Paths& paths, Action action) {
     std::string cachedParentText;
     bool cached = false;
     SWFileDescriptor parent;
+    bool parentReachedThroughOthersItem = false;
+    struct stat parentAttributes;
+    bool parentKnown = false;
     std::string name;
     for (const auto& path : paths) {
         if (shouldStop()) return;
@@ -160,8 +200,15 @@ void SWCore::forEachPath(const Paths& paths, Action action) {
             cached = plain && parent.valid();
             cachedParentText = std::move(parentText);
             if (!parent) continue;
+            parentReachedThroughOthersItem = SWSafePath::isReachedThroughOthersItem(parent.get());
+            parentKnown = fstat(parent.get(), &parentAttributes) == 0;
+        }
+        if (parentReachedThroughOthersItem) {
+            logBuffer_.append(skippingLine(path, kReachedThroughOthersItem));
+            continue;
         }
         SWDirectoryEntry entry(parent.get(), name.c_str(), DT_UNKNOWN, path, 0);
+        if (parentKnown) entry.setFolderAttributes(&parentAttributes);
         action(entry);
     }
 }
@@ -212,13 +259,22 @@ void SWCore::quickDelLang(const Paths& paths) {
 
 // ---- folder and pattern helpers ------------------------------------------------------
 
+bool SWCore::startsSafely(const std::string& folder, int fd) {
+    if (!SWSafePath::isReachedThroughOthersItem(fd)) return true;
+    LogBatch batch(*this);
+    logBuffer_.append(skippingLine(folder, kReachedThroughOthersItem));
+    return false;
+}
+
 void SWCore::forEachDirectEntry(const std::string& folder, bool onlyFiles,
                                 const std::function<bool(const char* name)>& take) {
     LogBatch batch(*this);
     Mode m = mode();
     SWFileDescriptor fd = SWSafePath::openDirectory(folder);
     SWDirectoryListing listing;
-    if (!fd || !listing.read(fd.get())) return;
+    if (!fd || !startsSafely(folder, fd.get()) || !listing.read(fd.get())) return;
+    struct stat folderAttributes;
+    const bool folderKnown = fstat(fd.get(), &folderAttributes) == 0;
     // Entries are acted on relative to the folder's descriptor: a link put
     // in the folder's place after the listing cannot redirect them.
     for (size_t i = 0; i < listing.size(); ++i) {
@@ -227,6 +283,7 @@ void SWCore::forEachDirectEntry(const std::string& folder, bool onlyFiles,
         if (!take(name)) continue;
         std::string path = NSStringPathAdditions::stringByAppendingPathComponent(folder, name);
         SWDirectoryEntry entry(fd.get(), name, listing.type(i), path, 1);
+        if (folderKnown) entry.setFolderAttributes(&folderAttributes);
         if (onlyFiles) {
             delItem(m, entry);
         } else {
@@ -245,7 +302,7 @@ void SWCore::delFilesExcludingPatternsRecursive(const std::string& folder, const
     LogBatch batch(*this);
     Mode m = mode();
     SWFileDescriptor fd = SWSafePath::openDirectory(folder);
-    if (!fd) return;
+    if (!fd || !startsSafely(folder, fd.get())) return;
     // A file renamed to its backup (or removed) is no folder to enter; a
     // folder is entered whatever its name. A test run enters a backup it
     // meets for the first time and counts the files in it without moving
@@ -253,6 +310,7 @@ void SWCore::delFilesExcludingPatternsRecursive(const std::string& folder, const
     auto visitor = SWCoreWalkVisitor([&](SWDirectoryEntry& entry, Output& out) {
         if (shouldStop()) return false;
         if (entry.isDirectory()) {
+            if (keepsOthersItem(entry, out)) return false;
             if (m != Mode::TestRun || !SWCoreBackupNames::isBackupName(entry.name())) return true;
             const struct stat* st = entry.attributes();
             return st && firstMeetingOfBackup(*st);
@@ -354,7 +412,7 @@ void SWCore::delEmptyDirs(const std::string& folder) {
     LogBatch batch(*this);
     Mode m = mode();
     SWFileDescriptor fd = SWSafePath::openDirectory(folder);
-    if (!fd) return;
+    if (!fd || !startsSafely(folder, fd.get())) return;
     EmptyFolderWalker walker([&](SWDirectoryEntry& entry) {
         if (shouldStop()) return;
         if (m != Mode::Deletion) {

@@ -193,6 +193,8 @@ private:
         std::atomic<int> uses{1};
         bool listed = false;
         size_t pieceEntries = 1;       // entries per piece, set when listed
+        struct stat attributes {};     // read when listed, for the entries' owner checks
+        bool attributesKnown = false;
         SWDirectoryListing listing;
         Item listItem;
         std::vector<Item> pieces;
@@ -306,6 +308,7 @@ private:
         if (node.parent) node.fd = SWSafePath::openChildDirectory(node.parent->fd.get(), node.name.c_str());
         if (node.fd && node.listing.read(node.fd.get())) {
             node.listed = true;
+            node.attributesKnown = fstat(node.fd.get(), &node.attributes) == 0;
             node.pieceEntries = piecesOf(node);
             size_t count = (node.listing.size() + node.pieceEntries - 1) / node.pieceEntries;
             node.pieces.resize(count);
@@ -334,6 +337,7 @@ private:
             path.resize(node.path.size());
             SWAppendPathComponent(path, name);
             SWDirectoryEntry entry(node.fd.get(), name, node.listing.type(i), path, node.depth + 1);
+            if (node.attributesKnown) entry.setFolderAttributes(&node.attributes);
             if (!visitor_.enter(entry, out) || !entry.isDirectory()) continue;
             auto child = std::make_shared<Node>();
             node.uses.fetch_add(1, std::memory_order_relaxed);
@@ -405,6 +409,7 @@ private:
             listed = child.listed;
         }
         SWDirectoryEntry entry(parent.fd.get(), child.name.c_str(), DT_DIR, child.path, child.depth);
+        if (parent.attributesKnown) entry.setFolderAttributes(&parent.attributes);
         visitor_.leave(entry, listed, direct_);
         child.parent.reset();
         release(parent);

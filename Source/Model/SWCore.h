@@ -191,6 +191,9 @@ private:
     // run is marked as stopped). Any of a walk's threads.
     bool shouldStop();
     void countAndLog(std::string_view path);
+    // What a removal of the item at path keeps goes to the log (the paths it
+    // hears of are relative to the folder that holds that item).
+    std::function<void(std::string_view, const struct stat&, const struct stat&)> keptItemLogger(std::string_view path);
     // An entry already made loggable and ended by its blank line.
     void countLoggedEntry(std::string_view entry);
     void addFreedSpace(uint64_t bytes) {
@@ -240,6 +243,10 @@ private:
     // gone; with keepFiles only folders go (see delEmptyDirs).
     void removeFolder(SWDirectoryEntry& entry, bool keepFiles);
 
+    // Whether a helper may work below the folder open at fd: no step on the
+    // way to it goes from a user's folder to a folder of another owner
+    // (else the log says so).
+    bool startsSafely(const std::string& folder, int fd);
     template <typename Action>
     void forEachPath(const Paths& paths, Action action);
     void forEachDirectEntry(const std::string& folder, bool onlyFiles,

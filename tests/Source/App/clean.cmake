@@ -24,3 +24,11 @@ endforeach()
 target_compile_definitions(InterruptedRunTests_test PRIVATE SW_KILL_MODE=0)
 target_compile_definitions(InterruptedRunTests_deletion_0 PRIVATE SW_KILL_MODE=1 SW_KILL_PARTS=2 SW_KILL_PART=0)
 target_compile_definitions(InterruptedRunTests_deletion_1 PRIVATE SW_KILL_MODE=1 SW_KILL_PARTS=2 SW_KILL_PART=1)
+
+# "-clean" after the mobile user renamed folders of root's in its home to
+# names a step cleans, on each layout of the application containers.
+foreach(ios 13.0 8.0 7.1)
+  string(REPLACE "." "_" suffix ${ios})
+  sw_add_device_test(RenamedFoldersCleanTests_${suffix} IOS ${ios} APP DEVICE_OPTIONS --populate
+    SOURCES Source/App/RenamedFoldersCleanTests.cpp)
+endforeach()

@@ -7,6 +7,7 @@
 // then a Clean run with the custom step alone removes what the entries name
 // and nothing else.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -66,8 +67,13 @@ TEST(CustomCleanupRun, EntriesAreKeptInOrderPickedInTheBrowserAndCleaned) {
     ASSERT_TRUE(SWTest::insideDevice());
     const std::string diary = containerOf("com.example.diary");
     ASSERT_FALSE(diary.empty());
+    // The mobile user's folder, as one it made would be.
     std::filesystem::create_directories(kPlanted);
-    for (const char* name : {"b.txt", "c.txt", "keep.txt"}) SWTest::writeFile(kPlanted + "/" + name, "planted\n");
+    ASSERT_EQ(lchown(kPlanted.c_str(), 501, 501), 0);
+    for (const char* name : {"b.txt", "c.txt", "keep.txt"}) {
+        SWTest::writeFile(kPlanted + "/" + name, "planted\n");
+        ASSERT_EQ(lchown((kPlanted + "/" + name).c_str(), 501, 501), 0);
+    }
 
     // Two stored entries, and the custom step alone switched on.
     {

@@ -247,12 +247,26 @@ void addRowInTheLogAlone(const std::string& reference) {
     sqlite3_close(db);
 }
 
-void plant(const std::string& file) {
-    std::string folder = NSStringPathAdditions::stringByDeletingLastPathComponent(file);
+// Makes the folder, and those missing above it, the mobile user's, as the
+// applications that write there leave them (root empties no folder of its
+// own that lies in the user's).
+void mobileFolders(const std::string& folder) {
+    std::vector<std::string> made;
+    for (std::string path = folder; !path.empty() && path != "/" && !exists(path);
+         path = NSStringPathAdditions::stringByDeletingLastPathComponent(path))
+        made.push_back(path);
     NSFileManager::createDirectoryAtPath(folder, true);
-    SWTest::writeFile(file, "attachment");
+    for (const auto& path : made) chownMobile(path);
+}
+
+// A file of the mobile user's, its folders made as above.
+void mobileFile(const std::string& file, const std::string& bytes) {
+    mobileFolders(NSStringPathAdditions::stringByDeletingLastPathComponent(file));
+    SWTest::writeFile(file, bytes);
     chownMobile(file);
 }
+
+void plant(const std::string& file) { mobileFile(file, "attachment"); }
 
 // The newest messages lie in the write-ahead log: an attachment that only
 // the log names is kept, and reading it creates and changes nothing in the
@@ -373,8 +387,7 @@ TEST_F(CleanupSteps, EachReferencedFolderKeepsItsAttachmentsAmongMany) {
         std::string folder = "Attachments/" + std::to_string(i % 37) + "/" + std::string(1 + i % 13, 'f') + "-" +
                              std::to_string(i);
         std::string file = kSMS + "/" + folder + "/IMG_" + std::to_string(i) + ".jpeg";
-        NSFileManager::createDirectoryAtPath(kSMS + "/" + folder, true);
-        SWTest::writeFile(file, "x");
+        mobileFile(file, "x");
         if (i % 3) {
             const char* prefix = i % 2 ? "~/" : "/private/var/mobile/";
             sql += "INSERT INTO attachment (guid, filename) VALUES ('many" + std::to_string(i) + "', '" + prefix +
@@ -422,12 +435,10 @@ TEST_F(CleanupSteps, EquivalentSpellingsOfAReferenceKeepTheAttachment) {
     sql += "INSERT INTO attachment (guid, filename) VALUES ('out', '~/Library/SMS/Attachments/b1/../../../../../../x');";
     execute(sql + "COMMIT;");
     for (const auto& c : cases) {
-        NSFileManager::createDirectoryAtPath(NSStringPathAdditions::stringByDeletingLastPathComponent(c.kept), true);
-        SWTest::writeFile(c.kept, "kept");
+        mobileFile(c.kept, "kept");
     }
     for (const auto& path : gone) {
-        NSFileManager::createDirectoryAtPath(NSStringPathAdditions::stringByDeletingLastPathComponent(path), true);
-        SWTest::writeFile(path, "gone");
+        mobileFile(path, "gone");
     }
     run("ATTACHMENTS");
     for (const auto& c : cases) EXPECT_TRUE(exists(c.kept)) << c.reference;
@@ -456,8 +467,7 @@ TEST(AttachmentReferencePaths, AreNormalised) {
 
 TEST_F(CleanupSteps, FileTypesAreTakenLiterally) {
     const std::string d = "/private/var/mobile/Documents/Types";
-    ASSERT_TRUE(NSFileManager::createDirectoryAtPath(d, true));
-    for (const char* name : {"x.a.b", "x.aXb", "y.c+", "y.cc", "z.(t)", "z.t"}) SWTest::writeFile(d + "/" + name, "1");
+    for (const char* name : {"x.a.b", "x.aXb", "y.c+", "y.cc", "z.(t)", "z.t"}) mobileFile(d + "/" + name, "1");
     FileTypeSettings types({"a.b", "c+", "(t)"});
     core.setAnalyze(false);
     core.cleanStep("FILETYPECLEANUP", types);

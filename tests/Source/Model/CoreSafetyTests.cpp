@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CoreTestSupport.h"
+#include "Foundation/NSFileManager.h"
 #include "Foundation/SWDirectoryWalker.h"
 #include "Model/SWCore.h"
 #include "Services/SWLogger.h"
@@ -132,6 +133,70 @@ TEST_P(CoreSafety, RootsLinksInAnotherUsersFolderAreNotFollowed) {
     EXPECT_TRUE(core.changeDir("/tmp"));
     EXPECT_TRUE(core.changeDir("/var/mobile"));
     EXPECT_EQ(chdir("/"), 0);
+}
+
+// The mobile user may rename, in place, anything in a folder it owns, a
+// folder of root's too, to a name that a step cleans, or rename its own
+// folder holding root's. No removal enters such a folder of root's (nor
+// starts below one): it stays whole, counts nothing, and the log names it.
+// What the user owns goes as before, and so does anything in root's own
+// folders.
+TEST_P(CoreSafety, AUsersFolderKeepsTheFoldersOfOthersWhole) {
+    struct Case {
+        const char* name;
+        std::function<void(SWCore&, const std::string& user)> call;
+        uint64_t count;  // what goes of the user's
+        bool movesTheUsersFolder = false;  // a test run renames it whole, root's folder inside: no loss
+    };
+    const Case cases[] = {
+        {"delFolderContents", [](SWCore& c, const std::string& u) { c.delFolderContents(u, false); }, 3},
+        {"delFilesInFolderRecursive", [](SWCore& c, const std::string& u) { c.delFilesInFolderRecursive(u); }, 2},
+        {"delr of the user's folder", [](SWCore& c, const std::string& u) { c.delr({u}); }, 3, true},
+        {"delr of root's folder", [](SWCore& c, const std::string& u) { c.delr({u + "/Bundle"}); }, 0},
+        {"quickDel of the user's folder", [](SWCore& c, const std::string& u) { c.quickDel({u}); }, 0, true},
+        {"quickDelLang of root's folder", [](SWCore& c, const std::string& u) { c.quickDelLang({u + "/Bundle"}); }, 0},
+        {"delWithPattern", [](SWCore& c, const std::string& u) { c.delWithPattern(u, {}, false); }, 3},
+        {"a helper started inside root's folder",
+         [](SWCore& c, const std::string& u) {
+             c.delFolderContents(u + "/Bundle/App.app", false);
+             c.delFilesInFolderRecursive(u + "/Bundle");
+             c.delEmptyDirs(u + "/Bundle");
+             c.del({u + "/Bundle/App.app/Info.plist"});
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        if (GetParam() && c.movesTheUsersFolder) continue;
+        SCOPED_TRACE(c.name);
+        const std::string user = root + "/MobileSoftwareUpdate";
+        file(user + "/Bundle/App.app/Info.plist", "root's");
+        file(user + "/Bundle/App.app/App", "root's");
+        folder(user + "/Bundle/Empty");
+        file(user + "/mine/cache", "mobile's");
+        file(user + "/top", "mobile's");
+        for (const char* own : {"", "/mine", "/mine/cache", "/top"})
+            ASSERT_EQ(lchown((user + own).c_str(), 501, 501), 0);
+        // Root's own folders are cleaned as before.
+        file(root + "/rootsCaches/sub/f", "root's");
+        const auto bundle = snapshot(user + "/Bundle");
+        // One run each: what a test run moved is remembered for its run.
+        TestModeSettings mode(GetParam());
+        core.run([&] { c.call(core, user); }, &mode);
+
+        EXPECT_EQ(snapshot(user + "/Bundle"), bundle);
+        std::string log = logText();
+        EXPECT_NE(log.find("Skipping " + user + "/Bundle"), std::string::npos) << log;
+        if (c.count != 0) {
+            EXPECT_FALSE(exists(user + "/top"));
+            EXPECT_EQ(log.find("Skipping " + user + "/Bundle: a folder of uid 0 in a folder of uid 501's"),
+                      log.find("Skipping " + user + "/Bundle"))
+                << log;
+        }
+        EXPECT_EQ(core.fileCount(), c.count);
+        core.run([&] { core.delFilesInFolderRecursive(root + "/rootsCaches"); }, &mode);
+        EXPECT_FALSE(exists(root + "/rootsCaches/sub/f")) << "root's own folder is cleaned";
+        ASSERT_TRUE(NSFileManager::removeItemAtPath(root));
+    }
 }
 
 TEST_P(CoreSafety, FoldersSwappedForLinksDuringAWalkLeadNowhere) {
