@@ -126,6 +126,10 @@ public:
     // request.
     void requestStop(std::string note);
     bool stopRequested() const { return stopRequested_.load(std::memory_order_acquire); }
+    // At an item or step boundary, or while a step's own work goes on (its
+    // read of the messages database): whether a stop was asked for (then
+    // the run is marked as stopped). Any of a walk's threads.
+    bool shouldStop();
     // Whether the current or last run left something out at a request.
     bool wasStopped() const { return stopped_.load(std::memory_order_acquire); }
 
@@ -187,9 +191,6 @@ private:
     friend class ParallelWalk;
 
     Mode mode() const;
-    // At an item or step boundary: whether a stop was asked for (then the
-    // run is marked as stopped). Any of a walk's threads.
-    bool shouldStop();
     void countAndLog(std::string_view path);
     // An entry already made loggable and ended by its blank line.
     void countLoggedEntry(std::string_view entry);
