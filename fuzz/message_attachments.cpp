@@ -80,9 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         makeDatabase(path, old ? "madrid_attachment" : "attachment", data);
     }
     // The private copy is made beside it, in this process's own folder.
-    auto references = SWCoreSteps::attachmentPathsFromSMSDatabase(path, SWFuzz::scratchFolder());
-    if (references) {
-        for (const auto& reference : *references) (void)reference.size();
-    }
+    auto read = SWCoreSteps::attachmentPathsFromSMSDatabase(path, SWFuzz::scratchFolder());
+    for (const auto& reference : read.folders) (void)reference.size();
     return 0;
 }

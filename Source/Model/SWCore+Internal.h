@@ -45,10 +45,12 @@ bool isInBackup(std::string_view path);
 
 // Flushes the gathered log entries when a primitive or helper call ends, so
 // that section titles that the steps write between calls keep their place.
+// The folder of long paths is forgotten with it: what follows (another
+// step, another current directory) names its own.
 class SWCore::LogBatch {
 public:
     explicit LogBatch(SWCore& core) : core_(core) {}
-    ~LogBatch() { core_.flushLog(); }
+    ~LogBatch() { core_.endLogBatch(); }
 
 private:
     SWCore& core_;

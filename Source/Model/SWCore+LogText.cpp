@@ -70,18 +70,84 @@ void appendLoggable(std::string& out, std::string_view text) {
 
 using SWCoreLogText::appendLoggable;
 
+namespace {
+
+// What stands for the folder of the last "… =" line.
+constexpr std::string_view kLogFolderMark = "\u2026";
+
+bool isPlainName(std::string_view name) { return !name.empty() && name != "." && name != ".."; }
+
+// The folder as the log writes it after the last one: relative to it where
+// that is shorter ("…/NAME" below it, "…/../NAME" beside it), else whole.
+// Relative only over plain names, so that a reader resolving ".." by the
+// text arrives at the folder.
+std::string logFolderText(std::string_view last, std::string_view folder) {
+    std::string whole(folder);
+    if (last.empty()) return whole;
+    size_t same = 0;
+    while (same < last.size() && same < folder.size() && last[same] == folder[same]) ++same;
+    // The longest common folder: the texts' common part up to a boundary of
+    // both.
+    auto boundary = [](std::string_view text, size_t at) { return at == text.size() || text[at] == '/'; };
+    size_t common = same;
+    if (!boundary(last, common) || !boundary(folder, common)) {
+        size_t slash = last.substr(0, same).rfind('/');
+        if (slash == std::string_view::npos) return whole;
+        common = slash;
+    }
+    std::string relative(kLogFolderMark);
+    for (size_t at = common; at < last.size();) {
+        size_t next = last.find('/', at + 1);
+        if (next == std::string_view::npos) next = last.size();
+        if (!isPlainName(last.substr(at + 1, next - at - 1))) return whole;
+        relative += "/..";
+        if (relative.size() >= whole.size()) return whole;
+        at = next;
+    }
+    relative.append(folder.substr(common));
+    return relative.size() < whole.size() ? relative : whole;
+}
+
+}  // namespace
+
+void SWCore::appendLongLogEntry(std::string_view path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos || slash == 0 || slash + 1 == path.size()) {
+        logBuffer_.append(path).append("\n\n");
+        return;
+    }
+    std::string_view folder = path.substr(0, slash);
+    if (folder != logFolder_) {
+        logBuffer_.append("\n##\n").append(kLogFolderMark).append(" = ");
+        logBuffer_.append(logFolderText(logFolder_, folder)).append("\n##\n\n");
+        logFolder_.assign(folder);
+    }
+    logBuffer_.append(kLogFolderMark).append(path.substr(slash)).append("\n\n");
+}
+
 void SWCore::countAndLog(std::string_view path) {
     uint64_t count = fileCount() + 1;
     setFileCount(count);
+    const size_t start = logBuffer_.size();
     appendLoggable(logBuffer_, path);
-    logBuffer_.append("\n\n");
+    if (logBuffer_.size() - start > kLogWholePathBytes) {
+        std::string loggable = logBuffer_.substr(start);
+        logBuffer_.resize(start);
+        appendLongLogEntry(loggable);
+    } else {
+        logBuffer_.append("\n\n");
+    }
     if (count % kReleasePeriod == 0 || logBuffer_.size() >= kLogBufferLimit) flushLog();
 }
 
-void SWCore::countLoggedEntry(std::string_view entry) {
+void SWCore::countLoggedEntry(std::string_view path) {
     uint64_t count = fileCount() + 1;
     setFileCount(count);
-    logBuffer_.append(entry);
+    if (path.size() > kLogWholePathBytes) {
+        appendLongLogEntry(path);
+    } else {
+        logBuffer_.append(path).append("\n\n");
+    }
     if (count % kReleasePeriod == 0 || logBuffer_.size() >= kLogBufferLimit) flushLog();
 }
 
@@ -89,6 +155,11 @@ void SWCore::flushLog() {
     if (logBuffer_.empty()) return;
     writeLog(logBuffer_);
     logBuffer_.clear();
+}
+
+void SWCore::endLogBatch() {
+    flushLog();
+    logFolder_.clear();
 }
 
 void SWCore::writeLog(std::string_view text) { SWLogger::file().log(text); }

@@ -201,12 +201,16 @@ void cleanMessages(SWCore& core, uint64_t mode) {
         for (const auto& folder : folders) core.delFolderContents(folder, false);
         return;
     }
-    auto references = attachmentPathsFromSMSDatabase();
-    if (!references) {
-        compound().logfc(kSWConsoleColorRed, "{}", kSWMessagesDatabaseErrorMessage);
+    auto read = attachmentPathsFromSMSDatabase([&core] { return core.shouldStop(); });
+    // Stopped: the run ends, its summary says why.
+    if (read.failure == SWMessagesDatabaseFailure::Stopped) return;
+    if (read.failure) {
+        compound().logfc(kSWConsoleColorRed, "{}",
+                         read.failure == SWMessagesDatabaseFailure::NoSpace ? kSWMessagesDatabaseNoSpaceMessage
+                                                                            : kSWMessagesDatabaseErrorMessage);
         return;
     }
-    AttachmentReferences index(*references);
+    AttachmentReferences index(read.folders);
     // Every unreferenced attachment, however many the messages left.
     SWPathSpool collected;
     for (const auto& folder : folders) {

@@ -13,6 +13,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "Model/SWCore.h"
+#include "Model/SWDatabaseCopy.h"
 
 class SWApp;
 class SWCleanupSettings;
@@ -42,11 +44,47 @@ inline constexpr const char* kSWCustomFilesTitle = "Custom files and folders";
 // What the attachments step writes when the messages database cannot be read.
 inline constexpr const char* kSWMessagesDatabaseErrorMessage =
     "An error occurred while reading the sms database. Skipping step...";
+// ... and when root's copy of it would not fit in the free space.
+inline constexpr const char* kSWMessagesDatabaseNoSpaceMessage =
+    "The sms database cannot be copied: there is not enough free space. Skipping step...";
 inline constexpr const char* kSWMessagesDatabasePath = "/var/mobile/Library/SMS/sms.db";
 
 // The folder in the caches named after the static-content host of the ad
 // service, where its web views keep what they load.
 inline constexpr const char* kSWAdStaticContentHost = "pagead2.googlesyndication.com";
+
+// What reading the messages database may cost root beyond its copy's own
+// limits (SWDatabaseCopy.h). The mobile user writes the schema as well as
+// the rows: a column's default is handed out for every row stored before
+// the column was added, and a table's structure may make a scan walk the
+// same pages again and again.
+struct SWMessagesDatabaseLimits {
+    SWDatabaseCopy::Limits copy;
+    // The longest value SQLite may hand out: a file name is a path.
+    uint64_t valueBytes = 4096;
+    // What the references kept may take (their texts and the strings that
+    // hold them): this, and as much again as the copy's data.
+    uint64_t keptBytes = uint64_t{1} << 20;
+    // The steps of SQLite's machine for the whole read: this, and so many
+    // for every byte of the copy's data.
+    uint64_t steps = uint64_t{1} << 24;
+    uint64_t stepsPerByte = 4;
+};
+
+enum class SWMessagesDatabaseFailure {
+    // Refused, broken or beyond a limit (kSWMessagesDatabaseErrorMessage).
+    Unreadable,
+    // Its copy does not fit in the free space (kSWMessagesDatabaseNoSpaceMessage).
+    NoSpace,
+    // The run was asked to stop meanwhile.
+    Stopped,
+};
+
+struct SWMessagesDatabaseRead {
+    // The references, when there is no failure.
+    std::vector<std::string> folders;
+    std::optional<SWMessagesDatabaseFailure> failure;
+};
 
 namespace SWCoreSteps {
 
@@ -102,14 +140,17 @@ void cleanSafariCustom(SWCore& core);
 
 // The attachment folders that messages still refer to, normalised as below:
 // relative to the mobile user's home (or absolute when the database names
-// another place); an empty text for a file name without a folder. nullopt
-// when the database cannot be opened or read. SQLite reads a private copy
-// (SWDatabaseCopy.h): nothing is opened for writing, created or changed in
-// the mobile user's folder.
-std::optional<std::vector<std::string>> attachmentPathsFromSMSDatabase();
+// another place); an empty text for a file name without a folder. A failure
+// when the database cannot be copied, opened or read whole within the
+// limits, and nothing is to be deleted on its word. SQLite reads a private
+// copy (SWDatabaseCopy.h): nothing is opened for writing, created or changed
+// in the mobile user's folder. stop, when given, is asked while SQLite works
+// (the run's stop request).
+SWMessagesDatabaseRead attachmentPathsFromSMSDatabase(const std::function<bool()>& stop = {});
 // The same from the database at path, copied into the private area given.
-std::optional<std::vector<std::string>> attachmentPathsFromSMSDatabase(const std::string& path,
-                                                                       const std::string& privateArea);
+SWMessagesDatabaseRead attachmentPathsFromSMSDatabase(const std::string& path, const std::string& privateArea,
+                                                      const SWMessagesDatabaseLimits& limits = {},
+                                                      const std::function<bool()>& stop = {});
 
 // The packages that the package tool's listing ("dpkg -l") shows as removed
 // with their configuration files left ("rc"), to be purged.

@@ -150,7 +150,6 @@ private:
     public:
         void entry(std::string_view path) override {
             SWCoreLogText::appendLoggable(text_, path);
-            text_.append("\n\n");
             records_.push_back({static_cast<uint32_t>(text_.size()), Record::Entry});
         }
         void text(std::string_view text) override {

@@ -77,6 +77,7 @@ void SWCore::resetStateWithSettings(SWRemovalSettings* settings) {
     SWFileDescriptor root(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (root) (void)!fchdir(root.get());
     logBuffer_.clear();
+    logFolder_.clear();
     SWLogger::file().close();
 }
 

@@ -99,6 +99,14 @@ public:
     // Whether standard output is a terminal; tested once per process.
     static bool isRunningFromTerminal();
 
+    // The longest path the log writes whole. A longer one is written as
+    // "…/NAME" below the folder that the log's last "… = FOLDER" line names;
+    // that line is written when the folder changes, relative to the one
+    // before ("…/../NAME") where that is shorter, and the first one of each
+    // primitive or helper call whole. A deep chain of folders so costs the
+    // log a few bytes a level, not its whole path at every level.
+    static constexpr size_t kLogWholePathBytes = 1024;
+
     // ---- runs (SWCore.cpp; test-run backups in SWCore+Backups.cpp) -----------
     // The run frame: title nullopt means "Processed files" while analysing
     // and "Deleted files" otherwise; settings may be null.
@@ -126,6 +134,10 @@ public:
     // request.
     void requestStop(std::string note);
     bool stopRequested() const { return stopRequested_.load(std::memory_order_acquire); }
+    // At an item or step boundary, or while a step's own work goes on (its
+    // read of the messages database): whether a stop was asked for (then
+    // the run is marked as stopped). Any of a walk's threads.
+    bool shouldStop();
     // Whether the current or last run left something out at a request.
     bool wasStopped() const { return stopped_.load(std::memory_order_acquire); }
 
@@ -187,19 +199,21 @@ private:
     friend class ParallelWalk;
 
     Mode mode() const;
-    // At an item or step boundary: whether a stop was asked for (then the
-    // run is marked as stopped). Any of a walk's threads.
-    bool shouldStop();
     void countAndLog(std::string_view path);
     // What a removal of the item at path keeps goes to the log (the paths it
     // hears of are relative to the folder that holds that item).
     std::function<void(std::string_view, const struct stat&, const struct stat&)> keptItemLogger(std::string_view path);
-    // An entry already made loggable and ended by its blank line.
-    void countLoggedEntry(std::string_view entry);
+    // An entry's path already made loggable.
+    void countLoggedEntry(std::string_view path);
+    // The entry of a path too long to log whole (SWCore+LogText.cpp).
+    void appendLongLogEntry(std::string_view path);
     void addFreedSpace(uint64_t bytes) {
         freedSpace_.store(freedSpace_.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
     }
     void flushLog();
+    // At the end of a primitive or helper call: flushes, and the next long
+    // path names its folder whole.
+    void endLogBatch();
 
     // One item, relative to the folder that holds it. delItem may run on
     // any of a walk's threads: what it finds goes to out.
@@ -275,4 +289,7 @@ private:
     // Log entries gathered since the last periodic release (every 1999
     // counted files, and at the end of every primitive or helper call).
     std::string logBuffer_;
+    // The folder that "…" stands for in the entries of long paths (whole),
+    // within one primitive or helper call; empty when none.
+    std::string logFolder_;
 };

@@ -1,5 +1,6 @@
 // The cleanup steps' rules that a populated device alone does not show: an
-// unreadable messages database, references that name no folder, file types
+// unreadable messages database, what reading it may cost root (its copy,
+// SQLite's work, what is kept), references that name no folder, file types
 // and entries that would reach too far, containers that are no containers,
 // the package tools' calls and output, and the applications stopped before
 // their folders are cleaned.
@@ -7,8 +8,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "App/SWBuilder.h"
 #include "DeviceImage.h"
@@ -223,12 +227,12 @@ void chownMobile(const std::string& path) { ASSERT_EQ(lchown(path.c_str(), kMobi
 // Turns the database to WAL mode and adds a row that lies in the log alone:
 // the log stays (no checkpoint at closing), the index goes, and both files
 // are the mobile user's, as the messages application leaves them.
-void addRowInTheLogAlone(const std::string& reference) {
+void addRowInTheLogAlone(const std::string& reference, const std::string& guid = "logged") {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(kDatabase.c_str(), &db), SQLITE_OK);
     EXPECT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr), SQLITE_OK);
     EXPECT_EQ(sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr), SQLITE_OK);
-    std::string sql = "INSERT INTO attachment (guid, filename) VALUES ('logged', '" + reference + "');";
+    std::string sql = "INSERT INTO attachment (guid, filename) VALUES ('" + guid + "', '" + reference + "');";
     EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
     unlink((kDatabase + "-shm").c_str());
@@ -239,8 +243,9 @@ void addRowInTheLogAlone(const std::string& reference) {
     SWTest::writeFile(dir / "alone.db", SWTest::readFile(kDatabase));
     ASSERT_EQ(sqlite3_open((dir / "alone.db").c_str(), &db), SQLITE_OK);
     sqlite3_stmt* statement = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM attachment WHERE guid = 'logged'", -1, &statement, nullptr),
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM attachment WHERE guid = ?1", -1, &statement, nullptr),
               SQLITE_OK);
+    sqlite3_bind_text(statement, 1, guid.c_str(), -1, SQLITE_TRANSIENT);
     ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int(statement, 0), 0) << "the row reached the database itself";
     sqlite3_finalize(statement);
@@ -361,6 +366,327 @@ TEST_F(CleanupSteps, FilesBesideTheDatabaseThatAreNotItsOwnMakeItUnreadable) {
         EXPECT_EQ(leftCopies(), std::set<std::string>{});
         unlink((kSMS + "/held").c_str());
     }
+}
+
+// ---- what reading the database may cost root
+
+using SWCoreSteps::attachmentPathsFromSMSDatabase;
+
+std::optional<SWMessagesDatabaseFailure> failureOf(const SWMessagesDatabaseRead& read) { return read.failure; }
+
+// A fresh database in place of the messages database, of a few rows that
+// name one folder of the length given: each row stores the name, or (after)
+// a column added later hands it out as its default.
+void plantFewRows(bool stored, size_t folderLength) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) unlink((kDatabase + suffix).c_str());
+    const std::string name = "~/Library/SMS/Attachments/" + std::string(folderLength, 'f') + "/x.jpeg";
+    std::string sql = "CREATE TABLE attachment (ROWID INTEGER PRIMARY KEY, guid, created_date, start_date" +
+                      std::string(stored ? ", filename TEXT);" : ");");
+    for (int row = 0; row < 16; ++row) {
+        sql += "INSERT INTO attachment (guid" + std::string(stored ? ", filename" : "") + ") VALUES ('g" +
+               std::to_string(row) + "'" + (stored ? ", '" + name + "'" : "") + ");";
+    }
+    if (!stored) sql += "ALTER TABLE attachment ADD COLUMN filename TEXT DEFAULT '" + name + "';";
+    execute(sql);
+    chownMobile(kDatabase);
+}
+
+// A column added with a default hands it out for every row stored before:
+// a file of a few pages may so name gigabytes. No value longer than a path
+// is handed out, and what the references take must fit in what a database
+// of the copy's size can store (here with nothing beyond it). The same
+// names stored row by row are read.
+TEST_F(CleanupSteps, AColumnsDefaultCannotMultiplyWhatTheDatabaseStores) {
+    SWMessagesDatabaseLimits noSpare;
+    noSpare.keptBytes = 0;
+    const struct {
+        const char* name;
+        bool stored;
+        size_t folderLength;
+        std::optional<SWMessagesDatabaseFailure> failure;
+    } cases[] = {
+        {"names stored in each row", true, 3000, std::nullopt},
+        {"a default within a path's length", false, 3000, SWMessagesDatabaseFailure::Unreadable},
+        {"a default longer than a path", false, 8192, SWMessagesDatabaseFailure::Unreadable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        plantFewRows(c.stored, c.folderLength);
+        auto read = attachmentPathsFromSMSDatabase(kDatabase, kRootCaches, noSpare);
+        EXPECT_EQ(failureOf(read), c.failure);
+        if (!read.failure) {
+            EXPECT_EQ(read.folders.size(), 16u);
+        }
+    }
+    // The step gives up on a default longer than a path with the defaults'
+    // limits, and deletes nothing.
+    Snapshot before = snapshot();
+    run("ATTACHMENTS");
+    EXPECT_NE(logText().find(kSWMessagesDatabaseErrorMessage), std::string::npos);
+    EXPECT_EQ(core.fileCount(), 0u);
+    EXPECT_EQ(below(snapshot(), kSMS), below(before, kSMS));
+}
+
+void bindAndStep(sqlite3* db, const char* sql, int64_t number, const std::string& blob = {}) {
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_bind_int64(statement, 1, number);
+    if (!blob.empty()) sqlite3_bind_blob(statement, 2, blob.data(), static_cast<int>(blob.size()), SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE) << sqlite3_errmsg(db);
+    sqlite3_finalize(statement);
+}
+
+// The attachments as an R*Tree of one row whose levels each name the next
+// twice: its scan visits the row 2^(levels - 1) times, from a file of a few
+// pages (40 levels: some 40 days).
+void plantSelfNamingRTree(int levels, const std::string& reference) {
+    execute("DROP TABLE attachment; CREATE VIRTUAL TABLE attachment USING rtree(ROWID, a, b, +guid, +filename);"
+            "INSERT INTO attachment VALUES (1, 0, 1, 'g', '" + reference + "');");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(kDatabase.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* size = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT length(data) FROM attachment_node WHERE nodeno = 1", -1, &size, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(size), SQLITE_ROW);
+    const auto nodeBytes = static_cast<size_t>(sqlite3_column_int(size, 0));
+    sqlite3_finalize(size);
+    // A node: its depth (read from the root only), its count of cells, and
+    // each cell: a child's number (or the row's) and the bounds 0 and 1.
+    auto node = [&](int depth, int64_t child, int cells) {
+        std::string blob(nodeBytes, '\0');
+        blob[0] = static_cast<char>(depth >> 8);
+        blob[1] = static_cast<char>(depth);
+        blob[3] = static_cast<char>(cells);
+        for (int cell = 0; cell < cells; ++cell) {
+            const size_t at = 4 + 16 * static_cast<size_t>(cell);
+            for (int byte = 0; byte < 8; ++byte) blob[at + byte] = static_cast<char>(child >> (56 - 8 * byte));
+            blob[at + 12] = '\x3f';
+            blob[at + 13] = '\x80';
+        }
+        return blob;
+    };
+    for (int level = 1; level <= levels; ++level) {
+        const bool leaf = level == levels;
+        bindAndStep(db, "INSERT OR REPLACE INTO attachment_node VALUES (?1, ?2)", level,
+                    node(level == 1 ? levels - 1 : 0, leaf ? 1 : level + 1, leaf ? 1 : 2));
+        if (level > 1) bindAndStep(db, ("INSERT OR REPLACE INTO attachment_parent VALUES (?1, " +
+                                        std::to_string(level - 1) + ")").c_str(), level);
+    }
+    bindAndStep(db, "UPDATE attachment_rowid SET nodeno = ?1 WHERE rowid = 1", levels);
+    sqlite3_stmt* count = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM attachment", -1, &count, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int64(count, 0), int64_t{1} << (levels - 1)) << "the levels do not name each other";
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+    chownMobile(kDatabase);
+}
+
+// Only an ordinary table is read: a virtual table's module decides what its
+// scan does, whatever columns it shows. And the read's work has a budget
+// that follows the database's size, which the run's stop request cuts
+// short.
+TEST_F(CleanupSteps, OnlyAnOrdinaryTableIsReadWithinABudgetOfWork) {
+    plantSelfNamingRTree(12, "~/Library/SMS/Attachments/0a/10/KEPT/IMG_0001.jpeg");
+    Snapshot before = snapshot();
+    run("ATTACHMENTS");
+    EXPECT_NE(logText().find(kSWMessagesDatabaseErrorMessage), std::string::npos);
+    EXPECT_EQ(core.fileCount(), 0u);
+    EXPECT_EQ(below(snapshot(), kSMS), below(before, kSMS));
+
+    // Enough rows for the budget to be looked at.
+    ASSERT_TRUE(PopulatedDevice::shared().reset().empty());
+    std::string sql = "BEGIN;";
+    for (int i = 0; i < 3000; ++i)
+        sql += "INSERT INTO attachment (guid, filename) VALUES ('w" + std::to_string(i) +
+               "', '~/Library/SMS/Attachments/ww/" + std::to_string(i) + "/x.jpg');";
+    execute(sql + "COMMIT;");
+    SWMessagesDatabaseLimits noWork;
+    noWork.steps = 0;
+    noWork.stepsPerByte = 0;
+    const struct {
+        const char* name;
+        SWMessagesDatabaseLimits limits;
+        std::function<bool()> stop;
+        std::optional<SWMessagesDatabaseFailure> failure;
+    } cases[] = {
+        {"the budget of a database this size", {}, {}, std::nullopt},
+        {"no work to spend", noWork, {}, SWMessagesDatabaseFailure::Unreadable},
+        {"the run asked to stop", {}, [] { return true; }, SWMessagesDatabaseFailure::Stopped},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto read = attachmentPathsFromSMSDatabase(kDatabase, kRootCaches, c.limits, c.stop);
+        EXPECT_EQ(failureOf(read), c.failure);
+        EXPECT_EQ(leftCopies(), std::set<std::string>{});
+    }
+}
+
+// Mounts a small file system at the folder (root's alone) until the end of
+// the scope.
+class SmallFileSystem {
+public:
+    SmallFileSystem(std::string folder, const char* size) : folder_(std::move(folder)) {
+        const std::string options = std::string("size=") + size + ",mode=0700";
+        mounted_ = mount("tmpfs", folder_.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    ~SmallFileSystem() {
+        if (mounted_) umount(folder_.c_str());
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    std::string folder_;
+    bool mounted_ = false;
+};
+
+off_t allocatedBytes(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_blocks * 512 : -1;
+}
+
+// The copy takes the files' data, not their sizes: holes stay holes. One
+// limit holds for the three files together; and a copy that does not fit
+// in the free space is not made, which the step says in words of its own.
+TEST_F(CleanupSteps, TheDatabasesCopyTakesItsDataWithinOneLimitAndTheFreeSpace) {
+    {
+        SWTest::TemporaryDirectory area;
+        SmallFileSystem small(area.path(), "16m");
+        ASSERT_TRUE(small.mounted());
+        ASSERT_EQ(truncate(kDatabase.c_str(), off_t{64} << 20), 0);
+        {
+            auto copy = SWDatabaseCopy::make(kDatabase, area.path(), {});
+            ASSERT_TRUE(copy) << "a sparse database did not fit where its data does";
+            EXPECT_EQ(SWTest::readFile(copy->path()), SWTest::readFile(kDatabase));
+            EXPECT_LT(allocatedBytes(copy->path()), off_t{1} << 20);
+            EXPECT_LT(copy->dataBytes(), uint64_t{1} << 20);
+        }
+        EXPECT_EQ(failureOf(attachmentPathsFromSMSDatabase(kDatabase, area.path())), std::nullopt);
+
+        // The database and its journal, each within its own limit, beyond
+        // the limit of the three together.
+        SWMessagesDatabaseLimits fourMiB;
+        fourMiB.copy.maximumBytes = uint64_t{4} << 20;
+        ASSERT_EQ(truncate(kDatabase.c_str(), off_t{3} << 20), 0);
+        EXPECT_EQ(failureOf(attachmentPathsFromSMSDatabase(kDatabase, area.path(), fourMiB)), std::nullopt);
+        SWTest::writeFile(kDatabase + "-journal", "");
+        chownMobile(kDatabase + "-journal");
+        ASSERT_EQ(truncate((kDatabase + "-journal").c_str(), off_t{2} << 20), 0);
+        EXPECT_EQ(failureOf(attachmentPathsFromSMSDatabase(kDatabase, area.path(), fourMiB)),
+                  SWMessagesDatabaseFailure::Unreadable);
+    }
+
+    // Data beyond the free space of root's caches (after the database's
+    // last page, where SQLite never reads).
+    ASSERT_TRUE(PopulatedDevice::shared().reset().empty());
+    std::string bytes = SWTest::readFile(kDatabase);
+    SWTest::writeFile(kDatabase, bytes + std::string(size_t{16} << 20, 'z'));
+    Snapshot before = snapshot();
+    {
+        SmallFileSystem caches(kRootCaches, "16m");
+        ASSERT_TRUE(caches.mounted());
+        run("ATTACHMENTS");
+        EXPECT_EQ(leftCopies(), std::set<std::string>{});
+    }
+    std::string log = logText();
+    EXPECT_NE(log.find(kSWMessagesDatabaseNoSpaceMessage), std::string::npos) << log;
+    EXPECT_EQ(log.find(kSWMessagesDatabaseErrorMessage), std::string::npos);
+    EXPECT_EQ(core.fileCount(), 0u);
+    EXPECT_EQ(below(snapshot(), kSMS), below(before, kSMS));
+}
+
+// A database in WAL mode reads its log, one in any other mode its journal:
+// the side file of the other mode is none of its content (SQLite would
+// take a journal as one to roll back).
+TEST_F(CleanupSteps, OnlyTheSideFileOfTheDatabasesJournalModeIsCopied) {
+    const struct {
+        const char* name;
+        bool wal;
+        const char* stray;
+    } cases[] = {
+        {"a journal beside a database in WAL mode", true, "-journal"},
+        {"a log beside a database in rollback mode", false, "-wal"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(PopulatedDevice::shared().reset().empty());
+        if (c.wal) addRowInTheLogAlone("~/Library/SMS/Attachments/wa/01/LOGGED/IMG_1.jpeg");
+        SWTest::writeFile(kDatabase + c.stray, std::string(4096, '\x5a'));
+        chownMobile(kDatabase + c.stray);
+        auto read = attachmentPathsFromSMSDatabase(kDatabase, kRootCaches);
+        ASSERT_EQ(failureOf(read), std::nullopt);
+        const bool logged =
+            std::count(read.folders.begin(), read.folders.end(), "Library/SMS/Attachments/wa/01/LOGGED") == 1;
+        EXPECT_EQ(logged, c.wal);
+    }
+}
+
+// The database as it stands in the middle of a transaction that takes every
+// file name away (pages written before the commit), and the journal that
+// holds what it replaced.
+struct HalfWritten {
+    std::string database;
+    std::string journal;
+};
+
+HalfWritten halfWrittenDatabase() {
+    HalfWritten state;
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(kDatabase.c_str(), &db), SQLITE_OK);
+    std::string sql = "PRAGMA cache_size = 1; BEGIN; UPDATE attachment SET filename = NULL;";
+    for (int i = 0; i < 200; ++i) sql += "INSERT INTO attachment (guid) VALUES ('spill" + std::to_string(i) + "');";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    state.database = SWTest::readFile(kDatabase);
+    state.journal = SWTest::readFile(kDatabase + "-journal");
+    EXPECT_EQ(sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_FALSE(state.journal.empty());
+    return state;
+}
+
+// Each attempt opens the three names afresh, and a copy counts only when
+// every name still holds what was copied: a journal that appears (a write
+// under way) and a log replaced by a newer one are seen.
+TEST_F(CleanupSteps, ASideFileThatAppearsOrIsReplacedDuringTheCopyIsSeen) {
+    // The journal: the half-written database alone names nothing.
+    HalfWritten half = halfWrittenDatabase();
+    SWTest::writeFile(kDatabase, half.database);
+    {
+        auto alone = attachmentPathsFromSMSDatabase(kDatabase, kRootCaches);
+        ASSERT_EQ(failureOf(alone), std::nullopt);
+        ASSERT_TRUE(std::all_of(alone.folders.begin(), alone.folders.end(), [](auto& f) { return f.empty(); }))
+            << "the transaction's pages did not reach the database";
+    }
+    SWMessagesDatabaseLimits journalAppears;
+    journalAppears.copy.beforeCopying = [&](int attempt) {
+        if (attempt != 0) return;
+        SWTest::writeFile(kDatabase + "-journal", half.journal);
+        chownMobile(kDatabase + "-journal");
+    };
+    EXPECT_EQ(failureOf(attachmentPathsFromSMSDatabase(kDatabase, kRootCaches, journalAppears)),
+              SWMessagesDatabaseFailure::Unreadable)
+        << "a database in the middle of a write was read";
+
+    // The log: replaced by one that holds a newer message too.
+    ASSERT_TRUE(PopulatedDevice::shared().reset().empty());
+    addRowInTheLogAlone("~/Library/SMS/Attachments/wa/01/LOGGED/IMG_1.jpeg");
+    const std::string older = SWTest::readFile(kDatabase + "-wal");
+    const std::string database = SWTest::readFile(kDatabase);
+    addRowInTheLogAlone("~/Library/SMS/Attachments/wa/02/NEWER/IMG_2.jpeg", "newer");
+    const std::string newer = SWTest::readFile(kDatabase + "-wal");
+    ASSERT_EQ(SWTest::readFile(kDatabase), database) << "the log was checkpointed";
+    SWTest::writeFile(kDatabase + "-wal", older);
+    SWMessagesDatabaseLimits logReplaced;
+    logReplaced.copy.beforeCopying = [&](int attempt) {
+        if (attempt != 0) return;
+        SWTest::writeFile(kSMS + "/newer-wal", newer);
+        chownMobile(kSMS + "/newer-wal");
+        ASSERT_EQ(rename((kSMS + "/newer-wal").c_str(), (kDatabase + "-wal").c_str()), 0);
+    };
+    auto read = attachmentPathsFromSMSDatabase(kDatabase, kRootCaches, logReplaced);
+    ASSERT_EQ(failureOf(read), std::nullopt);
+    EXPECT_EQ(std::count(read.folders.begin(), read.folders.end(), "Library/SMS/Attachments/wa/02/NEWER"), 1)
+        << "the log that was replaced was read";
 }
 
 // A file name without a folder refers to no attachment folder: it must not

@@ -6,6 +6,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "CoreTestSupport.h"
 #include "Model/SWCore.h"
 #include "Services/SWLogger.h"
@@ -465,6 +467,107 @@ TEST_F(CoreTestBase, DeepAndWideTreesAreWalkedWhole) {
     EXPECT_EQ(logEntries().size(), core.fileCount());
     EXPECT_FALSE(exists(deep));
     EXPECT_FALSE(exists(wide));
+}
+
+// ---- the log of paths too long to write whole -----------------------------------------------
+
+// The log's entries with the long paths' "…" resolved, as its reader
+// resolves them: "… = FOLDER" names the folder (relative to the one named
+// before when it starts with "…", ".." going up one), "…/NAME" is NAME in it.
+std::vector<std::string> resolvedLogEntries() {
+    const std::string mark = "\u2026";
+    const std::string folderLine = "\n##\n" + mark + " = ";
+    std::vector<std::string> entries;
+    std::string folder;
+    for (const auto& entry : logEntries()) {
+        if (entry.starts_with(folderLine)) {
+            std::string named = entry.substr(folderLine.size(), entry.size() - folderLine.size() - 3);
+            if (!named.starts_with(mark)) {
+                folder = named;
+                continue;
+            }
+            for (size_t at = mark.size(); at < named.size();) {
+                size_t next = std::min(named.find('/', at + 1), named.size());
+                std::string part = named.substr(at + 1, next - at - 1);
+                if (part == "..") {
+                    folder.resize(folder.rfind('/'));
+                } else {
+                    folder += "/" + part;
+                }
+                at = next;
+            }
+            continue;
+        }
+        entries.push_back(entry.starts_with(mark + "/") ? folder + entry.substr(mark.size()) : entry);
+    }
+    return entries;
+}
+
+// A chain of folders made one below the other by descriptor (its paths grow
+// longer than the system takes whole), with a file in each; the files' and
+// the folders' paths, outermost first.
+void makeChain(const std::string& top, int levels, std::vector<std::string>& files, std::vector<std::string>& folders) {
+    folder(top);
+    int fd = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::string path = top;
+    for (int level = 0; level < levels; ++level) {
+        ASSERT_EQ(mkdirat(fd, "d", 0755), 0) << level;
+        int next = openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(fd);
+        fd = next;
+        ASSERT_GE(fd, 0) << level;
+        path += "/d";
+        folders.push_back(path);
+        int log = openat(fd, "x.log", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        ASSERT_GE(log, 0) << level;
+        close(log);
+        files.push_back(path + "/x.log");
+    }
+    close(fd);
+}
+
+// A deep chain costs the log a few bytes a level, however long its paths
+// grow (each file by its whole path: some 9 MB for 3,000 levels), and every
+// path can still be read from it; the walk's threads change nothing.
+TEST_F(CoreTestBase, TheLogOfADeepChainGrowsWithItsLevelsNotTheirPaths) {
+    const std::string top = at("deep");
+    std::vector<std::string> files, folders;
+    makeChain(top, 3000, files, folders);
+    ASSERT_GT(files.back().size(), size_t{4096});
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> removed = folders;
+    std::reverse(removed.begin(), removed.end());
+    removed.push_back(top);
+    const struct {
+        const char* name;
+        Mode mode;
+        unsigned threads;
+        bool wholeChain;
+        const std::vector<std::string>& entries;
+    } cases[] = {
+        {"its files counted, one thread", Mode::Analysis, 1, false, files},
+        {"its files counted", Mode::Analysis, 0, false, files},
+        {"its files deleted", Mode::Deletion, 0, false, files},
+        {"the chain removed", Mode::Deletion, 0, true, removed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SWLogger::file().clear();
+        setMode(core, c.mode);
+        SWCore::setWalkThreadLimit(c.threads);
+        if (c.wholeChain) {
+            core.delr({top});
+        } else {
+            core.delFilesInFolderRecursive(top);
+        }
+        SWCore::setWalkThreadLimit(0);
+        EXPECT_LT(logText().size(), size_t{1} << 20);
+        auto entries = resolvedLogEntries();
+        if (!c.wholeChain) std::sort(entries.begin(), entries.end());
+        EXPECT_TRUE(entries == c.entries) << entries.size() << " entries, " << c.entries.size() << " expected";
+    }
+    EXPECT_FALSE(exists(top));
 }
 
 }  // namespace
