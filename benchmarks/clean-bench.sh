@@ -14,12 +14,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/usage.sh
+. scripts/build-progress.sh
 sw_help "$@"
 for bulk in "$@"; do sw_count BULK "$bulk"; done
 build="${SWEEPORA_BENCH_BUILD:-build-bench}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSW_BUILD_BENCHMARKS=ON -DSW_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target clean-bench clean-bench-run make-device \
-  >"$build/build.log" 2>&1 || { cat "$build/build.log" >&2; exit 1; }
+echo "building clean-bench clean-bench-run make-device in $build (release build; its output in $build/build.log)"
+sw_build "$build/build.log" "$build" --target clean-bench clean-bench-run make-device
 build="$(cd "$build" && pwd -P)"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/sweepora-bench.XXXXXX")"

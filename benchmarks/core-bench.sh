@@ -16,6 +16,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/usage.sh
+. scripts/build-progress.sh
 sw_help "$@"
 for ((i = 1; i <= $#; i++)); do
   case "${!i}" in
@@ -26,8 +27,8 @@ for ((i = 1; i <= $#; i++)); do
 done
 build="${SWEEPORA_BENCH_BUILD:-build-bench}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSW_BUILD_BENCHMARKS=ON -DSW_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target core-bench core-bench-run make-device \
-  >"$build/build.log" 2>&1 || { cat "$build/build.log" >&2; exit 1; }
+echo "building core-bench core-bench-run make-device in $build (release build; its output in $build/build.log)"
+sw_build "$build/build.log" "$build" --target core-bench core-bench-run make-device
 build="$(cd "$build" && pwd -P)"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/sweepora-bench.XXXXXX")"

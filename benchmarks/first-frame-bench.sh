@@ -19,6 +19,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/usage.sh
+. scripts/build-progress.sh
 sw_help "$@"
 count=
 if [[ "${1:-}" == --instructions ]]; then
@@ -32,8 +33,8 @@ runs="${1:-${count:+40}}"
 runs="${runs:-20}"
 build="${SWEEPORA_BENCH_BUILD:-build-bench}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSW_BUILD_BENCHMARKS=ON -DSW_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target iOS8_Sweepora sw_resources make-device \
-  >"$build/build.log" 2>&1 || { cat "$build/build.log" >&2; exit 1; }
+echo "building iOS8_Sweepora sw_resources make-device in $build (release build; its output in $build/build.log)"
+sw_build "$build/build.log" "$build" --target iOS8_Sweepora sw_resources make-device
 build="$(cd "$build" && pwd -P)"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/sweepora-bench.XXXXXX")"

@@ -12,14 +12,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/usage.sh
+. scripts/build-progress.sh
 sw_help "$@"
 [ $# -le 1 ] || sw_refuse "one number at most, not $*"
 [ $# -eq 0 ] || sw_count RUNS "$1"
 runs="${1:-20}"
 build="${SWEEPORA_BENCH_BUILD:-build-bench}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSW_BUILD_BENCHMARKS=ON -DSW_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target iOS8_Sweepora sw_resources make-device \
-  >"$build/build.log" 2>&1 || { cat "$build/build.log" >&2; exit 1; }
+echo "building iOS8_Sweepora sw_resources make-device in $build (release build; its output in $build/build.log)"
+sw_build "$build/build.log" "$build" --target iOS8_Sweepora sw_resources make-device
 build="$(cd "$build" && pwd -P)"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/sweepora-bench.XXXXXX")"

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "Foundation/PropertyList.h"
-#include "Foundation/SWBuildProfile.h"
 
 namespace {
 

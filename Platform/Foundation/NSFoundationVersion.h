@@ -10,6 +10,7 @@
 #include <string>
 
 // The thresholds the system compares against.
+inline constexpr double kSWFoundationVersion_iOS_4_0 = 751.32;
 inline constexpr double kSWFoundationVersion_iOS_5_0 = 881.0;
 inline constexpr double kSWFoundationVersion_iOS_6_0 = 992.0;
 inline constexpr double kSWFoundationVersion_iOS_7_0 = 1047.2;
@@ -36,6 +37,15 @@ std::optional<double> SWFoundationVersionForSystemVersion(const std::string& pro
 
 // The ProductVersion of the running system, or nullopt outside a device.
 std::optional<std::string> SWSystemProductVersion();
+
+// Whether the text is a version whose major release the table knows: a
+// newer one ("99.9") is no iOS release, though it would count as the newest.
+bool SWIsKnownSystemVersion(const std::string& productVersion);
+
+// The releases whose Foundation numbers lie from MINIMUM up to but not
+// including MAXIMUM (0: no upper end, up to the newest release known), as
+// "6.0 to 7.x"; empty when there are none.
+std::string SWSystemVersionRangeText(double minimum, double maximum);
 
 // Lets tests pretend to run on a given system. A value below 0 goes back to
 // reading the device.

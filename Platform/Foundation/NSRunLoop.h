@@ -61,7 +61,8 @@ public:
     // layout, display). It answers whether it did anything that may have
     // queued more work. pollInterval answers how long, in seconds of real
     // time, a waiting pass may wait before the step must look for input
-    // again; negative for no limit.
+    // again or end an animation that has run its course; negative for no
+    // limit.
     static void setInterfaceStep(std::function<bool()> step, std::function<double()> pollInterval);
     // Whether a step is installed (the layers install their own part of it
     // only where UIKit has not installed the whole).

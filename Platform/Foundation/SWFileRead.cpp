@@ -138,7 +138,11 @@ std::optional<std::string> SWReadRegularFile(const std::string& path, size_t max
     return readChecked(fd.get(), st, maxBytes);
 }
 
-bool SWIsOwnSoleName(const struct stat& st) { return st.st_nlink == 1 && st.st_uid == geteuid(); }
+bool SWIsSoleRegularFileOf(const struct stat& st, uid_t owner) {
+    return S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == owner;
+}
+
+bool SWIsOwnSoleName(const struct stat& st) { return SWIsSoleRegularFileOf(st, geteuid()); }
 
 std::optional<SWFilePrefix> SWReadRegularFilePrefix(const std::string& path, size_t maxBytes,
                                                     SWFileOwnership ownership) {

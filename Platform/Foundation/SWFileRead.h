@@ -77,6 +77,12 @@ struct SWFilePrefix {
 // log) is read back so: a second name that user made there for a file only
 // root may read, or a file of theirs put in its place, is none of root's.
 enum class SWFileOwnership { Any, OwnSoleName };
+// Whether the file is a regular file with no other name, owned by owner:
+// what a file that user keeps in a folder others can write must be before
+// it is taken as theirs (a second name may be one made for a file only root
+// may read, and a file of anyone else's put in its place is none of theirs).
+bool SWIsSoleRegularFileOf(const struct stat& st, uid_t owner);
+// The same for this process's own files.
 bool SWIsOwnSoleName(const struct stat& st);
 
 // Opened as above, but with the folders on the way reached through no link

@@ -1,6 +1,7 @@
 #include "QuartzCore/CAAnimation.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "Dispatch/Dispatch.h"
 #include "Foundation/SWClock.h"
@@ -134,6 +135,11 @@ CFTimeInterval CAAnimation::activeDuration() const {
 bool CAAnimation::isOver(CFTimeInterval now) const {
     if (speed_ <= 0) return false;
     return (now - beginTime_) * speed_ >= activeDuration() - 1e-9;
+}
+
+CFTimeInterval CAAnimation::endTime() const {
+    if (speed_ <= 0) return std::numeric_limits<double>::infinity();
+    return beginTime_ + (activeDuration() - 1e-9) / speed_;
 }
 
 double CAAnimation::progressAt(CFTimeInterval now) const {

@@ -4,8 +4,9 @@
 // Time never runs by itself here: an animation's progress is read from the
 // clock whenever the layer is drawn or its presentation is asked for, and an
 // animation that has run its course is removed (and its completions run) by
-// the main run loop's interface step (UIApplication's run-loop pass). Tests
-// advance the manual clock and pump the run loop.
+// the main run loop's interface step (UIApplication's run-loop pass), which a
+// waiting main run loop wakes for at the animation's end. Tests advance the
+// manual clock and pump the run loop.
 
 #include <cmath>
 #include <functional>
@@ -125,6 +126,9 @@ public:
     // Whether at clock time now the animation has not begun, or is over.
     bool hasBegun(CFTimeInterval now) const { return now >= beginTime_; }
     bool isOver(CFTimeInterval now) const;
+    // The clock time at which it is over; infinity when never (endless
+    // repeats, or stopped by a speed of 0).
+    CFTimeInterval endTime() const;
     // The eased fraction of the current run at clock time now.
     double progressAt(CFTimeInterval now) const;
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <mutex>
 #include <unordered_set>
 
@@ -45,7 +46,7 @@ bool CALayer::runLoopPass() {
 void CALayer::installRunLoopStep() {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (!NSRunLoop::hasInterfaceStep()) NSRunLoop::setInterfaceStep(runLoopPass, {});
+        if (!NSRunLoop::hasInterfaceStep()) NSRunLoop::setInterfaceStep(runLoopPass, secondsUntilAnimationEnds);
     });
 }
 
@@ -460,6 +461,15 @@ bool CALayer::finishAnimations(CFTimeInterval now) {
 }
 
 bool CALayer::anyAnimationRunning() { return !animatedLayers().empty(); }
+
+double CALayer::secondsUntilAnimationEnds() {
+    double end = std::numeric_limits<double>::infinity();
+    for (const CALayer* layer : animatedLayers())
+        for (const auto& entry : layer->animations_)
+            if (!entry.second->hasEnded()) end = std::min(end, entry.second->endTime());
+    if (std::isinf(end)) return -1;
+    return std::max(0.0, end - CACurrentMediaTime());
+}
 
 void CALayer::commitNewLayers() {
     for (CALayer* layer : newLayers()) layer->committed_ = true;

@@ -171,6 +171,11 @@ public:
     static bool finishAnimations(CFTimeInterval now);
     // Whether any layer has an animation running (so the screen changes).
     static bool anyAnimationRunning();
+    // Clock seconds until the first running animation has run its course
+    // (0 when one has and waits for the next pass); negative when none
+    // will. A waiting main run loop wakes then, so that completions come
+    // on time whether or not anything is drawn.
+    static double secondsUntilAnimationEnds();
     // Marks every layer made so far as committed (see presentationLayer).
     static void commitNewLayers();
     // Both, as a main run-loop pass runs them; answers whether an

@@ -3,12 +3,9 @@
 #include <algorithm>
 
 #include "Foundation/NSNotificationCenter.h"
+#include "UIKit/SWInterfacePlacement.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIScreen.h"
-
-// Lays a view over an area of its window for the interface as it is now
-// (UIViewController+Rotation.cpp).
-void SWPlaceViewForInterface(UIView& view, CGRect area);
 
 namespace {
 constexpr double kAlertFade = 0.2;

@@ -1,9 +1,11 @@
 // The home screen's record of shortcut items. The record lies in the mobile
-// user's folder and the application runs as root, so the record is read as
-// any file of another user's (bounded, no link but root's followed; it holds
-// a few KiB, so within the small lists' limit) and replaced as a whole inside
-// a folder reached the same way. It holds every application's items: a
-// record that does not read is never replaced, lest theirs go with it.
+// user's folder and the application runs as root, so it is read, for the
+// items shown and for the record to change alike, as a file of that user's
+// (its folder reached through no link but root's, bounded: it holds a few
+// KiB, so within the small lists' limit; the mobile user's own regular file
+// with one name) and replaced as a whole inside that folder. It holds every
+// application's items: a record that does not read is never replaced, lest
+// theirs go with it.
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -12,6 +14,7 @@
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "Foundation/PropertyList.h"
+#include "Foundation/SWFileRead.h"
 #include "Foundation/SWSafePath.h"
 #include "UIKit/UIApplication.h"
 
@@ -26,31 +29,34 @@ bool homeScreenHasShortcutItems() { return NSFoundationVersionNumber() >= kSWFou
 
 std::string applicationKey() { return NSBundle::mainBundle().bundleIdentifier().value_or(std::string()); }
 
-PlistValue::Dictionary readRecord() {
-    auto record = PlistValue::readFile(kUIApplicationShortcutItemsRecordPath, nullptr, SWFileKind::SmallPropertyList);
-    if (!record || !record->isDictionary()) return {};
-    return record->dictionaryValue();
-}
-
-// The record to change, read in the folder open at folderFd: empty when no
-// file is there (nothing, or an item that is no file: a link or a FIFO the
-// mobile user put in its place holds no application's items); nullopt for a
-// file that does not read as a dictionary (damaged, over the limit, a text
-// that is not UTF-8), which stays as it is. So does a file that is not the
-// mobile user's own with one name: a second name of root's file, or what
-// stayed of one after root's name went, whose content the record written
-// back would hand to that user.
-std::optional<PlistValue::Dictionary> recordToChange(int folderFd, const std::string& name) {
+// The record in the folder open at folderFd: empty when no file is there
+// (nothing, or an item that is no file: a link or a FIFO the mobile user put
+// in its place holds no application's items); nullopt for a file that does
+// not read as a dictionary (damaged, over the limit, a text that is not
+// UTF-8), which stays as it is. So does a file that is not the mobile user's
+// own with one name: a second name of root's file, or what stayed of one
+// after root's name went, whose content the record written back would hand
+// to that user, and which holds no items of the home screen's.
+std::optional<PlistValue::Dictionary> readRecord(int folderFd, const std::string& name) {
     struct stat st;
     if (fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? std::optional(PlistValue::Dictionary{}) : std::nullopt;
     if (!S_ISREG(st.st_mode)) return PlistValue::Dictionary{};
     SWFileDescriptor fd = SWOpenRegularFileAt(folderFd, name.c_str());
-    if (!fd || fstat(fd.get(), &st) != 0 || st.st_uid != kMobileUser || st.st_nlink != 1) return std::nullopt;
+    if (!fd || fstat(fd.get(), &st) != 0 || !SWIsSoleRegularFileOf(st, kMobileUser)) return std::nullopt;
     auto bytes = SWReadOpenRegularFile(fd.get(), SWFileKind::SmallPropertyList);
     auto record = bytes ? PlistValue::parse(*bytes) : std::nullopt;
     if (!record || !record->isDictionary()) return std::nullopt;
     return std::move(record->dictionaryValue());
+}
+
+// The record at its path, its folder reached through no link but root's;
+// nullopt as above, or when the folder cannot be reached.
+std::optional<PlistValue::Dictionary> readRecord() {
+    std::string name;
+    SWFileDescriptor folder = SWSafePath::openParent(kUIApplicationShortcutItemsRecordPath, name);
+    if (!folder) return std::nullopt;
+    return readRecord(folder.get(), name);
 }
 
 std::optional<std::string> text(const PlistValue::Dictionary& entry, const char* key) {
@@ -65,9 +71,10 @@ std::vector<UIApplicationShortcutItem> UIApplication::shortcutItems() const {
     std::vector<UIApplicationShortcutItem> items;
     const std::string key = applicationKey();
     if (key.empty()) return items;
-    PlistValue::Dictionary record = readRecord();
-    auto mine = record.find(key);
-    if (mine == record.end() || !mine->second.isArray()) return items;
+    std::optional<PlistValue::Dictionary> record = readRecord();
+    if (!record) return items;
+    auto mine = record->find(key);
+    if (mine == record->end() || !mine->second.isArray()) return items;
     for (const PlistValue& value : mine->second.arrayValue()) {
         if (!value.isDictionary()) continue;
         const PlistValue::Dictionary& entry = value.dictionaryValue();
@@ -90,7 +97,7 @@ bool UIApplication::setShortcutItems(const std::vector<UIApplicationShortcutItem
     std::string name;
     SWFileDescriptor folder = SWSafePath::openParent(path, name);
     if (!folder) return false;
-    auto read = recordToChange(folder.get(), name);
+    auto read = readRecord(folder.get(), name);
     if (!read) return false;
     PlistValue::Dictionary record = std::move(*read);
     if (items.empty()) {

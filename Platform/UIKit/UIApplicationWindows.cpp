@@ -217,8 +217,13 @@ void UIApplication::installInterfaceStep() {
     SWKeyboardHost::install();
     NSRunLoop::setInterfaceStep([] { return UIApplication::sharedApplication().runInterfacePass(); },
                                 [] {
+                                    // The host's input, or the end of an animation
+                                    // (the headless host never polls).
                                     SWDisplayHost* host = UIApplication::sharedApplication().displayHost();
-                                    return host ? host->pollInterval() : -1.0;
+                                    double poll = host ? host->pollInterval() : -1.0;
+                                    double animation = CALayer::secondsUntilAnimationEnds();
+                                    if (animation < 0) return poll;
+                                    return poll < 0 ? animation : std::min(poll, animation);
                                 });
 }
 

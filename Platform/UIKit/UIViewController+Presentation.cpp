@@ -7,10 +7,9 @@
 #include <memory>
 
 #include "Dispatch/Dispatch.h"
+#include "UIKit/SWInterfacePlacement.h"
 #include "UIKit/UIViewController.h"
 #include "UIKit/UIWindow.h"
-
-void SWPlaceInterfaceView(UIView& view, UIWindow& window);
 
 namespace {
 

@@ -11,17 +11,10 @@
 
 #include "Foundation/NSFoundationVersion.h"
 #include "Foundation/NSNotificationCenter.h"
+#include "UIKit/SWInterfacePlacement.h"
 #include "UIKit/UIScreen.h"
 #include "UIKit/UIViewController.h"
 #include "UIKit/UIWindow.h"
-
-// Places a view that stands directly in the window (a root controller's,
-// or a presented one's) for the interface as it is now.
-void SWPlaceInterfaceView(UIView& view, UIWindow& window);
-// Lays a view over an area of its window for the interface as it is now:
-// from iOS 8 upright (the windows turn), below turned with the interface
-// within the upright window.
-void SWPlaceViewForInterface(UIView& view, CGRect area);
 
 namespace {
 

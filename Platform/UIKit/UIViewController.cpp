@@ -4,15 +4,13 @@
 
 #include "Foundation/NSFoundationVersion.h"
 #include "Foundation/NSNotificationCenter.h"
+#include "UIKit/SWInterfacePlacement.h"
 #include "UIKit/UINavigationController.h"
 #include "UIKit/UIScreen.h"
 #include "UIKit/UIScrollView.h"
 #include "UIKit/UITabBarController.h"
 #include "UIKit/UIWindow.h"
 
-// UIViewController+Rotation.cpp: follows the interface's rotations.
-void SWInstallRotationObservers();
-void SWPlaceInterfaceView(UIView& view, UIWindow& window);
 // UIViewController+StatusBar.cpp: the controllers choose the status bar's style.
 void SWInstallStatusBarStyleSource();
 

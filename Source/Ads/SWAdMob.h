@@ -6,7 +6,7 @@
 // defaultAdRequest's.
 
 #include "Ads/SWAdClientAdapter.h"
-#include "Foundation/SWBuildProfile.h"
+#include "Product/SWBuildProfile.h"
 
 // The maker's AdMob account.
 inline constexpr const char* kSWAdMobBannerUnit = "ca-app-pub-7302418856120934/4817362950";

@@ -12,7 +12,7 @@
 #include "Dispatch/Dispatch.h"
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSUserDefaults.h"
-#include "Foundation/SWBuildProfile.h"
+#include "Product/SWBuildProfile.h"
 #include "Foundation/SWClock.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "Foundation/SWSafePath.h"
@@ -25,7 +25,6 @@
 #include "Controller/ViewController/SWTabBarController.h"
 #include "Model/Items/Deletable/SWPreferenceFileList.h"
 #include "Model/SWCore.h"
-#include "Services/SWLocalizationManager.h"
 #include "Services/SWLogger.h"
 #include "View/Theming/SWThemingEngine.h"
 
@@ -168,7 +167,7 @@ void SWAppDelegate::closeIfNecessary() {
 void SWAppDelegate::backgroundTimeExpired() {
     SWCore& core = builder().core();
     if (!core.isRunning()) return;
-    core.requestStop(SWLocalizedString("RUNSTOPPEDLOG"));
+    core.requestStop(kSWRunStoppedLogNote);
     // The mark goes first: the system may end the process during the wait.
     NSUserDefaults& defaults = builder().defaults();
     defaults.setBool(true, kSWStoppedRunKey);
@@ -184,7 +183,7 @@ void SWAppDelegate::backgroundTimeExpired() {
         // at the step's heading or its last item: it says why there. The
         // file logger writes each text whole under its lock, so this line
         // and the run's own writes, should it wake, never mix.
-        SWLogger::file().log("\n" + SWLocalizedString("RUNHELDLOG") + "\n");
+        SWLogger::file().log(std::string("\n") + kSWRunHeldLogLine + "\n");
         return;
     }
     if (core.wasStopped()) return;

@@ -19,6 +19,18 @@
 
 #include "UIKit/UIApplicationDelegate.h"
 
+// What the run's log says of a run that the end of the background allowance
+// cut short: fixed English, as the log's other texts are (its title, the
+// steps' titles, the summary). The note ends the summary of a run that
+// stopped at its next item or step; the line ends the log of one still held
+// in a step when the process ends.
+inline constexpr const char* kSWRunStoppedLogNote =
+    "Stopped before the end: the time the system gives an application in the background ran out. The items below "
+    "were done; the rest of the run was left out.";
+inline constexpr const char* kSWRunHeldLogLine =
+    "Stopped here: the time the system gives an application in the background ran out while the step above was "
+    "still at work. The items above were done, that step perhaps only in part; the rest of the run was left out.";
+
 class SWBuilder;
 class SWIntentHandler;
 class SWThemingEngine;

@@ -8,15 +8,17 @@
 
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSFoundationVersion.h"
-#include "Foundation/SWBuildProfile.h"
+#include "Product/SWBuildProfile.h"
 
 std::string SWApplication::bundlePath() { return "/Applications/Sweepora.app"; }
 
 std::string SWApplication::executableName() {
+    // The build whose range holds the running system; below every range,
+    // the oldest.
     double version = NSFoundationVersionNumber();
-    if (version >= kSWFoundationVersion_iOS_8_0) return "iOS8_Sweepora";
-    if (version >= kSWFoundationVersion_iOS_6_0) return "iOS6_Sweepora";
-    return "iOS4_Sweepora";
+    for (const SWBuildProfile& profile : kSWBuildProfiles)
+        if (profile.accepts(version)) return profile.executableName;
+    return kSWBuildProfiles[0].executableName;
 }
 
 std::string SWApplication::executablePath() {
@@ -36,17 +38,15 @@ std::string SWApplication::libPath() { return "/Library/MobileSubstrate/DynamicL
 std::string SWApplication::dataDirPath() { return "/var/mobile/Library/Sweepora"; }
 
 std::vector<std::string> SWApplication::allExecutableNames() {
-    return {"iOS4_Sweepora", "iOS6_Sweepora", "iOS8_Sweepora"};
+    std::vector<std::string> names;
+    for (const SWBuildProfile& profile : kSWBuildProfiles) names.push_back(profile.executableName);
+    return names;
 }
 
 bool SWApplication::acceptsFoundationVersion(double version) {
     // A process that finds no iOS system version is not on an iOS system at
     // all: no executable accepts it.
-    if (version <= 0) return false;
-    const SWBuildProfile& profile = SWCurrentBuildProfile();
-    if (version < profile.minimumFoundationVersion) return false;
-    if (profile.maximumFoundationVersion > 0 && version >= profile.maximumFoundationVersion) return false;
-    return true;
+    return version > 0 && SWCurrentBuildProfile().accepts(version);
 }
 
 void SWApplication::ensureCorrectExecutable() {

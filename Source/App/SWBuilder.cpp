@@ -37,7 +37,7 @@
 #include "Ads/SWMoPub.h"
 #include "Categories/NSUserDefaults+SWUserDefaultsSync.h"
 #include "Foundation/NSFoundationVersion.h"
-#include "Foundation/SWBuildProfile.h"
+#include "Product/SWBuildProfile.h"
 #include "Foundation/NSUserDefaults.h"
 #include "Model/Items/Deletable/SWDictionaryList.h"
 #include "Model/Items/Deletable/SWPreferenceFileList.h"

@@ -4,7 +4,7 @@
 // weights that no font name spells (a medium system font) survive; else the
 // font is found again by its name. The iOS 4 build always goes by the name.
 
-#include "Foundation/SWBuildProfile.h"
+#include "Product/SWBuildProfile.h"
 #include "UIKit/UIFont.h"
 
 namespace UIFontSWFontResize {

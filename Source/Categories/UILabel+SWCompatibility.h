@@ -4,7 +4,7 @@
 // size is read as factor x point size and written as size / point size; the
 // iOS 4 build sets the label's own minimum font size.
 
-#include "Foundation/SWBuildProfile.h"
+#include "Product/SWBuildProfile.h"
 #include "UIKit/UILabel.h"
 
 namespace UILabelSWCompatibility {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Foundation/SWBuildProfile.h"
+#include "Product/SWBuildProfile.h"
 #include "UIKit/UISegmentedControl.h"
 
 namespace UISegmentedControlSWCompatibility {

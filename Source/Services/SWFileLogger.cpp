@@ -50,13 +50,14 @@ int openLogFolder(const std::string& folder) {
     return SWSafePath::openOrReplaceDirectory(folder, SWFinalLink::Never).release();
 }
 
-// Appends to the log when it is a regular file with no other name; opening
-// never follows a link and never waits on a FIFO.
+// Appends to the log when it is this process's own regular file with no
+// other name, as the log is read back (anything else is replaced by a fresh
+// log); opening never follows a link and never waits on a FIFO.
 int openExistingForAppending(int folder, const char* name) {
     int fd = openat(folder, name, O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return -1;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+    if (fstat(fd, &st) != 0 || !SWIsOwnSoleName(st)) {
         ::close(fd);
         return -1;
     }

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "Foundation/SWBuildProfile.h"
 #include "Categories/UIBarButtonItem+SWCompatibility.h"
 #include "Foundation/NSException.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "Foundation/NSRunLoop.h"
+#include "Product/SWBuildProfile.h"
 #include "Services/SWLocalizationManager.h"
 #include "UIKit/UIWindow.h"
 

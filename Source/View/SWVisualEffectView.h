@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "Foundation/SWBuildProfile.h"
+#include "Product/SWBuildProfile.h"
 #include "UIKit/UIVisualEffectView.h"
 
 class SWVisualEffectView : public UIView {

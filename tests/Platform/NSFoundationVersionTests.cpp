@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "Foundation/NSFoundationVersion.h"
-#include "Foundation/SWBuildProfile.h"
 
 namespace {
 
@@ -65,8 +64,9 @@ TEST(NSFoundationVersion, TextsThatAreNoVersion) {
     }
 }
 
-// What make-device accepts and names: releases the table knows, and each
-// executable's range as its profile states it.
+// What make-device accepts and names: releases the table knows, and ranges
+// of them, as the three executables' profiles state theirs (make-device's
+// own test checks the texts it names for each).
 TEST(NSFoundationVersion, KnownReleasesAndTheProfilesRanges) {
     for (const char* text : {"2.0", "7.1.2", "13.4", "18.0", "18.7"}) EXPECT_TRUE(SWIsKnownSystemVersion(text)) << text;
     for (const char* text : {"19.0", "99.9", "1.0", "", "13.x"}) EXPECT_FALSE(SWIsKnownSystemVersion(text)) << text;
@@ -74,9 +74,9 @@ TEST(NSFoundationVersion, KnownReleasesAndTheProfilesRanges) {
         double minimum, maximum;
         const char* text;
     } cases[] = {
-        {kSWBuildProfiles[0].minimumFoundationVersion, kSWBuildProfiles[0].maximumFoundationVersion, "4.0 to 5.x"},
-        {kSWBuildProfiles[1].minimumFoundationVersion, kSWBuildProfiles[1].maximumFoundationVersion, "6.0 to 7.x"},
-        {kSWBuildProfiles[2].minimumFoundationVersion, kSWBuildProfiles[2].maximumFoundationVersion, "8.0 to 18.x"},
+        {kSWFoundationVersion_iOS_4_0, kSWFoundationVersion_iOS_6_0, "4.0 to 5.x"},
+        {kSWFoundationVersion_iOS_6_0, kSWFoundationVersion_iOS_8_0, "6.0 to 7.x"},
+        {kSWFoundationVersion_iOS_8_0, 0, "8.0 to 18.x"},
         {0, kSWFoundationVersion_iOS_5_0, "2.0 to 4.x"},
         {3000, 0, ""},
     };

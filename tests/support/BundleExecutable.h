@@ -5,15 +5,15 @@
 #include <string>
 
 #include "Foundation/NSFoundationVersion.h"
+#include "Product/SWBuildProfile.h"
 
 namespace SWTest {
 
 inline std::string bundleExecutable() {
     double version = NSFoundationVersionNumber();
-    const char* name = version >= kSWFoundationVersion_iOS_8_0   ? "iOS8_Sweepora"
-                       : version >= kSWFoundationVersion_iOS_6_0 ? "iOS6_Sweepora"
-                                                                 : "iOS4_Sweepora";
-    return std::string("/Applications/Sweepora.app/") + name;
+    for (const SWBuildProfile& profile : kSWBuildProfiles)
+        if (profile.accepts(version)) return std::string("/Applications/Sweepora.app/") + profile.executableName;
+    return std::string("/Applications/Sweepora.app/") + kSWBuildProfiles[0].executableName;
 }
 
 }  // namespace SWTest

@@ -1,4 +1,4 @@
-#include "Foundation/SWBuildProfile.h"
+#include "Product/SWBuildProfile.h"
 
 // Tests link the iOS 8 build's profile.
 const SWBuildProfile& SWCurrentBuildProfile() { return kSWBuildProfiles[2]; }

@@ -3,11 +3,14 @@
 // command with a display nobody sees. A display number no server uses
 // (its socket is absent whether or not other servers run), a server over
 // the network (the sandbox has none), a Wayland socket nothing listens on.
+// A command the sandbox runs keeps its status, and one ended by a signal is
+// said to be, in a line naming the signal.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -63,6 +66,30 @@ TEST(DeviceRun, ADisplayNothingAnswersOnEndsAtOnceNamingIt) {
         EXPECT_EQ(run.status, 125);
         EXPECT_EQ(run.out, "") << "the command never starts";
         EXPECT_NE(run.err.find(replaceFolder(c.message, dir.path())), std::string::npos) << run.err;
+    }
+}
+
+TEST(DeviceRun, ACommandEndedByASignalIsSaidToBeAndKeepsItsStatus) {
+    SWTest::TemporaryDirectory dir;
+    const std::string image = dir / "image";
+    auto made = SWTest::runProcess({SW_MAKE_DEVICE, image}, "", 300);
+    ASSERT_EQ(made.status, 0) << made.err;
+    const struct {
+        const char* script;
+        int status;
+        const char* line;  // what stderr holds; empty: nothing
+    } cases[] = {
+        {"exit 0", 0, ""},
+        {"exit 3", 3, ""},
+        {"kill -KILL $$", 128 + SIGKILL, "device-run: /bin/sh was ended by the signal SIGKILL (status 137)\n"},
+        {"kill -TERM $$", 128 + SIGTERM, "device-run: /bin/sh was ended by the signal SIGTERM (status 143)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        auto run = SWTest::runProcess({SWTest::sourceDir() + "/tools/device-run", image, "--", "/bin/sh", "-c", c.script}, "", 60);
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, c.line);
     }
 }
 

@@ -17,7 +17,7 @@ namespace {
 std::string source(const std::string& path) { return std::string(SW_SOURCE_ROOT) + "/" + path; }
 
 struct Case {
-    std::vector<std::string> argv;  // the first word is a path in the source tree, or make-device
+    std::vector<std::string> argv;  // the first word is a path in the source tree, make-device or ui-gallery
     int status;
     std::vector<std::string> out;  // texts the standard output holds
     std::vector<std::string> err;  // texts the standard error holds
@@ -25,7 +25,12 @@ struct Case {
 
 std::vector<std::string> command(const std::vector<std::string>& argv) {
     std::vector<std::string> full = argv;
-    full[0] = full[0] == "make-device" ? std::string(SW_MAKE_DEVICE) : source(full[0]);
+    if (full[0] == "make-device")
+        full[0] = SW_MAKE_DEVICE;
+    else if (full[0] == "ui-gallery")
+        full[0] = SW_UI_GALLERY;
+    else
+        full[0] = source(full[0]);
     return full;
 }
 
@@ -33,7 +38,10 @@ TEST(ToolUsage, HelpAndWrongOptions) {
     SWTest::TemporaryDirectory dir;
     const std::string image = dir / "image";
     const Case cases[] = {
-        {{"make-device", "--help"}, 0, {"usage: make-device", "iOS8_Sweepora: iOS 8.0 to"}, {}},
+        {{"make-device", "--help"},
+         0,
+         {"usage: make-device", "iOS4_Sweepora: iOS 4.0 to 5.x", "iOS6_Sweepora: iOS 6.0 to 7.x", "iOS8_Sweepora: iOS 8.0 to 18.x"},
+         {}},
         {{"make-device", "--bogus", image}, 2, {}, {"unknown option --bogus"}},
         {{"make-device", "--ios"}, 2, {}, {"--ios needs a value"}},
         {{"make-device", "--ios", "99.9", image}, 2, {}, {"iOS 99.9 is no version", "iOS4_Sweepora: iOS 4.0 to 5.x"}},
@@ -43,6 +51,10 @@ TEST(ToolUsage, HelpAndWrongOptions) {
         {{"make-device", image, "second"}, 2, {}, {"one IMAGE only, not also second"}},
         {{"tools/device-run", "--help"}, 0, {"--app DIR", "--display"}, {}},
         {{"tools/device-run", "--bogus", image}, 2, {}, {"unknown option --bogus"}},
+        {{"tools/device-run", "--uid", "abc", image, "--", "/bin/true"}, 2, {}, {"--uid must be a whole number"}},
+        {{"tools/device-run", "--app"}, 2, {}, {"--app needs a folder"}},
+        {{"tools/device-run", image, "/bin/true"}, 2, {}, {"expected -- after the image"}},
+        {{"tools/device-run", image, "--"}, 2, {}, {"no command given"}},
         {{"tools/device-test", "--help"}, 0, {"--make-device PATH", "--device-option"}, {}},
         {{"tools/device-test", "--ios"}, 2, {}, {"--ios needs a version"}},
         {{"tools/device-test", "--bogus"}, 2, {}, {"unknown option --bogus"}},
@@ -69,6 +81,13 @@ TEST(ToolUsage, HelpAndWrongOptions) {
         {{"tools/artwork/settings-icons.py", image}, 2, {}, {"is not a folder"}},
         {{"tools/artwork/image-icon.py", "--help"}, 0, {"Usage: tools/artwork/image-icon.py RESOURCES_FOLDER"}, {}},
         {{"tools/artwork/image-icon.py", "a", "b"}, 2, {}, {"one folder is needed"}},
+        {{"scripts/draw-artwork", "--bogus"}, 2, {}, {"unknown option --bogus"}},
+        {{"scripts/draw-artwork", image}, 2, {}, {"is not a folder"}},
+        {{"scripts/draw-tab-icons", "--bogus"}, 2, {}, {"unknown option --bogus"}},
+        {{"ui-gallery", "--help"}, 0, {"usage: ui-gallery"}, {}},
+        {{"ui-gallery", "--bogus", image}, 2, {}, {"unknown option --bogus"}},
+        {{"ui-gallery", "--scale", "4", image}, 2, {}, {"--scale takes 1, 2 or 3"}},
+        {{"ui-gallery", "--window", image}, 2, {}, {"--window writes no OUTDIR"}},
     };
     for (const auto& c : cases) {
         std::string line;

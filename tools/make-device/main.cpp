@@ -18,7 +18,7 @@
 #include "DeviceWorld.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSFoundationVersion.h"
-#include "Foundation/SWBuildProfile.h"
+#include "Product/SWBuildProfile.h"
 
 namespace {
 

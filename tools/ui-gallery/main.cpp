@@ -1,8 +1,9 @@
 // ui-gallery: draws every control of the view layer in its states.
 //
 //   ui-gallery [--scale N] OUTDIR
-//                         writes one PNG file per page into OUTDIR, at the
-//                         screen scale N (1, 2 or 3; 2 unless given)
+//                         writes one PNG file per page into OUTDIR (made
+//                         when missing), at the screen scale N (1, 2 or 3;
+//                         2 unless given)
 //   ui-gallery --window   shows the pages in an SDL window (scroll with the
 //                         wheel, tap with the mouse, F5 turns the device)
 //
@@ -11,11 +12,8 @@
 // sizes of this machine's "/" and "/var" file systems (the disk-usage panel)
 // and the source tree's Resources folder as the application's bundle (the
 // alerts' texts).
-#include <sys/stat.h>
-
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -38,9 +36,11 @@
 namespace {
 
 int writePages(const std::string& folder) {
-    struct stat st {};
-    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        std::fprintf(stderr, "ui-gallery: %s is not a folder\n", folder.c_str());
+    // The folder is made when missing, with the folders above it.
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!std::filesystem::is_directory(folder, error)) {
+        std::fprintf(stderr, "ui-gallery: %s is not a folder and cannot be made one\n", folder.c_str());
         return 1;
     }
     // Animations (the keyboard sliding in) are stepped through at once.
@@ -124,19 +124,43 @@ int showWindow() {
     return 0;
 }
 
+constexpr const char* kUsage = "usage: ui-gallery [--scale 1|2|3] OUTDIR | ui-gallery --window\n";
+
+// A wrong command line: named, with the usage, status 2.
+int refuse(const std::string& reason) {
+    std::fprintf(stderr, "ui-gallery: %s\n%s", reason.c_str(), kUsage);
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int scale = 2;
-    if (argc == 4 && std::strcmp(argv[1], "--scale") == 0) {
-        scale = std::atoi(argv[2]);
-        argv += 2;
-        argc -= 2;
+    bool window = false;
+    std::string folder;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "-h" || arg == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--window") {
+            window = true;
+        } else if (arg == "--scale") {
+            if (i + 1 >= argc) return refuse("--scale needs 1, 2 or 3");
+            std::string value = argv[++i];
+            if (value != "1" && value != "2" && value != "3") return refuse("--scale takes 1, 2 or 3, not \"" + value + "\"");
+            scale = value[0] - '0';
+        } else if (!arg.empty() && arg[0] == '-') {
+            return refuse("unknown option " + arg);
+        } else if (!folder.empty()) {
+            return refuse("one OUTDIR only, not also " + arg);
+        } else {
+            folder = arg;
+        }
     }
-    if (argc != 2 || std::strcmp(argv[1], "--help") == 0 || scale < 1 || scale > 3) {
-        std::fprintf(stderr, "usage: ui-gallery [--scale 1|2|3] OUTDIR | ui-gallery --window\n");
-        return 2;
-    }
+    if (window && !folder.empty()) return refuse("--window writes no OUTDIR");
+    if (!window && folder.empty()) return refuse("OUTDIR or --window is needed");
     SWSetDeviceHardwareForTesting(SWDeviceHardwareInfo{"iPhone7,2", 375, 667, static_cast<double>(scale)});
     NSBundle::setMainBundlePathBeforeFirstUse(SW_GALLERY_RESOURCES);
     SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_8_0);
@@ -144,6 +168,6 @@ int main(int argc, char** argv) {
     SWStatusBar::setFixedTimeText("9:41 AM");
     SWStatusBar::setCarrierName("Carrier");
     SWStatusBar::setShowsWiFi(true);
-    if (std::strcmp(argv[1], "--window") == 0) return showWindow();
-    return writePages(argv[1]);
+    if (window) return showWindow();
+    return writePages(folder);
 }

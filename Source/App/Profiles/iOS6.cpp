@@ -1,3 +1,3 @@
-#include "Foundation/SWBuildProfile.h"
+#include "Product/SWBuildProfile.h"
 
 const SWBuildProfile& SWCurrentBuildProfile() { return kSWBuildProfiles[1]; }

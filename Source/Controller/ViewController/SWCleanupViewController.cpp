@@ -220,7 +220,6 @@ void SWCleanupViewController::runTask(Block task, UIViewController& controller, 
         auto self = weak.lock();
         if (!self) return;
         self->cleanupView()->startAnimating();
-        startLongRunningTask();
         auto pending = self->pending_;
         pending->store(true, std::memory_order_release);
         auto timer = NSTimer::scheduledTimerWithTimeInterval(kTickInterval, true, [weak, mode](NSTimer&) {
@@ -245,7 +244,18 @@ void SWCleanupViewController::runTask(Block task, UIViewController& controller, 
             });
         });
     });
+    // The run holds the application from the request on, not from the
+    // moment its screen has slid in: a launch that asks for a clean and
+    // goes to the background at once (a home-screen plug-in's request, a
+    // shortcut) still sees it through. A presentation the platform refused
+    // never appears, and holds nothing.
+    startLongRunningTask();
     UIViewControllerSWModal::SWPresentViewController(controller, sharedController(), true);
+    if (controller.modalViewController() != this) {
+        setWillAppearCallback(nullptr);
+        setDidAppearCallback(nullptr);
+        stopLongRunningTask();
+    }
 }
 
 void SWCleanupViewController::setStep(uint64_t step) {

@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "Foundation/NSObjCRuntime.h"
-#include "Foundation/SWBuildProfile.h"
+#include "Product/SWBuildProfile.h"
 #include "UIKit/UIColor.h"
 
 // The platform's enumeration values the scheme stores.

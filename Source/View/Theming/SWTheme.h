@@ -27,7 +27,7 @@
 #include <string>
 
 #include "Foundation/PropertyList.h"
-#include "Foundation/SWBuildProfile.h"
+#include "Product/SWBuildProfile.h"
 #include "View/Theming/SWColorScheme.h"
 
 // The largest information file a theme may have.

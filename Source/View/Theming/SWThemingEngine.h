@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "Foundation/SWBuildProfile.h"
+#include "Product/SWBuildProfile.h"
 #include "View/Theming/SWColorScheme.h"
 #include "View/Theming/SWTheme.h"
 

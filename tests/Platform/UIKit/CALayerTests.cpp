@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sys/stat.h>
 
+#include "Foundation/NSRunLoop.h"
 #include "TestSupport.h"
 #include "UIKitTestSupport.h"
 #include "QuartzCore/CAShapeLayer.h"
@@ -49,6 +50,29 @@ TEST_F(CALayerTest, BasicAnimationStepsOnTheClockAndEnds) {
     EXPECT_TRUE(finished);
     EXPECT_FALSE(layer->animationForKey("fade"));
     EXPECT_NEAR(opacityShown(*layer), 0, 1e-9);  // the model value once it is gone
+}
+
+// On the real clock nothing but the animation's end wakes a waiting main
+// run loop (no display polls, no timer is due): its completion still comes
+// when the animation has run its course, not when something else happens
+// to wake the loop (the headless application leaves its screens to their
+// transitions that way once it is in the background).
+TEST(CALayerOnTheClock, AWaitingRunLoopWakesAtTheEndOfAnAnimation) {
+    auto layer = CALayer::layer();
+    SWTest::pumpMainRunLoop();
+    bool completed = false;
+    auto fade = CABasicAnimation::animationWithKeyPath("opacity");
+    fade->setFromValue(1.0);
+    fade->setToValue(0.0);
+    fade->setDuration(0.2);
+    fade->setCompletion([&](bool) { completed = true; });
+    layer->addAnimation(*fade, "fade");
+    auto clock = SWClock::current();
+    const double start = clock->now();
+    const double limit = start + 30;
+    while (!completed && clock->now() < limit) NSRunLoop::mainRunLoop().runMode(NSDefaultRunLoopMode, limit);
+    EXPECT_TRUE(completed);
+    EXPECT_LT(clock->now() - start, 20) << "the loop slept past the animation's end";
 }
 
 TEST_F(CALayerTest, SpeedRepeatTimingAndReplacement) {

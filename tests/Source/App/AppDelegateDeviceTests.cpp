@@ -364,7 +364,7 @@ void runInTheBackground(const BackgroundRun& run) {
         b.check(markedWhileWaiting, "root's defaults did not hold the mark during the wait");
         b.check(stoppedRunMarkStored(), "root's defaults do not remember the stopped run");
         const std::string log = SWTest::readFile(SWConfig::logFilePath());
-        const std::string held = "\n" + SWLocalizedString("RUNHELDLOG") + "\n";
+        const std::string held = std::string("\n") + kSWRunHeldLogLine + "\n";
         b.check(log.find(kSWDependenciesTitle) != std::string::npos, "the package step is not in the log");
         b.check(log.ends_with(held), "the log of the held run does not end with why it stopped:\n" + log);
         ::unlink(kAptGetHold.c_str());
@@ -374,7 +374,7 @@ void runInTheBackground(const BackgroundRun& run) {
     ::unlink(kAptGetHold.c_str());
 
     const std::string log = SWTest::readFile(SWConfig::logFilePath());
-    const std::string note = SWLocalizedString("RUNSTOPPEDLOG");
+    const std::string note = kSWRunStoppedLogNote;
     const bool marked = stoppedRunMarkStored();
     b.check(log.find(kSWDependenciesTitle) != std::string::npos, "the package step is not in the log");
     if (run.stops) {

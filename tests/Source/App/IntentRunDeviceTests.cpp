@@ -2,6 +2,8 @@
 // in a populated device: a "clean" from an enabled home-screen plug-in runs
 // at once and the completion alert's countdown ends the application; the
 // same from another application asks first and, left alone, goes ahead;
+// a plug-in's clean or the clean shortcut at launch runs though the
+// application goes to the background at once;
 // the shortcut items are on the home screen after a launch, in the user's
 // language, and the add-ons shortcut shows the add-ons screen once however
 // often it comes.
@@ -94,6 +96,32 @@ TEST(IntentRun, ACleanFromAnEnabledPluginRunsAtOnceAndTheCountdownEndsTheApplica
     // run, long before the script's last wait was over.
     EXPECT_LT(secondsSinceWritten(dir / "screens/completed.png"), 40);
     EXPECT_GT(goneSince(before), 100u);
+}
+
+// Headless without a script the application goes to the background right
+// after its launch screen, while the run's screen is still sliding in: a
+// clean asked for at launch runs all the same, and the completion alert's
+// countdown ends the application.
+TEST(IntentRun, ACleanAskedForAtLaunchRunsThoughTheApplicationLeavesAtOnce) {
+    const struct {
+        const char* name;
+        std::string request;
+    } cases[] = {
+        {"a plug-in's URL", std::string("SWEEPORA_LAUNCH_URL=sweepora://clean?plugin=") + SWPluginIdentifierActivator},
+        {"the clean shortcut", std::string("SWEEPORA_LAUNCH_SHORTCUT=") + kSWShortcutItemClean},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepareDevice();
+        // The home screen offers the shortcut once a launch has installed it.
+        SWTest::TemporaryDirectory dir;
+        ASSERT_EQ(runApplication({"SWEEPORA_SCREENSHOTS=" + (dir / "plain")}).result.status, 0);
+        Snapshot before = snapshot();
+        auto run = runApplication({c.request, "SWEEPORA_SCREENSHOTS=" + (dir / "screens")});
+        ASSERT_FALSE(run.result.timedOut);
+        EXPECT_EQ(run.result.status, 0) << run.result.err;
+        EXPECT_GT(goneSince(before), 100u);
+    }
 }
 
 TEST(IntentRun, ACleanFromAnotherApplicationAsksFirstAndLeftAloneGoesAhead) {

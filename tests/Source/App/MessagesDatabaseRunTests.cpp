@@ -15,6 +15,7 @@
 #include <set>
 
 #include "BundleExecutable.h"
+#include "DatabaseCopyTestSupport.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "Foundation/NSUserDefaults.h"
@@ -24,13 +25,14 @@
 
 namespace {
 
-constexpr uid_t kMobile = 501;
+using SWTest::chownMobile;
+using SWTest::kRootCaches;
+using SWTest::kRootDaemonPreferences;
+using SWTest::kRootSecret;
+using SWTest::leftDatabaseCopies;
+
 const std::string kSMS = "/private/var/mobile/Library/SMS";
 const std::string kDatabase = kSMS + "/sms.db";
-const std::string kRootCaches = "/private/var/root/Library/Caches";
-// Root's files that the mobile user names a second time.
-const std::string kRootSecret = "/private/var/root/secret";
-const std::string kDaemonPreferences = "/private/var/root/Library/Preferences/com.example.daemon.plist";
 const std::string kDatabaseError = "An error occurred while reading the sms database.";
 
 // The attachments: one the database names, one only its log names, one
@@ -53,8 +55,6 @@ SWTest::ItemState stateOf(const std::string& path) {
     EXPECT_TRUE(state) << path;
     return state.value_or(SWTest::ItemState{});
 }
-
-void chownMobile(const std::string& path) { ASSERT_EQ(lchown(path.c_str(), kMobile, kMobile), 0) << path; }
 
 void exec(sqlite3* db, const std::string& sql) {
     EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql << ": " << sqlite3_errmsg(db);
@@ -99,14 +99,6 @@ void writeRootFile(const std::string& path, const std::string& bytes, mode_t mod
     ASSERT_EQ(chmod(path.c_str(), mode), 0);
 }
 
-// Copies of the database that root left in its caches.
-std::set<std::string> leftCopies() {
-    std::set<std::string> names;
-    for (const auto& name : NSFileManager::contentsOfDirectoryAtPath(kRootCaches).value_or(std::vector<std::string>{}))
-        if (name.starts_with("com.fernhollow.sweepora.database.")) names.insert(name);
-    return names;
-}
-
 // The terminal menu wants a terminal: "script" gives it one.
 SWTest::ProcessResult analyse() {
     return SWTest::runProcess({"/usr/bin/script", "-qec", executable() + " -cli", "/dev/null"}, "1\n\n0\n", 120);
@@ -130,14 +122,14 @@ TEST(MessagesDatabaseRun, SideFilesThatAreSecondNamesOfRootsFilesStayRoots) {
         std::string log;  // the root's file the log names
     };
     const Case cases[] = {
-        {"another daemon's preferences", kDaemonPreferences},
+        {"another daemon's preferences", kRootDaemonPreferences},
         {"this program's preferences", preferencesPath()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         plantMessages();
         storeSettings(1);
-        writeRootFile(kDaemonPreferences, "<plist><dict><key>enabled</key><true/></dict></plist>", 0644);
+        writeRootFile(kRootDaemonPreferences, "<plist><dict><key>enabled</key><true/></dict></plist>", 0644);
         writeRootFile(kRootSecret, "root's alone", 0600);
         for (const auto& [side, target] : {std::pair{"-wal", c.log}, std::pair{"-shm", kRootSecret}}) {
             unlink((kDatabase + side).c_str());
@@ -155,7 +147,7 @@ TEST(MessagesDatabaseRun, SideFilesThatAreSecondNamesOfRootsFilesStayRoots) {
             for (const auto& file : {kNamed, kLogged, kUnnamed}) EXPECT_TRUE(exists(kSMS + "/" + file)) << file;
             EXPECT_NE((result.out + result.err).find(kDatabaseError), std::string::npos) << result.out;
             EXPECT_EQ((result.out + result.err).find("kept as"), std::string::npos) << result.out << result.err;
-            EXPECT_EQ(leftCopies(), std::set<std::string>{});
+            EXPECT_EQ(leftDatabaseCopies(), std::set<std::string>{});
         }
     }
 }
@@ -179,7 +171,7 @@ TEST(MessagesDatabaseRun, AnAttachmentThatOnlyTheLogNamesIsKept) {
         EXPECT_TRUE(exists(kSMS + "/" + kNamed));
         EXPECT_TRUE(exists(kSMS + "/" + kLogged));
         EXPECT_EQ(exists(kSMS + "/" + kUnnamed), std::string(what) == "analysis");
-        EXPECT_EQ(leftCopies(), std::set<std::string>{});
+        EXPECT_EQ(leftDatabaseCopies(), std::set<std::string>{});
     }
 }
 

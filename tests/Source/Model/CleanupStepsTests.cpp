@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "App/SWBuilder.h"
+#include "DatabaseCopyTestSupport.h"
 #include "DeviceImage.h"
 #include "DeviceTools.h"
 #include "Foundation/NSFileManager.h"
@@ -208,21 +209,11 @@ TEST_F(CleanupSteps, ReadingTheMessagesDatabaseLeavesItAsItWas) {
 
 // ---- the database in WAL mode, and what lies beside it
 
-constexpr uid_t kMobile = 501;
-const std::string kRootCaches = "/private/var/root/Library/Caches";
-// Files of root's that the mobile user may name a second time.
-const std::string kRootPreferences = "/private/var/root/Library/Preferences/com.example.daemon.plist";
-const std::string kRootSecret = "/private/var/root/secret";
-
-// What root's copies of the database leave in root's caches.
-std::set<std::string> leftCopies() {
-    std::set<std::string> names;
-    for (const auto& name : NSFileManager::contentsOfDirectoryAtPath(kRootCaches).value_or(std::vector<std::string>{}))
-        if (name.starts_with("com.fernhollow.sweepora.database.")) names.insert(name);
-    return names;
-}
-
-void chownMobile(const std::string& path) { ASSERT_EQ(lchown(path.c_str(), kMobile, kMobile), 0) << path; }
+using SWTest::chownMobile;
+using SWTest::kRootCaches;
+using SWTest::kRootDaemonPreferences;
+using SWTest::kRootSecret;
+using SWTest::leftDatabaseCopies;
 
 // Turns the database to WAL mode and adds a row that lies in the log alone:
 // the log stays (no checkpoint at closing), the index goes, and both files
@@ -290,7 +281,7 @@ TEST_F(CleanupSteps, AnAttachmentThatOnlyTheWriteAheadLogNamesIsKept) {
     EXPECT_FALSE(exists(unnamed));
     for (const char* suffix : {"", "-wal"}) EXPECT_EQ(after.at(kDatabase + suffix), before.at(kDatabase + suffix)) << suffix;
     for (const char* suffix : {"-shm", "-journal"}) EXPECT_FALSE(exists(kDatabase + suffix)) << suffix;
-    EXPECT_EQ(leftCopies(), std::set<std::string>{});
+    EXPECT_EQ(leftDatabaseCopies(), std::set<std::string>{});
 }
 
 // A copy that a killed run left behind goes at a later read once it is an
@@ -305,7 +296,7 @@ TEST_F(CleanupSteps, CopiesOfTheDatabaseLeftBehindGoWhenTheyAreOld) {
         ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
     }
     run("ATTACHMENTS");
-    EXPECT_EQ(leftCopies(), std::set<std::string>{"com.fernhollow.sweepora.database.fedcba9876543210"});
+    EXPECT_EQ(leftDatabaseCopies(), std::set<std::string>{"com.fernhollow.sweepora.database.fedcba9876543210"});
 }
 
 // Whatever beside the database is not the mobile user's own with one name
@@ -327,7 +318,7 @@ TEST_F(CleanupSteps, FilesBesideTheDatabaseThatAreNotItsOwnMakeItUnreadable) {
     const Case cases[] = {
         {"the log and the index second names of root's files",
          [&] {
-             replace(kDatabase + "-wal", linkTo(kRootPreferences));
+             replace(kDatabase + "-wal", linkTo(kRootDaemonPreferences));
              replace(kDatabase + "-shm", linkTo(kRootSecret));
          }},
         {"the log a second name of the mobile user's file",
@@ -341,7 +332,7 @@ TEST_F(CleanupSteps, FilesBesideTheDatabaseThatAreNotItsOwnMakeItUnreadable) {
          }},
         {"the database root's own", [&] { ASSERT_EQ(lchown(kDatabase.c_str(), 0, 0), 0); }},
         {"the log a link to root's file",
-         [&] { replace(kDatabase + "-wal", [](const char* path) { return symlink(kRootPreferences.c_str(), path); }); }},
+         [&] { replace(kDatabase + "-wal", [](const char* path) { return symlink(kRootDaemonPreferences.c_str(), path); }); }},
         {"the log a FIFO", [&] { replace(kDatabase + "-wal", [](const char* path) { return mkfifo(path, 0644); }); }},
         {"a journal a second name of root's file", [&] { replace(kDatabase + "-journal", linkTo(kRootSecret)); }},
         {"the log beyond the limit",
@@ -350,7 +341,7 @@ TEST_F(CleanupSteps, FilesBesideTheDatabaseThatAreNotItsOwnMakeItUnreadable) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(PopulatedDevice::shared().reset().empty());
-        SWTest::writeFile(kRootPreferences, "<plist><dict/></plist>");
+        SWTest::writeFile(kRootDaemonPreferences, "<plist><dict/></plist>");
         SWTest::writeFile(kRootSecret, "root's alone");
         ASSERT_EQ(chmod(kRootSecret.c_str(), 0600), 0);
         addRowInTheLogAlone("~/Library/SMS/Attachments/wa/01/LOGGED/IMG_1.jpeg");
@@ -361,9 +352,9 @@ TEST_F(CleanupSteps, FilesBesideTheDatabaseThatAreNotItsOwnMakeItUnreadable) {
         Snapshot after = snapshot();
         EXPECT_NE(logText().find(kSWMessagesDatabaseErrorMessage), std::string::npos);
         EXPECT_EQ(core.fileCount(), 0u);
-        for (const auto& path : {kRootPreferences, kRootSecret}) EXPECT_EQ(after.at(path), before.at(path)) << path;
+        for (const auto& path : {kRootDaemonPreferences, kRootSecret}) EXPECT_EQ(after.at(path), before.at(path)) << path;
         EXPECT_EQ(below(after, kSMS), below(before, kSMS));
-        EXPECT_EQ(leftCopies(), std::set<std::string>{});
+        EXPECT_EQ(leftDatabaseCopies(), std::set<std::string>{});
         unlink((kSMS + "/held").c_str());
     }
 }

@@ -332,15 +332,28 @@ TEST_F(FileLoggerFixture, LogAtLineStreamsLongLogsAsTheWholeTextWouldBeChanged) 
     }
 }
 
-TEST_F(FileLoggerFixture, LogAtLineTakesNothingFromAnotherUsersFile) {
+// A file of the mobile user's at the log's name is no log of root's: a line
+// inserted or appended goes into a fresh log instead, as the log is read
+// back only when it is root's own.
+TEST_F(FileLoggerFixture, LogAtLineAndAppendingTakeNothingFromAnotherUsersFile) {
+    const struct {
+        const char* what;
+        std::function<void()> write;
+    } cases[] = {
+        {"inserted at a line", [&] { logger_.log("S", 1); }},
+        {"appended", [&] { logger_.log("S\n"); }},
+    };
     makeFolder();
-    SWTest::writeFile(logPath(), "planted\nby the mobile user\n");
-    ASSERT_EQ(chown(logPath().c_str(), 501, 501), 0);
-    logger_.log("S", 1);
-    EXPECT_EQ(SWTest::readFile(logPath()), "S\n");
-    struct stat st;
-    ASSERT_EQ(stat(logPath().c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, geteuid());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SWTest::writeFile(logPath(), "planted\nby the mobile user\n");
+        ASSERT_EQ(chown(logPath().c_str(), 501, 501), 0);
+        c.write();
+        EXPECT_EQ(SWTest::readFile(logPath()), "S\n");
+        struct stat st;
+        ASSERT_EQ(stat(logPath().c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, geteuid());
+    }
 }
 
 // Runs fn in a child process as the unprivileged user "nobody" when this
