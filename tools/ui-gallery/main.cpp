@@ -142,6 +142,7 @@ int main(int argc, char** argv) {
     SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_8_0);
     // The pictures stay the same from run to run.
     SWStatusBar::setFixedTimeText("9:41 AM");
+    SWStatusBar::setFixedDateText("Tue Jan 9");
     SWStatusBar::setCarrierName("Carrier");
     SWStatusBar::setShowsWiFi(true);
     if (std::strcmp(argv[1], "--window") == 0) return showWindow();
