@@ -21,9 +21,6 @@ constexpr CGFloat kOldCardWidth = 284;
 constexpr CGFloat kButtonHeight = 44;
 constexpr CGFloat kSheetButtonHeight = 57;
 constexpr CGFloat kSheetMargin = 8;
-// The room a card keeps from the screen's edge and the keyboard when it has
-// to be squeezed, and the least of its message that stays in view then
-// when it has no title.
 // How a card spaces its parts (points): above the title, above each text
 // field and its height, between the text (or the last field) and the
 // buttons, the buttons' height and the room between stacked ones, below
