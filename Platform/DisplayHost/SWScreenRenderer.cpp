@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <numbers>
 
 #include "CoreGraphics/CGContext.h"
+#include "Foundation/NSFoundationVersion.h"
 #include "UIKit/SWHomeIndicator.h"
 #include "UIKit/SWStatusBar.h"
 #include "UIKit/UIApplication.h"
@@ -68,9 +70,70 @@ double meanLuminance(cairo_surface_t* surface, CGRect rect, CGFloat scale) {
     return count ? sum / count / 255 : 1;
 }
 
+// How far the screen as held is turned from the upright screen: the
+// interface's orientation below iOS 8, none from iOS 8 (the screen's
+// bounds turn themselves).
+UIInterfaceOrientation heldTurn() {
+    if (NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_8_0) return UIInterfaceOrientationPortrait;
+    return UIApplication::sharedApplication().statusBarOrientation();
+}
+
+bool turnsAQuarter(UIInterfaceOrientation turn) {
+    return turn == UIInterfaceOrientationLandscapeLeft || turn == UIInterfaceOrientationLandscapeRight;
+}
+
 }  // namespace
 
 namespace SWScreenRenderer {
+
+CGSize heldScreenSize() {
+    const CGSize upright = UIScreen::mainScreen().bounds().size;
+    return turnsAQuarter(heldTurn()) ? CGSizeMake(upright.height, upright.width) : upright;
+}
+
+CGPoint screenPointFromHeld(CGPoint point) {
+    const CGSize upright = UIScreen::mainScreen().bounds().size;
+    // As the status bar is laid along the interface's top edge.
+    switch (heldTurn()) {
+        case UIInterfaceOrientationLandscapeRight: return {upright.width - point.y, point.x};
+        case UIInterfaceOrientationLandscapeLeft: return {point.y, upright.height - point.x};
+        case UIInterfaceOrientationPortraitUpsideDown: return {upright.width - point.x, upright.height - point.y};
+        default: return point;
+    }
+}
+
+cairo_surface_t* renderHeldScreen(CGFloat scale) {
+    cairo_surface_t* upright = renderScreen(scale);
+    const UIInterfaceOrientation turn = heldTurn();
+    if (!upright || turn == UIInterfaceOrientationPortrait || turn == UIInterfaceOrientationUnknown) return upright;
+    const int width = cairo_image_surface_get_width(upright), height = cairo_image_surface_get_height(upright);
+    const bool quarter = turnsAQuarter(turn);
+    cairo_surface_t* held = createScreenSurface(quarter ? height : width, quarter ? width : height);
+    cairo_t* cr = cairo_create(held);
+    // The inverse of screenPointFromHeld, in whole pixels, so that every
+    // pixel is copied as it is.
+    switch (turn) {
+        case UIInterfaceOrientationLandscapeRight:
+            cairo_translate(cr, 0, width);
+            cairo_rotate(cr, -std::numbers::pi / 2);
+            break;
+        case UIInterfaceOrientationLandscapeLeft:
+            cairo_translate(cr, height, 0);
+            cairo_rotate(cr, std::numbers::pi / 2);
+            break;
+        default:
+            cairo_translate(cr, width, height);
+            cairo_rotate(cr, std::numbers::pi);
+            break;
+    }
+    cairo_set_source_surface(cr, upright, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(upright);
+    cairo_surface_flush(held);
+    return held;
+}
 
 cairo_surface_t* renderScreen() { return renderScreen(UIScreen::mainScreen().scale()); }
 

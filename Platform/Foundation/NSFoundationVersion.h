@@ -21,6 +21,7 @@ inline constexpr double kSWFoundationVersion_iOS_9_0 = 1240.1;
 inline constexpr double kSWFoundationVersion_iOS_9_2 = 1242.12;
 inline constexpr double kSWFoundationVersion_iOS_10_0 = 1300.0;
 inline constexpr double kSWFoundationVersion_iOS_11_0 = 1444.12;
+inline constexpr double kSWFoundationVersion_iOS_12_0 = 1556.00;
 inline constexpr double kSWFoundationVersion_iOS_13_0 = 1665.15;
 
 // Where the platform reads the system version.

@@ -12,7 +12,6 @@
 #include "DisplayHost/SWScreenInput.h"
 #include "DisplayHost/SWScreenRenderer.h"
 #include "Foundation/NSRunLoop.h"
-#include "UIKit/UIScreen.h"
 
 namespace {
 
@@ -99,6 +98,9 @@ namespace {
 // The window is as many pixels as the screen has points (the renderer
 // scales the screen's pixels down), so window coordinates are points.
 constexpr double kPointsPerWindowPixel = 1.0;
+
+// A point of the window (the screen as held) on the upright screen.
+CGPoint onScreen(double x, double y) { return SWScreenRenderer::screenPointFromHeld({x, y}); }
 }  // namespace
 
 SWSDLDisplayHost::SWSDLDisplayHost(const std::string& title) : impl_(std::make_unique<Impl>()) {
@@ -112,9 +114,9 @@ SWSDLDisplayHost::SWSDLDisplayHost(const std::string& title) : impl_(std::make_u
         error_ = sdl->GetError();
         return;
     }
-    CGRect screen = UIScreen::mainScreen().bounds();
+    const CGSize screen = SWScreenRenderer::heldScreenSize();
     impl_->window = sdl->CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     static_cast<int>(screen.size.width), static_cast<int>(screen.size.height),
+                                     static_cast<int>(screen.width), static_cast<int>(screen.height),
                                      SDL_WINDOW_ALLOW_HIGHDPI);
     if (!impl_->window) {
         error_ = sdl->GetError();
@@ -163,21 +165,21 @@ bool SWSDLDisplayHost::pollInput() {
             case SDL_MOUSEBUTTONDOWN:
                 if (event.button.button != SDL_BUTTON_LEFT) break;
                 impl_->buttonDown = true;
-                SWScreenInput::touch(0, UITouchPhaseBegan, {event.button.x * k, event.button.y * k});
+                SWScreenInput::touch(0, UITouchPhaseBegan, onScreen(event.button.x * k, event.button.y * k));
                 break;
             case SDL_MOUSEMOTION:
                 impl_->mouseX = event.motion.x, impl_->mouseY = event.motion.y;
-                if (impl_->buttonDown) SWScreenInput::touch(0, UITouchPhaseMoved, {event.motion.x * k, event.motion.y * k});
+                if (impl_->buttonDown) SWScreenInput::touch(0, UITouchPhaseMoved, onScreen(event.motion.x * k, event.motion.y * k));
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (event.button.button != SDL_BUTTON_LEFT || !impl_->buttonDown) break;
                 impl_->buttonDown = false;
-                SWScreenInput::touch(0, UITouchPhaseEnded, {event.button.x * k, event.button.y * k});
+                SWScreenInput::touch(0, UITouchPhaseEnded, onScreen(event.button.x * k, event.button.y * k));
                 break;
             case SDL_MOUSEWHEEL:
                 // One click moves the content 40 points; turning the wheel
                 // away from the user scrolls up.
-                SWScreenInput::wheel({impl_->mouseX * k, impl_->mouseY * k}, {-40.0 * event.wheel.x, -40.0 * event.wheel.y});
+                SWScreenInput::wheel(onScreen(impl_->mouseX * k, impl_->mouseY * k), {-40.0 * event.wheel.x, -40.0 * event.wheel.y});
                 break;
             case SDL_TEXTINPUT: SWScreenInput::typeText(event.text.text); break;
             case SDL_KEYDOWN:
@@ -211,7 +213,7 @@ double SWSDLDisplayHost::windowScale() const {
 void SWSDLDisplayHost::displayScreen() {
     // Drawn for the window's own pixels: a picture of the device's scale
     // shrunk to the window would drop pixels and blur thin lines.
-    cairo_surface_t* screen = SWScreenRenderer::renderScreen(windowScale());
+    cairo_surface_t* screen = SWScreenRenderer::renderHeldScreen(windowScale());
     if (!screen) return;
     present(screen);
     cairo_surface_destroy(screen);
@@ -226,10 +228,10 @@ void SWSDLDisplayHost::present(cairo_surface_t* screen) {
         if (impl_->texture) sdl->DestroyTexture(impl_->texture);
         impl_->texture = sdl->CreateTexture(impl_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
         impl_->textureWidth = width, impl_->textureHeight = height;
-        // The window follows the screen when the device turns.
-        CGRect points = UIScreen::mainScreen().bounds();
-        sdl->SetWindowSize(impl_->window, static_cast<int>(points.size.width), static_cast<int>(points.size.height));
-        sdl->RenderSetLogicalSize(impl_->renderer, static_cast<int>(points.size.width), static_cast<int>(points.size.height));
+        // The window follows the screen as held when the device turns.
+        const CGSize points = SWScreenRenderer::heldScreenSize();
+        sdl->SetWindowSize(impl_->window, static_cast<int>(points.width), static_cast<int>(points.height));
+        sdl->RenderSetLogicalSize(impl_->renderer, static_cast<int>(points.width), static_cast<int>(points.height));
     }
     if (!impl_->texture) return;
     // Cairo's RGB24 and SDL's ARGB8888 are the same 32-bit words.

@@ -2,7 +2,8 @@
 // The interactive display host: an SDL2 window showing the screen. The left
 // mouse button is a finger (down, drag, up), the wheel scrolls what is under
 // the pointer, typed text goes to the first responder (Backspace deletes,
-// Return returns), F5 turns the device, and closing the window stops the
+// Return returns), F5 turns the device (the window shows the screen as the
+// device is held: turned with it on every system), and closing the window stops the
 // main run loop (or, in the application, sends it home: setHomeHandler). SDL's
 // video driver is SDL's choice (SDL_VIDEODRIVER: "offscreen" in tests). The
 // window is as large in the desktop's points as the screen is in its points,

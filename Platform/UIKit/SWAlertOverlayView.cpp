@@ -5,7 +5,9 @@
 
 #include "Foundation/NSFoundationVersion.h"
 #include "UIKit/SWInterfaceMetrics.h"
+#include "UIKit/SWKeyboardHost.h"
 #include "UIKit/SWLook.h"
+#include "UIKit/SWStatusBar.h"
 #include "UIKit/UIApplication.h"
 #include "UIKit/UIBezierPath.h"
 #include "UIKit/UITouch.h"
@@ -19,11 +21,20 @@ constexpr CGFloat kOldCardWidth = 284;
 constexpr CGFloat kButtonHeight = 44;
 constexpr CGFloat kSheetButtonHeight = 57;
 constexpr CGFloat kSheetMargin = 8;
-// The room a card keeps from the screen's edge and the keyboard when it has
-// to be squeezed, and the least of its message that stays in view then
-// when it has no title.
-constexpr CGFloat kCardEdge = 6;
-constexpr CGFloat kCardMessageMinimum = 16;
+// How a card spaces its parts (points): above the title, above each text
+// field and its height, between the text (or the last field) and the
+// buttons, the buttons' height and the room between stacked ones, below
+// them, and the least room kept from the status bar and the keyboard.
+struct CardSpacing {
+    CGFloat top, fieldGap, field, buttonsGap, button, buttonsApart, bottom, edge;
+};
+constexpr CardSpacing kRelaxedCard{20, 12, 24, 20, 44, 0, 0, 6};
+constexpr CardSpacing kOlderRelaxedCard{20, 12, 31, 14, 43, 8, 16, 6};
+// Where the room is short (a phone in landscape with the keyboard up).
+constexpr CardSpacing kSqueezedCard{8, 8, 24, 8, 44, 0, 0, 2};
+constexpr CardSpacing kOlderSqueezedCard{6, 5, 26, 6, 30, 6, 6, 2};
+// Between the older sunken message box's edge and its text.
+constexpr CGFloat kMessageBoxPadding = 2;
 const UIColor kRed(1, 0.23, 0.19, 1);
 // The deviation, in points, of the blur behind the modern panels.
 constexpr CGFloat kPanelBlurRadius = 10;
@@ -208,10 +219,15 @@ void SWAlertOverlayView::rebuild() {
     titleLabel_->setText(content_.title);
     messageLabel_ = makeLabel(UIFont::systemFontOfSize(sheet || modern ? 13 : 16), sheet ? sheetTitle : textColour);
     messageLabel_->setText(content_.message);
-    // Title and message scroll where the card has too little room for
-    // them (a phone in landscape with the keyboard up).
+    // The message (with the title from iOS 7) scrolls where the card has
+    // too little room for it (a phone in landscape with the keyboard up).
     textScroll_ = std::make_shared<UIScrollView>();
-    textScroll_->addSubview(titleLabel_);
+    textScroll_->setClipsToBounds(true);
+    // Below iOS 7 the title of a card stays above its scrolling message.
+    if (modern || sheet)
+        textScroll_->addSubview(titleLabel_);
+    else
+        panel_->addSubview(titleLabel_);
     textScroll_->addSubview(messageLabel_);
     panel_->addSubview(textScroll_);
     for (auto& field : content_.textFields) {
@@ -357,82 +373,120 @@ void SWAlertOverlayView::placePopover() {
 }
 
 void SWAlertOverlayView::layoutCard() {
-    CGRect b = bounds();
-    bool modern = modernLook();
-    CGFloat width = modern ? kCardWidth : kOldCardWidth;
-    CGFloat inner = width - 32;
-    CGFloat y = 20;
-    CGFloat th = fittedHeight(*titleLabel_, inner);
-    titleLabel_->setFrame(CGRectMake(16, y, inner, th));
-    y += th;
-    CGFloat mh = fittedHeight(*messageLabel_, inner);
-    if (mh > 0) y += th > 0 ? 4 : 0;
-    messageLabel_->setFrame(CGRectMake(16, y, inner, mh));
-    y += mh;
-    const CGFloat textBottom = y;
-    for (auto& field : content_.textFields) {
-        y += 12;
-        field->setFrame(CGRectMake(16, y, inner, modern ? 24 : 31));
-        y += modern ? 24 : 31;
+    const CGRect b = bounds();
+    const bool modern = modernLook();
+    const CGFloat width = modern ? kCardWidth : kOldCardWidth;
+    const CGFloat inner = width - 32;
+    const size_t n = buttons_.size();
+    // The room the card has: clear of the status bar, and above the
+    // keyboard that a card with text fields brings up.
+    const CGFloat keyboardTop =
+        b.size.height - (content_.textFields.empty() ? 0 : SWKeyboardHost::drawnKeyboardHeight());
+    const CGFloat statusBar = SWStatusBar::isShown() ? SWStatusBar::height() : 0;
+    const CGFloat th = fittedHeight(*titleLabel_, inner), mh = fittedHeight(*messageLabel_, inner);
+    const CGFloat textGap = th > 0 && mh > 0 ? 4 : 0;
+
+    // The card at its ease; where that does not fit, the squeezed spacing,
+    // in which the message scrolls in what is left (at least a line of
+    // it): from iOS 7 together with the title, below it in a sunken box
+    // of its own under the title.
+    const CardSpacing relaxed = modern ? kRelaxedCard : kOlderRelaxedCard;
+    const CardSpacing squeezed = modern ? kSqueezedCard : kOlderSqueezedCard;
+    auto cardHeight = [&](const CardSpacing& s, CGFloat text) {
+        CGFloat buttons = n == 2 ? s.button : n * s.button + (n > 0 ? (n - 1) * s.buttonsApart : 0);
+        return s.top + text + content_.textFields.size() * (s.fieldGap + s.field) + s.buttonsGap + buttons + s.bottom;
+    };
+    const CGFloat fullText = th + textGap + mh;
+    bool squeeze = cardHeight(relaxed, fullText) > keyboardTop - statusBar - 2 * relaxed.edge;
+    const CardSpacing& spacing = squeeze ? squeezed : relaxed;
+    const CGFloat room = keyboardTop - statusBar - 2 * spacing.edge;
+    const CGFloat messageLine = messageLabel_->font().lineHeight();
+    const bool boxed = squeeze && !modern && mh > 0;
+    CGFloat shownText = fullText;
+    if (squeeze) {
+        const CGFloat leastText = boxed ? th + textGap + std::min(mh, messageLine) + 2 * kMessageBoxPadding
+                                        : th + textGap + std::min(mh, messageLine);
+        const CGFloat wholeText = boxed ? fullText + 2 * kMessageBoxPadding : fullText;
+        shownText = std::clamp(room - cardHeight(spacing, 0), std::min(leastText, wholeText), wholeText);
     }
-    y += 20;
+
+    // The title and message; from iOS 7 both in the scrolling area, below
+    // it the title stands above it.
+    CGFloat y = spacing.top;
+    if (modern) {
+        titleLabel_->setFrame(CGRectMake(16, y, inner, th));
+        messageLabel_->setFrame(CGRectMake(16, y + th + textGap, inner, mh));
+        textScroll_->setFrame(CGRectMake(0, 0, width, y + shownText));
+        textScroll_->setContentSize(CGSizeMake(width, y + fullText));
+        y += shownText;
+    } else {
+        titleLabel_->setFrame(CGRectMake(16, y, inner, th));
+        y += th + textGap;
+        const CGFloat box = shownText - th - textGap;
+        if (boxed) {
+            textScroll_->setFrame(CGRectMake(12, y, width - 24, box));
+            messageLabel_->setFrame(CGRectMake(16 - 12, kMessageBoxPadding, inner, mh));
+            textScroll_->setContentSize(CGSizeMake(width - 24, mh + 2 * kMessageBoxPadding));
+        } else {
+            textScroll_->setFrame(CGRectMake(0, y, width, box));
+            messageLabel_->setFrame(CGRectMake(16, 0, inner, mh));
+            textScroll_->setContentSize(CGSizeMake(width, box));
+        }
+        textScroll_->setBackgroundColor(boxed ? std::optional<UIColor>(UIColor(0, 0.3)) : std::nullopt);
+        textScroll_->layer()->setBorderWidth(boxed ? 1 : 0);
+        textScroll_->layer()->setBorderColor(UIColor(1, 0.3));
+        textScroll_->layer()->setCornerRadius(boxed ? 4 : 0);
+        y += box;
+    }
+    for (auto& field : content_.textFields) {
+        y += spacing.fieldGap;
+        field->setFrame(CGRectMake(16, y, inner, spacing.field));
+        y += spacing.field;
+    }
+    y += spacing.buttonsGap;
     // Two buttons side by side, any other number stacked.
-    size_t n = buttons_.size();
     for (auto& line : lines_) line->removeFromSuperview();
     lines_.clear();
     if (modern) {
         if (n == 2) {
             auto top = hairline(dark_), middle = hairline(dark_);
             top->setFrame(CGRectMake(0, y, width, 0.5));
-            middle->setFrame(CGRectMake(width / 2, y, 0.5, kButtonHeight));
-            buttons_[0]->setFrame(CGRectMake(0, y, width / 2, kButtonHeight));
-            buttons_[1]->setFrame(CGRectMake(width / 2, y, width / 2, kButtonHeight));
+            middle->setFrame(CGRectMake(width / 2, y, 0.5, spacing.button));
+            buttons_[0]->setFrame(CGRectMake(0, y, width / 2, spacing.button));
+            buttons_[1]->setFrame(CGRectMake(width / 2, y, width / 2, spacing.button));
             lines_ = {top, middle};
-            y += kButtonHeight;
+            y += spacing.button;
         } else {
             for (auto& button : buttons_) {
                 auto line = hairline(dark_);
                 line->setFrame(CGRectMake(0, y, width, 0.5));
                 lines_.push_back(line);
-                button->setFrame(CGRectMake(0, y, width, kButtonHeight));
-                y += kButtonHeight;
+                button->setFrame(CGRectMake(0, y, width, spacing.button));
+                y += spacing.button;
             }
         }
     } else {
         if (n == 2) {
             CGFloat w = (width - 16 * 2 - 10) / 2;
-            buttons_[0]->setFrame(CGRectMake(16, y - 6, w, 43));
-            buttons_[1]->setFrame(CGRectMake(16 + w + 10, y - 6, w, 43));
-            y += 43 + 10;
+            buttons_[0]->setFrame(CGRectMake(16, y, w, spacing.button));
+            buttons_[1]->setFrame(CGRectMake(16 + w + 10, y, w, spacing.button));
+            y += spacing.button;
         } else {
-            for (auto& button : buttons_) {
-                button->setFrame(CGRectMake(16, y - 6, width - 32, 43));
-                y += 43 + 8;
+            for (size_t i = 0; i < n; ++i) {
+                buttons_[i]->setFrame(CGRectMake(16, y, width - 32, spacing.button));
+                y += spacing.button + (i + 1 < n ? spacing.buttonsApart : 0);
             }
-            y += 2;
         }
     }
-    // Above the keyboard a card with text fields brings up.
-    CGFloat room = b.size.height - (content_.textFields.empty() ? 0 : SWInterfaceMetrics::inputViewHeight());
-    // A card taller than the room keeps its title, fields and buttons
-    // whole: its message scrolls in what is left.
-    const CGFloat kept = std::min(textBottom, CGRectGetMaxY(titleLabel_->frame()) + (th > 0 ? 0 : kCardMessageMinimum));
-    CGFloat cut = std::clamp(y - (room - 2 * kCardEdge), 0.0, std::max(0.0, textBottom - kept));
-    textScroll_->setFrame(CGRectMake(0, 0, width, textBottom - cut));
-    textScroll_->setContentSize(CGSizeMake(width, textBottom));
-    if (cut > 0) {
-        std::vector<UIView*> below;
-        for (auto& field : content_.textFields) below.push_back(field.get());
-        for (auto& button : buttons_) below.push_back(button.get());
-        for (auto& line : lines_) below.push_back(line.get());
-        for (UIView* view : below) view->setFrame(CGRectOffset(view->frame(), 0, -cut));
-        y -= cut;
-    }
+    y += spacing.bottom;
     for (auto& line : lines_) panel_->addSubview(line);
     panel_->setBounds(CGRectMake(0, 0, width, y));
-    // Clear of the keyboard first, then of the screen's top edge.
-    CGFloat centre = std::max(y / 2 + 20, room / 2);
-    centre = std::max(std::min(centre, room - kCardEdge - y / 2), y / 2);
+    // Centred above the keyboard, else in the screen, at least 20 points
+    // down; kept clear of the keyboard first, then of the status bar.
+    const CGFloat lowest = keyboardTop - spacing.edge - y / 2, highest = statusBar + spacing.edge + y / 2;
+    CGFloat centre = std::max(y / 2 + 20, keyboardTop / 2);
+    centre = std::min(centre, lowest);
+    if (highest <= lowest) centre = std::max(centre, highest);
     panel_->setCenter({std::round(CGRectGetMidX(b)), std::round(centre)});
 }
 

@@ -36,6 +36,12 @@ CGRect SWKeyboardFrameFromUserInfo(const PlistValue::Dictionary& userInfo, const
 
 namespace {
 
+// On the phones with the sensor housing in portrait the keys' last row
+// stands above a strip holding the globe and dictation.
+bool keysStandOnAStrip() {
+    return SWInterfaceMetrics::screenSafeAreaInsets().bottom > 0 && !SWInterfaceMetrics::isLandscapePhone();
+}
+
 constexpr double kSlideDuration = 0.25;
 constexpr int kKeyboardCurve = 7;
 
@@ -801,12 +807,12 @@ void show(UIResponder& responder) {
         keys.reset(responder);
         // In portrait the last row is raised over a strip that holds the
         // globe and dictation.
-        const bool strip = pad > 0 && !SWInterfaceMetrics::isLandscapePhone();
-        const CGFloat below = strip ? kSWKeyboardStripHeight : pad;
+        const bool strip = keysStandOnAStrip();
+        const CGFloat below = SWKeyboardHost::drawnKeyboardHeight() - SWInterfaceMetrics::keyboardHeight();
         keys.setMargins({0, safe.left, below, safe.right}, strip);
         pad = 0;
         // The device's drawn keyboard is lower on a phone in landscape.
-        input->setFrame(CGRectMake(0, 0, placement.interface.width, SWInterfaceMetrics::keyboardHeight() + below));
+        input->setFrame(CGRectMake(0, 0, placement.interface.width, SWKeyboardHost::drawnKeyboardHeight()));
         k.ground->setBackgroundColor(static_cast<SWKeyboardView&>(*k.keys).isDark() ? UIColor::clearColor() : kKeyboardGround);
     } else {
         // An input view takes the responder's interface style, on the dark
@@ -895,6 +901,11 @@ void firstResponderChanged(UIResponder*, UIResponder* current) {
 }  // namespace
 
 namespace SWKeyboardHost {
+
+double drawnKeyboardHeight() {
+    const CGFloat bottom = SWInterfaceMetrics::screenSafeAreaInsets().bottom;
+    return SWInterfaceMetrics::keyboardHeight() + (keysStandOnAStrip() ? kSWKeyboardStripHeight : bottom);
+}
 
 std::vector<SWKeyboardKey> visibleKeys() {
     Keyboard& k = keyboard();

@@ -83,6 +83,11 @@ void install();
 // Whether the keyboard is up, and where (screen coordinates).
 bool isVisible();
 CGRect keyboardFrame();
+// How high the drawn keyboard stands along the interface's bottom edge on
+// the running device as it is turned now: its keys (a phone's 216 or 162
+// points, a tablet's taller ones) and, on the phones with the sensor
+// housing, the strip or safe area below them.
+double drawnKeyboardHeight();
 // The keyboard's window while it is up, else nullptr.
 UIWindow* keyboardWindow();
 // The drawn keyboard's keys while it is up (screen coordinates; none while

@@ -68,6 +68,11 @@ std::optional<std::string>& timeSlot() {
     return text;
 }
 
+std::optional<std::string>& dateSlot() {
+    static std::optional<std::string> text;
+    return text;
+}
+
 bool statusBarLooksModern() { return NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_7_0; }
 
 bool drawsFourBars() { return NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_11_0; }
@@ -179,6 +184,24 @@ void setShowsWiFi(std::optional<bool> shows) {
 }
 bool showsWiFi() { return wiFiOverride() ? *wiFiOverride() : deviceOnWiFi(); }
 void setFixedTimeText(std::optional<std::string> text) { timeSlot() = std::move(text); }
+void setFixedDateText(std::optional<std::string> text) { dateSlot() = std::move(text); }
+
+std::string dateText() {
+    if (dateSlot()) return *dateSlot();
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char text[24];
+    std::snprintf(text, sizeof text, "%s %s %d", kDays[local.tm_wday % 7], kMonths[local.tm_mon % 12], local.tm_mday);
+    return text;
+}
+
+bool drawsTabletBar() {
+    return !SWInterfaceMetrics::isPhone() && NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_12_0;
+}
 
 std::string timeText() {
     if (timeSlot()) return *timeSlot();
@@ -220,6 +243,8 @@ void draw(CGContext& context) {
     }
     if (SWInterfaceMetrics::hasSensorHousing())
         drawHousingBar(context, width, drawsLightContent());
+    else if (drawsTabletBar())
+        drawTabletBar(context, width, drawsLightContent());
     else
         drawBar(context, width, drawsLightContent(), !statusBarLooksModern());
     cairo_restore(cr);
@@ -305,6 +330,50 @@ void drawHousingBar(CGContext& context, CGFloat width, bool lightContent) {
         x += wifiWidth + gap;
     }
     drawBattery(cr, x + batteryWidth, middle - 5.25);
+    UIGraphicsPopContext();
+    cairo_restore(cr);
+}
+
+void drawTabletBar(CGContext& context, CGFloat width, bool lightContent) {
+    cairo_t* cr = context.cairo();
+    cairo_save(cr);
+    const UIColor colour = lightContent ? UIColor::whiteColor() : UIColor::blackColor();
+    UIGraphicsPushContext(&context);
+    NSStringDrawing::SWTextStyle clock;
+    clock.font = UIFont::fontWithName("HelveticaNeue-Medium", 12);
+    clock.numberOfLines = 1;
+    NSStringDrawing::SWTextStyle side = clock;
+    side.font = UIFont::fontWithName("HelveticaNeue", 12);
+    const CGFloat top = std::round((kHeight - clock.font.lineHeight()) / 2);
+
+    // The time, then the date a word's space further on.
+    CGFloat x = 8;
+    for (const std::string& text : {timeText(), dateText()}) {
+        const CGSize size = NSStringDrawing::sizeOfText(text, 0, clock);
+        NSStringDrawing::drawText(text, CGRectMake(x, top, size.width, size.height), clock, colour);
+        x += std::ceil(size.width) + 6;
+    }
+
+    // From the right edge leftwards: the battery, the Wi-Fi fan, the
+    // carrier and the signal before it (the words alone without a card).
+    const CGFloat batteryRight = width - 4, batteryWidth = 24, fanWidth = 15, signalWidth = 16.5, gap = 5;
+    cairo_set_source_rgba(cr, colour.red(), colour.green(), colour.blue(), 1);
+    drawBattery(cr, batteryRight);
+    CGFloat right = batteryRight - batteryWidth - gap;
+    if (showsWiFi()) {
+        right -= fanWidth;
+        drawWiFi(cr, right);
+        right -= gap;
+    }
+    const std::optional<std::string> carrier = carrierName();
+    const std::string name = carrier.value_or(kNoSIMText);
+    const CGSize nameSize = NSStringDrawing::sizeOfText(name, 0, side);
+    right -= std::ceil(nameSize.width);
+    NSStringDrawing::drawText(name, CGRectMake(right, top, nameSize.width, nameSize.height), side, colour);
+    if (carrier) {
+        cairo_set_source_rgba(cr, colour.red(), colour.green(), colour.blue(), 1);
+        drawFourBars(cr, right - 4 - signalWidth, 14.5, 1);
+    }
     UIGraphicsPopContext();
     cairo_restore(cr);
 }

@@ -3,7 +3,8 @@
 // window below the status bar's level, showing the signal, the carrier, the
 // Wi-Fi fan (on Wi-Fi only), the time and the battery (on the phones with the sensor
 // housing 44 points, the time in the left ear and the signal, the Wi-Fi fan
-// and the battery in the right one). From iOS 7 it has no ground of its
+// and the battery in the right one; from iOS 12 a tablet shows the time and
+// the date at the left and the rest grouped at the right, nothing centred). From iOS 7 it has no ground of its
 // own and draws its content dark or light in the style shown now
 // (UIApplication::shownStatusBarStyle: the deciding view controller's, or
 // the application's); below iOS 7 it is the older
@@ -47,6 +48,10 @@ void setShowsWiFi(std::optional<bool> shows);
 bool showsWiFi();
 void setFixedTimeText(std::optional<std::string> text);
 std::string timeText();
+// The date a tablet's bar shows beside the time from iOS 12 ("Tue Dec 15");
+// nullopt: today's.
+void setFixedDateText(std::optional<std::string> text);
+std::string dateText();
 
 // Draws the bar along the interface's top edge into the context, whose
 // origin is the upright screen's top-left corner (in points). Nothing while
@@ -60,5 +65,12 @@ void drawBar(CGContext& context, CGFloat width, bool lightContent, bool olderLoo
 // The 44-point bar of the phones with the sensor housing: the time centred
 // in the left ear, the signal, Wi-Fi and battery in the right.
 void drawHousingBar(CGContext& context, CGFloat width, bool lightContent);
+// A tablet's bar from iOS 12: the time and then the date at the left; the
+// signal, the carrier (or "No SIM"), the Wi-Fi fan and the battery grouped
+// at the right.
+void drawTabletBar(CGContext& context, CGFloat width, bool lightContent);
+// Whether the running device draws the tablet's bar (a tablet on iOS 12 or
+// later).
+bool drawsTabletBar();
 
 }  // namespace SWStatusBar

@@ -200,6 +200,42 @@ private:
     UITableViewCellEditingStyle style_ = UITableViewCellEditingStyleDelete;
 };
 
+// The delete button. From iOS 7 a red block at the row's right end, the
+// row pushed aside for it; below, a glossy red rounded button standing
+// inside the row at its right, with a bold white title over a dark shadow.
+class SWCellDeleteButton : public UIButton {
+public:
+    SWCellDeleteButton() : UIButton(UIButtonTypeCustom, CGRectZero) {
+        setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
+        applyLook();
+    }
+    // The look of the running system, set as the row lays it out.
+    void applyLook() {
+        const bool older = SWDrawsOlderLook();
+        if (older == older_) return;
+        older_ = older;
+        setBackgroundColor(older ? std::optional<UIColor>() : UIColor(1, 0.23, 0.19, 1));
+        titleLabel()->setFont(older ? UIFont::boldSystemFontOfSize(kOlderDeleteTitleSize) : UIFont::systemFontOfSize(15));
+        titleLabel()->setShadowColor(older ? std::optional<UIColor>(UIColor(0, 0.45)) : std::nullopt);
+        titleLabel()->setShadowOffset(CGSizeMake(0, -1));
+        setNeedsDisplay();
+    }
+    void drawRect(CGRect rect) override {
+        if (!older_.value_or(false)) {
+            UIButton::drawRect(rect);
+            return;
+        }
+        const CGRect b = CGRectInset(bounds(), 0.5, 0.5);
+        SWDrawOlderBarBezel(UIBezierPath::bezierPathWithRoundedRect(b, 5), b, UIColor(0.8, 0.1, 0.08, 1), isHighlighted());
+    }
+
+    static constexpr CGFloat kOlderDeleteTitleSize = 14;
+    static constexpr CGFloat kOlderDeleteHeight = 30;
+
+private:
+    std::optional<bool> older_;
+};
+
 // The reorder control: three grey bars, the grip a row is dragged by.
 class SWCellReorderControl : public UIView {
 public:
@@ -488,9 +524,7 @@ void UITableViewCell::setEditingActions(std::function<void(UITableViewCell&)> co
 
 void UITableViewCell::setShowingDeleteConfirmation(bool showing, const std::string& title) {
     if (showing && !deleteButton_) {
-        deleteButton_ = std::make_shared<UIButton>(UIButtonTypeCustom, CGRectZero);
-        deleteButton_->setBackgroundColor(UIColor(1, 0.23, 0.19, 1));
-        deleteButton_->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
+        deleteButton_ = std::make_shared<SWCellDeleteButton>();
         UIView* self = this;
         deleteToken_ = deleteButton_->addTarget(UIControlEventTouchUpInside, [self](UIControl&, UIEvent*) {
             auto* cell = static_cast<UITableViewCell*>(self);
@@ -554,13 +588,31 @@ void UITableViewCell::layoutSubviews() {
     bool controlShown = editing_ && editingStyle_ != UITableViewCellEditingStyleNone;
     CGFloat left = sides.left + (controlShown || (editing_ && indentWhileEditing_) ? kEditingControlWidth : 0);
     CGFloat deleteWidth = 0;
+    // Below iOS 7 the delete button stands inside the row instead: the
+    // content stays where it is and ends before the button, and the
+    // accessory and the reorder control give way to it.
+    const bool olderDelete = showingDelete_ && SWDrawsOlderLook();
+    CGFloat olderDeleteLeft = w;
     if (showingDelete_) {
-        deleteWidth = std::max(kDeleteButtonMinimumWidth, deleteButton_->sizeThatFits(b.size).width + 30);
-        deleteButton_->setFrame(CGRectMake(w - deleteWidth, 0, deleteWidth, h));
+        auto& button = static_cast<SWCellDeleteButton&>(*deleteButton_);
+        button.applyLook();
+        if (olderDelete) {
+            const CGFloat bw = std::max(64.0, std::ceil(button.sizeThatFits(b.size).width) + 20);
+            const CGFloat bh = SWCellDeleteButton::kOlderDeleteHeight;
+            olderDeleteLeft = w - sides.right - kOlderMargin - bw;
+            button.setFrame(CGRectMake(olderDeleteLeft, std::round((h - bh) / 2), bw, bh));
+        } else {
+            deleteWidth = std::max(kDeleteButtonMinimumWidth, button.sizeThatFits(b.size).width + 30);
+            button.setFrame(CGRectMake(w - deleteWidth, 0, deleteWidth, h));
+        }
     }
     // The delete button pushes the whole row aside, control and all.
     if (controlShown) editingControl_->setFrame(CGRectMake(sides.left - deleteWidth, 0, kEditingControlWidth, h));
     UIView* accessory = accessoryView_ ? accessoryView_.get() : typeAccessory_.get();
+    if (accessory && olderDelete) {
+        accessory->setHidden(true);
+        accessory = nullptr;
+    }
     CGFloat right = w - sides.right;
     if (accessory) {
         accessory->setHidden(editing_);
@@ -573,12 +625,17 @@ void UITableViewCell::layoutSubviews() {
     }
     // The reorder control takes the accessory's place while editing.
     bool reorderShown = editing_ && showsReorderControl_ && reorderControl_;
+    if (reorderControl_) reorderControl_->setHidden(olderDelete);
+    if (reorderShown && olderDelete) reorderShown = false;
     if (reorderShown) {
         reorderControl_->setFrame(CGRectMake(w - sides.right - kReorderControlWidth - deleteWidth, 0, kReorderControlWidth, h));
         right = w - sides.right - kReorderControlWidth;
     }
-    CGFloat contentWidth =
-        std::max(0.0, (accessory && !editing_ ? right + deleteWidth : reorderShown ? right : w - sides.right) - left);
+    CGFloat contentWidth = std::max(0.0, (olderDelete                  ? olderDeleteLeft
+                                          : accessory && !editing_ ? right + deleteWidth
+                                          : reorderShown            ? right
+                                                                    : w - sides.right) -
+                                             left);
     contentView_->setFrame(CGRectMake(left - deleteWidth, 0, contentWidth, h));
 
     // Inside the content view, by style.

@@ -137,16 +137,24 @@ void SWCleanupView::setFooterText(const std::string& text, bool animated) {
     animationLabel_->setFrame(footerLabel_->frame());
     animationLabel_->setAlpha(1);
     footerLabel_->setAlpha(0);
+    const CGFloat spinnerBefore = activityView_->frame().origin.x;
     footerLabel_->setText(text);
     updateFooterLabelFrame();
-    // The spinner stands beside the new text at once, not over the old one
-    // as it slides away.
+    // The spinner does not jump onto the old text: beside a longer new text
+    // (further left) it stands at once; beside a shorter one it travels
+    // right with the names while the old text slides further away.
     updateActivityViewFrame();
+    const bool spinnerFollows = activityView_->frame().origin.x > spinnerBefore && mode_ == SWCleanupViewModeStep;
+    if (spinnerFollows) {
+        const CGRect frame = activityView_->frame();
+        activityView_->setFrame(CGRectOffset(frame, spinnerBefore - frame.origin.x, 0));
+    }
     std::weak_ptr<UIView> weakSelf = weakView();
     CGFloat distance = slideDistance();
     UIView::animateWithDuration(
         0.3,
-        [this, distance] {
+        [this, distance, spinnerFollows] {
+            if (spinnerFollows) updateActivityViewFrame();
             footerLabel_->setAlpha(1);
             CGPoint centre = animationLabel_->center();
             animationLabel_->setCenter(CGPointMake(centre.x + distance, centre.y));

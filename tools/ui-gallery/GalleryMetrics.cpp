@@ -1,6 +1,6 @@
 // The gallery's pages of the status bar's content by system (the signal's
 // dots and bars, a device without a SIM card, the bar beside the sensor
-// housing) and of the keyboard's states (shift, caps lock and the callout of
+// housing, a tablet's from iOS 12) and of the keyboard's states (shift, caps lock and the callout of
 // a held key, in the flat and the older look).
 #include <string>
 #include <vector>
@@ -20,12 +20,14 @@ namespace {
 
 constexpr CGFloat kWidth = 375;
 
+enum class BarKind { Plain, Housing, Tablet };
+
 // One status bar as a system draws it: its version and carrier are in force
 // while it draws, and put back after.
 class StatusBarContentSample : public UIView {
 public:
-    StatusBarContentSample(CGRect frame, double version, std::optional<std::string> carrier, bool housing, bool light)
-        : UIView(frame), version_(version), carrier_(std::move(carrier)), housing_(housing), light_(light) {
+    StatusBarContentSample(CGRect frame, double version, std::optional<std::string> carrier, BarKind kind, bool light)
+        : UIView(frame), version_(version), carrier_(std::move(carrier)), kind_(kind), light_(light) {
         setBackgroundColor(light ? UIColor(0.1, 0.3, 0.6, 1) : UIColor(0.97, 1));
     }
     void drawRect(CGRect) override {
@@ -34,8 +36,10 @@ public:
         const double version = NSFoundationVersionNumber();
         SWSetFoundationVersionNumberForTesting(version_);
         SWStatusBar::setCarrierName(carrier_);
-        if (housing_)
+        if (kind_ == BarKind::Housing)
             SWStatusBar::drawHousingBar(*context, bounds().size.width, light_);
+        else if (kind_ == BarKind::Tablet)
+            SWStatusBar::drawTabletBar(*context, bounds().size.width, light_);
         else
             SWStatusBar::drawBar(*context, bounds().size.width, light_, version_ < kSWFoundationVersion_iOS_7_0);
         SWStatusBar::setCarrierName("Carrier");
@@ -45,7 +49,8 @@ public:
 private:
     double version_;
     std::optional<std::string> carrier_;
-    bool housing_, light_;
+    BarKind kind_;
+    bool light_;
 };
 
 void caption(UIView& page, CGFloat y, const std::string& text) {
@@ -62,22 +67,24 @@ std::shared_ptr<UIView> statusBarContent() {
         const char* name;
         double version;
         std::optional<std::string> carrier;
-        bool housing, light;
+        BarKind kind;
+        bool light;
         CGFloat height;
     };
     const Sample samples[] = {
-        {"iOS 8: five dots", kSWFoundationVersion_iOS_8_0, "Carrier", false, false, 20},
-        {"iOS 11: four bars", kSWFoundationVersion_iOS_11_0, "Carrier", false, false, 20},
-        {"iOS 11: no SIM card", kSWFoundationVersion_iOS_11_0, std::nullopt, false, true, 20},
-        {"iOS 6: no SIM card", kSWFoundationVersion_iOS_6_0, std::nullopt, false, false, 20},
-        {"sensor housing (iOS 11)", kSWFoundationVersion_iOS_11_0, "Carrier", true, false, 44},
-        {"sensor housing, light content, no SIM", kSWFoundationVersion_iOS_11_0, std::nullopt, true, true, 44},
+        {"iOS 8: five dots", kSWFoundationVersion_iOS_8_0, "Carrier", BarKind::Plain, false, 20},
+        {"iOS 11: four bars", kSWFoundationVersion_iOS_11_0, "Carrier", BarKind::Plain, false, 20},
+        {"iOS 11: no SIM card", kSWFoundationVersion_iOS_11_0, std::nullopt, BarKind::Plain, true, 20},
+        {"iOS 6: no SIM card", kSWFoundationVersion_iOS_6_0, std::nullopt, BarKind::Plain, false, 20},
+        {"sensor housing (iOS 11)", kSWFoundationVersion_iOS_11_0, "Carrier", BarKind::Housing, false, 44},
+        {"sensor housing, light content, no SIM", kSWFoundationVersion_iOS_11_0, std::nullopt, BarKind::Housing, true, 44},
+        {"tablet (iOS 12): time and date at the left", kSWFoundationVersion_iOS_12_0, "Carrier", BarKind::Tablet, false, 20},
     };
     CGFloat y = 76;
     for (const auto& s : samples) {
         caption(*p, y, s.name);
         y += 24;
-        p->addSubview(std::make_shared<StatusBarContentSample>(CGRectMake(0, y, kWidth, s.height), s.version, s.carrier, s.housing, s.light));
+        p->addSubview(std::make_shared<StatusBarContentSample>(CGRectMake(0, y, kWidth, s.height), s.version, s.carrier, s.kind, s.light));
         y += s.height + 18;
     }
     return p;

@@ -166,6 +166,7 @@ int main(int argc, char** argv) {
     SWSetFoundationVersionNumberForTesting(kSWFoundationVersion_iOS_8_0);
     // The pictures stay the same from run to run.
     SWStatusBar::setFixedTimeText("9:41 AM");
+    SWStatusBar::setFixedDateText("Tue Jan 9");
     SWStatusBar::setCarrierName("Carrier");
     SWStatusBar::setShowsWiFi(true);
     if (window) return showWindow();

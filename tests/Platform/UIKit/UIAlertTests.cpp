@@ -20,6 +20,7 @@
 #include "UIKit/SWAlertOverlayView.h"
 #include "UIKit/UIAlertView.h"
 #include "UIKit/SWKeyboardHost.h"
+#include "UIKit/SWStatusBar.h"
 #include "UIKit/UIGraphics.h"
 #include "UIKit/UIScreen.h"
 #include "UIKit/UINavigationBar.h"
@@ -542,46 +543,82 @@ TEST_F(UIAlertTest, OlderAlertsAndSheetsStandAsTheTurnedInterfaceDoes) {
 }
 
 // The file-types alert in landscape before iOS 8: its field and buttons
-// stand above the landscape keyboard; its long message scrolls in what room
-// is left.
+// stand above the landscape keyboard, centred across the screen, and clear
+// of the status bar; at least the first line of its long message shows and
+// the rest scrolls (from iOS 7 with the title, below in a box under it). On a
+// short screen (320 points high in landscape) the card is squeezed to fit.
 TEST_F(UIAlertTest, AnOlderAlertWithAFieldKeepsItsButtonsAboveTheLandscapeKeyboard) {
-    auto turning = std::make_shared<TurningController>();
-    window->setRootViewController(turning);
-    advance(0);
-    auto& app = UIApplication::sharedApplication();
-    for (const OlderSystem& system : kOlderSystems)
-        for (UIInterfaceOrientation orientation : {UIInterfaceOrientationLandscapeLeft, UIInterfaceOrientationLandscapeRight}) {
-            SCOPED_TRACE(::testing::Message() << system.name << ", orientation " << orientation);
-            SWSetFoundationVersionNumberForTesting(system.foundation);
-            app.rotateToInterfaceOrientation(orientation);
-            advance(1);
-            auto alert = std::make_shared<UIAlertView>(
-                "Sweepora", "File extensions to delete, separated by spaces (for example: tmp log bak).", &delegate,
-                "Cancel", std::vector<std::string>{"Apply"});
-            alert->setAlertViewStyle(UIAlertViewStylePlainTextInput);
-            alert->show();
-            advance(1);
-            ASSERT_TRUE(SWKeyboardHost::isVisible());
-            CGRect keyboard = SWKeyboardHost::keyboardFrame();
-            SWAlertOverlayView& overlay = *SWAlertOverlayView::visibleAlerts().back();
-            EXPECT_EQ(overlay.transform(), turning->view()->transform());
-            std::vector<UIView*> parts{alert->textFieldAtIndex(0), overlay.buttonView(0), overlay.buttonView(1)};
-            for (UIView* part : parts) {
-                ASSERT_TRUE(part);
-                CGRect rect = onScreen(*part);
-                EXPECT_FALSE(CGRectIntersectsRect(rect, keyboard)) << CGRectGetMinX(rect) << "," << CGRectGetMinY(rect);
-                EXPECT_TRUE(CGRectContainsRect(CGRectMake(0, 0, 375, 667), rect));
+    struct Phone {
+        const char* machine;
+        double width, height;
+    };
+    for (const Phone& phone : {Phone{"iPhone7,2", 375, 667}, Phone{"iPhone5,2", 320, 568}}) {
+        SWSetDeviceHardwareForTesting(SWDeviceHardwareInfo{phone.machine, phone.width, phone.height, 2});
+        auto turning = std::make_shared<TurningController>();
+        auto shownIn = std::make_shared<UIWindow>(UIScreen::mainScreen().bounds());
+        shownIn->setRootViewController(turning);
+        shownIn->makeKeyAndVisible();
+        advance(0);
+        auto& app = UIApplication::sharedApplication();
+        for (const OlderSystem& system : kOlderSystems)
+            for (UIInterfaceOrientation orientation : {UIInterfaceOrientationLandscapeLeft, UIInterfaceOrientationLandscapeRight}) {
+                SCOPED_TRACE(::testing::Message() << phone.machine << ", " << system.name << ", orientation " << orientation);
+                SWSetFoundationVersionNumberForTesting(system.foundation);
+                app.rotateToInterfaceOrientation(orientation);
+                advance(1);
+                auto alert = std::make_shared<UIAlertView>(
+                    "Sweepora", "File extensions to delete, separated by spaces (for example: tmp log bak).", &delegate,
+                    "Cancel", std::vector<std::string>{"Apply"});
+                alert->setAlertViewStyle(UIAlertViewStylePlainTextInput);
+                alert->show();
+                advance(1);
+                ASSERT_TRUE(SWKeyboardHost::isVisible());
+                CGRect keyboard = SWKeyboardHost::keyboardFrame();
+                SWAlertOverlayView& overlay = *SWAlertOverlayView::visibleAlerts().back();
+                EXPECT_EQ(overlay.transform(), turning->view()->transform());
+                ASSERT_EQ(overlay.bounds().size, CGSizeMake(phone.height, phone.width));
+                // Below the status bar and above the keyboard, in the
+                // overlay's (the interface's) coordinates, and centred across.
+                ASSERT_TRUE(SWStatusBar::isShown());
+                const CGRect card = overlay.panel()->frame();
+                EXPECT_GE(CGRectGetMinY(card), SWStatusBar::height());
+                EXPECT_LE(CGRectGetMaxY(card), phone.width - 162);
+                EXPECT_NEAR(CGRectGetMidX(card), phone.height / 2, 1);
+                // The message's first line shows inside the scrolling area,
+                // which reaches the message's end.
+                UILabel* message = nullptr;
+                UIScrollView* scroll = nullptr;
+                for (UIView* v = overlay.panel(); v;) {
+                    UIView* next = nullptr;
+                    for (auto& sub : v->subviews()) {
+                        if (auto* l = dynamic_cast<UILabel*>(sub.get()); l && l->text().starts_with("File extensions")) message = l;
+                        if (auto* s = dynamic_cast<UIScrollView*>(sub.get())) next = scroll = s;
+                    }
+                    v = next;
+                }
+                ASSERT_TRUE(message && scroll);
+                const CGRect shown = CGRectIntersection(inOverlay(overlay, *message), inOverlay(overlay, *scroll));
+                EXPECT_GE(shown.size.height, message->font().lineHeight() - 0.5) << "a line of the message shows";
+                EXPECT_GE(scroll->contentSize().height, CGRectGetMaxY(message->frame()));
+                for (UIView* part : {static_cast<UIView*>(alert->textFieldAtIndex(0)), overlay.buttonView(0), overlay.buttonView(1)}) {
+                    ASSERT_TRUE(part);
+                    CGRect rect = onScreen(*part);
+                    EXPECT_FALSE(CGRectIntersectsRect(rect, keyboard)) << CGRectGetMinX(rect) << "," << CGRectGetMinY(rect);
+                    EXPECT_TRUE(CGRectContainsRect(CGRectMake(0, 0, phone.width, phone.height), rect));
+                    EXPECT_TRUE(CGRectContainsRect(CGRectInset(card, -0.01, -0.01), inOverlay(overlay, *part)));
+                    EXPECT_GE(CGRectGetMinY(inOverlay(overlay, *part)), CGRectGetMaxY(shown));
+                }
+                delegate.take();
+                EXPECT_TRUE(SWUITestDriver::pressAlertButton("Apply"));
+                advance(1);
+                EXPECT_EQ(delegate.take(), (Log{"clicked 1", "willDismiss 1", "didDismiss 1"}));
+                app.rotateToInterfaceOrientation(UIInterfaceOrientationPortrait);
+                advance(1);
             }
-            // The card stays centred across the landscape screen.
-            EXPECT_NEAR(CGRectGetMidX(overlay.panel()->frame()), 333.5, 1);
-            delegate.take();
-            EXPECT_TRUE(SWUITestDriver::pressAlertButton("Apply"));
-            advance(1);
-            EXPECT_EQ(delegate.take(), (Log{"clicked 1", "willDismiss 1", "didDismiss 1"}));
-            app.rotateToInterfaceOrientation(UIInterfaceOrientationPortrait);
-            advance(1);
-        }
-    window->setRootViewController(root);
+        shownIn->setRootViewController(nullptr);
+    }
+    SWSetDeviceHardwareForTesting(SWDeviceHardwareInfo{"iPhone7,2", 375, 667, 2});
+    window->makeKeyAndVisible();
     advance(0);
 }
 

@@ -433,6 +433,112 @@ public:
     }
 };
 
+// Rows with a long title, a size at the right and a chevron, which a swipe
+// can delete.
+class DeletableRows : public UITableViewDataSource {
+public:
+    long numberOfSectionsInTableView(UITableView&) override { return 1; }
+    long numberOfRowsInSection(UITableView&, long) override { return 3; }
+    std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(UITableView&, const NSIndexPath& path) override {
+        auto cell = std::make_shared<UITableViewCell>(UITableViewCellStyleValue1, "row");
+        cell->textLabel()->setText(path.row == 0 ? "New Oxford American Dictionary" : "Slang");
+        cell->detailTextLabel()->setText("4.35 KiB");
+        cell->setAccessoryType(UITableViewCellAccessoryDisclosureIndicator);
+        return cell;
+    }
+    void commitEditingStyle(UITableView&, UITableViewCellEditingStyle, const NSIndexPath& path) override {
+        committed.push_back(path);
+    }
+    std::vector<NSIndexPath> committed;
+};
+
+// A swipe shows the delete button of the row's system. Below iOS 7 it is a
+// glossy red rounded button inside the row at its right: the row keeps its
+// rounded corner and draws nothing outside itself, its content stays where
+// it is and ends before the button, and the chevron goes. From iOS 7 a red
+// block fills the row's right end and pushes the content aside.
+TEST_F(UIGenerationsTest, ASwipeShowsTheDeleteButtonOfItsSystem) {
+    struct Case {
+        const char* name;
+        double foundation;
+        UITableViewStyle style;
+        bool older;
+    };
+    const Case cases[] = {
+        {"iOS 6 grouped", kSWFoundationVersion_iOS_6_0, UITableViewStyleGrouped, true},
+        {"iOS 5.1 grouped", kSWFoundationVersion_iOS_5_0 + 1, UITableViewStyleGrouped, true},
+        {"iOS 6 plain", kSWFoundationVersion_iOS_6_0, UITableViewStylePlain, true},
+        {"iOS 8 grouped", kSWFoundationVersion_iOS_8_0, UITableViewStyleGrouped, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(c.foundation, UIUserInterfaceStyleLight);
+        DeletableRows rows;
+        auto table = std::make_shared<UITableView>(CGRectMake(0, 0, 375, 600), c.style);
+        table->setDataSource(&rows);
+        window->addSubview(table);
+        table->layoutIfNeeded();
+        advance(0.1);
+        auto* cell = table->cellForRowAtIndexPath({0, 0});
+        ASSERT_NE(cell, nullptr);
+        const CGRect row = cell->frame();
+        const CGRect contentBefore = cell->contentView()->frame();
+        // The ground beside the row (a plain row reaches the edge).
+        const CGPoint beside{std::max(0.0, row.origin.x - 3), CGRectGetMidY(row)};
+        const RGBA besideBefore = pixel(beside);
+        const RGBA cornerBefore = pixel({CGRectGetMaxX(row) - 1, row.origin.y + 1});
+
+        ASSERT_TRUE(table->swipeToDeleteRowAtIndexPath({0, 0}));
+        table->layoutIfNeeded();
+        advance(0.1);
+        UIView* button = cell->deleteButton();
+        ASSERT_NE(button, nullptr);
+        const CGRect drawn = button->frame();
+        const CGFloat w = row.size.width, h = row.size.height;
+        const CGRect text = cell->convertRectFromView(cell->textLabel()->bounds(), cell->textLabel());
+        if (c.older) {
+            // Inside the row, clear of its edges, and glossy red.
+            EXPECT_GE(CGRectGetMinX(drawn), w - 100);
+            EXPECT_LE(CGRectGetMaxX(drawn), w - 8);
+            EXPECT_GT(drawn.origin.y, 4);
+            EXPECT_LT(CGRectGetMaxY(drawn), h - 4);
+            const RGBA face = pixel({row.origin.x + CGRectGetMidX(drawn), row.origin.y + drawn.origin.y + drawn.size.height * 0.75});
+            EXPECT_TRUE(face.r > 150 && face.g < 60 && face.b < 60) << face;
+            const RGBA gloss = pixel({row.origin.x + drawn.origin.x + 4, row.origin.y + drawn.origin.y + 5});
+            EXPECT_GT(gloss.g, face.g + 20) << "a lighter upper half " << gloss;
+            // The row's own ground right of the button; the corner and the
+            // ground beside the row as they were.
+            EXPECT_TRUE(SWTest::near(pixel({CGRectGetMaxX(row) - 4, CGRectGetMidY(row)}), {255, 255, 255, 255}, 6));
+            EXPECT_EQ(pixel({CGRectGetMaxX(row) - 1, row.origin.y + 1}), cornerBefore);
+            EXPECT_EQ(pixel(beside), besideBefore);
+            // The content stays; its text ends before the button.
+            EXPECT_EQ(cell->contentView()->frame().origin.x, contentBefore.origin.x);
+            EXPECT_GE(text.origin.x, 0);
+            EXPECT_LE(CGRectGetMaxX(text), drawn.origin.x);
+            EXPECT_LE(CGRectGetMaxX(cell->convertRectFromView(cell->detailTextLabel()->bounds(), cell->detailTextLabel())),
+                      drawn.origin.x);
+            EXPECT_TRUE(cell->accessoryView() == nullptr);
+            for (auto& sub : cell->subviews()) {
+                if (dynamic_cast<UIControl*>(sub.get()) && sub.get() != button) {
+                    EXPECT_TRUE(sub->isHidden()) << "the chevron goes";
+                }
+            }
+        } else {
+            EXPECT_EQ(CGRectGetMaxX(drawn), w);
+            EXPECT_EQ(drawn.size.height, h);
+            EXPECT_EQ(cell->contentView()->frame().origin.x, contentBefore.origin.x - drawn.size.width);
+            const RGBA face = pixel({row.origin.x + CGRectGetMidX(drawn), row.origin.y + 4});
+            EXPECT_TRUE(SWTest::near(face, {255, 59, 48, 255}, 6)) << face;
+        }
+        // The button deletes the row.
+        EXPECT_TRUE(SWUITestDriver::tap(button));
+        advance(0.1);
+        EXPECT_EQ(rows.committed, (std::vector<NSIndexPath>{{0, 0}}));
+        table->setDataSource(nullptr);
+        table->removeFromSuperview();
+    }
+}
+
 // From iOS 13 the thumb slides to a tapped segment: half way through, it
 // covers the gap between the two segments' resting places.
 TEST_F(UIGenerationsTest, TheSegmentedControlsThumbSlidesToATappedSegment) {

@@ -244,6 +244,75 @@ TEST_F(UIMetricsTest, TheWiFiFanShowsOnlyOnWiFi) {
     SWStatusBar::setCarrierName("Carrier");
 }
 
+// Where the time and the date stand: the bar is drawn with one time (or
+// date) and again with another, and the columns that changed are where that
+// text is. From iOS 12 a tablet shows the time and then the date at the
+// left, nothing in the middle, and the carrier with the signal and the fan
+// beside the battery at the right; earlier tablets and every phone keep the
+// time in the middle, the carrier at the left, and no date.
+TEST_F(UIMetricsTest, FromIOS12ATabletsStatusBarShowsTheTimeAndTheDateAtTheLeft) {
+    const UIInterfaceOrientation portrait = UIInterfaceOrientationPortrait;
+    struct Case {
+        const char* device;
+        double width, height, version;
+        UIInterfaceOrientation orientation;
+        bool tabletBar;
+    } cases[] = {
+        {"iPad6,7", 1024, 1366, kSWFoundationVersion_iOS_13_0, portrait, true},
+        {"iPad6,7", 1024, 1366, kSWFoundationVersion_iOS_13_0, UIInterfaceOrientationLandscapeLeft, true},
+        {"iPad6,7", 1024, 1366, kSWFoundationVersion_iOS_12_0, portrait, true},
+        {"iPad3,1", 768, 1024, kSWFoundationVersion_iOS_11_0, portrait, false},
+        {"iPhone7,2", 375, 667, kSWFoundationVersion_iOS_13_0, portrait, false},
+    };
+    SWStatusBar::setShowsWiFi(true);
+    // The first and last inked column (points) that differ between the bar
+    // drawn now and the picture, -1 when none does.
+    auto changed = [&](const UIImage& before, const UIImage& after) {
+        int first = -1, last = -1;
+        for (int x = 0; x < static_cast<int>(before.size().width * 2); ++x)
+            for (int y = 0; y < 40; ++y)
+                if (!SWTest::near(SWTest::pixelAt(before, x, y), SWTest::pixelAt(after, x, y), 8)) {
+                    if (first < 0) first = x / 2;
+                    last = x / 2;
+                    break;
+                }
+        return std::pair{first, last};
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.device << " " << c.version << " orientation " << c.orientation);
+        become(c.device, c.width, c.height, c.version, c.orientation);
+        SWStatusBar::setCarrierName("Carrier");
+        SWStatusBar::setFixedDateText("");
+        show(std::make_shared<UIViewController>());
+        const double width = UIScreen::mainScreen().bounds().size.width;
+        auto first = screen();
+        SWStatusBar::setFixedTimeText("12:58 PM");
+        auto otherTime = screen();
+        SWStatusBar::setFixedDateText("Tue Dec 15");
+        auto withDate = screen();
+        SWStatusBar::setFixedTimeText("9:41 AM");
+
+        auto [timeFrom, timeTo] = changed(*first, *otherTime);
+        auto [dateFrom, dateTo] = changed(*otherTime, *withDate);
+        ASSERT_GE(timeFrom, 0);
+        if (c.tabletBar) {
+            EXPECT_LT(timeFrom, 12);
+            EXPECT_LT(timeTo, 70);
+            EXPECT_GT(dateFrom, timeTo) << "the date follows the time";
+            EXPECT_LT(dateTo, 150);
+            EXPECT_FALSE(inked(*withDate, CGRectMake(width / 2 - 60, 0, 120, 20))) << "nothing in the middle";
+            // The carrier, the signal and the fan left of the battery.
+            EXPECT_TRUE(inked(*withDate, CGRectMake(width - 110, 0, 80, 20)));
+        } else {
+            EXPECT_NEAR((timeFrom + timeTo) / 2.0, width / 2, 4) << "the time in the middle";
+            EXPECT_EQ(dateFrom, -1) << "no date";
+            EXPECT_FALSE(inked(*withDate, CGRectMake(width - 110, 0, 80, 20)));
+        }
+    }
+    SWStatusBar::setFixedDateText(std::nullopt);
+    SWStatusBar::setShowsWiFi(std::nullopt);
+}
+
 // With the sensor housing the time stands in the left ear, nothing in the
 // middle over the housing, the indicators in the right ear.
 TEST_F(UIMetricsTest, TheHousingsStatusBarKeepsItsContentInTheEars) {

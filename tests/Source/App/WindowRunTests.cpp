@@ -3,7 +3,7 @@
 // starts the program with `tools/device-run --display`, clicks the Tools tab
 // where it shows with xdotool, and compares the picture the program's script
 // takes afterwards with the one a headless run takes after `tap-tab 0`; drags
-// from the window's left edge to go back a screen.
+// from the window's left edge to go back a screen; turns the window with F5.
 // Skipped (with the reason) only when Xvfb or xdotool is not installed.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <cstdlib>
 #include <regex>
 #include <thread>
@@ -98,18 +99,31 @@ std::string freeDisplay() {
 
 bool serverListens(const std::string& display) { return exists("/tmp/.X11-unix/X" + display.substr(1)); }
 
+// The application's window and its size; nullopt when there is none.
+struct ShownWindow {
+    std::string id;
+    int width = 0, height = 0;
+};
+std::optional<ShownWindow> findWindow(const std::string& display, const std::string& xdotool) {
+    auto found = SWTest::runProcess({"/usr/bin/env", "DISPLAY=" + display, xdotool, "search", "--sync", "--name", "^Sweepora$"}, "", 30);
+    if (found.status != 0) return std::nullopt;
+    ShownWindow window{found.out.substr(0, found.out.find('\n'))};
+    auto geometry = SWTest::runProcess({"/usr/bin/env", "DISPLAY=" + display, xdotool, "getwindowgeometry", window.id}, "", 30);
+    std::smatch size;
+    if (!std::regex_search(geometry.out, size, std::regex("Geometry: (\\d+)x(\\d+)"))) return std::nullopt;
+    window.width = std::stoi(size[1]);
+    window.height = std::stoi(size[2]);
+    return window;
+}
+
 // Clicks the application's window where the function puts the point for the
 // window's width and height; empty when it went, else the reason.
 std::string clickWindow(const std::string& display, const std::string& xdotool,
                         const std::function<std::pair<int, int>(int width, int height)>& where) {
-    auto found = SWTest::runProcess({"/usr/bin/env", "DISPLAY=" + display, xdotool, "search", "--sync", "--name", "^Sweepora$"}, "", 30);
-    if (found.status != 0) return "no window: " + found.err;
-    std::string window = found.out.substr(0, found.out.find('\n'));
-    auto geometry = SWTest::runProcess({"/usr/bin/env", "DISPLAY=" + display, xdotool, "getwindowgeometry", window}, "", 30);
-    std::smatch size;
-    if (!std::regex_search(geometry.out, size, std::regex("Geometry: (\\d+)x(\\d+)"))) return "no geometry: " + geometry.out;
-    auto [x, y] = where(std::stoi(size[1]), std::stoi(size[2]));
-    auto click = SWTest::runProcess({"/usr/bin/env", "DISPLAY=" + display, xdotool, "mousemove", "--window", window,
+    auto window = findWindow(display, xdotool);
+    if (!window) return "no window or no geometry";
+    auto [x, y] = where(window->width, window->height);
+    auto click = SWTest::runProcess({"/usr/bin/env", "DISPLAY=" + display, xdotool, "mousemove", "--window", window->id,
                                      std::to_string(x), std::to_string(y), "click", "1"},
                                     "", 30);
     return click.status == 0 ? "" : "no click: " + click.err;
@@ -180,12 +194,14 @@ protected:
     // The application in a window on the server, following the script
     // SCRIPT writes to /private/var/tmp/window.txt and putting its pictures in
     // /private/var/tmp/window.
-    std::vector<std::string> windowCommand(const std::string& script) const {
+    // The executable is the build of the device's system.
+    std::vector<std::string> windowCommand(const std::string& script,
+                                           const std::string& executable = "iOS8_Sweepora") const {
         SWTest::writeFile(image + "/private/var/tmp/window.txt", script);
         return {"/usr/bin/env", "DISPLAY=" + display, SWTest::sourceDir() + "/tools/device-run",
                 "--display", "--app", SW_BUNDLE_DIR, "--setenv", "SWEEPORA_UI_SCRIPT",
                 "/private/var/tmp/window.txt", "--setenv", "SWEEPORA_SCREENSHOTS",
-                "/private/var/tmp/window", image, "--", "/Applications/Sweepora.app/iOS8_Sweepora"};
+                "/private/var/tmp/window", image, "--", "/Applications/Sweepora.app/" + executable};
     }
 
     std::string picture(const std::string& name) const { return image + "/private/var/tmp/window/" + name + ".png"; }
@@ -242,13 +258,10 @@ TEST_F(WindowRun, DraggingFromTheLeftEdgeInARealWindowGoesBack) {
     ASSERT_TRUE(waitFor([&] { return exists(picture("pushed")); }, 120))
         << "the pushed screen never showed";
 
-    auto found = SWTest::runProcess({"/usr/bin/env", "DISPLAY=" + display, xdotool, "search", "--sync", "--name", "^Sweepora$"}, "", 30);
-    ASSERT_EQ(found.status, 0) << found.err;
-    std::string window = found.out.substr(0, found.out.find('\n'));
-    auto geometry = SWTest::runProcess({"/usr/bin/env", "DISPLAY=" + display, xdotool, "getwindowgeometry", window}, "", 30);
-    std::smatch size;
-    ASSERT_TRUE(std::regex_search(geometry.out, size, std::regex("Geometry: (\\d+)x(\\d+)"))) << geometry.out;
-    const int width = std::stoi(size[1]), y = std::stoi(size[2]) / 2;
+    auto shown = findWindow(display, xdotool);
+    ASSERT_TRUE(shown) << "no window or no geometry";
+    const std::string window = shown->id;
+    const int width = shown->width, y = shown->height / 2;
     // Down 2 points in from the edge, across in steps, up at three quarters.
     std::vector<std::string> drag{"/usr/bin/env", "DISPLAY=" + display, xdotool, "mousemove", "--window", window, "2",
                                   std::to_string(y), "mousedown", "1"};
@@ -265,6 +278,53 @@ TEST_F(WindowRun, DraggingFromTheLeftEdgeInARealWindowGoesBack) {
     ASSERT_TRUE(status) << "the application did not end";
     EXPECT_EQ(*status, 0) << "the pushed screen did not go";
     EXPECT_TRUE(exists(picture("after")));
+}
+
+// F5 turns the device, and the window shows the screen as the device is
+// held on every build: from iOS 8, where the screen turns itself, and below,
+// where the interface turns within the upright screen, the window becomes
+// landscape with the interface upright in it, and a click lands where the
+// window shows the Tools tab (the first of three along the landscape
+// interface's bottom).
+TEST_F(WindowRun, F5TurnsTheWindowWithTheDeviceOnEveryBuild) {
+    startServer();
+    struct Build {
+        const char* system;
+        const char* executable;
+    };
+    for (const Build& build : {Build{"7.1", "iOS6_Sweepora"}, Build{"13.0", "iOS8_Sweepora"}}) {
+        SCOPED_TRACE(build.system);
+        auto made = SWTest::runProcess({SW_MAKE_DEVICE, "--replace", "--ios", build.system, "--populate", image}, "", 300);
+        ASSERT_EQ(made.status, 0) << made.err;
+        Background application(windowCommand(
+            "screenshot ready\nwait-for @ADVANCEDLBL 60\nwait 1\nexpect @ADVANCEDLBL\n", build.executable));
+        ASSERT_TRUE(waitFor([&] { return exists(picture("ready")); }, 120)) << "the window's first picture never came";
+        auto upright = findWindow(display, xdotool);
+        ASSERT_TRUE(upright);
+        EXPECT_LT(upright->width, upright->height);
+
+        auto pressed = SWTest::runProcess({"/usr/bin/env", "DISPLAY=" + display, xdotool, "key", "--window", upright->id, "F5"}, "", 30);
+        ASSERT_EQ(pressed.status, 0) << pressed.err;
+        std::optional<ShownWindow> turned;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                turned = findWindow(display, xdotool);
+                return turned && turned->width > turned->height;
+            },
+            20))
+            << "the window stays upright";
+        ASSERT_TRUE(turned);
+        EXPECT_EQ(turned->width, upright->height);
+        EXPECT_EQ(turned->height, upright->width);
+        // Give the turn its time, then tap the Tools tab where it shows.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        EXPECT_EQ(clickWindow(display, xdotool, [](int width, int height) { return std::pair{width / 6, height - 14}; }), "");
+
+        std::optional<int> status = application.wait(180);
+        ASSERT_TRUE(status) << "the application did not end";
+        EXPECT_EQ(*status, 0) << "the click did not reach the Tools tab";
+        std::remove(picture("ready").c_str());
+    }
 }
 
 // Clean clicked in the window, its completion alert left alone: the alert

@@ -29,7 +29,7 @@ sw_add_device_test(ApplicationRunDeviceTests APP DEVICE_OPTIONS --populate SOURC
 # The executable in a window under an X server of the test's own (Xvfb),
 # clicked with xdotool.
 sw_add_test(WindowRunTests Source/App/WindowRunTests.cpp)
-add_dependencies(WindowRunTests make-device iOS8_Sweepora sw_resources)
+add_dependencies(WindowRunTests make-device iOS8_Sweepora iOS6_Sweepora sw_resources)
 target_compile_definitions(WindowRunTests PRIVATE
   SW_MAKE_DEVICE="$<TARGET_FILE:make-device>" SW_BUNDLE_DIR="${SW_BUNDLE_DIR}")
 

@@ -238,6 +238,51 @@ TEST_F(ProgressViewsTest, TheFootersSpinnerFollowsItsText) {
     }
 }
 
+// While the step names cross-fade the spinner is never drawn over the
+// outgoing name (nor over the incoming one): it moves with the text to the
+// right, beside a shorter name, and stands at once beside a longer one.
+TEST_F(ProgressViewsTest, TheFootersSpinnerNeverCoversAName) {
+    struct Case {
+        const char* name;
+        double foundation;
+    } cases[] = {
+        {"iOS 7.1", kSWFoundationVersion_iOS_7_1},
+        {"iOS 6.1", kSWFoundationVersion_iOS_6_0 + 1},
+        {"iOS 5.1", kSWFoundationVersion_iOS_5_0 + 1},
+        {"iOS 13", kSWFoundationVersion_iOS_13_0},
+    };
+    // What a layer shows now: its frame and opacity.
+    auto shownFrame = [](UIView& view) { return view.layer()->presentationLayer()->frame(); };
+    auto shownOpacity = [](UIView& view) { return view.layer()->presentationLayer()->opacity(); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SWSetFoundationVersionNumberForTesting(c.foundation);
+        auto view = shown<SWCleanupView>(CGRectMake(0, 0, 320, 568));
+        view->setMode(SWCleanupViewModeStep);
+        view->startAnimating();
+        view->setFooterText("Message attachments", false);
+        SWTest::pumpMainRunLoop();
+        advance(1);
+        for (const char* text : {"Applications", "Unused dependencies", "File types", "Custom files and folders", "Logs"}) {
+            SCOPED_TRACE(text);
+            view->setFooterText(text, true);
+            SWTest::pumpMainRunLoop();
+            for (int step = 0; step <= 14; ++step) {
+                SCOPED_TRACE(::testing::Message() << step * 25 << " ms into the cross-fade");
+                const CGRect spinner = shownFrame(*view->activityView());
+                for (UILabel* name : {view->animationLabel().get(), view->footerLabel().get()}) {
+                    if (shownOpacity(*name) <= 0.05f) continue;
+                    EXPECT_FALSE(CGRectIntersectsRect(spinner, shownFrame(*name)))
+                        << name->text() << " at " << shownFrame(*name).origin.x << ", spinner at " << spinner.origin.x;
+                }
+                advance(0.025);
+            }
+            advance(1);
+        }
+        view->removeFromSuperview();
+    }
+}
+
 TEST_F(ProgressViewsTest, AnimatedProgressMovesOnTheClockAndDrawsTheFillColour) {
     auto view = shown<SWCircularProgressView>();
     view->setBackgroundColor(UIColor::whiteColor());
