@@ -52,7 +52,7 @@ std::optional<std::string> MCMContainer::identifierInMetadataOfContainerAtPath(c
     SWFileDescriptor fd =
         SWOpenRegularFile(NSStringPathAdditions::stringByAppendingPathComponent(path, kMCMMetadataFileName));
     struct stat st;
-    if (!fd || fstat(fd.get(), &st) != 0 || st.st_uid != 0 || st.st_nlink != 1) return std::nullopt;
+    if (!fd || fstat(fd.get(), &st) != 0 || !SWIsSoleRegularFileOf(st, 0)) return std::nullopt;
     auto bytes = SWReadOpenRegularFile(fd.get(), SWFileKind::SmallPropertyList);
     auto metadata = bytes ? PlistValue::parse(*bytes) : std::nullopt;
     if (!metadata) return std::nullopt;

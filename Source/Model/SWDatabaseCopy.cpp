@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Foundation/NSBundle.h"
+#include "Foundation/SWFileRead.h"
 #include "Foundation/SWDirectoryWalker.h"
 #include "Foundation/SWSafePath.h"
 
@@ -50,8 +51,7 @@ bool openSource(int folder, uid_t owner, const std::string& fileName, bool requi
     if (!file.fd) return errno == ENOENT && !required;
     // A second name may be one that the owner made for a file of root's; a
     // file of anyone else's is none of the database.
-    return fstat(file.fd.get(), &file.st) == 0 && S_ISREG(file.st.st_mode) && file.st.st_nlink == 1 &&
-           file.st.st_uid == owner && file.st.st_size >= 0;
+    return fstat(file.fd.get(), &file.st) == 0 && SWIsSoleRegularFileOf(file.st, owner) && file.st.st_size >= 0;
 }
 
 // The side file that the database's journal mode uses: the write-ahead log

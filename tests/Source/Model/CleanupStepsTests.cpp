@@ -509,7 +509,7 @@ TEST_F(CleanupSteps, OnlyAnOrdinaryTableIsReadWithinABudgetOfWork) {
         SCOPED_TRACE(c.name);
         auto read = attachmentPathsFromSMSDatabase(kDatabase, kRootCaches, c.limits, c.stop);
         EXPECT_EQ(failureOf(read), c.failure);
-        EXPECT_EQ(leftCopies(), std::set<std::string>{});
+        EXPECT_EQ(leftDatabaseCopies(), std::set<std::string>{});
     }
 }
 
@@ -577,7 +577,7 @@ TEST_F(CleanupSteps, TheDatabasesCopyTakesItsDataWithinOneLimitAndTheFreeSpace) 
         SmallFileSystem caches(kRootCaches, "16m");
         ASSERT_TRUE(caches.mounted());
         run("ATTACHMENTS");
-        EXPECT_EQ(leftCopies(), std::set<std::string>{});
+        EXPECT_EQ(leftDatabaseCopies(), std::set<std::string>{});
     }
     std::string log = logText();
     EXPECT_NE(log.find(kSWMessagesDatabaseNoSpaceMessage), std::string::npos) << log;
