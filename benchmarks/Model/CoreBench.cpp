@@ -14,7 +14,9 @@
 // file holds up to 200 bytes, the others are empty. Freeing data blocks
 // costs both tools the same (and much more on a disk mounted with
 // "discard"), so few of them keep the comparison about the tools' own work
-// and a tree of a million files within some 100 MiB of disk.
+// and a tree of a million files within some 100 MiB of disk. The trees and
+// the folder that holds them are the mobile user's, as the caches the core
+// cleans are: in that user's folders root takes nothing of another owner.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -36,12 +38,14 @@ namespace {
 
 const char* kWork = "/private/var/mobile/core-bench";
 const char* kRunner = "/opt/sweepora/build/benchmarks/core-bench-run";
+constexpr uid_t kMobileUser = 501;
 
 TimedRun run(const std::vector<std::string>& argv) { return runTimed(argv, std::string(kWork) + "/.out"); }
 
 void generate(const std::string& root, long files) {
     mkdir(root.c_str(), 0755);
     int rootFd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    (void)!fchown(rootFd, kMobileUser, kMobileUser);
     char name[64];
     char content[200];
     std::memset(content, 'x', sizeof content);
@@ -50,12 +54,15 @@ void generate(const std::string& root, long files) {
         std::snprintf(name, sizeof name, "group%03ld", folder / 32);
         mkdirat(rootFd, name, 0755);
         int groupFd = openat(rootFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        (void)!fchown(groupFd, kMobileUser, kMobileUser);
         std::snprintf(name, sizeof name, "folder%04ld", folder);
         mkdirat(groupFd, name, 0755);
         int folderFd = openat(groupFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        (void)!fchown(folderFd, kMobileUser, kMobileUser);
         for (int i = 0; i < 1000 && made < files; ++i, ++made) {
             std::snprintf(name, sizeof name, "cache-entry-%06ld.dat", made);
             int fd = openat(folderFd, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            (void)!fchown(fd, kMobileUser, kMobileUser);
             if (made % 256 == 0) (void)!write(fd, content, static_cast<size_t>(made % 200 + 1));
             close(fd);
         }
@@ -103,6 +110,10 @@ int main(int argc, char** argv) {
     // "0": as many threads as the core chooses.
     if (threads.empty()) threads = {"0"};
     mkdir(kWork, 0755);
+    if (chown(kWork, kMobileUser, kMobileUser) != 0) {
+        std::fprintf(stderr, "core-bench: cannot give %s to the mobile user\n", kWork);
+        return 2;
+    }
 
     std::printf("%-9s | %-7s | %-31s | %-31s | %s\n", "files", "threads", "analysis: du -s / core (ratio)",
                 "deletion: rm -rf / core (ratio)", "peak memory: core analysis, deletion (du, rm)");
