@@ -184,13 +184,16 @@ private:
         Frame child;
         child.name = name;
         child.pathLength = path_.size();
-        SWFileDescriptor fd = SWSafePath::openChildDirectory(frame.fd(), name);
-        if (!fd || !child.listing.read(fd.get())) {
+        SWSafePath::CheckedFolder folder =
+            SWSafePath::openDecidedChildDirectory(frame.fd(), name, entry.attributesIfRead());
+        if (folder.replaced) visitor_.replaced(entry);
+        if (!folder.fd || !child.listing.read(folder.fd.get())) {
             visitor_.leave(entry, false);
             return;
         }
-        child.owned = std::move(fd);
-        readFrameAttributes(child);
+        child.owned = std::move(folder.fd);
+        child.attributes = folder.attributes;
+        child.attributesKnown = true;
         frames_.push_back(std::move(child));
         ++openFolders_;
         if (openFolders_ > kMaxOpenFolders) closeShallowest();

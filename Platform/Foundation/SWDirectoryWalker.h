@@ -55,6 +55,9 @@ public:
     // The entry's own attributes (a link is not followed), read once;
     // nullptr when they cannot be read (the entry has gone).
     const struct stat* attributes();
+    // The attributes when attributes() has read them, without reading:
+    // what a decision about the entry was made on, if anything.
+    const struct stat* attributesIfRead() const { return statDone_ && statOk_ ? &st_ : nullptr; }
     // The entry's type as S_IF* bits; 0 when unknown and unreadable.
     mode_t fileType();
     bool isDirectory() { return fileType() == S_IFDIR; }
@@ -92,8 +95,19 @@ public:
     // parent's, ready for unlinkat(..., AT_REMOVEDIR); -1 when the parent
     // itself is out of reach.
     virtual void leave(SWDirectoryEntry& entry, bool listed) {}
+    // A folder that enter() asked to walk, decided on by its attributes,
+    // that another folder took the place of before it could be opened (see
+    // SWSafePath::openDecidedChildDirectory): neither is walked, and
+    // leave(entry, false) follows.
+    virtual void replaced(SWDirectoryEntry& entry) {}
 };
 
+// A folder is entered only as the folder enter() decided on: when enter()
+// read the entry's attributes, the folder opened must have their device and
+// inode, and its entries are then judged against the attributes of that
+// descriptor (SWDirectoryEntry::folderAttributes), never against a name
+// looked at again.
+//
 // Walks everything below the folder open at rootFd (not closed; it must be
 // opened for reading). rootPath is the text that stands for the root in the
 // entries' paths.

@@ -134,6 +134,33 @@ SWFileDescriptor SWSafePath::openChildDirectory(int dirFd, const char* name) {
     return SWFileDescriptor(openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
+namespace {
+
+SWSafePath::BeforeOpeningDecidedFolder& beforeOpeningDecidedFolder() {
+    static SWSafePath::BeforeOpeningDecidedFolder hook;
+    return hook;
+}
+
+}  // namespace
+
+void SWSafePath::setBeforeOpeningDecidedFolderForTesting(BeforeOpeningDecidedFolder hook) {
+    beforeOpeningDecidedFolder() = std::move(hook);
+}
+
+SWSafePath::CheckedFolder SWSafePath::openDecidedChildDirectory(int dirFd, const char* name,
+                                                               const struct stat* decided) {
+    if (const auto& hook = beforeOpeningDecidedFolder()) hook(dirFd, name);
+    CheckedFolder folder;
+    SWFileDescriptor fd = openChildDirectory(dirFd, name);
+    if (!fd || fstat(fd.get(), &folder.attributes) != 0) return folder;
+    if (decided && (folder.attributes.st_dev != decided->st_dev || folder.attributes.st_ino != decided->st_ino)) {
+        folder.replaced = true;
+        return folder;
+    }
+    folder.fd = std::move(fd);
+    return folder;
+}
+
 SWFileDescriptor SWSafePath::openDirectoryBeneath(int dirFd, const char* relativePath) {
     // One call where the kernel resolves without links (Linux 5.6 on)...
     struct open_how how = {};
@@ -194,7 +221,7 @@ public:
             if (!st) return false;
             if (SWSafePath::isOthersItemInUsersFolder(folder, *st)) {
                 note(EPERM);
-                if (kept_) kept_(entry.path(), folder, *st);
+                if (kept_) kept_(entry.path(), folder, st);
                 return false;
             }
         }
@@ -210,6 +237,10 @@ public:
     }
     void leave(SWDirectoryEntry& entry, bool) override {
         if (unlinkat(entry.dirFd(), entry.name(), AT_REMOVEDIR) != 0) note(errno);
+    }
+    void replaced(SWDirectoryEntry& entry) override {
+        note(EBUSY);
+        if (keepOthers_ && kept_) kept_(entry.path(), folders_[entry.depth() - 1], nullptr);
     }
     int firstError = 0;
 
@@ -262,17 +293,19 @@ namespace {
 int removeKnownItem(int dirFd, const char* name, const struct stat& folder, const struct stat& st, bool keepOthers,
                     const SWKeptItemHandler& kept) {
     if (keepOthers && SWSafePath::isOthersItemInUsersFolder(folder, st)) {
-        if (kept) kept(name, folder, st);
+        if (kept) kept(name, folder, &st);
         return EPERM;
     }
     if (!S_ISDIR(st.st_mode)) return unlinkat(dirFd, name, 0) == 0 ? 0 : errno;
     int firstError = 0;
-    SWFileDescriptor fd = SWSafePath::openChildDirectory(dirFd, name);
-    struct stat opened;
-    if (fd && fstat(fd.get(), &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino) {
-        TreeRemoval removal(opened, keepOthers, kept);
-        SWWalkDirectory(fd.get(), name, removal);
+    SWSafePath::CheckedFolder opened = SWSafePath::openDecidedChildDirectory(dirFd, name, &st);
+    if (opened.fd) {
+        TreeRemoval removal(opened.attributes, keepOthers, kept);
+        SWWalkDirectory(opened.fd.get(), name, removal);
         firstError = removal.firstError;
+    } else if (opened.replaced) {
+        firstError = EBUSY;
+        if (keepOthers && kept) kept(name, folder, nullptr);
     }
     // Only an empty folder goes by name: whatever stands there now, nothing
     // with contents is removed unless it is the folder emptied above.

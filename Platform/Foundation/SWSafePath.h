@@ -43,8 +43,10 @@ struct SWFileReplacement {
 };
 
 // An item that root keeps where it stands when a removal meets it, and
-// why: see SWSafePath::isOthersItemInUsersFolder.
-using SWKeptItemHandler = std::function<void(std::string_view path, const struct stat& folder, const struct stat& item)>;
+// why: see SWSafePath::isOthersItemInUsersFolder; item is nullptr for a
+// folder that another took the place of before it was opened (see
+// openDecidedChildDirectory), which stays with that other.
+using SWKeptItemHandler = std::function<void(std::string_view path, const struct stat& folder, const struct stat* item)>;
 
 class SWSafePath {
 public:
@@ -88,6 +90,30 @@ public:
 
     // A folder entry opened for listing, never through a link.
     static SWFileDescriptor openChildDirectory(int dirFd, const char* name);
+
+    // A folder entry that a caller decided on, opened for listing (never
+    // through a link) as the very folder it decided on. The user who owns
+    // dirFd can exchange two of its names at any moment (renameat2 with
+    // RENAME_EXCHANGE), a folder of root's included: a folder judged as
+    // that user's may be root's by the time it is opened. So with decided
+    // (the entry's attributes the decision read), only a folder of that
+    // device and inode is handed back; another is closed again and
+    // replaced is set. attributes are the opened folder's, read from the
+    // descriptor: what its entries are judged against. Without decided (the
+    // decision read none: a folder whose owner no rule looks at), whatever
+    // folder stands at name is opened.
+    struct CheckedFolder {
+        SWFileDescriptor fd;
+        struct stat attributes {};
+        bool replaced = false;
+    };
+    static CheckedFolder openDecidedChildDirectory(int dirFd, const char* name, const struct stat* decided);
+    // For tests: runs between every decision and the open of
+    // openDecidedChildDirectory that follows it (on any thread the walks
+    // use), so that a test can exchange the folder decided on for another
+    // at that moment. Set it while no walk runs; nullptr removes it.
+    using BeforeOpeningDecidedFolder = std::function<void(int dirFd, const char* name)>;
+    static void setBeforeOpeningDecidedFolderForTesting(BeforeOpeningDecidedFolder hook);
 
     // The folder at a relative path below the folder open at dirFd, reached
     // through no symbolic link at all, not even at the end, and never above

@@ -22,6 +22,7 @@ using SWCoreBackupNames::isBackupName;
 using SWCoreBackupNames::isInBackup;
 using SWCoreLogText::appendLoggable;
 using SWCoreLogText::keptItemLine;
+using SWCoreLogText::kReachedThroughOthersItem;
 using SWCoreLogText::skippingLine;
 
 namespace {
@@ -212,18 +213,31 @@ void SWCore::restoreItem(const FoundBackup& found, BackupPass& pass) {
     const SWBackupRecord::Identity id = found.entry.item;
     const int parent = found.parent;
     struct stat originalStat;
-    bool originalExists = fstatat(parent, original.c_str(), &originalStat, AT_SYMLINK_NOFOLLOW) == 0;
-    if (originalExists && !belongsWhollyTo(parent, original, originalStat, found.entry.owner)) {
+    bool originalExists = false;
+    // Looks at what stands at the original name: false when something does
+    // that is not wholly the recorded owner's, which then stays with the
+    // backup (the log says why).
+    auto lookAtOriginal = [&] {
+        originalExists = fstatat(parent, original.c_str(), &originalStat, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!originalExists || belongsWhollyTo(parent, original, originalStat, found.entry.owner)) return true;
         pass.kept.insert(id);
         std::string why = "what stands at ";
         appendLoggable(why, std::string_view(path).substr(0, path.size() - kBackupSuffix.size()));
         why.append(" is not wholly its owner's");
         logBuffer_.append(skippingLine(path, why));
-        return;
-    }
+        return false;
+    };
+    if (!lookAtOriginal()) return;
 
     bool restored = renameat(parent, name.c_str(), parent, original.c_str()) == 0;
     if (!restored && (errno == EEXIST || errno == ENOTEMPTY || errno == EISDIR || errno == ENOTDIR)) {
+        // Nothing stood at the original name when it was looked at, and
+        // something does now: it is looked at in its turn, and displaced
+        // only on the same terms.
+        if (!originalExists && (!lookAtOriginal() || !originalExists)) {
+            pass.kept.insert(id);
+            return;
+        }
         if (renameat2(parent, name.c_str(), parent, original.c_str(), RENAME_EXCHANGE) == 0) {
             restored = true;
             // Only the item looked at above goes; anything swapped in for
@@ -311,6 +325,14 @@ void SWCore::forEachRecordedBackup(bool changes,
                 const SWBackupRecord::Entry* entry = recordedBackup(record, parent.get(), name, st);
                 if (!entry) {
                     logBuffer_.append(skippingLine(path, "not a backup made by a test run"));
+                    continue;
+                }
+                // The recorded folder may since have been moved by the user
+                // whose folder holds it, below a folder of another owner's
+                // there: nothing is put back or removed in such a place.
+                if (SWSafePath::isReachedThroughOthersItem(parent.get())) {
+                    pass.kept.insert(entry->item);
+                    logBuffer_.append(skippingLine(path, kReachedThroughOthersItem));
                     continue;
                 }
                 action(FoundBackup{path, parent.get(), std::move(name), st, *entry}, pass);

@@ -30,6 +30,13 @@ void appendLoggable(std::string& out, std::string_view text);
 std::string skippingLine(std::string_view path, std::string_view why);
 // The line for an item a removal keeps (SWSafePath::isOthersItemInUsersFolder).
 std::string keptItemLine(std::string_view path, const struct stat& folder, const struct stat& item);
+// Why a folder to start from, or a recorded backup's folder, is left: it
+// lies below another owner's item in a user's folder.
+inline constexpr std::string_view kReachedThroughOthersItem =
+    "it is, or lies in, a folder of another owner in a user's folder, which root does not empty";
+// The line for a folder decided on that another took the place of before it
+// was opened (SWSafePath::openDecidedChildDirectory): neither is entered.
+std::string replacedFolderLine(std::string_view path);
 
 }  // namespace SWCoreLogText
 

@@ -31,6 +31,10 @@ std::string keptItemLine(std::string_view path, const struct stat& folder, const
                                   std::to_string(folder.st_uid) + "'s, which root does not take");
 }
 
+std::string replacedFolderLine(std::string_view path) {
+    return skippingLine(path, "another folder took its place before it was opened, which root does not enter");
+}
+
 void appendLoggable(std::string& out, std::string_view text) {
     size_t i = 0;
     const size_t n = text.size();
@@ -164,11 +168,11 @@ void SWCore::endLogBatch() {
 
 void SWCore::writeLog(std::string_view text) { SWLogger::file().log(text); }
 
-std::function<void(std::string_view, const struct stat&, const struct stat&)> SWCore::keptItemLogger(
-    std::string_view path) {
+SWKeptItemHandler SWCore::keptItemLogger(std::string_view path) {
     size_t slash = path.rfind('/');
     std::string folder(slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1));
-    return [this, folder](std::string_view relative, const struct stat& in, const struct stat& item) {
-        logBuffer_.append(SWCoreLogText::keptItemLine(folder + std::string(relative), in, item));
+    return [this, folder](std::string_view relative, const struct stat& in, const struct stat* item) {
+        std::string path = folder + std::string(relative);
+        logBuffer_.append(item ? SWCoreLogText::keptItemLine(path, in, *item) : SWCoreLogText::replacedFolderLine(path));
     };
 }

@@ -12,6 +12,7 @@
 #include "Foundation/SWSafePath.h"
 
 using SWCoreLogText::appendLoggable;
+using SWCoreLogText::kReachedThroughOthersItem;
 using SWCoreLogText::skippingLine;
 
 // ---- what root leaves where a user put it ---------------------------------------
@@ -32,9 +33,16 @@ bool keepsOthersItem(SWDirectoryEntry& entry, SWCore::Output& out) {
     return true;
 }
 
-// A folder to start from that lies below such a folder.
-constexpr std::string_view kReachedThroughOthersItem =
-    "it is, or lies in, a folder of another owner in a user's folder, which root does not empty";
+// The folder at the entry, opened as the folder that was decided on (by
+// its attributes, when they were read): one that took its place meanwhile
+// is not opened, and the log says so.
+SWSafePath::CheckedFolder openDecidedFolder(SWDirectoryEntry& entry, SWCore::Output& out) {
+    SWSafePath::CheckedFolder folder =
+        SWSafePath::openDecidedChildDirectory(entry.dirFd(), entry.name(), entry.attributesIfRead());
+    if (folder.replaced) out.text(SWCoreLogText::replacedFolderLine(entry.path()));
+    return folder;
+}
+
 
 }  // namespace
 
@@ -105,7 +113,7 @@ auto removalVisitor(bool keepFiles) {
 void SWCore::removeFolder(SWDirectoryEntry& entry, bool keepFiles) {
     DirectOutput out(*this);
     if (keepsOthersItem(entry, out)) return;
-    SWFileDescriptor fd = SWSafePath::openChildDirectory(entry.dirFd(), entry.name());
+    SWFileDescriptor fd = openDecidedFolder(entry, out).fd;
     if (!fd) return;
     std::string path(entry.path());
     walk(fd.get(), path, removalVisitor(keepFiles));
@@ -124,11 +132,12 @@ void SWCore::delrItem(Mode mode, SWDirectoryEntry& entry, bool insideBackup) {
         removeFolder(entry, false);
         return;
     }
+    SWFileDescriptor fd;
     {
         DirectOutput out(*this);
         if (keepsOthersItem(entry, out)) return;
+        fd = openDecidedFolder(entry, out).fd;
     }
-    SWFileDescriptor fd = SWSafePath::openChildDirectory(entry.dirFd(), entry.name());
     if (!fd) return;
     std::string path(entry.path());
     // A test run moves the whole folder in one rename and then walks the
@@ -158,7 +167,12 @@ void SWCore::quickDelItem(Mode mode, SWDirectoryEntry& entry, bool sizeBelow, bo
         if (keepsOthersItem(entry, out)) return;
     }
     SWFileDescriptor fd;
-    if (sizeBelow && S_ISDIR(st->st_mode)) fd = SWSafePath::openChildDirectory(entry.dirFd(), entry.name());
+    if (sizeBelow && S_ISDIR(st->st_mode)) {
+        DirectOutput out(*this);
+        SWSafePath::CheckedFolder folder = openDecidedFolder(entry, out);
+        if (folder.replaced) return;
+        fd = std::move(folder.fd);
+    }
     if (mode == Mode::TestRun) {
         DirectOutput out(*this);
         if (backUp(entry, out, insideBackup) == BackupAction::Skipped) return;
@@ -345,21 +359,28 @@ namespace {
 // file or a folder with a file in it; until then it waits in the parent's
 // list. The inner ones go with their outermost ancestor, so each empty folder
 // is handled (and counted) once.
+//
+// Another owner's folder in a user's folder is not entered (keepsOthersItem
+// says so in the log) and counts as holding a file: it stays, and so do the
+// folders that hold it.
 class EmptyFolderWalker : public SWDirectoryVisitor {
 public:
-    explicit EmptyFolderWalker(std::function<void(SWDirectoryEntry&)> action) : action_(std::move(action)) {
+    EmptyFolderWalker(SWCore::Output& out, std::function<void(SWDirectoryEntry&)> action)
+        : out_(out), action_(std::move(action)) {
         // The root itself is never a candidate.
         levels_.push_back({false, {}});
     }
 
     bool enter(SWDirectoryEntry& entry) override {
-        if (entry.isDirectory()) {
+        if (entry.isDirectory() && !keepsOthersItem(entry, out_)) {
             levels_.push_back({true, {}});
             return true;
         }
         holdsFile(entry.dirFd(), entry.depth());
         return false;
     }
+
+    void replaced(SWDirectoryEntry& entry) override { out_.text(SWCoreLogText::replacedFolderLine(entry.path())); }
 
     void leave(SWDirectoryEntry& entry, bool listed) override {
         Level level = std::move(levels_.back());
@@ -402,6 +423,7 @@ private:
         level.waiting.clear();
     }
 
+    SWCore::Output& out_;
     std::function<void(SWDirectoryEntry&)> action_;
     std::vector<Level> levels_;
 };
@@ -413,7 +435,8 @@ void SWCore::delEmptyDirs(const std::string& folder) {
     Mode m = mode();
     SWFileDescriptor fd = SWSafePath::openDirectory(folder);
     if (!fd || !startsSafely(folder, fd.get())) return;
-    EmptyFolderWalker walker([&](SWDirectoryEntry& entry) {
+    DirectOutput out(*this);
+    EmptyFolderWalker walker(out, [&](SWDirectoryEntry& entry) {
         if (shouldStop()) return;
         if (m != Mode::Deletion) {
             delrItem(m, entry);
@@ -426,6 +449,19 @@ void SWCore::delEmptyDirs(const std::string& folder) {
         if (entry.isDirectory()) removeFolder(entry, true);
     });
     SWWalkDirectory(fd.get(), folder, walker);
+}
+
+void SWCore::delLinksInFolderRecursive(const std::string& folder) {
+    if (mode() != Mode::Deletion) return;
+    LogBatch batch(*this);
+    SWFileDescriptor fd = SWSafePath::openDirectory(folder);
+    if (!fd || !startsSafely(folder, fd.get())) return;
+    walk(fd.get(), folder, SWCoreWalkVisitor([this](SWDirectoryEntry& entry, Output& out) {
+        if (shouldStop() || keepsOthersItem(entry, out)) return false;
+        mode_t type = entry.fileType();
+        if (type == S_IFLNK) unlinkat(entry.dirFd(), entry.name(), 0);
+        return type == S_IFDIR;
+    }));
 }
 
 bool SWCore::changeDir(const std::optional<std::string>& path) {

@@ -110,27 +110,6 @@ private:
     std::string normalised_;
 };
 
-// ---- logs ------------------------------------------------------------------------------
-
-// Removes the symbolic links below the crash reports (deletion mode only);
-// links are neither counted nor logged.
-class CrashReportLinkWalker : public SWDirectoryVisitor {
-public:
-    explicit CrashReportLinkWalker(bool remove) : remove_(remove) {}
-
-    bool enter(SWDirectoryEntry& entry) override {
-        mode_t type = entry.fileType();
-        if (type == S_IFLNK) {
-            if (remove_) unlinkat(entry.dirFd(), entry.name(), 0);
-            return false;
-        }
-        return type == S_IFDIR;
-    }
-
-private:
-    bool remove_;
-};
-
 // ---- processes ---------------------------------------------------------------------------
 
 std::optional<std::string> runCapturing(const std::string& launchPath, const std::vector<std::string>& arguments) {
@@ -445,11 +424,7 @@ void cleanLogFiles(SWCore& core) {
     // taken only when it lies in one of the log folders below, and those are
     // cleaned whole anyway; a target elsewhere (a document, "/etc") is never
     // touched for a link's sake. The links themselves go when deleting.
-    const std::string crashReports = "/var/mobile/Library/Logs/CrashReporter";
-    if (SWFileDescriptor fd = SWSafePath::openDirectory(crashReports)) {
-        CrashReportLinkWalker walker(core.shouldRemoveFiles());
-        SWWalkDirectory(fd.get(), crashReports, walker);
-    }
+    core.delLinksInFolderRecursive("/var/mobile/Library/Logs/CrashReporter");
     for (const char* folder : {"/var/logs", "/var/log", "/var/wireless/Library/Logs"})
         core.delFilesInFolderRecursive(folder);
 }

@@ -129,6 +129,7 @@ public:
         Sequential(const WalkVisitor& visitor, Output& out) : visitor_(visitor), out_(out) {}
         bool enter(SWDirectoryEntry& entry) override { return visitor_.enter(entry, out_); }
         void leave(SWDirectoryEntry& entry, bool listed) override { visitor_.leave(entry, listed, out_); }
+        void replaced(SWDirectoryEntry& entry) override { out_.text(SWCoreLogText::replacedFolderLine(entry.path())); }
 
     private:
         const WalkVisitor& visitor_;
@@ -186,6 +187,11 @@ private:
         std::vector<uint32_t> key;     // the position in the walk: piece and entry at every depth
         size_t depth = 0;              // as an entry; the root is 0
         bool deep = false;             // walked by the committing thread alone
+        // What the visitor decided on (the entry's attributes, when it read
+        // them): only that folder is opened as this one.
+        struct stat decided {};
+        bool decidedKnown = false;
+        bool replaced = false;         // another folder stood at its name when it was opened
         SWFileDescriptor fd;
         // The listing, every piece and every folder below not yet committed
         // hold the descriptor; the last to let go closes it.
@@ -303,11 +309,25 @@ private:
         return std::clamp<size_t>(kPieceBytes / perEntry, 1, pieceEntries_);
     }
 
+    // Opens the child's folder as the visitor decided on it; its
+    // attributes are read from the descriptor opened.
+    static SWFileDescriptor openDecided(Node& parent, Node& child) {
+        SWSafePath::CheckedFolder folder = SWSafePath::openDecidedChildDirectory(
+            parent.fd.get(), child.name.c_str(), child.decidedKnown ? &child.decided : nullptr);
+        child.replaced = folder.replaced;
+        child.attributes = folder.attributes;
+        child.attributesKnown = folder.fd.valid();
+        return std::move(folder.fd);
+    }
+
     void list(Node& node) {
-        if (node.parent) node.fd = SWSafePath::openChildDirectory(node.parent->fd.get(), node.name.c_str());
+        if (node.parent) {
+            node.fd = openDecided(*node.parent, node);
+        } else {
+            node.attributesKnown = fstat(node.fd.get(), &node.attributes) == 0;
+        }
         if (node.fd && node.listing.read(node.fd.get())) {
             node.listed = true;
-            node.attributesKnown = fstat(node.fd.get(), &node.attributes) == 0;
             node.pieceEntries = piecesOf(node);
             size_t count = (node.listing.size() + node.pieceEntries - 1) / node.pieceEntries;
             node.pieces.resize(count);
@@ -349,6 +369,10 @@ private:
             child->key.push_back(static_cast<uint32_t>(i - begin + 1));
             child->depth = node.depth + 1;
             child->deep = child->depth >= kParallelDepth;
+            if (const struct stat* decided = entry.attributesIfRead()) {
+                child->decided = *decided;
+                child->decidedKnown = true;
+            }
             child->listItem.node = child.get();
             if (!child->deep) folders.push_back(&child->listItem);
             out.folder(std::move(child));
@@ -397,8 +421,7 @@ private:
     void commitFolder(Node& parent, Node& child) {
         bool listed = false;
         if (child.deep) {
-            SWFileDescriptor fd = SWSafePath::openChildDirectory(parent.fd.get(), child.name.c_str());
-            if (fd) {
+            if (SWFileDescriptor fd = openDecided(parent, child)) {
                 listed = true;
                 Sequential sequential(visitor_, direct_);
                 SWWalkDirectory(fd.get(), child.path, sequential);
@@ -409,6 +432,7 @@ private:
         }
         SWDirectoryEntry entry(parent.fd.get(), child.name.c_str(), DT_DIR, child.path, child.depth);
         if (parent.attributesKnown) entry.setFolderAttributes(&parent.attributes);
+        if (child.replaced) direct_.text(SWCoreLogText::replacedFolderLine(child.path));
         visitor_.leave(entry, listed, direct_);
         child.parent.reset();
         release(parent);

@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Foundation/SWSafePath.h"
 #include "Model/SWNamePatterns.h"
 
 class SWAppList;
@@ -175,6 +176,10 @@ public:
     // The same with lists, any one of which a name may match.
     void delWithPatterns(const std::string& folder, const SWNamePatterns& patterns, bool onlyFiles);
     void delEmptyDirs(const std::string& folder);
+    // Removes, when deleting, the symbolic links below the folder (crash
+    // reports leave them); links are neither counted nor logged, and their
+    // targets are never acted on for their sake.
+    void delLinksInFolderRecursive(const std::string& folder);
     bool changeDir(const std::optional<std::string>& path);
 
 protected:
@@ -202,7 +207,7 @@ private:
     void countAndLog(std::string_view path);
     // What a removal of the item at path keeps goes to the log (the paths it
     // hears of are relative to the folder that holds that item).
-    std::function<void(std::string_view, const struct stat&, const struct stat&)> keptItemLogger(std::string_view path);
+    SWKeptItemHandler keptItemLogger(std::string_view path);
     // An entry's path already made loggable.
     void countLoggedEntry(std::string_view path);
     // The entry of a path too long to log whole (SWCore+LogText.cpp).

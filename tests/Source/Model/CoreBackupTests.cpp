@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 
 #include "CoreTestSupport.h"
@@ -251,6 +252,44 @@ TEST_F(CoreBackups, ABackupNeverReplacesAnItemThatIsNotWhollyItsOwners) {
                   std::string::npos)
             << log;
     }
+}
+
+// A recorded backup's folder may since lie below a folder of another
+// owner's in a user's folder (moved there whole): root neither puts it back
+// nor removes it there, and keeps its record entry. Back where root can act,
+// it is restored as usual.
+TEST_F(CoreBackups, ABackupWhoseFolderNowLiesInAnotherOwnersFolderInAUsersFolderStays) {
+    file(root + "/area/F/f", "root's backed up");
+    TestModeSettings testMode(true);
+    core.setAnalyze(false);
+    core.run([&] { core.del({root + "/area/F/f"}); }, &testMode);
+    ASSERT_TRUE(exists(root + "/area/F/f.SweeporaBackup"));
+    folder(root + "/mobile/Bundle");
+    ASSERT_EQ(lchown((root + "/mobile").c_str(), 501, 501), 0);
+    ASSERT_EQ(std::rename((root + "/area/F").c_str(), (root + "/mobile/Bundle/F").c_str()), 0);
+    const std::string backup = root + "/mobile/Bundle/F/f.SweeporaBackup";
+
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+    };
+    for (const Case& c : {Case{"restore", [&] { core.restoreBackupFiles(); }},
+                          Case{"removal", [&] { core.removeBackupFiles(); }}}) {
+        SCOPED_TRACE(c.name);
+        SWLogger::file().clear();
+        c.call();
+        EXPECT_EQ(SWTest::readFile(backup), "root's backed up");
+        EXPECT_FALSE(exists(root + "/mobile/Bundle/F/f"));
+        EXPECT_EQ(core.fileCount(), 0u);
+        EXPECT_NE(logText().find("Skipping " + backup + ": it is, or lies in, a folder of another owner"),
+                  std::string::npos)
+            << logText();
+    }
+
+    ASSERT_EQ(std::rename((root + "/mobile/Bundle/F").c_str(), (root + "/area/F").c_str()), 0);
+    core.restoreBackupFiles();
+    EXPECT_EQ(SWTest::readFile(root + "/area/F/f"), "root's backed up") << "the record kept its entry";
+    EXPECT_EQ(core.fileCount(), 1u);
 }
 
 TEST_F(CoreBackups, RemovingBackupsClearsTheBackupFlagAndCountsOrDeletes) {

@@ -2,9 +2,16 @@
 // folders it cleans: nothing outside the trees it was given may change.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -15,6 +22,7 @@
 #include "CoreTestSupport.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/SWDirectoryWalker.h"
+#include "Foundation/SWSafePath.h"
 #include "Model/SWCore.h"
 #include "Services/SWLogger.h"
 #include "TestSupport.h"
@@ -320,6 +328,224 @@ TEST(CoreWalk, AFolderReplacedWhileClosedIsLeftOnceAndNotAsWalked) {
     EXPECT_EQ(visitor.left[root + "/X"], std::vector<bool>{false});
     EXPECT_EQ(visitor.left[root + "/X/c"], std::vector<bool>{false});
     EXPECT_EQ(visitor.left[deep], std::vector<bool>{true}) << "what was reachable was walked whole";
+}
+
+// ---- a folder exchanged between the decision and the open -------------------------------
+
+// The mobile user owns the folder that holds both its own folder "Z" and
+// root's "Bundle", and may exchange the two names at any moment (one
+// renameat2 with RENAME_EXCHANGE: no right on root's folder is needed).
+// The core decides on "Z" as the user's; if it then opened the name again
+// it would walk root's folder as if it were root's own, where everything
+// passes.
+class ExchangedFolder : public ::testing::Test {
+protected:
+    enum class Mode { Analysis, TestRun, Deletion };
+
+    void SetUp() override {
+        ASSERT_TRUE(SWTest::insideDevice());
+        SWLogger::file().clear();
+    }
+    void TearDown() override {
+        SWSafePath::setBeforeOpeningDecidedFolderForTesting(nullptr);
+        SWCore::setWalkThreadLimit(0);
+    }
+
+    // The user's Logs at logs, its Containers at depth levels below it
+    // (the chain of folders the user's too), holding root's Bundle (files
+    // and a link of root's) and the user's Z (a file and a folder).
+    std::string makeContainers(const std::string& logs, int depth) {
+        std::string user = logs;
+        for (int i = 1; i < depth; ++i) user += "/d";
+        user += "/Containers";
+        file(user + "/Bundle/App.app/Info.plist", "root's plist");
+        file(user + "/Bundle/App.app/App", "root's program");
+        file(user + "/Bundle/Data/cache.log", "root's log");
+        link(user + "/Bundle/App.app/Latest.plist", "Info.plist", 0);
+        file(user + "/Z/own.log", "the user's");
+        folder(user + "/Z/sub");
+        std::vector<std::string> owns = {logs};
+        for (std::string p = user; p != logs; p = p.substr(0, p.rfind('/'))) owns.push_back(p);
+        for (const char* own : {"/Z", "/Z/own.log", "/Z/sub"}) owns.push_back(user + own);
+        for (const auto& path : owns) EXPECT_EQ(lchown(path.c_str(), 501, 501), 0) << path;
+        return user;
+    }
+
+    // Exchanges Z and Bundle the first time a folder named Z is opened after
+    // a decision.
+    void exchangeAtTheOpenOfZ() {
+        exchanged = false;
+        SWSafePath::setBeforeOpeningDecidedFolderForTesting([this](int dirFd, const char* name) {
+            if (std::strcmp(name, "Z") != 0 || exchanged.exchange(true)) return;
+            EXPECT_EQ(renameat2(dirFd, "Z", dirFd, "Bundle", RENAME_EXCHANGE), 0);
+        });
+    }
+
+    // The path of the item with that inode below top, links not followed.
+    static std::string find(const std::string& top, ino_t inode) {
+        std::error_code error;
+        for (auto it = std::filesystem::recursive_directory_iterator(top, error);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+            struct stat st;
+            if (lstat(it->path().c_str(), &st) == 0 && st.st_ino == inode) return it->path();
+        }
+        return {};
+    }
+
+    // One run of call in the mode over fresh Containers, Z and Bundle
+    // exchanged at Z's open: root's folder must stay as it was, wherever
+    // the exchange left it, with nothing of it counted and Z named.
+    using Call = std::function<void(SWCore&, const std::string& logs, const std::string& containers)>;
+    void runCase(const Call& call, Mode mode, int depth) {
+        SWTest::TemporaryDirectory tmp;
+        const std::string logs = tmp / "Logs";
+        const std::string containers = makeContainers(logs, depth);
+        const auto bundle = snapshot(containers + "/Bundle");
+        struct stat st;
+        ASSERT_EQ(lstat((containers + "/Bundle").c_str(), &st), 0);
+        SWLogger::file().clear();
+        SWCore core(nullptr);
+        core.setAnalyze(mode == Mode::Analysis);
+        TestModeSettings settings(mode == Mode::TestRun);
+        exchangeAtTheOpenOfZ();
+        core.run([&] { call(core, logs, containers); }, &settings);
+        SWSafePath::setBeforeOpeningDecidedFolderForTesting(nullptr);
+
+        ASSERT_TRUE(exchanged) << "nothing opened Z after deciding on it";
+        std::string now = find(logs, st.st_ino);
+        ASSERT_FALSE(now.empty()) << "root's folder is gone";
+        EXPECT_EQ(snapshot(now), bundle) << "root's folder changed (now at " << now << ")";
+        std::string log = logText();
+        for (const char* name : {"Info.plist", "/App.app/App", "cache.log", "Latest.plist"})
+            EXPECT_EQ(log.find(name), std::string::npos) << name << " was counted:\n" << log;
+        EXPECT_NE(log.find("/Z: another folder took its place before it was opened"), std::string::npos) << log;
+    }
+
+    std::atomic<bool> exchanged{false};
+};
+
+TEST_F(ExchangedFolder, EveryWalkAndPrimitiveLeavesRootsFolderThatTookTheDecidedOnesPlace) {
+    struct Case {
+        const char* name;
+        Call call;
+        std::vector<Mode> modes;
+        int depth = 1;  // of Containers below logs
+    };
+    const std::vector<Mode> all = {Mode::Analysis, Mode::TestRun, Mode::Deletion};
+    const Case cases[] = {
+        {"delFolderContents", [](SWCore& c, auto& logs, auto&) { c.delFolderContents(logs, false); }, all},
+        {"delFilesInFolderRecursive", [](SWCore& c, auto& logs, auto&) { c.delFilesInFolderRecursive(logs); }, all},
+        // Z is the first folder the parallel walk's committing thread opens
+        // on its own, below 24 levels.
+        {"delFilesInFolderRecursive, deep", [](SWCore& c, auto& logs, auto&) { c.delFilesInFolderRecursive(logs); },
+         all, 23},
+        {"delFilesInFolderRecursive, deeper", [](SWCore& c, auto& logs, auto&) { c.delFilesInFolderRecursive(logs); },
+         all, 30},
+        {"delr of Z", [](SWCore& c, auto&, auto& u) { c.delr({u + "/Z"}); }, all},
+        {"delr of Containers", [](SWCore& c, auto&, auto& u) { c.delr({u}); }, all},
+        {"quickDel of Containers", [](SWCore& c, auto&, auto& u) { c.quickDel({u}); }, {Mode::Deletion}},
+        {"quickDel of Z", [](SWCore& c, auto&, auto& u) { c.quickDel({u + "/Z"}); }, {Mode::Deletion}},
+        {"quickDelLang of Z", [](SWCore& c, auto&, auto& u) { c.quickDelLang({u + "/Z"}); }, all},
+        {"quickDelLang of Containers", [](SWCore& c, auto&, auto& u) { c.quickDelLang({u}); },
+         {Mode::Analysis, Mode::TestRun}},
+        {"delEmptyDirs", [](SWCore& c, auto& logs, auto&) { c.delEmptyDirs(logs); }, all},
+        {"delLinksInFolderRecursive", [](SWCore& c, auto& logs, auto&) { c.delLinksInFolderRecursive(logs); },
+         {Mode::Deletion}},
+    };
+    for (unsigned threads : {1u, 0u}) {
+        SWCore::setWalkThreadLimit(threads);
+        for (const Case& c : cases) {
+            for (Mode mode : c.modes) {
+                SCOPED_TRACE(std::string(c.name) + (mode == Mode::Analysis  ? ", analysis"
+                                                    : mode == Mode::TestRun ? ", test run"
+                                                                            : ", deletion") +
+                             (threads == 1 ? ", one thread" : ", the walk's threads"));
+                runCase(c.call, mode, c.depth);
+            }
+        }
+    }
+}
+
+// The same with a process of the mobile user's exchanging the two names in a
+// loop while the cleans run, as an attacker would: whatever the timing, no
+// file of root's is taken, moved into or counted, in any mode. The loop is
+// bounded in rounds and time, and ended when the cleans are done.
+TEST_F(ExchangedFolder, RootsFolderStaysWholeWhileTheUserExchangesTheNamesInALoop) {
+    SWTest::TemporaryDirectory tmp;
+    const std::string logs = tmp / "Logs";
+    const std::string containers = makeContainers(logs, 1);
+    const std::string staging = tmp / "staging";
+    folder(staging);
+    ASSERT_EQ(lchown(staging.c_str(), 501, 501), 0);
+    const auto bundle = snapshot(containers + "/Bundle");
+    struct stat st;
+    ASSERT_EQ(lstat((containers + "/Bundle").c_str(), &st), 0);
+    int dirFd = open(containers.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dirFd, 0);
+
+    pid_t exchanger = fork();
+    ASSERT_GE(exchanger, 0);
+    if (exchanger == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(501) != 0 || setuid(501) != 0) _exit(2);
+        timespec start, now;
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        for (long round = 0; round < 20'000'000; ++round) {
+            renameat2(dirFd, "Z", dirFd, "Bundle", RENAME_EXCHANGE);
+            if (round % 4096 != 0) continue;
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            if (now.tv_sec - start.tv_sec > 120) break;
+        }
+        _exit(0);
+    }
+    close(dirFd);
+
+    // Puts a fresh folder of the user's at whichever of the two names a
+    // run took away (staged elsewhere and renamed in, so that nothing is
+    // made or changed at a name the exchange may turn to root's folder).
+    int made = 0;
+    auto remakeTheUsersFolder = [&] {
+        for (const char* name : {"Z", "Bundle"}) {
+            if (exists(containers + "/" + name)) continue;
+            std::string fresh = staging + "/" + std::to_string(made++);
+            file(fresh + "/own.log", "the user's");
+            folder(fresh + "/sub");
+            for (const char* own : {"", "/own.log", "/sub"}) ASSERT_EQ(lchown((fresh + own).c_str(), 501, 501), 0);
+            ASSERT_EQ(renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, (containers + "/" + name).c_str(),
+                                RENAME_NOREPLACE),
+                      0);
+        }
+    };
+    const std::vector<std::function<void(SWCore&)>> calls = {
+        [&](SWCore& c) { c.delFilesInFolderRecursive(logs); },
+        [&](SWCore& c) { c.delFolderContents(containers, false); },
+        [&](SWCore& c) { c.delEmptyDirs(logs); },
+        [&](SWCore& c) { c.delr({containers + "/Z", containers + "/Bundle"}); },
+        [&](SWCore& c) { c.quickDelLang({containers + "/Z", containers + "/Bundle"}); },
+        [&](SWCore& c) { c.quickDel({containers + "/Z", containers + "/Bundle"}); },
+        [&](SWCore& c) { c.delLinksInFolderRecursive(logs); },
+    };
+    for (int round = 0; round < 20 && !HasFailure(); ++round) {
+        for (Mode mode : {Mode::Analysis, Mode::TestRun, Mode::Deletion}) {
+            for (const auto& call : calls) {
+                remakeTheUsersFolder();
+                SWLogger::file().clear();
+                SWCore core(nullptr);
+                core.setAnalyze(mode == Mode::Analysis);
+                TestModeSettings settings(mode == Mode::TestRun);
+                core.run([&] { call(core); }, &settings);
+                std::string log = logText();
+                for (const char* name : {"Info.plist", "/App.app/App", "cache.log", "Latest.plist"})
+                    EXPECT_EQ(log.find(name), std::string::npos) << name << " was counted:\n" << log;
+            }
+        }
+    }
+    kill(exchanger, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(exchanger, &status, 0), exchanger);
+    EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+    std::string now = find(logs, st.st_ino);
+    ASSERT_FALSE(now.empty()) << "root's folder is gone";
+    EXPECT_EQ(snapshot(now), bundle) << "root's folder changed (now at " << now << ")";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, CoreSafety, ::testing::Values(false, true),
