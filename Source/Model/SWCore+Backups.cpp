@@ -190,11 +190,10 @@ private:
 bool belongsWhollyTo(int parent, const std::string& name, const struct stat& item, uid_t owner) {
     if (item.st_uid != owner) return false;
     if (!S_ISDIR(item.st_mode)) return true;
-    SWFileDescriptor fd = SWSafePath::openChildDirectory(parent, name.c_str());
-    struct stat opened;
-    if (!fd || fstat(fd.get(), &opened) != 0 || identityOf(opened) != identityOf(item)) return false;
+    SWSafePath::CheckedFolder folder = SWSafePath::openDecidedChildDirectory(parent, name.c_str(), &item);
+    if (!folder.fd) return false;
     OwnerCheck check(owner);
-    SWWalkDirectory(fd.get(), name, check);
+    SWWalkDirectory(folder.fd.get(), name, check);
     return check.onlyOwners();
 }
 

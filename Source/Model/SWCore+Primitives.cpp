@@ -43,7 +43,6 @@ SWSafePath::CheckedFolder openDecidedFolder(SWDirectoryEntry& entry, SWCore::Out
     return folder;
 }
 
-
 }  // namespace
 
 // ---- one item -------------------------------------------------------------------
