@@ -134,7 +134,14 @@ void SWCLIController::printResultsWithFileCount(uint64_t fileCount,
                                                 const std::optional<std::string>& freedSpaceString) {
     SWLogger& out = console();
     out.clear();
-    out.logfc(kSWConsoleColorGreen, "Operation completed!\n\n");
+    // A run that could not do all it was asked says what instead.
+    const auto& notes = builder().core().summaryNotes();
+    if (notes.empty()) {
+        out.logfc(kSWConsoleColorGreen, "Operation completed!\n\n");
+    } else {
+        for (const auto& note : notes) out.logfc(kSWConsoleColorRed, "{}\n", note);
+        out.log("\n");
+    }
     out.log("Processed files: ");
     out.logfc(kSWConsoleColorYellow, "{}\n", fileCount);
     if (freedSpaceString) {

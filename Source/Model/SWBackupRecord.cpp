@@ -74,7 +74,34 @@ bool parseRecordNumber(std::string_view field, Number& out) {
 // by nobody else.
 bool isRootsAlone(const struct stat& st) { return st.st_uid == geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0; }
 
+// The line that takes back the entry of an item: "- DEVICE INODE".
+constexpr std::string_view kCancelMark = "- ";
+
+std::string cancelLine(const SWBackupRecord::Identity& item) {
+    return std::string(kCancelMark) + std::to_string(item.device) + ' ' + std::to_string(item.inode) + '\n';
+}
+
+std::optional<SWBackupRecord::Identity> parseCancelLine(std::string_view line) {
+    if (!line.starts_with(kCancelMark)) return std::nullopt;
+    line.remove_prefix(kCancelMark.size());
+    SWBackupRecord::Identity item;
+    if (!parseRecordNumber(nextRecordField(line), item.device) || !parseRecordNumber(nextRecordField(line), item.inode) ||
+        !line.empty())
+        return std::nullopt;
+    return item;
+}
+
 }  // namespace
+
+std::string SWBackupRecord::boundedPath(std::string_view path) {
+    if (path.size() <= kMaximumPathBytes) return std::string(path);
+    static constexpr std::string_view kCut = "\u2026";
+    std::string_view end = path.substr(path.size() - (kMaximumPathBytes - kCut.size()));
+    size_t slash = end.find('/');
+    // A last name longer than the bound keeps its own end.
+    if (slash != std::string_view::npos) end.remove_prefix(slash);
+    return std::string(kCut).append(end);
+}
 
 std::string SWBackupRecord::format(const Entry& entry) {
     std::string line = std::to_string(entry.item.device) + ' ' + std::to_string(entry.item.inode) + ' ' +
@@ -82,7 +109,7 @@ std::string SWBackupRecord::format(const Entry& entry) {
                        std::to_string(entry.owner) + ' ';
     appendRecordEscaped(line, entry.name);
     line.push_back(' ');
-    appendRecordEscaped(line, entry.path);
+    appendRecordEscaped(line, boundedPath(entry.path));
     line.push_back('\n');
     return line;
 }
@@ -112,8 +139,9 @@ SWFileDescriptor SWBackupRecord::openFolder(bool create) const {
     return fd;
 }
 
-bool SWBackupRecord::add(const Entry& entry) {
+bool SWBackupRecord::add(const Entry& entry, Added* added) {
     std::string line = format(entry);
+    off_t lineBreak = 0;  // a line break put before the entry's line
     std::lock_guard lock(mutex_);
     if (!appending_) {
         SWFileDescriptor folder = openFolder(true);
@@ -130,12 +158,29 @@ bool SWBackupRecord::add(const Entry& entry) {
         // A run killed in the middle of a line left it without its line
         // break: the first entry of this run starts a line of its own.
         char last = '\n';
-        if (st.st_size > 0 && pread(appending_.get(), &last, 1, st.st_size - 1) == 1 && last != '\n')
+        if (st.st_size > 0 && pread(appending_.get(), &last, 1, st.st_size - 1) == 1 && last != '\n') {
             line.insert(line.begin(), '\n');
+            lineBreak = 1;
+        }
     }
     // One write per entry: a run killed at any moment leaves whole lines
     // but for the last, which the reader skips.
-    return SWSafePath::writeAll(appending_.get(), line);
+    off_t start = lseek(appending_.get(), 0, SEEK_END);
+    if (!SWSafePath::writeAll(appending_.get(), line)) return false;
+    if (added) {
+        *added = start < 0 ? Added{-1, -1} : Added{start + lineBreak, start + static_cast<off_t>(line.size())};
+    }
+    return true;
+}
+
+void SWBackupRecord::cancel(const Entry& entry, const Added& added) {
+    std::lock_guard lock(mutex_);
+    if (!appending_) return;
+    struct stat st;
+    if (added.start >= 0 && fstat(appending_.get(), &st) == 0 && st.st_size == added.end &&
+        ftruncate(appending_.get(), added.start) == 0)
+        return;
+    SWSafePath::writeAll(appending_.get(), cancelLine(entry.item));
 }
 
 void SWBackupRecord::close() {
@@ -143,13 +188,21 @@ void SWBackupRecord::close() {
     appending_.reset();
 }
 
-bool SWBackupRecord::load() {
+SWBackupRecord::Load SWBackupRecord::load() {
     entries_.clear();
+    {
+        std::string name;
+        SWFileDescriptor above = SWSafePath::openParent(folder_, name);
+        struct stat st;
+        if (above && fstatat(above.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+            return Load::Missing;
+    }
     SWFileDescriptor folder = openFolder(false);
-    if (!folder) return false;
+    if (!folder) return Load::Unreadable;
     SWFileDescriptor fd(openat(folder.get(), kFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd && errno == ENOENT) return Load::Missing;
     struct stat st;
-    if (!fd || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || !isRootsAlone(st)) return false;
+    if (!fd || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || !isRootsAlone(st)) return Load::Unreadable;
 
     std::vector<char> buffer(64 * 1024);
     std::string line;
@@ -157,8 +210,12 @@ bool SWBackupRecord::load() {
     auto takeLine = [&] {
         if (!overlong) {
             // A later entry of the same item (moved again after a restore)
-            // is the one that holds.
-            if (auto entry = parse(line)) entries_.insert_or_assign(entry->item, std::move(*entry));
+            // is the one that holds; a cancelled one goes.
+            if (auto entry = parse(line)) {
+                entries_.insert_or_assign(entry->item, std::move(*entry));
+            } else if (auto item = parseCancelLine(line)) {
+                entries_.erase(*item);
+            }
         }
         line.clear();
         overlong = false;
@@ -166,7 +223,11 @@ bool SWBackupRecord::load() {
     for (;;) {
         ssize_t n = read(fd.get(), buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n < 0) {
+            entries_.clear();
+            return Load::Unreadable;
+        }
+        if (n == 0) break;
         std::string_view chunk(buffer.data(), static_cast<size_t>(n));
         while (!chunk.empty()) {
             size_t end = chunk.find('\n');
@@ -185,7 +246,7 @@ bool SWBackupRecord::load() {
         }
     }
     // A last line without its line break was cut short by a killed run.
-    return true;
+    return Load::Read;
 }
 
 const SWBackupRecord::Entry* SWBackupRecord::find(const Identity& item) const {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -21,13 +22,18 @@
 using SWCoreBackupNames::isBackupName;
 using SWCoreBackupNames::isInBackup;
 using SWCoreLogText::appendLoggable;
-using SWCoreLogText::keptItemLine;
 using SWCoreLogText::kReachedThroughOthersItem;
-using SWCoreLogText::skippingLine;
+using SWCoreLogText::pathInWhy;
 
 namespace {
 
 constexpr std::string_view kBackupSuffix = ".SweeporaBackup";
+
+constexpr const char* kBackupRecordUnreadableNote =
+    "The record of test-run backups could not be read: no backup was restored or removed, and the record was left "
+    "as it is.";
+constexpr const char* kBackupSearchFailedNote =
+    "The search for backup files did not complete: backups it did not find were neither restored nor removed.";
 
 std::string backupName(const char* name) { return std::string(name).append(kBackupSuffix); }
 
@@ -93,6 +99,22 @@ SWCore::BackupAction SWCore::backUp(SWDirectoryEntry& entry, Output& out, bool i
     if (insideBackup || isBackupName(entry.name()))
         return firstMeetingOfBackup(*st) ? BackupAction::Counted : BackupAction::Skipped;
 
+    // What cannot be moved is known before anything is recorded: a name
+    // with no room for the suffix, and a backup name that is taken (an
+    // earlier run's backup, or the mobile user's doing). Either stays where
+    // it is, uncounted, unrecorded; the log says why.
+    if (std::strlen(entry.name()) + kBackupSuffix.size() > SWBackupRecord::kMaximumNameBytes) {
+        out.skipping(entry.path(), "its name is too long to take the backup suffix");
+        return BackupAction::Skipped;
+    }
+    auto taken = [&] {
+        out.skipping(entry.path(), "its backup path " + pathInWhy(std::string(entry.path()).append(kBackupSuffix)) +
+                                       " already exists");
+        return BackupAction::Skipped;
+    };
+    struct stat existing;
+    if (fstatat(entry.dirFd(), backupName(entry.name()).c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) return taken();
+
     struct stat folder;
     if (fstat(entry.dirFd(), &folder) != 0) return BackupAction::Skipped;
     SWBackupRecord::Entry record;
@@ -109,26 +131,19 @@ SWCore::BackupAction SWCore::backUp(SWDirectoryEntry& entry, Output& out, bool i
     }
     // The move is recorded before it is made: only recorded backups are
     // ever restored or removed.
-    if (!backupRecord_->add(record)) {
-        out.text(skippingLine(entry.path(), "the record of test-run backups cannot be written"));
+    SWBackupRecord::Added added;
+    if (!backupRecord_->add(record, &added)) {
+        out.skipping(entry.path(), "the record of test-run backups cannot be written");
         return BackupAction::Skipped;
     }
-    switch (moveToBackup(entry.dirFd(), entry.name())) {
-        case BackupMove::Moved:
-            testRunBackups_->meet(record.item);
-            return BackupAction::Moved;
-        case BackupMove::Taken: {
-            // The item stays where it is, uncounted; the log says why.
-            std::string why = "its backup path ";
-            appendLoggable(why, std::string(entry.path()).append(kBackupSuffix));
-            why.append(" already exists");
-            out.text(skippingLine(entry.path(), why));
-            return BackupAction::Skipped;
-        }
-        case BackupMove::Failed:
-            return BackupAction::Skipped;
+    BackupMove move = moveToBackup(entry.dirFd(), entry.name());
+    if (move == BackupMove::Moved) {
+        testRunBackups_->meet(record.item);
+        return BackupAction::Moved;
     }
-    return BackupAction::Skipped;
+    // A move that did not happen leaves no entry.
+    backupRecord_->cancel(record, added);
+    return move == BackupMove::Taken ? taken() : BackupAction::Skipped;
 }
 
 // ---- restoring and removing backups -------------------------------------------------------------------
@@ -220,10 +235,8 @@ void SWCore::restoreItem(const FoundBackup& found, BackupPass& pass) {
         originalExists = fstatat(parent, original.c_str(), &originalStat, AT_SYMLINK_NOFOLLOW) == 0;
         if (!originalExists || belongsWhollyTo(parent, original, originalStat, found.entry.owner)) return true;
         pass.kept.insert(id);
-        std::string why = "what stands at ";
-        appendLoggable(why, std::string_view(path).substr(0, path.size() - kBackupSuffix.size()));
-        why.append(" is not wholly its owner's");
-        logBuffer_.append(skippingLine(path, why));
+        appendSkippingLine(path, "what stands at " + pathInWhy(std::string_view(path).substr(0, path.size() - kBackupSuffix.size())) +
+                                     " is not wholly its owner's");
         return false;
     };
     if (!lookAtOriginal()) return;
@@ -286,9 +299,9 @@ void SWCore::removeBackupItem(const FoundBackup& found, BackupPass& pass) {
     countAndLog(found.path);
 }
 
-void SWCore::forEachBackupFileBatch(const std::function<void(const Paths&)>& action) {
+bool SWCore::forEachBackupFileBatch(const std::function<void(const Paths&)>& action) {
     auto find = SWFind::initWithPath("/");
-    if (!find) return;
+    if (!find) return false;
     find->setName(SWFind::nameWithSuffix(std::string(kBackupSuffix)));
     // Backups inside a backed-up folder go first, so that restoring the
     // folder does not take its nested backups out of reach: the deepest
@@ -297,63 +310,79 @@ void SWCore::forEachBackupFileBatch(const std::function<void(const Paths&)>& act
     // no more memory than a few.
     constexpr size_t kMemoryPerDepth = 32 * 1024;
     std::map<size_t, SWPathSpool, std::greater<>> byDepth;
-    find->matchInBatches([&](const Paths& found) {
+    bool answered = find->matchInBatches([&](const Paths& found) {
         for (const auto& path : found) {
             auto depth = static_cast<size_t>(std::count(path.begin(), path.end(), '/'));
             byDepth.try_emplace(depth, kMemoryPerDepth).first->second.add(path);
         }
     });
     for (auto& [depth, spool] : byDepth) spool.forEachBatch(action);
+    return answered;
 }
 
 void SWCore::forEachRecordedBackup(bool changes,
                                    const std::function<void(const FoundBackup& found, BackupPass& pass)>& action) {
     SWBackupRecord& record = *backupRecord_;
-    record.load();
-    BackupPass pass{record, {}};
-    {
-        LogBatch batch(*this);
-        forEachBackupFileBatch([&](const Paths& found) {
-            for (const auto& path : found) {
-                if (shouldStop()) return;
-                std::string name;
-                SWFileDescriptor parent = SWSafePath::openParent(path, name);
-                struct stat st;
-                if (!parent || !isBackupName(name) || fstatat(parent.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-                    continue;
-                const SWBackupRecord::Entry* entry = recordedBackup(record, parent.get(), name, st);
-                if (!entry) {
-                    logBuffer_.append(skippingLine(path, "not a backup made by a test run"));
-                    continue;
-                }
-                // The recorded folder may since have been moved by the user
-                // whose folder holds it, below a folder of another owner's
-                // there: nothing is put back or removed in such a place.
-                if (SWSafePath::isReachedThroughOthersItem(parent.get())) {
-                    pass.kept.insert(entry->item);
-                    logBuffer_.append(skippingLine(path, kReachedThroughOthersItem));
-                    continue;
-                }
-                action(FoundBackup{path, parent.get(), std::move(name), st, *entry}, pass);
-            }
-        });
+    LogBatch batch(*this);
+    // Entries read in part would be lost when the record is written back:
+    // a record that is there but not read whole is left exactly as it is.
+    if (record.load() == SWBackupRecord::Load::Unreadable) {
+        noteInSummary(kBackupRecordUnreadableNote);
+        return;
     }
+    BackupPass pass{record, {}};
+    // Every recorded item the search met, wherever: its backup is not gone.
+    std::set<SWBackupRecord::Identity> met;
+    bool answered = forEachBackupFileBatch([&](const Paths& found) {
+        for (const auto& path : found) {
+            if (shouldStop()) return;
+            std::string name;
+            SWFileDescriptor parent = SWSafePath::openParent(path, name);
+            struct stat st;
+            if (!parent || !isBackupName(name) || fstatat(parent.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            if (record.find(identityOf(st))) met.insert(identityOf(st));
+            const SWBackupRecord::Entry* entry = recordedBackup(record, parent.get(), name, st);
+            if (!entry) {
+                appendSkippingLine(path, "not a backup made by a test run");
+                continue;
+            }
+            // The recorded folder may since have been moved by the user
+            // whose folder holds it, below a folder of another owner's
+            // there: nothing is put back or removed in such a place.
+            if (SWSafePath::isReachedThroughOthersItem(parent.get())) {
+                pass.kept.insert(entry->item);
+                appendSkippingLine(path, kReachedThroughOthersItem);
+                continue;
+            }
+            action(FoundBackup{path, parent.get(), std::move(name), st, *entry}, pass);
+        }
+    });
+    if (!answered) noteInSummary(kBackupSearchFailedNote);
     // Counting changes nothing, the record included.
     if (!changes) return;
-    // An entry whose backup is no longer where it was made goes: the
-    // search may have missed a backup (an unreadable folder), so each one
-    // is looked for at its recorded place before its entry is dropped.
-    std::vector<SWBackupRecord::Identity> gone;
-    for (const auto& [id, entry] : record.entries()) {
-        if (pass.kept.count(id)) continue;
-        std::string name;
-        SWFileDescriptor parent = SWSafePath::openParent(entry.path + std::string(kBackupSuffix), name);
-        struct stat st;
-        if (parent && fstatat(parent.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && identityOf(st) == id)
-            continue;
-        gone.push_back(id);
+    // Each restored or removed entry has left the record. The others go
+    // only when their backup is known to be gone: the whole search ran
+    // (neither stopped nor failed) without meeting it, and it is not at its
+    // recorded place either (the search may miss an unreadable folder). A
+    // stopped pass keeps them all, nested backups that a later run moved
+    // with their folder included.
+    if (answered && !wasStopped()) {
+        std::vector<SWBackupRecord::Identity> gone;
+        for (const auto& [id, entry] : record.entries()) {
+            if (pass.kept.count(id) || met.count(id)) continue;
+            std::string name;
+            SWFileDescriptor parent;
+            // A path kept only in part ("…/...") names no place.
+            if (!entry.path.empty() && entry.path.front() == '/')
+                parent = SWSafePath::openParent(entry.path + std::string(kBackupSuffix), name);
+            struct stat st;
+            if (parent && fstatat(parent.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && identityOf(st) == id)
+                continue;
+            gone.push_back(id);
+        }
+        for (const auto& id : gone) record.drop(id);
     }
-    for (const auto& id : gone) record.drop(id);
     record.save();
 }
 

@@ -26,17 +26,20 @@ namespace SWCoreLogText {
 // bytes) is logged with its stray bytes replaced, so that it cannot make the
 // logger drop the entries gathered with it.
 void appendLoggable(std::string& out, std::string_view text);
-// "Skipping PATH: WHY", a line of its own in the log.
-std::string skippingLine(std::string_view path, std::string_view why);
-// The line for an item a removal keeps (SWSafePath::isOthersItemInUsersFolder).
-std::string keptItemLine(std::string_view path, const struct stat& folder, const struct stat& item);
+// Why a removal keeps an item (SWSafePath::isOthersItemInUsersFolder), for
+// its "Skipping PATH: WHY" line.
+std::string keptItemWhy(const struct stat& folder, const struct stat& item);
+// A path named again inside a why: whole, or "…/NAME" where the line's own
+// path is long enough to be logged below its folder's line.
+std::string pathInWhy(std::string_view path);
 // Why a folder to start from, or a recorded backup's folder, is left: it
 // lies below another owner's item in a user's folder.
 inline constexpr std::string_view kReachedThroughOthersItem =
     "it is, or lies in, a folder of another owner in a user's folder, which root does not empty";
-// The line for a folder decided on that another took the place of before it
-// was opened (SWSafePath::openDecidedChildDirectory): neither is entered.
-std::string replacedFolderLine(std::string_view path);
+// Why a folder decided on that another took the place of before it was
+// opened (SWSafePath::openDecidedChildDirectory) is left: neither is entered.
+inline constexpr std::string_view kReplacedFolder =
+    "another folder took its place before it was opened, which root does not enter";
 
 }  // namespace SWCoreLogText
 
@@ -64,7 +67,8 @@ private:
 };
 
 // Where what one item's handling finds goes: the log entry of an item that
-// was counted, other lines of the log, and bytes for the freed-space figure.
+// was counted, the "Skipping PATH: WHY" lines, and bytes for the freed-space
+// figure.
 // Straight into the run (DirectOutput), or into a piece of a parallel walk
 // that is committed in the one-thread walk's order.
 class SWCore::Output {
@@ -72,8 +76,10 @@ public:
     virtual ~Output() = default;
     // One counted item (the path as found; made loggable here).
     virtual void entry(std::string_view path) = 0;
-    // Log text that counts nothing, loggable already.
-    virtual void text(std::string_view text) = 0;
+    // "Skipping PATH: WHY" (the path as found, made loggable and put below
+    // its folder's line when long; the why loggable already), counting
+    // nothing.
+    virtual void skipping(std::string_view path, std::string_view why) = 0;
     virtual void bytes(uint64_t count) = 0;
 };
 
@@ -83,7 +89,7 @@ class SWCore::DirectOutput final : public SWCore::Output {
 public:
     explicit DirectOutput(SWCore& core) : core_(core) {}
     void entry(std::string_view path) override { core_.countAndLog(path); }
-    void text(std::string_view text) override { core_.logBuffer_.append(text); }
+    void skipping(std::string_view path, std::string_view why) override { core_.appendSkippingLine(path, why); }
     void bytes(uint64_t count) override { bytes_ += count; }
     uint64_t total() const { return bytes_; }
 

@@ -16,23 +16,10 @@ constexpr size_t kLogBufferLimit = 1 << 20;
 
 namespace SWCoreLogText {
 
-std::string skippingLine(std::string_view path, std::string_view why) {
-    std::string line = "Skipping ";
-    appendLoggable(line, path);
-    line.append(": ");
-    line.append(why);
-    line.append("\n\n");
-    return line;
-}
-
-std::string keptItemLine(std::string_view path, const struct stat& folder, const struct stat& item) {
+std::string keptItemWhy(const struct stat& folder, const struct stat& item) {
     const char* kind = S_ISDIR(item.st_mode) ? "a folder" : S_ISREG(item.st_mode) ? "a file" : "an item";
-    return skippingLine(path, std::string(kind) + " of uid " + std::to_string(item.st_uid) + " in a folder of uid " +
-                                  std::to_string(folder.st_uid) + "'s, which root does not take");
-}
-
-std::string replacedFolderLine(std::string_view path) {
-    return skippingLine(path, "another folder took its place before it was opened, which root does not enter");
+    return std::string(kind) + " of uid " + std::to_string(item.st_uid) + " in a folder of uid " +
+           std::to_string(folder.st_uid) + "'s, which root does not take";
 }
 
 void appendLoggable(std::string& out, std::string_view text) {
@@ -114,19 +101,47 @@ std::string logFolderText(std::string_view last, std::string_view folder) {
 
 }  // namespace
 
-void SWCore::appendLongLogEntry(std::string_view path) {
+std::string SWCoreLogText::pathInWhy(std::string_view path) {
+    std::string loggable;
+    appendLoggable(loggable, path);
+    size_t slash = loggable.rfind('/');
+    if (loggable.size() <= SWCore::kLogWholePathBytes || slash == std::string::npos || slash == 0) return loggable;
+    return std::string(kLogFolderMark).append(std::string_view(loggable).substr(slash));
+}
+
+size_t SWCore::appendLogFolderOf(std::string_view path) {
     size_t slash = path.rfind('/');
-    if (slash == std::string_view::npos || slash == 0 || slash + 1 == path.size()) {
-        logBuffer_.append(path).append("\n\n");
-        return;
-    }
+    if (slash == std::string_view::npos || slash == 0 || slash + 1 == path.size()) return std::string_view::npos;
     std::string_view folder = path.substr(0, slash);
     if (folder != logFolder_) {
         logBuffer_.append("\n##\n").append(kLogFolderMark).append(" = ");
         logBuffer_.append(logFolderText(logFolder_, folder)).append("\n##\n\n");
         logFolder_.assign(folder);
     }
-    logBuffer_.append(kLogFolderMark).append(path.substr(slash)).append("\n\n");
+    return slash;
+}
+
+void SWCore::appendLongLogEntry(std::string_view path) {
+    size_t slash = appendLogFolderOf(path);
+    if (slash == std::string_view::npos) {
+        logBuffer_.append(path);
+    } else {
+        logBuffer_.append(kLogFolderMark).append(path.substr(slash));
+    }
+    logBuffer_.append("\n\n");
+}
+
+void SWCore::appendSkippingLine(std::string_view path, std::string_view why) {
+    std::string loggable;
+    appendLoggable(loggable, path);
+    size_t slash = loggable.size() > kLogWholePathBytes ? appendLogFolderOf(loggable) : std::string::npos;
+    logBuffer_.append("Skipping ");
+    if (slash == std::string::npos) {
+        logBuffer_.append(loggable);
+    } else {
+        logBuffer_.append(kLogFolderMark).append(std::string_view(loggable).substr(slash));
+    }
+    logBuffer_.append(": ").append(why).append("\n\n");
 }
 
 void SWCore::countAndLog(std::string_view path) {
@@ -172,7 +187,7 @@ SWKeptItemHandler SWCore::keptItemLogger(std::string_view path) {
     size_t slash = path.rfind('/');
     std::string folder(slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1));
     return [this, folder](std::string_view relative, const struct stat& in, const struct stat* item) {
-        std::string path = folder + std::string(relative);
-        logBuffer_.append(item ? SWCoreLogText::keptItemLine(path, in, *item) : SWCoreLogText::replacedFolderLine(path));
+        appendSkippingLine(folder + std::string(relative),
+                           item ? SWCoreLogText::keptItemWhy(in, *item) : std::string(SWCoreLogText::kReplacedFolder));
     };
 }

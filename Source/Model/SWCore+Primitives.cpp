@@ -13,7 +13,6 @@
 
 using SWCoreLogText::appendLoggable;
 using SWCoreLogText::kReachedThroughOthersItem;
-using SWCoreLogText::skippingLine;
 
 // ---- what root leaves where a user put it ---------------------------------------
 
@@ -29,7 +28,7 @@ bool keepsOthersItem(SWDirectoryEntry& entry, SWCore::Output& out) {
     if (!folder || folder->st_uid == 0) return false;
     const struct stat* st = entry.attributes();
     if (!st || !SWSafePath::isOthersItemInUsersFolder(*folder, *st)) return false;
-    out.text(SWCoreLogText::keptItemLine(entry.path(), *folder, *st));
+    out.skipping(entry.path(), SWCoreLogText::keptItemWhy(*folder, *st));
     return true;
 }
 
@@ -39,7 +38,7 @@ bool keepsOthersItem(SWDirectoryEntry& entry, SWCore::Output& out) {
 SWSafePath::CheckedFolder openDecidedFolder(SWDirectoryEntry& entry, SWCore::Output& out) {
     SWSafePath::CheckedFolder folder =
         SWSafePath::openDecidedChildDirectory(entry.dirFd(), entry.name(), entry.attributesIfRead());
-    if (folder.replaced) out.text(SWCoreLogText::replacedFolderLine(entry.path()));
+    if (folder.replaced) out.skipping(entry.path(), SWCoreLogText::kReplacedFolder);
     return folder;
 }
 
@@ -217,7 +216,7 @@ void SWCore::forEachPath(const Paths& paths, Action action) {
             parentKnown = fstat(parent.get(), &parentAttributes) == 0;
         }
         if (parentReachedThroughOthersItem) {
-            logBuffer_.append(skippingLine(path, kReachedThroughOthersItem));
+            appendSkippingLine(path, kReachedThroughOthersItem);
             continue;
         }
         SWDirectoryEntry entry(parent.get(), name.c_str(), DT_UNKNOWN, path, 0);
@@ -275,7 +274,7 @@ void SWCore::quickDelLang(const Paths& paths) {
 bool SWCore::startsSafely(const std::string& folder, int fd) {
     if (!SWSafePath::isReachedThroughOthersItem(fd)) return true;
     LogBatch batch(*this);
-    logBuffer_.append(skippingLine(folder, kReachedThroughOthersItem));
+    appendSkippingLine(folder, kReachedThroughOthersItem);
     return false;
 }
 
@@ -379,7 +378,7 @@ public:
         return false;
     }
 
-    void replaced(SWDirectoryEntry& entry) override { out_.text(SWCoreLogText::replacedFolderLine(entry.path())); }
+    void replaced(SWDirectoryEntry& entry) override { out_.skipping(entry.path(), SWCoreLogText::kReplacedFolder); }
 
     void leave(SWDirectoryEntry& entry, bool listed) override {
         Level level = std::move(levels_.back());

@@ -129,7 +129,7 @@ public:
         Sequential(const WalkVisitor& visitor, Output& out) : visitor_(visitor), out_(out) {}
         bool enter(SWDirectoryEntry& entry) override { return visitor_.enter(entry, out_); }
         void leave(SWDirectoryEntry& entry, bool listed) override { visitor_.leave(entry, listed, out_); }
-        void replaced(SWDirectoryEntry& entry) override { out_.text(SWCoreLogText::replacedFolderLine(entry.path())); }
+        void replaced(SWDirectoryEntry& entry) override { out_.skipping(entry.path(), SWCoreLogText::kReplacedFolder); }
 
     private:
         const WalkVisitor& visitor_;
@@ -139,10 +139,10 @@ public:
 private:
     struct Node;
 
-    // What one piece found, in order: log entries, other log text, and the
-    // folders to walk into, each at its place among them.
+    // What one piece found, in order: log entries, lines of items skipped,
+    // and the folders to walk into, each at its place among them.
     struct Record {
-        enum Kind : uint8_t { Entry, Text, Folder };
+        enum Kind : uint8_t { Entry, Skipping, Folder };
         uint32_t value;  // the end of its text; a folder's index in folders
         Kind kind;
     };
@@ -153,9 +153,11 @@ private:
             SWCoreLogText::appendLoggable(text_, path);
             records_.push_back({static_cast<uint32_t>(text_.size()), Record::Entry});
         }
-        void text(std::string_view text) override {
-            text_.append(text);
-            records_.push_back({static_cast<uint32_t>(text_.size()), Record::Text});
+        // The path, a NUL (which no path holds), then why.
+        void skipping(std::string_view path, std::string_view why) override {
+            text_.append(path).push_back('\0');
+            text_.append(why);
+            records_.push_back({static_cast<uint32_t>(text_.size()), Record::Skipping});
         }
         void bytes(uint64_t count) override { bytes_ += count; }
         void folder(std::shared_ptr<Node> node) {
@@ -403,10 +405,13 @@ private:
                         core_.countLoggedEntry(text.substr(start, record.value - start));
                         start = record.value;
                         break;
-                    case Record::Text:
-                        core_.logBuffer_.append(text.substr(start, record.value - start));
+                    case Record::Skipping: {
+                        std::string_view line = text.substr(start, record.value - start);
+                        size_t nul = line.find('\0');
+                        core_.appendSkippingLine(line.substr(0, nul), line.substr(nul + 1));
                         start = record.value;
                         break;
+                    }
                     case Record::Folder:
                         commitFolder(node, *out.folders_[record.value]);
                         out.folders_[record.value].reset();
@@ -432,7 +437,7 @@ private:
         }
         SWDirectoryEntry entry(parent.fd.get(), child.name.c_str(), DT_DIR, child.path, child.depth);
         if (parent.attributesKnown) entry.setFolderAttributes(&parent.attributes);
-        if (child.replaced) direct_.text(SWCoreLogText::replacedFolderLine(child.path));
+        if (child.replaced) direct_.skipping(child.path, SWCoreLogText::kReplacedFolder);
         visitor_.leave(entry, listed, direct_);
         child.parent.reset();
         release(parent);

@@ -99,6 +99,7 @@ void SWCore::run(const std::function<void()>& block, const std::optional<std::st
                  SWRemovalSettings* settings, bool logFreedSpace) {
     stopRequested_.store(false, std::memory_order_release);
     stopped_.store(false, std::memory_order_release);
+    summaryNotes_.clear();
     setIsRunning(true);
     resetStateWithSettings(settings);
     std::string heading = title ? *title : (analyze() ? "Processed files" : "Deleted files");
@@ -124,6 +125,7 @@ void SWCore::run(const std::function<void()>& block, const std::optional<std::st
     std::string summary = "Date: " + NSStringAdditions::timestampString() +
                           "\n\nNumber of files: " + std::to_string(fileCount());
     if (logFreedSpace) summary += "\nTotal size: " + humanReadableFreedSpace();
+    for (const auto& note : summaryNotes_) summary += "\n\n" + note;
     if (wasStopped()) {
         std::lock_guard lock(stopMutex_);
         summary += "\n\n" + stopNote_;

@@ -141,6 +141,9 @@ public:
     bool shouldStop();
     // Whether the current or last run left something out at a request.
     bool wasStopped() const { return stopped_.load(std::memory_order_acquire); }
+    // What the current or last run could not do, as its summary says it
+    // (the run's thread; empty when it did all it was asked).
+    const std::vector<std::string>& summaryNotes() const { return summaryNotes_; }
 
     // ---- asset removals (SWCore+AssetRemoval.cpp), each one run -------------
     void removeLanguagesWithSettings(SWLanguagesSettings& settings);
@@ -212,6 +215,15 @@ private:
     void countLoggedEntry(std::string_view path);
     // The entry of a path too long to log whole (SWCore+LogText.cpp).
     void appendLongLogEntry(std::string_view path);
+    // The line naming the path's folder, when it is not the last one named;
+    // answers where the path's own "/NAME" starts (npos: no folder of its
+    // own to go below).
+    size_t appendLogFolderOf(std::string_view path);
+    // A note for the run's summary: what it could not do.
+    void noteInSummary(std::string note) { summaryNotes_.push_back(std::move(note)); }
+    // "Skipping PATH: WHY", the path below its folder's line when long, as
+    // a counted entry's.
+    void appendSkippingLine(std::string_view path, std::string_view why);
     void addFreedSpace(uint64_t bytes) {
         freedSpace_.store(freedSpace_.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
     }
@@ -271,7 +283,8 @@ private:
     void forEachDirectEntry(const std::string& folder, bool onlyFiles,
                             const std::function<bool(const char* name)>& take);
     // The backup files on the whole device, deepest first, in batches.
-    void forEachBackupFileBatch(const std::function<void(const Paths&)>& action);
+    // False when the search gave no answer (the action then saw nothing).
+    bool forEachBackupFileBatch(const std::function<void(const Paths&)>& action);
 
     std::atomic<uint64_t> fileCount_{0};
     std::atomic<uint64_t> freedSpace_{0};
@@ -283,6 +296,7 @@ private:
     std::atomic<bool> stopped_{false};
     std::mutex stopMutex_;
     std::string stopNote_;  // under stopMutex_
+    std::vector<std::string> summaryNotes_;
     std::shared_ptr<SWAppList> appList_;
     std::unique_ptr<SWBackupRecord> backupRecord_;
     std::unique_ptr<TestRunBackups> testRunBackups_;

@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 #include "Foundation/NSRegularExpression.h"
-#include "Foundation/NSString.h"
 #include "Services/SWTask.h"
 
 namespace {
@@ -19,37 +18,6 @@ std::optional<bool> gDialectForTesting;
 bool isSafeStartPath(const std::string& path) {
     return !path.empty() && path.front() != '-' && path != "!" && path != "(" && path != ")" && path != ",";
 }
-
-// Whether a text that comes in pieces cut anywhere is UTF-8: each piece is
-// checked up to the start of a character it cuts, which goes with the next.
-class UTF8Check {
-public:
-    void feed(std::string_view bytes) {
-        if (!valid_) return;
-        carry_.append(bytes);
-        size_t cut = carry_.size();
-        for (size_t back = 1; back <= 3 && back <= carry_.size(); ++back) {
-            unsigned char c = static_cast<unsigned char>(carry_[carry_.size() - back]);
-            if (c < 0x80) break;
-            if (c >= 0xC0) {
-                size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-                if (length > back) cut = carry_.size() - back;
-                break;
-            }
-        }
-        valid_ = NSString::isValidUTF8(std::string_view(carry_).substr(0, cut));
-        carry_.erase(0, cut);
-    }
-    bool finish() {
-        if (valid_ && !carry_.empty()) valid_ = NSString::isValidUTF8(carry_);
-        carry_.clear();
-        return valid_;
-    }
-
-private:
-    std::string carry_;
-    bool valid_ = true;
-};
 
 }  // namespace
 
@@ -164,23 +132,24 @@ std::unique_ptr<SWTask> SWFind::buildTask() const {
 
 std::vector<std::string> SWFind::match() const { return matchSpooled().all(); }
 
-void SWFind::matchInBatches(const std::function<void(const std::vector<std::string>&)>& action) const {
-    matchSpooled().forEachBatch(action);
+bool SWFind::matchInBatches(const std::function<void(const std::vector<std::string>&)>& action) const {
+    bool answered = false;
+    matchSpooled(&answered).forEachBatch(action);
+    return answered;
 }
 
-SWPathSpool SWFind::matchSpooled() const {
+SWPathSpool SWFind::matchSpooled(bool* answered) const {
+    if (answered) *answered = false;
     SWPathSpool spool;
     auto task = buildTask();
     if (!task) return spool;
-    UTF8Check check;
-    task->setOutputHandler([&](std::string_view bytes) {
-        check.feed(bytes);
-        spool.append(bytes);
-    });
-    task->launchSync();
-    // Output that cannot be read whole, or is not text, is no answer (as a
-    // task's output is then none).
-    if (task->terminationStatus() == SWTaskStatusReadError || !check.finish()) return SWPathSpool();
+    // Paths are kept as the bytes the file system gives: a name need not be
+    // UTF-8 (the core logs such a name with its stray bytes replaced), and
+    // one such name must not cost the others their answer.
+    task->setOutputHandler([&](std::string_view bytes) { spool.append(bytes); });
+    // Output that cannot be read whole is no answer.
+    if (!task->launchSync() || task->terminationStatus() == SWTaskStatusReadError) return SWPathSpool();
+    if (answered) *answered = true;
     return spool;
 }
 

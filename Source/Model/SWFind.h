@@ -62,10 +62,13 @@ public:
     std::vector<std::string> match() const;
     // The same paths, spooled as the tool prints them (SWPathSpool), so a
     // search that finds millions of paths costs the memory of the batches
-    // they are then handed out in.
-    SWPathSpool matchSpooled() const;
-    // matchSpooled, handed out in batches once the tool has ended.
-    void matchInBatches(const std::function<void(const std::vector<std::string>&)>& action) const;
+    // they are then handed out in. Paths are the file system's bytes, UTF-8
+    // or not. answered, when given, says whether the tool ran and its output
+    // was read whole (an empty answer is then "nothing found").
+    SWPathSpool matchSpooled(bool* answered = nullptr) const;
+    // matchSpooled, handed out in batches once the tool has ended; false
+    // when there was no answer.
+    bool matchInBatches(const std::function<void(const std::vector<std::string>&)>& action) const;
 
     // The paths in the tool's output: each one ends with a NUL. A last piece
     // without its NUL is a path the tool did not finish printing (it was

@@ -7,11 +7,15 @@
 
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 #include "CoreTestSupport.h"
 #include "Foundation/NSFileManager.h"
+#include "Foundation/NSFileTypeNames.h"
 #include "Model/SWBackupRecord.h"
+#include "Model/SWCore+Steps.h"
 #include "Model/SWCore.h"
+#include "Model/SWCustomFile.h"
 #include "Services/SWLogger.h"
 #include "TestSupport.h"
 
@@ -292,6 +296,231 @@ TEST_F(CoreBackups, ABackupWhoseFolderNowLiesInAnotherOwnersFolderInAUsersFolder
     EXPECT_EQ(core.fileCount(), 1u);
 }
 
+// One name that is not UTF-8 among the backups, or among what a recursive
+// custom entry matches, costs the others nothing: every real backup comes
+// back (or goes), the odd name is left as what it is and logged loggable.
+TEST_F(CoreBackups, ANameThatIsNotUTF8StopsNoSearch) {
+    file(root + "/A/a", "a");
+    file(root + "/A/b", "b");
+    TestModeSettings testMode(true);
+    core.setAnalyze(false);
+    auto testRun = [&] { core.run([&] { core.delFolderContents(root + "/A", true); }, &testMode); };
+    testRun();
+    file(root + "/A/\xff.SweeporaBackup", "the user's");
+    core.restoreBackupFiles();
+    EXPECT_EQ(names(root + "/A"), (std::set<std::string>{"a", "b", "\xff.SweeporaBackup"}));
+    EXPECT_EQ(core.fileCount(), 2u);
+    EXPECT_NE(logText().find("Skipping " + root + "/A/\xef\xbf\xbd.SweeporaBackup: not a backup made by a test run"),
+              std::string::npos)
+        << logText();
+
+    testRun();
+    core.removeBackupFiles();
+    EXPECT_EQ(names(root + "/A"), (std::set<std::string>{"\xff.SweeporaBackup"}));
+    EXPECT_EQ(core.fileCount(), 2u);
+
+    file(root + "/C/sub/x1", "1");
+    file(root + "/C/sub/x\xfe", "2");
+    file(root + "/C/keep", "3");
+    auto entry = SWCustomFile::make(root + "/C", NSFileTypeDirectory, SWCustomFolderModeOnlyFiles, true,
+                                    SWCustomFileMatch::make("x", std::nullopt, std::nullopt));
+    ASSERT_TRUE(entry);
+    TestModeSettings deleting(false);
+    core.run([&] { SWCoreSteps::cleanCustomFile(core, *entry); }, &deleting);
+    EXPECT_EQ(names(root + "/C"), (std::set<std::string>{"keep", "sub"}));
+}
+
+// Whatever the record cannot hold is known before it is written: a name with
+// no room for the suffix stays, unrecorded, with one line in the log (and the
+// record is not touched by a second run over it); a long path is kept in
+// part, so the record grows with the moves, not their depth, and every line
+// it writes is one it reads back. A deep chain goes and comes back whole.
+TEST_F(CoreBackups, TheRecordHoldsEachMoveInABoundedLine) {
+    SWBackupRecord::Entry entry;
+    entry.item = {1, 2};
+    entry.folder = {1, 3};
+    entry.name = "x.log";
+    for (int i = 0; i < 1100; ++i) entry.path += "/folder" + std::to_string(i);
+    entry.path += "/x.log";
+    ASSERT_GT(entry.path.size(), 10000u);
+    std::string line = SWBackupRecord::format(entry);
+    EXPECT_LE(line.size(), 3 * (SWBackupRecord::kMaximumPathBytes + 255) + 128);
+    auto back = SWBackupRecord::parse(line);
+    ASSERT_TRUE(back);
+    EXPECT_LE(back->path.size(), SWBackupRecord::kMaximumPathBytes);
+    EXPECT_EQ(back->path, "\u2026" + entry.path.substr(entry.path.size() - back->path.size() + 3));
+    EXPECT_TRUE(back->path.ends_with("/folder1099/x.log"));
+    EXPECT_EQ(back->name, "x.log");
+
+    const std::string recordFile = std::string(SWBackupRecord::kDefaultFolder) + "/" + SWBackupRecord::kFileName;
+    auto readRecord = [&] { return exists(recordFile) ? SWTest::readFile(recordFile) : std::string(); };
+    const std::string longName(SWBackupRecord::kMaximumNameBytes - 10, 'n');
+    file(root + "/L/" + longName, "long");
+    const int kLevels = 140;
+    std::string chain = root + "/D";
+    std::set<std::string> folders = {"D", "L"};
+    for (int i = 0; i < kLevels; ++i) {
+        chain += "/level-" + std::string(20, 'a' + i % 26);
+        file(chain + "/x.log", std::to_string(i));
+        folders.insert(chain.substr(root.size() + 1));
+    }
+    const auto before = withoutTimesOf(snapshot(root), folders);
+    TestModeSettings testMode(true);
+    core.setAnalyze(false);
+    core.run([&] { core.delFilesInFolderRecursive(root + "/L"); }, &testMode);
+    EXPECT_EQ(core.fileCount(), 0u);
+    EXPECT_NE(logText().find("Skipping " + root + "/L/" + longName + ": its name is too long to take the backup suffix"),
+              std::string::npos)
+        << logText();
+    const std::string recordBefore = readRecord();
+    core.run([&] { core.delFilesInFolderRecursive(root + "/L"); }, &testMode);
+    EXPECT_EQ(readRecord(), recordBefore) << "recorded again";
+
+    core.run([&] { core.delFilesInFolderRecursive(root + "/D"); }, &testMode);
+    EXPECT_EQ(core.fileCount(), static_cast<uint64_t>(kLevels));
+    std::string record = readRecord();
+    for (const auto& written : lines(record))
+        EXPECT_LE(written.size(), 3 * (SWBackupRecord::kMaximumPathBytes + 255) + 128);
+    // Each move's line within its bound: the whole paths would take some
+    // 270 KB.
+    EXPECT_LT(record.size() - recordBefore.size(), kLevels * 1200u);
+    core.restoreBackupFiles();
+    EXPECT_EQ(core.fileCount(), static_cast<uint64_t>(kLevels));
+    EXPECT_EQ(withoutTimesOf(snapshot(root), folders), before);
+}
+
+// A restore stopped part-way drops only what it restored: a backup nested in
+// a folder that a later test run moved is not where its entry says until
+// that folder is back, and the next restore gives everything back.
+class StoppedCore : public SWCore {
+public:
+    StoppedCore() : SWCore(nullptr) {}
+    bool stopAtFirstWrite = false;
+
+protected:
+    // The log is handed on after every 1999th item: the pass is then part-way.
+    void writeLog(std::string_view text) override {
+        if (std::exchange(stopAtFirstWrite, false)) requestStop("stopped");
+        SWCore::writeLog(text);
+    }
+};
+
+TEST_F(CoreBackups, AStoppedRestoreKeepsWhatItDidNotReachForTheNext) {
+    file(root + "/D/x/deep", "deep");
+    // Deeper than the nested backup, so restored before it.
+    for (int i = 0; i < 2100; ++i) file(root + "/E/1/2/3/4/5/6/f" + std::to_string(i), "e");
+    const auto before = names(root);
+    StoppedCore stopping;
+    TestModeSettings testMode(true);
+    stopping.run([&] { stopping.del({root + "/D/x/deep"}); }, &testMode);
+    stopping.run([&] { stopping.delr({root + "/D"}); }, &testMode);
+    stopping.run([&] { stopping.delFilesInFolderRecursive(root + "/E"); }, &testMode);
+    ASSERT_TRUE(exists(root + "/D.SweeporaBackup/x/deep.SweeporaBackup"));
+
+    stopping.stopAtFirstWrite = true;
+    stopping.restoreBackupFiles();
+    ASSERT_TRUE(stopping.wasStopped());
+    ASSERT_LT(stopping.fileCount(), 2102u);
+    stopping.restoreBackupFiles();
+    EXPECT_FALSE(stopping.wasStopped());
+    EXPECT_EQ(names(root), before);
+    EXPECT_EQ(SWTest::readFile(root + "/D/x/deep"), "deep");
+}
+
+// A record that is there but cannot be read whole (not root's alone, or no
+// regular file) stops restore and removal before they act: the record and
+// every backup stay exactly as they were, and the run says why.
+TEST_F(CoreBackups, ARecordThatCannotBeReadIsLeftAsItIs) {
+    file(root + "/F/a", "a");
+    TestModeSettings testMode(true);
+    core.setAnalyze(false);
+    core.run([&] { core.delFolderContents(root + "/F", true); }, &testMode);
+    const std::string folderPath = SWBackupRecord::kDefaultFolder;
+    const std::string recordFile = folderPath + "/" + SWBackupRecord::kFileName;
+    const std::string aside = folderPath + "/aside";
+    ASSERT_EQ(std::rename(recordFile.c_str(), aside.c_str()), 0);
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    for (const Case& c : {Case{"others may write it",
+                               [&] {
+                                   SWTest::writeFile(recordFile, SWTest::readFile(aside));
+                                   ASSERT_EQ(chmod(recordFile.c_str(), 0622), 0);
+                               }},
+                          Case{"a folder", [&] { folder(recordFile); }},
+                          Case{"a FIFO", [&] { ASSERT_EQ(mkfifo(recordFile.c_str(), 0600), 0); }}}) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        // The record's kind, inode, mode and bytes, without opening a FIFO.
+        auto state = [&] {
+            struct stat st {};
+            EXPECT_EQ(lstat(recordFile.c_str(), &st), 0);
+            std::string bytes = S_ISREG(st.st_mode) ? SWTest::readFile(recordFile) : std::string();
+            return std::to_string(st.st_ino) + " " + std::to_string(st.st_mode) + " " + bytes +
+                   SWTest::readFile(aside);
+        };
+        const std::string was = state();
+        for (bool removal : {false, true}) {
+            if (removal) {
+                core.removeBackupFiles();
+            } else {
+                core.restoreBackupFiles();
+            }
+            EXPECT_EQ(state(), was);
+            EXPECT_TRUE(exists(root + "/F/a.SweeporaBackup"));
+            EXPECT_EQ(core.fileCount(), 0u);
+            EXPECT_NE(logText().find("The record of test-run backups could not be read"), std::string::npos)
+                << logText();
+            ASSERT_EQ(core.summaryNotes().size(), 1u);
+        }
+        ASSERT_TRUE(NSFileManager::removeItemAtPath(recordFile));
+    }
+    ASSERT_EQ(std::rename(aside.c_str(), recordFile.c_str()), 0);
+    core.restoreBackupFiles();
+    EXPECT_EQ(SWTest::readFile(root + "/F/a"), "a");
+    EXPECT_TRUE(core.summaryNotes().empty());
+}
+
+// Every line naming a path is written as the counted entries are: a path too
+// long to log whole goes below its folder's line. Over a chain of folders
+// each holding x.log and the user's own x.log.SweeporaBackup, the test run's
+// "already exists" lines and the restore's and removal's "not a backup"
+// lines grow the log with the chain's names, not with the square of its
+// depth.
+TEST_F(CoreBackups, LinesOfSkippedItemsGrowTheLogWithTheChainNotItsSquare) {
+    std::string chain = root + "/G";
+    size_t names = 0;
+    for (int i = 0; i < 120; ++i) {
+        chain += "/" + std::string(28, 'a' + i % 26) + std::to_string(i % 10);
+        names += 30;
+        file(chain + "/x.log", "x");
+        file(chain + "/x.log.SweeporaBackup", "the user's");
+    }
+    TestModeSettings testMode(true);
+    core.setAnalyze(false);
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        const char* line;
+    };
+    for (const Case& c : {Case{"test run",
+                               [&] { core.run([&] { core.delFilesInFolderRecursive(root + "/G"); }, &testMode); },
+                               ".SweeporaBackup already exists"},
+                          Case{"restore", [&] { core.restoreBackupFiles(); }, "not a backup made by a test run"},
+                          Case{"removal", [&] { core.removeBackupFiles(); }, "not a backup made by a test run"}}) {
+        SCOPED_TRACE(c.what);
+        c.call();
+        std::string log = logText();
+        size_t count = 0;
+        for (size_t at = log.find(c.line); at != std::string::npos; at = log.find(c.line, at + 1)) ++count;
+        EXPECT_EQ(count, 120u) << log.substr(0, 4000);
+        // Whole paths up to 1 KiB, then one folder line and one short line
+        // a level: well below the 120 whole paths' 220 KB.
+        EXPECT_LT(log.size(), 2 * (35 * 1024 + names + 120 * 160)) << log.substr(0, 4000);
+    }
+}
+
 TEST_F(CoreBackups, RemovingBackupsClearsTheBackupFlagAndCountsOrDeletes) {
     file(root + "/a", "12345");
     file(root + "/d/inner", "1");
@@ -474,7 +703,7 @@ TEST_F(CoreBackups, TheRecordReadsBackItsEntriesOnlyFromRootsOwnFile) {
     ASSERT_TRUE(SWBackupRecord(folderPath).add(next));
     entries.push_back(next);
     SWBackupRecord reader(folderPath);
-    ASSERT_TRUE(reader.load());
+    ASSERT_EQ(reader.load(), SWBackupRecord::Load::Read);
     EXPECT_EQ(reader.size(), entries.size());
     for (const auto& entry : entries) {
         const SWBackupRecord::Entry* found = reader.find(entry.item);
@@ -491,7 +720,7 @@ TEST_F(CoreBackups, TheRecordReadsBackItsEntriesOnlyFromRootsOwnFile) {
     // Written back, then not root's alone.
     reader.drop(entries[0].item);
     ASSERT_TRUE(reader.save());
-    ASSERT_TRUE(reader.load());
+    ASSERT_EQ(reader.load(), SWBackupRecord::Load::Read);
     EXPECT_EQ(reader.size(), entries.size() - 1);
     struct Case {
         const char* what;
@@ -504,12 +733,12 @@ TEST_F(CoreBackups, TheRecordReadsBackItsEntriesOnlyFromRootsOwnFile) {
           Case{"folder others may write", folderPath, [](const std::string& p) { return chmod(p.c_str(), 0777); }}}) {
         SCOPED_TRACE(what);
         ASSERT_EQ(change(path), 0);
-        EXPECT_FALSE(reader.load());
+        EXPECT_EQ(reader.load(), SWBackupRecord::Load::Unreadable);
         EXPECT_EQ(reader.size(), 0u);
         EXPECT_FALSE(SWBackupRecord(folderPath).add(entries[0])) << "written into";
         ASSERT_EQ(lchown(path.c_str(), 0, 0), 0);
         ASSERT_EQ(chmod(path.c_str(), path == folderPath ? 0700 : 0600), 0);
-        ASSERT_TRUE(reader.load());
+        ASSERT_EQ(reader.load(), SWBackupRecord::Load::Read);
     }
 }
 

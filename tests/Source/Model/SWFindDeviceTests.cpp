@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <set>
 
 #include "Foundation/NSFileManager.h"
@@ -300,7 +301,8 @@ TEST_F(SWFindSearch, AMissingStartPathStillAnswersTheOthers) {
 }
 
 // What a search finds is spooled: more than the spool keeps in memory comes
-// back whole, in batches; output that is not UTF-8 anywhere is no answer.
+// back whole, in batches; a name that is not UTF-8 comes back as its bytes,
+// and costs the others nothing.
 TEST_F(SWFindSearch, LargeFindingsComeBackWholeInBatches) {
     ASSERT_TRUE(NSFileManager::createDirectoryAtPath(dir / "many", true));
     const std::string stem(200, 'n');
@@ -321,7 +323,9 @@ TEST_F(SWFindSearch, LargeFindingsComeBackWholeInBatches) {
     EXPECT_EQ(f->match(), f->matchSpooled().all());
 
     SWTest::writeFile(dir / "many/z\xff", "");
-    EXPECT_TRUE(f->match().empty());
+    auto withOdd = f->match();
+    EXPECT_EQ(withOdd.size(), count + 1);
+    EXPECT_EQ(std::count(withOdd.begin(), withOdd.end(), dir / "many/z\xff"), 1);
 }
 
 }  // namespace
