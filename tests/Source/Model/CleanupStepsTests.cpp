@@ -14,10 +14,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <thread>
 
 #include "App/SWBuilder.h"
 #include "DatabaseCopyTestSupport.h"
 #include "DeviceImage.h"
+#include "DevicePopulate.h"
 #include "DeviceTools.h"
 #include "Foundation/NSFileManager.h"
 #include "Model/NSUserDefaults+SWPreferences.h"
@@ -524,26 +526,13 @@ TEST_F(CleanupSteps, OnlyAnOrdinaryTableIsReadWithinABudgetOfWork) {
 
 // ---- what the schema and the pages may cost: the reading process's limits
 
-// Views in the schema, written straight into it: looking the attachments'
-// table up costs the square of their number.
 void plantViews(int count) {
-    std::string sql = "PRAGMA writable_schema = ON; BEGIN;";
-    for (int i = 0; i < count; ++i) {
-        const std::string name = "v" + std::to_string(i);
-        sql += "INSERT INTO sqlite_schema VALUES ('view', '" + name + "', '" + name + "', 0, 'CREATE VIEW " + name +
-               " AS SELECT 1');";
-    }
-    execute(sql + "COMMIT;");
+    execute(DevicePopulate::manyViewsSQL(count));
     chownMobile(kDatabase);
 }
 
-// One more table whose CHECK holds a list of the given length: the schema's
-// memory is some sixty times its bytes.
 void plantLongCheck(int items) {
-    std::string list = "1";
-    list.reserve(static_cast<size_t>(items) * 2);
-    for (int i = 1; i < items; ++i) list += ",1";
-    execute("CREATE TABLE checked (x CHECK (x NOT IN (" + list + ")));");
+    execute(DevicePopulate::longCheckSQL(items));
     chownMobile(kDatabase);
 }
 
@@ -726,6 +715,20 @@ TEST_F(CleanupSteps, AStopRequestEndsTheReaderAtOnce) {
     EXPECT_EQ(mobileProcesses(), std::set<pid_t>{});
     EXPECT_EQ(below(snapshot(), kSMS), below(before, kSMS));
     EXPECT_EQ(leftDatabaseCopies(), std::set<std::string>{});
+
+    // The step, stopped from another thread once its reader runs: it ends
+    // without a line, and the run says it stopped.
+    std::thread stopper([&] {
+        for (int wait = 0; wait < 60000 && mobileProcesses().empty(); ++wait) usleep(1000);
+        core.requestStop("stopped by the test");
+    });
+    run("ATTACHMENTS");
+    stopper.join();
+    EXPECT_TRUE(core.wasStopped());
+    EXPECT_EQ(logText().find(kSWMessagesDatabaseErrorMessage), std::string::npos);
+    EXPECT_EQ(core.fileCount(), 0u);
+    EXPECT_EQ(mobileProcesses(), std::set<pid_t>{});
+    EXPECT_EQ(below(snapshot(), kSMS), below(before, kSMS));
 }
 
 // The references' index looks an entry up in proportion to the entry's
