@@ -1,6 +1,7 @@
 // messages-database-bench: the attachments step's read of the messages
 // database, case by case: how long it takes, what root's process and the
-// reading process peak at, and how many bytes root's own folder gained. The
+// reading process peak at, the reader's processor time, the bytes root's
+// process had written to storage and how many root's own folder gained. The
 // cases: the populated device's database, an ordinary one of some 300 MB,
 // and databases that cost SQLite far more than their size (views that make
 // the table's look-up quadratic, a long CHECK list). Each case runs in a
@@ -61,7 +62,7 @@ bool plantOrdinary(uint64_t bytes) {
                                   -1, &insert, nullptr) == SQLITE_OK;
     const uint64_t rows = bytes / 330;
     for (uint64_t row = 0; ok && row < rows; ++row) {
-        char guid[40], name[128];
+        char guid[48], name[160];
         std::snprintf(guid, sizeof guid, "%08llX-0000-4000-8000-%012llX", static_cast<unsigned long long>(row),
                       static_cast<unsigned long long>(row * 7919));
         std::snprintf(name, sizeof name, "~/Library/SMS/Attachments/%02llx/%02llu/%s/IMG_%06llu.jpeg",
@@ -89,22 +90,17 @@ uint64_t bytesBelow(const std::string& folder) {
     return total;
 }
 
-// The peak of this process's resident memory, after which it starts again.
-long peakKiB(bool reset) {
-    long peak = 0;
-    if (FILE* status = std::fopen("/proc/self/status", "re")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, status))
-            if (std::sscanf(line, "VmHWM: %ld", &peak) == 1) break;
-        std::fclose(status);
+// The bytes this process has had written to storage (at the time it
+// dirtied them, so removed files count too).
+long long bytesWritten() {
+    long long written = -1;
+    if (FILE* io = std::fopen("/proc/self/io", "re")) {
+        char line[128];
+        while (std::fgets(line, sizeof line, io))
+            if (std::sscanf(line, "write_bytes: %lld", &written) == 1) break;
+        std::fclose(io);
     }
-    if (reset) {
-        if (FILE* clear = std::fopen("/proc/self/clear_refs", "we")) {
-            std::fputs("5", clear);
-            std::fclose(clear);
-        }
-    }
-    return peak;
+    return written;
 }
 
 struct Case {
@@ -112,38 +108,53 @@ struct Case {
     std::function<bool()> plant;
 };
 
-// One case in a process of its own: the database planted, then read.
-void runCase(const Case& c, const std::string& populated) {
+// Runs the function in a process of its own; whether it exited with 0.
+bool inProcess(const std::function<bool()>& body) {
     std::fflush(stdout);
     pid_t pid = fork();
     if (pid == 0) {
+        const bool done = body();
+        std::fflush(stdout);
+        _exit(done ? 0 : 1);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// One case: the database planted by one process, then read by another, so
+// that the reader's peak is its own and not what planting took.
+void runCase(const Case& c, const std::string& populated) {
+    const bool planted = inProcess([&] {
         removeDatabase();
         std::filesystem::copy_file(populated, kDatabase);
-        if (lchown(kDatabase.c_str(), kMobile, kMobile) != 0 || !c.plant()) {
-            std::printf("%-34s could not be planted\n", c.name);
-            _exit(1);
-        }
+        return lchown(kDatabase.c_str(), kMobile, kMobile) == 0 && c.plant();
+    });
+    if (!planted) {
+        std::printf("%-34s could not be planted\n", c.name);
+        return;
+    }
+    inProcess([&] {
         struct stat st;
         stat(kDatabase.c_str(), &st);
         const uint64_t rootBefore = bytesBelow("/private/var/root");
-        peakKiB(true);
+        const long long writtenBefore = bytesWritten();
         const auto start = std::chrono::steady_clock::now();
         auto read = SWCoreSteps::attachmentPathsFromSMSDatabase();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const long rootPeak = peakKiB(false);
-        struct rusage reader;
+        struct rusage self, reader;
+        getrusage(RUSAGE_SELF, &self);
         getrusage(RUSAGE_CHILDREN, &reader);
+        const long long written = bytesWritten() - writtenBefore;
         const long long rootGained =
             static_cast<long long>(bytesBelow("/private/var/root")) - static_cast<long long>(rootBefore);
-        std::printf("%-34s %8.1f MB %9.2f s %10ld KiB %10ld KiB %8.2f s %8lld B  %s, %zu references\n", c.name,
-                    static_cast<double>(st.st_size) / 1e6, seconds, rootPeak, reader.ru_maxrss,
+        std::printf("%-34s %8.1f MB %9.2f s %10ld KiB %10ld KiB %8.2f s %8lld B %10lld B  %s, %zu references\n",
+                    c.name,
+                    static_cast<double>(st.st_size) / 1e6, seconds, self.ru_maxrss, reader.ru_maxrss,
                     static_cast<double>(reader.ru_utime.tv_sec + reader.ru_stime.tv_sec) +
                         static_cast<double>(reader.ru_utime.tv_usec + reader.ru_stime.tv_usec) / 1e6,
-                    rootGained, read.failure ? "unreadable" : "read", read.folders.size());
-        _exit(0);
-    }
-    int status;
-    waitpid(pid, &status, 0);
+                    written, rootGained, read.failure ? "unreadable" : "read", read.folders.size());
+        return true;
+    });
 }
 
 }  // namespace
@@ -158,8 +169,8 @@ int main() {
         {"32,000 views", [] { return execute(DevicePopulate::manyViewsSQL(32000)); }},
         {"a CHECK list of 2,000,000 items", [] { return execute(DevicePopulate::longCheckSQL(2000000)); }},
     };
-    std::printf("%-34s %11s %11s %14s %14s %10s %10s\n", "case", "file", "time", "root's peak", "reader's peak",
-                "reader CPU", "root gained");
+    std::printf("%-34s %11s %11s %14s %14s %10s %10s %12s\n", "case", "file", "time", "root's peak", "reader's peak",
+                "reader CPU", "root wrote", "root gained");
     for (const auto& c : cases) runCase(c, populated);
     std::filesystem::copy_file(populated, kDatabase, std::filesystem::copy_options::overwrite_existing);
     unlink(populated.c_str());
