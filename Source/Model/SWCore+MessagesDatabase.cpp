@@ -394,12 +394,20 @@ SWMessagesDatabaseRead readInOwnersProcess(const CheckedDatabase& database, cons
     const struct rlimit cpu = {reader.seconds, reader.seconds + 1};
     const struct rlimit files = {reader.fileBytes, reader.fileBytes};
     const struct rlimit none = {0, 0};
+    // The limits' signals and a broken pipe end the reader whatever this
+    // process ignores or blocks.
+    struct sigaction byDefault = {};
+    byDefault.sa_handler = SIG_DFL;
+    sigset_t noneBlocked;
+    sigemptyset(&noneBlocked);
     const pid_t parent = getpid();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(reader.wallSeconds);
 
     const pid_t pid = fork();
     if (pid == 0) {
-        if (dup2(nothing.get(), STDIN_FILENO) < 0 || dup2(answerWriter.get(), STDOUT_FILENO) < 0 ||
+        if (sigaction(SIGXCPU, &byDefault, nullptr) != 0 || sigaction(SIGXFSZ, &byDefault, nullptr) != 0 ||
+            sigaction(SIGPIPE, &byDefault, nullptr) != 0 || sigprocmask(SIG_SETMASK, &noneBlocked, nullptr) != 0 ||
+            dup2(nothing.get(), STDIN_FILENO) < 0 || dup2(answerWriter.get(), STDOUT_FILENO) < 0 ||
             dup2(nothing.get(), STDERR_FILENO) < 0 ||
             syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC) != 0 || setrlimit(RLIMIT_CPU, &cpu) != 0 ||
             setrlimit(RLIMIT_FSIZE, &files) != 0 || setrlimit(RLIMIT_CORE, &none) != 0 || setgroups(0, nullptr) != 0 ||

@@ -73,7 +73,7 @@ struct SWMessagesDatabaseLimits {
     uint64_t steps = uint64_t{1} << 24;
     uint64_t stepsPerByte = 4;
     // The reading process's memory beyond what it has once started: this,
-    // and one byte for every kDataBytesPerMemoryByte of data, at most
+    // and one byte for every dataBytesPerMemoryByte of data, at most
     // maximumMemoryBytes.
     uint64_t memoryBytes = uint64_t{64} << 20;
     uint64_t dataBytesPerMemoryByte = 4;
