@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <set>
-#include <unordered_map>
 
 #include "Categories/NSString+SWUtils.h"
 #include "Foundation/NSFileManager.h"
@@ -35,50 +34,12 @@ bool isBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n\v
 
 // ---- message attachments ------------------------------------------------------------------
 
-// The referenced folders, each protecting one entry whose path ends with it
-// (whole components). References and entries are compared as normalised
-// paths (see SWCoreSteps::normalisedAttachmentPath), so that equivalent
-// spellings of one folder protect it alike. Looked up by the path's endings
-// of the lengths the references have, so a folder of thousands of
-// attachments costs a few lookups per entry, however many messages there
-// are.
-class AttachmentReferences {
-public:
-    explicit AttachmentReferences(const std::vector<std::string>& references) {
-        for (const auto& reference : references) {
-            // A file name without a folder names no attachment folder.
-            if (reference.empty()) continue;
-            ++counts_[reference];
-            lengths_.insert(reference.size());
-        }
-    }
-
-    // Whether a reference protects the (normalised) path; that reference is
-    // used up when take is set.
-    bool matches(std::string_view path, bool take) {
-        for (size_t length : lengths_) {
-            if (length > path.size()) break;
-            // Only whole components: "a2/GUID" is no ending of "/xa2/GUID".
-            if (length < path.size() && path[path.size() - length - 1] != '/') continue;
-            auto it = counts_.find(std::string(path.substr(path.size() - length)));
-            if (it == counts_.end() || it->second == 0) continue;
-            if (take) --it->second;
-            return true;
-        }
-        return false;
-    }
-
-private:
-    std::unordered_map<std::string, size_t> counts_;
-    std::set<size_t> lengths_;
-};
-
 class AttachmentWalker : public SWDirectoryVisitor {
 public:
     // The walk's root as its text and normalised. Below it the walk joins
     // plain names, so an entry's normalised path is the normalised root's
     // with the rest of the entry's path.
-    AttachmentWalker(AttachmentReferences& references, const std::string& root, std::string normalisedRoot,
+    AttachmentWalker(SWAttachmentReferences& references, const std::string& root, std::string normalisedRoot,
                      SWPathSpool& collected)
         : references_(references),
           rootLength_(root.size()),
@@ -102,7 +63,7 @@ public:
     }
 
 private:
-    AttachmentReferences& references_;
+    SWAttachmentReferences& references_;
     size_t rootLength_;
     std::string normalisedRoot_;
     bool rootNamed_;
@@ -184,12 +145,10 @@ void cleanMessages(SWCore& core, uint64_t mode) {
     // Stopped: the run ends, its summary says why.
     if (read.failure == SWMessagesDatabaseFailure::Stopped) return;
     if (read.failure) {
-        compound().logfc(kSWConsoleColorRed, "{}",
-                         read.failure == SWMessagesDatabaseFailure::NoSpace ? kSWMessagesDatabaseNoSpaceMessage
-                                                                            : kSWMessagesDatabaseErrorMessage);
+        compound().logfc(kSWConsoleColorRed, "{}", kSWMessagesDatabaseErrorMessage);
         return;
     }
-    AttachmentReferences index(read.folders);
+    SWAttachmentReferences index(read.folders);
     // Every unreferenced attachment, however many the messages left.
     SWPathSpool collected;
     for (const auto& folder : folders) {

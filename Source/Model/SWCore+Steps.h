@@ -19,10 +19,10 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Model/SWCore.h"
-#include "Model/SWDatabaseCopy.h"
 
 class SWApp;
 class SWCleanupSettings;
@@ -44,38 +44,52 @@ inline constexpr const char* kSWCustomFilesTitle = "Custom files and folders";
 // What the attachments step writes when the messages database cannot be read.
 inline constexpr const char* kSWMessagesDatabaseErrorMessage =
     "An error occurred while reading the sms database. Skipping step...";
-// ... and when root's copy of it would not fit in the free space.
-inline constexpr const char* kSWMessagesDatabaseNoSpaceMessage =
-    "The sms database cannot be copied: there is not enough free space. Skipping step...";
 inline constexpr const char* kSWMessagesDatabasePath = "/var/mobile/Library/SMS/sms.db";
 
 // The folder in the caches named after the static-content host of the ad
 // service, where its web views keep what they load.
 inline constexpr const char* kSWAdStaticContentHost = "pagead2.googlesyndication.com";
 
-// What reading the messages database may cost root beyond its copy's own
-// limits (SWDatabaseCopy.h). The mobile user writes the schema as well as
-// the rows: a column's default is handed out for every row stored before
-// the column was added, and a table's structure may make a scan walk the
-// same pages again and again.
+// What reading the messages database may cost. The mobile user writes the
+// schema as well as the rows: a column's default is handed out for every row
+// stored before the column was added, a table's structure may make a scan
+// walk the same pages again and again, and the schema itself may make
+// SQLite's work or memory grow faster than the file. So the database is read
+// by a process of its own, as its owner, bounded as a whole; root reads only
+// its answer. Limits that follow the files' size go by their data (holes left
+// out).
 struct SWMessagesDatabaseLimits {
-    SWDatabaseCopy::Limits copy;
+    // The database, its write-ahead log and its rollback journal together,
+    // by their sizes (holes included); and each side file.
+    uint64_t maximumBytes = uint64_t{2} << 30;
+    uint64_t maximumSideFileBytes = uint64_t{512} << 20;
     // The longest value SQLite may hand out: a file name is a path.
     uint64_t valueBytes = 4096;
     // What the references kept may take (their texts and the strings that
-    // hold them): this, and as much again as the copy's data.
+    // hold them): this, and as much again as the files' data.
     uint64_t keptBytes = uint64_t{1} << 20;
     // The steps of SQLite's machine for the whole read: this, and so many
-    // for every byte of the copy's data.
+    // for every byte of the files' data.
     uint64_t steps = uint64_t{1} << 24;
     uint64_t stepsPerByte = 4;
+    // The reading process's memory beyond what it has once started: this,
+    // and one byte for every dataBytesPerMemoryByte of data, at most
+    // maximumMemoryBytes.
+    uint64_t memoryBytes = uint64_t{64} << 20;
+    uint64_t dataBytesPerMemoryByte = 4;
+    uint64_t maximumMemoryBytes = uint64_t{512} << 20;
+    // Its processor time in seconds: this, and one for every
+    // dataBytesPerSecond of data, at most maximumSeconds. Root ends it once
+    // twice that much time and wallSlackSeconds have passed.
+    uint64_t seconds = 10;
+    uint64_t dataBytesPerSecond = uint64_t{16} << 20;
+    uint64_t maximumSeconds = 120;
+    uint64_t wallSlackSeconds = 10;
 };
 
 enum class SWMessagesDatabaseFailure {
     // Refused, broken or beyond a limit (kSWMessagesDatabaseErrorMessage).
     Unreadable,
-    // Its copy does not fit in the free space (kSWMessagesDatabaseNoSpaceMessage).
-    NoSpace,
     // The run was asked to stop meanwhile.
     Stopped,
 };
@@ -84,6 +98,37 @@ struct SWMessagesDatabaseRead {
     // The references, when there is no failure.
     std::vector<std::string> folders;
     std::optional<SWMessagesDatabaseFailure> failure;
+};
+
+// The referenced folders, each protecting one entry whose path ends with it
+// (whole components). References and entries are compared as normalised
+// paths (SWCoreSteps::normalisedAttachmentPath), so that equivalent
+// spellings of one folder protect it alike. The references are indexed by
+// their text; an entry's endings are hashed from the end, one component more
+// at a time, so a look-up costs in proportion to the entry's path, however
+// many references of whatever lengths there are.
+class SWAttachmentReferences {
+public:
+    explicit SWAttachmentReferences(const std::vector<std::string>& references);
+
+    // Whether a reference protects the (normalised) path; that reference is
+    // used up when take is set. The shortest ending that matches decides.
+    bool matches(std::string_view path, bool take);
+
+    // The bytes the look-ups have hashed or compared so far.
+    uint64_t bytesLookedAt() const { return bytesLookedAt_; }
+
+private:
+    struct Reference {
+        std::string text;
+        size_t count = 0;
+    };
+    uint64_t hashStep(uint64_t hash, uint64_t power, unsigned char c) const;
+
+    uint64_t base_ = 0;
+    std::vector<Reference> references_;
+    std::unordered_multimap<uint64_t, size_t> byHash_;
+    uint64_t bytesLookedAt_ = 0;
 };
 
 namespace SWCoreSteps {
@@ -141,14 +186,16 @@ void cleanSafariCustom(SWCore& core);
 // The attachment folders that messages still refer to, normalised as below:
 // relative to the mobile user's home (or absolute when the database names
 // another place); an empty text for a file name without a folder. A failure
-// when the database cannot be copied, opened or read whole within the
-// limits, and nothing is to be deleted on its word. SQLite reads a private
-// copy (SWDatabaseCopy.h): nothing is opened for writing, created or changed
-// in the mobile user's folder. stop, when given, is asked while SQLite works
-// (the run's stop request).
+// when the database cannot be read whole within the limits, and nothing is
+// to be deleted on its word. The database is read only when it and the
+// files beside it are its folder's owner's, one name each, and that owner is
+// not root; a process started afresh reads it as that owner
+// (SWCore+MessagesDatabase.cpp), so SQLite opens and creates nothing there
+// with root's rights. stop, when given, is asked while it reads (the run's
+// stop request): the process is then ended at once.
 SWMessagesDatabaseRead attachmentPathsFromSMSDatabase(const std::function<bool()>& stop = {});
-// The same from the database at path, copied into the private area given.
-SWMessagesDatabaseRead attachmentPathsFromSMSDatabase(const std::string& path, const std::string& privateArea,
+// The same from the database at path.
+SWMessagesDatabaseRead attachmentPathsFromSMSDatabase(const std::string& path,
                                                       const SWMessagesDatabaseLimits& limits = {},
                                                       const std::function<bool()>& stop = {});
 

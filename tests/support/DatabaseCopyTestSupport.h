@@ -1,8 +1,8 @@
 #pragma once
 // What the tests of the messages database share inside a device: the mobile
 // user, who owns the database and the files beside it; root's caches, where
-// root's private copies of it go and where a run must leave none; root's own
-// files that the mobile user names a second time beside the database.
+// a run must leave no copy of it; root's own files that the mobile user names
+// a second time beside the database.
 
 #include <gtest/gtest.h>
 #include <sys/types.h>
@@ -26,7 +26,7 @@ inline void chownMobile(const std::string& path) {
     ASSERT_EQ(lchown(path.c_str(), kMobileUser, kMobileUser), 0) << path;
 }
 
-// The copies of the database that root left in its caches, by name.
+// Copies of the database in root's caches, by name.
 inline std::set<std::string> leftDatabaseCopies() {
     std::set<std::string> names;
     for (const auto& name : NSFileManager::contentsOfDirectoryAtPath(kRootCaches).value_or(std::vector<std::string>{}))

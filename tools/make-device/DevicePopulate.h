@@ -78,6 +78,13 @@ public:
     static constexpr const char* kExcludedAppIdentifier = "com.example.diary";
     // The message attachments' database.
     static constexpr const char* kMessagesDatabasePath = "/private/var/mobile/Library/SMS/sms.db";
+    // SQL that makes a messages database cost SQLite far more than its size
+    // (for the tests and benchmarks of its reading): views written straight
+    // into the schema, whose look-up costs the square of their number; a
+    // table whose CHECK holds a list of the given length, which the schema
+    // keeps in some sixty times its bytes.
+    static std::string manyViewsSQL(int count);
+    static std::string longCheckSQL(int items);
 
 private:
     const DeviceImage& image_;

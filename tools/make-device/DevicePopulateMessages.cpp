@@ -159,3 +159,20 @@ void plantMessages(Planter& p, std::string& error) {
 }
 
 }  // namespace DevicePopulateSteps
+
+std::string DevicePopulate::manyViewsSQL(int count) {
+    std::string sql = "PRAGMA writable_schema = ON; BEGIN;";
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "v" + std::to_string(i);
+        sql += "INSERT INTO sqlite_schema VALUES ('view', '" + name + "', '" + name + "', 0, 'CREATE VIEW " + name +
+               " AS SELECT 1');";
+    }
+    return sql + "COMMIT;";
+}
+
+std::string DevicePopulate::longCheckSQL(int items) {
+    std::string list = "1";
+    list.reserve(static_cast<size_t>(items) * 2);
+    for (int i = 1; i < items; ++i) list += ",1";
+    return "CREATE TABLE checked (x CHECK (x NOT IN (" + list + ")));";
+}

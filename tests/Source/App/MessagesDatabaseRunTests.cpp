@@ -153,7 +153,8 @@ TEST(MessagesDatabaseRun, SideFilesThatAreSecondNamesOfRootsFilesStayRoots) {
 }
 
 // The newest message lies in the log: its attachment stays, the one nothing
-// names goes, and reading the database creates and changes nothing beside it.
+// names goes, and reading the database changes neither it nor its log; the
+// log's index, when SQLite makes one, is the mobile user's.
 TEST(MessagesDatabaseRun, AnAttachmentThatOnlyTheLogNamesIsKept) {
     ASSERT_TRUE(SWTest::insideDevice());
     plantMessages();
@@ -167,7 +168,10 @@ TEST(MessagesDatabaseRun, AnAttachmentThatOnlyTheLogNamesIsKept) {
         EXPECT_EQ((result.out + result.err).find(kDatabaseError), std::string::npos) << result.out;
         EXPECT_EQ(stateOf(kDatabase), database);
         EXPECT_EQ(stateOf(kDatabase + "-wal"), log);
-        EXPECT_FALSE(exists(kDatabase + "-shm"));
+        if (exists(kDatabase + "-shm")) {
+            EXPECT_EQ(stateOf(kDatabase + "-shm").uid, SWTest::kMobileUser);
+        }
+        EXPECT_FALSE(exists(kDatabase + "-journal"));
         EXPECT_TRUE(exists(kSMS + "/" + kNamed));
         EXPECT_TRUE(exists(kSMS + "/" + kLogged));
         EXPECT_EQ(exists(kSMS + "/" + kUnnamed), std::string(what) == "analysis");

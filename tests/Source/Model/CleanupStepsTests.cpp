@@ -1,6 +1,6 @@
 // The cleanup steps' rules that a populated device alone does not show: an
-// unreadable messages database, what reading it may cost root (its copy,
-// SQLite's work, what is kept), references that name no folder, file types
+// unreadable messages database, what reading it may cost (the reading
+// process's limits, SQLite's work, what root keeps), the references' index, references that name no folder, file types
 // and entries that would reach too far, containers that are no containers,
 // the package tools' calls and output, and the applications stopped before
 // their folders are cleaned.
@@ -13,10 +13,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <thread>
 
 #include "App/SWBuilder.h"
 #include "DatabaseCopyTestSupport.h"
 #include "DeviceImage.h"
+#include "DevicePopulate.h"
 #include "DeviceTools.h"
 #include "Foundation/NSFileManager.h"
 #include "Model/NSUserDefaults+SWPreferences.h"
@@ -265,8 +268,8 @@ void mobileFile(const std::string& file, const std::string& bytes) {
 void plant(const std::string& file) { mobileFile(file, "attachment"); }
 
 // The newest messages lie in the write-ahead log: an attachment that only
-// the log names is kept, and reading it creates and changes nothing in the
-// mobile user's folder.
+// the log names is kept, and reading it changes neither the database nor its
+// log; what SQLite makes beside them (the log's index) is the mobile user's.
 TEST_F(CleanupSteps, AnAttachmentThatOnlyTheWriteAheadLogNamesIsKept) {
     const std::string logged = kSMS + "/Attachments/wa/01/LOGGED/IMG_1.jpeg";
     const std::string unnamed = kSMS + "/Attachments/wa/02/UNNAMED/IMG_2.jpeg";
@@ -280,23 +283,31 @@ TEST_F(CleanupSteps, AnAttachmentThatOnlyTheWriteAheadLogNamesIsKept) {
     EXPECT_TRUE(exists(logged));
     EXPECT_FALSE(exists(unnamed));
     for (const char* suffix : {"", "-wal"}) EXPECT_EQ(after.at(kDatabase + suffix), before.at(kDatabase + suffix)) << suffix;
-    for (const char* suffix : {"-shm", "-journal"}) EXPECT_FALSE(exists(kDatabase + suffix)) << suffix;
+    EXPECT_FALSE(exists(kDatabase + "-journal"));
+    if (exists(kDatabase + "-shm")) {
+        EXPECT_EQ(after.at(kDatabase + "-shm").uid, SWTest::kMobileUser);
+    }
     EXPECT_EQ(leftDatabaseCopies(), std::set<std::string>{});
 }
 
-// A copy that a killed run left behind goes at a later read once it is an
-// hour old; a younger one may be another run's, in use.
-TEST_F(CleanupSteps, CopiesOfTheDatabaseLeftBehindGoWhenTheyAreOld) {
-    const std::string stale = kRootCaches + "/com.fernhollow.sweepora.database.0123456789abcdef";
-    const std::string young = kRootCaches + "/com.fernhollow.sweepora.database.fedcba9876543210";
-    for (const auto& [folder, age] : {std::pair{stale, 7200}, std::pair{young, 600}}) {
-        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0) << folder;
-        SWTest::writeFile(folder + "/sms.db", "an old copy");
-        struct timespec times[2] = {{time(nullptr) - age, 0}, {time(nullptr) - age, 0}};
-        ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
-    }
+// Reading the database writes nothing into root's own folders: no copy of
+// it, and nothing that a run cut short could leave there; root's caches are
+// as they were, whatever was in them.
+TEST_F(CleanupSteps, ReadingTheDatabaseWritesNothingInRootsCaches) {
+    const std::string earlier = kRootCaches + "/com.fernhollow.sweepora.database.0123456789abcdef";
+    ASSERT_EQ(mkdir(earlier.c_str(), 0700), 0);
+    SWTest::writeFile(earlier + "/sms.db", "an earlier copy");
+    addRowInTheLogAlone("~/Library/SMS/Attachments/wa/01/LOGGED/IMG_1.jpeg");
+    auto rootCaches = [] {
+        std::set<std::string> out;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(kRootCaches)) out.insert(entry.path());
+        return out;
+    };
+    const auto before = rootCaches();
     run("ATTACHMENTS");
-    EXPECT_EQ(leftDatabaseCopies(), std::set<std::string>{"com.fernhollow.sweepora.database.fedcba9876543210"});
+    EXPECT_EQ(logText().find(kSWMessagesDatabaseErrorMessage), std::string::npos);
+    EXPECT_EQ(rootCaches(), before);
+    std::filesystem::remove_all(earlier);
 }
 
 // Whatever beside the database is not the mobile user's own with one name
@@ -403,7 +414,7 @@ TEST_F(CleanupSteps, AColumnsDefaultCannotMultiplyWhatTheDatabaseStores) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         plantFewRows(c.stored, c.folderLength);
-        auto read = attachmentPathsFromSMSDatabase(kDatabase, kRootCaches, noSpare);
+        auto read = attachmentPathsFromSMSDatabase(kDatabase, noSpare);
         EXPECT_EQ(failureOf(read), c.failure);
         if (!read.failure) {
             EXPECT_EQ(read.folders.size(), 16u);
@@ -507,108 +518,337 @@ TEST_F(CleanupSteps, OnlyAnOrdinaryTableIsReadWithinABudgetOfWork) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto read = attachmentPathsFromSMSDatabase(kDatabase, kRootCaches, c.limits, c.stop);
+        auto read = attachmentPathsFromSMSDatabase(kDatabase, c.limits, c.stop);
         EXPECT_EQ(failureOf(read), c.failure);
         EXPECT_EQ(leftDatabaseCopies(), std::set<std::string>{});
     }
 }
 
-// Mounts a small file system at the folder (root's alone) until the end of
-// the scope.
-class SmallFileSystem {
-public:
-    SmallFileSystem(std::string folder, const char* size) : folder_(std::move(folder)) {
-        const std::string options = std::string("size=") + size + ",mode=0700";
-        mounted_ = mount("tmpfs", folder_.c_str(), "tmpfs", 0, options.c_str()) == 0;
-    }
-    ~SmallFileSystem() {
-        if (mounted_) umount(folder_.c_str());
-    }
-    bool mounted() const { return mounted_; }
+// ---- what the schema and the pages may cost: the reading process's limits
 
-private:
-    std::string folder_;
-    bool mounted_ = false;
-};
-
-off_t allocatedBytes(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 ? st.st_blocks * 512 : -1;
+void plantViews(int count) {
+    execute(DevicePopulate::manyViewsSQL(count));
+    chownMobile(kDatabase);
 }
 
-// The copy takes the files' data, not their sizes: holes stay holes. One
-// limit holds for the three files together; and a copy that does not fit
-// in the free space is not made, which the step says in words of its own.
-TEST_F(CleanupSteps, TheDatabasesCopyTakesItsDataWithinOneLimitAndTheFreeSpace) {
-    {
-        SWTest::TemporaryDirectory area;
-        SmallFileSystem small(area.path(), "16m");
-        ASSERT_TRUE(small.mounted());
-        ASSERT_EQ(truncate(kDatabase.c_str(), off_t{64} << 20), 0);
-        {
-            auto copy = SWDatabaseCopy::make(kDatabase, area.path(), {});
-            ASSERT_TRUE(copy) << "a sparse database did not fit where its data does";
-            EXPECT_EQ(SWTest::readFile(copy->path()), SWTest::readFile(kDatabase));
-            EXPECT_LT(allocatedBytes(copy->path()), off_t{1} << 20);
-            EXPECT_LT(copy->dataBytes(), uint64_t{1} << 20);
+void plantLongCheck(int items) {
+    execute(DevicePopulate::longCheckSQL(items));
+    chownMobile(kDatabase);
+}
+
+// Rows that all name one chain of overflow pages, the file name at its end:
+// each row's read walks the whole chain. The database is made with one such
+// row; its table's root then becomes an interior page over leaves of copies
+// of that row's cell, appended to the file (page size 4096).
+void plantSharedOverflowChain(size_t chainBytes, int rows) {
+    constexpr size_t kPage = 4096;
+    const size_t usable = kPage, maxLocal = usable - 35, minLocal = (usable - 12) * 32 / 255 - 23;
+    auto plantRow = [](size_t blobBytes) {
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) unlink((kDatabase + suffix).c_str());
+        execute("CREATE TABLE attachment (ROWID INTEGER PRIMARY KEY, guid, created_date, d, filename);"
+                "INSERT INTO attachment VALUES (1, NULL, NULL, zeroblob(" + std::to_string(blobBytes) +
+                "), '~/Library/SMS/Attachments/oc/01/CHAINED/x.jpeg');");
+    };
+    auto get16 = [](const char* at) { return (static_cast<unsigned char>(at[0]) << 8) | static_cast<unsigned char>(at[1]); };
+    auto put16 = [](char* at, size_t value) {
+        at[0] = static_cast<char>(value >> 8);
+        at[1] = static_cast<char>(value);
+    };
+    auto varint = [](uint64_t value) {
+        std::string out;
+        std::string groups;
+        do {
+            groups += static_cast<char>(value & 0x7f);
+            value >>= 7;
+        } while (value != 0);
+        for (size_t i = groups.size(); i-- > 0;) out += static_cast<char>(groups[i] | (i ? 0x80 : 0));
+        return out;
+    };
+    // The row's cell in the table's root (page 2, a leaf of the one cell):
+    // its payload's size, the rowid 1, the local part and the chain's first
+    // page. The blob is sized so that the local part is the least there is.
+    std::string bytes;
+    uint64_t payload = 0;
+    size_t at = 0;
+    const char* cell = nullptr;
+    for (size_t blob = chainBytes;;) {
+        plantRow(blob);
+        bytes = SWTest::readFile(kDatabase);
+        ASSERT_EQ(get16(bytes.data() + 16), int{kPage});
+        const char* root = bytes.data() + kPage;
+        ASSERT_EQ(root[0], 0x0d);
+        ASSERT_EQ(get16(root + 3), 1);
+        cell = root + get16(root + 8);
+        payload = 0;
+        at = 0;
+        do payload = (payload << 7) | (static_cast<unsigned char>(cell[at]) & 0x7f);
+        while (static_cast<unsigned char>(cell[at++]) & 0x80);
+        const size_t over = (payload - minLocal) % (usable - 4);
+        if (over == 0) break;
+        blob += usable - 4 - over;
+    }
+    ASSERT_EQ(cell[at], 1);
+    ++at;
+    size_t local = minLocal + (payload - minLocal) % (usable - 4);
+    if (local > maxLocal) local = minLocal;
+    const std::string tail(cell + at, local + 4);  // the local part and the chain's first page
+
+
+    // The leaves, appended; the root becomes an interior page over them.
+    size_t pages = bytes.size() / kPage;
+    std::vector<std::pair<size_t, int>> leaves;  // page, its last rowid
+    int rowid = 1;
+    while (rowid <= rows) {
+        std::string leaf(kPage, '\0');
+        leaf[0] = 0x0d;
+        size_t content = kPage, count = 0;
+        while (rowid <= rows) {
+            const std::string entry = varint(payload) + varint(static_cast<uint64_t>(rowid)) + tail;
+            if (entry.size() + 8 + 2 * (count + 1) > content) break;
+            content -= entry.size();
+            leaf.replace(content, entry.size(), entry);
+            put16(leaf.data() + 8 + 2 * count, content);
+            ++count;
+            ++rowid;
         }
-        EXPECT_EQ(failureOf(attachmentPathsFromSMSDatabase(kDatabase, area.path())), std::nullopt);
-
-        // The database and its journal, each within its own limit, beyond
-        // the limit of the three together.
-        SWMessagesDatabaseLimits fourMiB;
-        fourMiB.copy.maximumBytes = uint64_t{4} << 20;
-        ASSERT_EQ(truncate(kDatabase.c_str(), off_t{3} << 20), 0);
-        EXPECT_EQ(failureOf(attachmentPathsFromSMSDatabase(kDatabase, area.path(), fourMiB)), std::nullopt);
-        SWTest::writeFile(kDatabase + "-journal", "");
-        chownMobile(kDatabase + "-journal");
-        ASSERT_EQ(truncate((kDatabase + "-journal").c_str(), off_t{2} << 20), 0);
-        EXPECT_EQ(failureOf(attachmentPathsFromSMSDatabase(kDatabase, area.path(), fourMiB)),
-                  SWMessagesDatabaseFailure::Unreadable);
+        put16(leaf.data() + 3, count);
+        put16(leaf.data() + 5, content);
+        bytes += leaf;
+        leaves.emplace_back(++pages, rowid - 1);
     }
-
-    // Data beyond the free space of root's caches (after the database's
-    // last page, where SQLite never reads).
-    ASSERT_TRUE(PopulatedDevice::shared().reset().empty());
-    std::string bytes = SWTest::readFile(kDatabase);
-    SWTest::writeFile(kDatabase, bytes + std::string(size_t{16} << 20, 'z'));
-    Snapshot before = snapshot();
-    {
-        SmallFileSystem caches(kRootCaches, "16m");
-        ASSERT_TRUE(caches.mounted());
-        run("ATTACHMENTS");
-        EXPECT_EQ(leftDatabaseCopies(), std::set<std::string>{});
+    std::string interior(kPage, '\0');
+    interior[0] = 0x05;
+    size_t content = kPage;
+    for (size_t i = 0; i + 1 < leaves.size(); ++i) {
+        std::string entry(4, '\0');
+        for (int byte = 0; byte < 4; ++byte) entry[byte] = static_cast<char>(leaves[i].first >> (24 - 8 * byte));
+        entry += varint(static_cast<uint64_t>(leaves[i].second));
+        ASSERT_LT(entry.size() + 12 + 2 * (i + 1), content) << "too many leaves for one interior page";
+        content -= entry.size();
+        interior.replace(content, entry.size(), entry);
+        put16(interior.data() + 12 + 2 * i, content);
     }
-    std::string log = logText();
-    EXPECT_NE(log.find(kSWMessagesDatabaseNoSpaceMessage), std::string::npos) << log;
-    EXPECT_EQ(log.find(kSWMessagesDatabaseErrorMessage), std::string::npos);
-    EXPECT_EQ(core.fileCount(), 0u);
-    EXPECT_EQ(below(snapshot(), kSMS), below(before, kSMS));
+    put16(interior.data() + 3, leaves.size() - 1);
+    put16(interior.data() + 5, content);
+    for (int byte = 0; byte < 4; ++byte) interior[8 + byte] = static_cast<char>(leaves.back().first >> (24 - 8 * byte));
+    bytes.replace(kPage, kPage, interior);
+    for (int byte = 0; byte < 4; ++byte) bytes[28 + byte] = static_cast<char>(pages >> (24 - 8 * byte));
+    SWTest::writeFile(kDatabase, bytes);
+    chownMobile(kDatabase);
+    // Every row reads, and names the one folder.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(kDatabase.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* count = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*), max(length(d)) FROM attachment", -1, &count, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(count, 0), rows);
+    EXPECT_GE(static_cast<size_t>(sqlite3_column_int64(count, 1)), chainBytes);
+    sqlite3_finalize(count);
+    sqlite3_close(db);
 }
 
-// A database in WAL mode reads its log, one in any other mode its journal:
-// the side file of the other mode is none of its content (SQLite would
-// take a journal as one to roll back).
-TEST_F(CleanupSteps, OnlyTheSideFileOfTheDatabasesJournalModeIsCopied) {
+// The processes of the mobile user's that are running.
+std::set<pid_t> mobileProcesses() {
+    std::set<pid_t> out;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        struct stat st;
+        if (stat(entry.path().c_str(), &st) == 0 && st.st_uid == SWTest::kMobileUser) out.insert(std::stoi(name));
+    }
+    return out;
+}
+
+// The mobile user's database may make SQLite's work or memory grow far
+// beyond its size: in its schema (views whose look-up costs the square of
+// their number, a CHECK list that takes sixty times its bytes) or in its
+// pages (rows that share one chain of overflow pages). The reading process
+// is ended at its limits of processor time and memory (lowered here): the
+// database counts as unreadable and nothing is deleted. The populated
+// database reads within the same limits.
+TEST_F(CleanupSteps, ADatabaseThatCostsMoreThanItsSizeEndsItsReaderAtItsLimits) {
+    SWMessagesDatabaseLimits lowered;
+    lowered.seconds = 1;
+    lowered.dataBytesPerSecond = uint64_t{1} << 40;
+    lowered.memoryBytes = uint64_t{32} << 20;
+    lowered.dataBytesPerMemoryByte = uint64_t{1} << 40;
     const struct {
         const char* name;
-        bool wal;
-        const char* stray;
+        std::function<void()> plant;
     } cases[] = {
-        {"a journal beside a database in WAL mode", true, "-journal"},
-        {"a log beside a database in rollback mode", false, "-wal"},
+        {"the populated database", [] {}},
+        {"many views", [] { plantViews(24000); }},
+        {"a long CHECK list", [] { plantLongCheck(500000); }},
+        {"rows sharing one overflow chain", [] { plantSharedOverflowChain(size_t{4} << 20, 3500); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(PopulatedDevice::shared().reset().empty());
-        if (c.wal) addRowInTheLogAlone("~/Library/SMS/Attachments/wa/01/LOGGED/IMG_1.jpeg");
-        SWTest::writeFile(kDatabase + c.stray, std::string(4096, '\x5a'));
-        chownMobile(kDatabase + c.stray);
-        auto read = attachmentPathsFromSMSDatabase(kDatabase, kRootCaches);
-        ASSERT_EQ(failureOf(read), std::nullopt);
-        const bool logged =
-            std::count(read.folders.begin(), read.folders.end(), "Library/SMS/Attachments/wa/01/LOGGED") == 1;
-        EXPECT_EQ(logged, c.wal);
+        c.plant();
+        const bool populated = std::string(c.name) == "the populated database";
+        auto read = attachmentPathsFromSMSDatabase(kDatabase, lowered);
+        EXPECT_EQ(failureOf(read), populated ? std::nullopt : std::optional(SWMessagesDatabaseFailure::Unreadable));
+        EXPECT_EQ(mobileProcesses(), std::set<pid_t>{});
+    }
+    // With the defaults' limits the step gives up on a longer list, and
+    // deletes nothing.
+    ASSERT_TRUE(PopulatedDevice::shared().reset().empty());
+    plantLongCheck(1000000);
+    Snapshot before = snapshot();
+    run("ATTACHMENTS");
+    EXPECT_NE(logText().find(kSWMessagesDatabaseErrorMessage), std::string::npos);
+    EXPECT_EQ(core.fileCount(), 0u);
+    EXPECT_EQ(below(snapshot(), kSMS), below(before, kSMS));
+}
+
+// The run's stop request ends the reading process at once, wherever SQLite
+// is (here in the middle of looking the table up among views, which would
+// take seconds): the read answers that it stopped as soon as it is asked,
+// no process is left and nothing is left behind.
+TEST_F(CleanupSteps, AStopRequestEndsTheReaderAtOnce) {
+    plantViews(24000);
+    Snapshot before = snapshot();
+    int asked = 0;
+    auto read = attachmentPathsFromSMSDatabase(kDatabase, {}, [&] { return ++asked >= 10; });
+    EXPECT_EQ(failureOf(read), SWMessagesDatabaseFailure::Stopped);
+    EXPECT_EQ(asked, 10) << "the reader was waited for after the stop request";
+    EXPECT_EQ(mobileProcesses(), std::set<pid_t>{});
+    EXPECT_EQ(below(snapshot(), kSMS), below(before, kSMS));
+    EXPECT_EQ(leftDatabaseCopies(), std::set<std::string>{});
+
+    // The step, stopped from another thread once its reader runs: it ends
+    // without a line, and the run says it stopped.
+    std::thread stopper([&] {
+        for (int wait = 0; wait < 60000 && mobileProcesses().empty(); ++wait) usleep(1000);
+        core.requestStop("stopped by the test");
+    });
+    run("ATTACHMENTS");
+    stopper.join();
+    EXPECT_TRUE(core.wasStopped());
+    EXPECT_EQ(logText().find(kSWMessagesDatabaseErrorMessage), std::string::npos);
+    EXPECT_EQ(core.fileCount(), 0u);
+    EXPECT_EQ(mobileProcesses(), std::set<pid_t>{});
+    EXPECT_EQ(below(snapshot(), kSMS), below(before, kSMS));
+}
+
+// The references' index looks an entry up in proportion to the entry's
+// path, however many references of whatever lengths there are (here one of
+// every length up to 3000 bytes, and entries 4,000 components deep).
+TEST(AttachmentReferenceIndex, LooksUpInProportionToThePath) {
+    std::vector<std::string> references;
+    for (size_t length = 1; length <= 3000; ++length) references.push_back("Attachments/" + std::string(length, 'f'));
+    references.push_back("Attachments/d/d/KEPT");
+    SWAttachmentReferences index(references);
+    std::string deep = "Attachments";
+    for (int i = 0; i < 4000; ++i) deep += "/d";
+    struct Case {
+        std::string path;
+        bool matches;
+    };
+    const Case cases[] = {
+        {deep, false},
+        {deep + "/" + std::string(3000, 'f'), false},
+        {"Attachments/" + std::string(2999, 'f'), true},
+        {"x/Attachments/" + std::string(17, 'f'), true},
+        {"xAttachments/" + std::string(17, 'f'), false},
+        {deep + "/Attachments/d/d/KEPT", true},
+        {"Attachments/d/d/KEPTx", false},
+    };
+    for (const auto& c : cases) {
+        const uint64_t before = index.bytesLookedAt();
+        EXPECT_EQ(index.matches(c.path, false), c.matches) << c.path.substr(0, 40);
+        EXPECT_LE(index.bytesLookedAt() - before, 2 * c.path.size()) << c.path.substr(0, 40);
+    }
+    // A reference is used up by what it kept.
+    EXPECT_TRUE(index.matches("Attachments/f", true));
+    EXPECT_FALSE(index.matches("Attachments/f", true));
+    EXPECT_TRUE(index.matches("Attachments/ff", true));
+}
+
+// The limits of the database and its side files go by their sizes
+// together; the budgets that follow the files go by their data, so a sparse
+// database of many megabytes reads as the little it holds. Root's caches
+// play no part: a full file system there changes nothing.
+TEST_F(CleanupSteps, TheDatabaseIsReadWithinOneLimitOfItsFilesWhateverRootsCachesHold) {
+    ASSERT_EQ(truncate(kDatabase.c_str(), off_t{64} << 20), 0);
+    SWMessagesDatabaseLimits fewSeconds;
+    fewSeconds.dataBytesPerSecond = 1;
+    fewSeconds.maximumSeconds = 30;
+    EXPECT_EQ(failureOf(attachmentPathsFromSMSDatabase(kDatabase, fewSeconds)), std::nullopt);
+
+    // The database and its journal, each within its own limit, beyond the
+    // limit of the three together.
+    SWMessagesDatabaseLimits fourMiB;
+    fourMiB.maximumBytes = uint64_t{4} << 20;
+    ASSERT_EQ(truncate(kDatabase.c_str(), off_t{3} << 20), 0);
+    EXPECT_EQ(failureOf(attachmentPathsFromSMSDatabase(kDatabase, fourMiB)), std::nullopt);
+    SWTest::writeFile(kDatabase + "-journal", "");
+    chownMobile(kDatabase + "-journal");
+    ASSERT_EQ(truncate((kDatabase + "-journal").c_str(), off_t{2} << 20), 0);
+    EXPECT_EQ(failureOf(attachmentPathsFromSMSDatabase(kDatabase, fourMiB)), SWMessagesDatabaseFailure::Unreadable);
+
+    // Root's caches full to the last byte.
+    ASSERT_TRUE(PopulatedDevice::shared().reset().empty());
+    ASSERT_EQ(mount("tmpfs", kRootCaches.c_str(), "tmpfs", 0, "size=64k,mode=0700"), 0);
+    int fill = open((kRootCaches + "/fill").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const std::string block(4096, 'z');
+    while (write(fill, block.data(), block.size()) > 0) {
+    }
+    close(fill);
+    run("ATTACHMENTS");
+    EXPECT_EQ(umount(kRootCaches.c_str()), 0);
+    EXPECT_EQ(logText().find(kSWMessagesDatabaseErrorMessage), std::string::npos);
+    EXPECT_GT(core.fileCount(), 0u);
+}
+
+// A log beside the database is SQLite's to judge, whatever the database's
+// header says, as for every other reader: one under a header of the
+// rollback mode holds messages that protect their attachments, one that is
+// no log holds nothing. A journal beside a database in WAL mode is one that
+// a reader would have to roll back: root reads nothing on its word.
+TEST_F(CleanupSteps, TheSideFilesAreTheOnesEveryReaderReads) {
+    const std::string logged = kSMS + "/Attachments/wa/01/LOGGED/IMG_1.jpeg";
+    const struct {
+        const char* name;
+        std::function<void()> place;
+        std::optional<SWMessagesDatabaseFailure> failure;
+        bool logged;
+    } cases[] = {
+        {"a log under a header of the rollback mode",
+         [] {
+             addRowInTheLogAlone("~/Library/SMS/Attachments/wa/01/LOGGED/IMG_1.jpeg");
+             std::string bytes = SWTest::readFile(kDatabase);
+             ASSERT_EQ(bytes[18], 2);
+             bytes[18] = bytes[19] = 1;
+             SWTest::writeFile(kDatabase, bytes);
+         },
+         std::nullopt, true},
+        {"no log beside a database in rollback mode",
+         [] {
+             SWTest::writeFile(kDatabase + "-wal", std::string(4096, '\x5a'));
+             chownMobile(kDatabase + "-wal");
+         },
+         std::nullopt, false},
+        {"a journal beside a database in WAL mode",
+         [] {
+             addRowInTheLogAlone("~/Library/SMS/Attachments/wa/01/LOGGED/IMG_1.jpeg");
+             SWTest::writeFile(kDatabase + "-journal", std::string(4096, '\x5a'));
+             chownMobile(kDatabase + "-journal");
+         },
+         SWMessagesDatabaseFailure::Unreadable, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(PopulatedDevice::shared().reset().empty());
+        plant(logged);
+        c.place();
+        auto read = attachmentPathsFromSMSDatabase(kDatabase);
+        ASSERT_EQ(failureOf(read), c.failure);
+        EXPECT_EQ(std::count(read.folders.begin(), read.folders.end(), "Library/SMS/Attachments/wa/01/LOGGED"),
+                  c.logged ? 1 : 0);
+        run("ATTACHMENTS");
+        EXPECT_EQ(logText().find(kSWMessagesDatabaseErrorMessage) != std::string::npos, c.failure.has_value());
+        EXPECT_EQ(exists(logged), c.logged || c.failure.has_value());
     }
 }
 
@@ -635,49 +875,25 @@ HalfWritten halfWrittenDatabase() {
     return state;
 }
 
-// Each attempt opens the three names afresh, and a copy counts only when
-// every name still holds what was copied: a journal that appears (a write
-// under way) and a log replaced by a newer one are seen.
-TEST_F(CleanupSteps, ASideFileThatAppearsOrIsReplacedDuringTheCopyIsSeen) {
-    // The journal: the half-written database alone names nothing.
+// A database in the middle of a write, with the journal that holds what the
+// write replaced, is read by nobody as it stands: the half-written database
+// alone names nothing, and with its journal beside it, it is unreadable.
+TEST_F(CleanupSteps, ADatabaseInTheMiddleOfAWriteIsNotRead) {
     HalfWritten half = halfWrittenDatabase();
     SWTest::writeFile(kDatabase, half.database);
     {
-        auto alone = attachmentPathsFromSMSDatabase(kDatabase, kRootCaches);
+        auto alone = attachmentPathsFromSMSDatabase(kDatabase);
         ASSERT_EQ(failureOf(alone), std::nullopt);
         ASSERT_TRUE(std::all_of(alone.folders.begin(), alone.folders.end(), [](auto& f) { return f.empty(); }))
             << "the transaction's pages did not reach the database";
     }
-    SWMessagesDatabaseLimits journalAppears;
-    journalAppears.copy.beforeCopying = [&](int attempt) {
-        if (attempt != 0) return;
-        SWTest::writeFile(kDatabase + "-journal", half.journal);
-        chownMobile(kDatabase + "-journal");
-    };
-    EXPECT_EQ(failureOf(attachmentPathsFromSMSDatabase(kDatabase, kRootCaches, journalAppears)),
-              SWMessagesDatabaseFailure::Unreadable)
-        << "a database in the middle of a write was read";
-
-    // The log: replaced by one that holds a newer message too.
-    ASSERT_TRUE(PopulatedDevice::shared().reset().empty());
-    addRowInTheLogAlone("~/Library/SMS/Attachments/wa/01/LOGGED/IMG_1.jpeg");
-    const std::string older = SWTest::readFile(kDatabase + "-wal");
-    const std::string database = SWTest::readFile(kDatabase);
-    addRowInTheLogAlone("~/Library/SMS/Attachments/wa/02/NEWER/IMG_2.jpeg", "newer");
-    const std::string newer = SWTest::readFile(kDatabase + "-wal");
-    ASSERT_EQ(SWTest::readFile(kDatabase), database) << "the log was checkpointed";
-    SWTest::writeFile(kDatabase + "-wal", older);
-    SWMessagesDatabaseLimits logReplaced;
-    logReplaced.copy.beforeCopying = [&](int attempt) {
-        if (attempt != 0) return;
-        SWTest::writeFile(kSMS + "/newer-wal", newer);
-        chownMobile(kSMS + "/newer-wal");
-        ASSERT_EQ(rename((kSMS + "/newer-wal").c_str(), (kDatabase + "-wal").c_str()), 0);
-    };
-    auto read = attachmentPathsFromSMSDatabase(kDatabase, kRootCaches, logReplaced);
-    ASSERT_EQ(failureOf(read), std::nullopt);
-    EXPECT_EQ(std::count(read.folders.begin(), read.folders.end(), "Library/SMS/Attachments/wa/02/NEWER"), 1)
-        << "the log that was replaced was read";
+    SWTest::writeFile(kDatabase + "-journal", half.journal);
+    chownMobile(kDatabase + "-journal");
+    Snapshot before = snapshot();
+    run("ATTACHMENTS");
+    EXPECT_NE(logText().find(kSWMessagesDatabaseErrorMessage), std::string::npos);
+    EXPECT_EQ(core.fileCount(), 0u);
+    EXPECT_EQ(below(snapshot(), kSMS), below(before, kSMS));
 }
 
 // A file name without a folder refers to no attachment folder: it must not
