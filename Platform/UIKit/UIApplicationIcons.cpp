@@ -4,6 +4,7 @@
 #include <cmath>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "CoreGraphics/CGImageSource.h"
@@ -62,12 +63,13 @@ struct IconCandidate {
 
 std::vector<std::string> namedIconFiles(const PlistValue& info, bool pad) {
     std::vector<std::string> names;
+    std::set<std::string_view> seen;  // views of the info's own strings, which outlive the list
     auto addName = [&](const PlistValue& value) {
         if (!value.isString()) return;
         const std::string& name = value.stringValue();
         // Only files in the bundle itself.
         if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return;
-        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+        if (seen.insert(name).second) names.push_back(name);
     };
     auto addNames = [&](const PlistValue* value) {
         if (!value) return;
