@@ -237,7 +237,38 @@ void cleanGenericDataContainer(SWCore& core) {
     core.delWithPatterns("./Library", trackers, true);
 }
 
-void cleanApp(SWCore& core, const SWApp& app, SharedContainers& cleaned) {
+namespace {
+
+// A container folder's device and inode; nullopt when it is no folder of
+// its own reached through no link but root's.
+std::optional<std::pair<dev_t, ino_t>> containerIdentity(const std::string& container) {
+    if (!SWApp::isUsableContainerPath(container)) return std::nullopt;
+    SWFileDescriptor fd = SWSafePath::openDirectoryTrustingRootLinks(container);
+    struct stat st;
+    if (!fd || fstat(fd.get(), &st) != 0) return std::nullopt;
+    return std::pair{st.st_dev, st.st_ino};
+}
+
+}  // namespace
+
+SharedContainers sharedContainersOfStep(SWCore& core) {
+    SharedContainers containers;
+    if (!core.appList()) return containers;
+    for (const auto& [identifier, mask] : core.appList()->allExcludedApps()) {
+        if (!(mask & SWAppExclusionMaskClean)) continue;
+        auto app = core.appList()->appWithIdentifier(identifier);
+        if (!app) continue;
+        for (const auto* shared : {&app->groupDataContainers(), &app->pluginDataContainers()}) {
+            if (!*shared) continue;
+            for (const auto& [name, container] : **shared) {
+                if (auto identity = containerIdentity(container)) containers.kept.emplace(*identity, identifier);
+            }
+        }
+    }
+    return containers;
+}
+
+void cleanApp(SWCore& core, const SWApp& app, SharedContainers& shared) {
     // The application could rewrite what is being removed: it goes first,
     // unless nothing is removed or someone at a terminal runs the cleaning.
     // Its executable's name comes from files the mobile user can write (a
@@ -262,11 +293,17 @@ void cleanApp(SWCore& core, const SWApp& app, SharedContainers& cleaned) {
         if (!*containers) continue;
         for (const auto& [identifier, container] : **containers) {
             // A group container that several applications share is cleaned
-            // with the first of them.
-            if (!SWApp::isUsableContainerPath(container)) continue;
-            SWFileDescriptor fd = SWSafePath::openDirectoryTrustingRootLinks(container);
-            struct stat st;
-            if (!fd || fstat(fd.get(), &st) != 0 || !cleaned.insert({st.st_dev, st.st_ino}).second) continue;
+            // with the first of them, and never when one of them is left
+            // out of cleaning.
+            auto identity = containerIdentity(container);
+            if (!identity) continue;
+            if (auto kept = shared.kept.find(*identity); kept != shared.kept.end() && kept->second != app.identifier()) {
+                compound().logfc(kSWConsoleColorRed,
+                                 "\nSkipping the container \"{}\" of {}: {} shares it and is left out of cleaning\n",
+                                 container, identifier, kept->second);
+                continue;
+            }
+            if (!shared.cleaned.insert(*identity).second) continue;
             if (enter(container)) cleanGenericDataContainer(core);
         }
     }
@@ -277,8 +314,8 @@ void cleanApp(SWCore& core, const SWApp& app, SharedContainers& cleaned) {
 void cleanSafari(SWCore& core) {
     compound().logSSectionTitle(kSWSafariTitle);
     if (!core.appList()) return;
-    SharedContainers cleaned;
-    if (auto safari = core.appList()->appWithIdentifier(SWAppId::Safari())) cleanApp(core, *safari, cleaned);
+    SharedContainers shared = sharedContainersOfStep(core);
+    if (auto safari = core.appList()->appWithIdentifier(SWAppId::Safari())) cleanApp(core, *safari, shared);
 }
 
 void cleanApplications(SWCore& core) {
@@ -294,10 +331,10 @@ void cleanApplications(SWCore& core) {
     auto apps = core.appList()->appListWithTypeMask(SWAppTypeMaskSystem | SWAppTypeMaskUser, including, excluding,
                                                     SWAppFilterMaskNoAppleApps | SWAppFilterMaskSystemAppsWithIcon,
                                                     SWAppExclusionMaskClean);
-    SharedContainers cleaned;
+    SharedContainers shared = sharedContainersOfStep(core);
     for (const auto& app : apps) {
         SWLogger::file().logSSSectionTitle(app->displayName());
-        cleanApp(core, *app, cleaned);
+        cleanApp(core, *app, shared);
     }
 }
 
