@@ -42,7 +42,7 @@ std::optional<std::string> legacyBundleIn(const std::string& folder) {
     return std::nullopt;
 }
 
-std::optional<std::string> legacyBundleIdentifier(const std::string& folder) {
+std::optional<MCMFolderIndex::Claim> legacyBundleIdentifier(const std::string& folder) {
     auto bundle = legacyBundleIn(folder);
     if (!bundle) return std::nullopt;
     auto info = PlistValue::readFile(stringByAppendingPathComponent(*bundle, "Info.plist"), nullptr,
@@ -50,7 +50,7 @@ std::optional<std::string> legacyBundleIdentifier(const std::string& folder) {
     if (!info) return std::nullopt;
     auto identifier = info->stringForKey("CFBundleIdentifier");
     if (!identifier || identifier->empty()) return std::nullopt;
-    return identifier;
+    return MCMFolderIndex::Claim{std::move(*identifier), std::nullopt};
 }
 
 // ---- choosing the icon file ----

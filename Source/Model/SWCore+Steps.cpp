@@ -253,6 +253,9 @@ std::optional<std::pair<dev_t, ino_t>> containerIdentity(const std::string& cont
 
 SharedContainers sharedContainersOfStep(SWCore& core) {
     SharedContainers containers;
+    for (const auto& container : SWAppList::disputedContainerPaths()) {
+        if (auto identity = containerIdentity(container)) containers.disputed.insert(*identity);
+    }
     if (!core.appList()) return containers;
     for (const auto& [identifier, mask] : core.appList()->allExcludedApps()) {
         if (!(mask & SWAppExclusionMaskClean)) continue;
@@ -284,7 +287,20 @@ void cleanApp(SWCore& core, const SWApp& app, SharedContainers& shared) {
     auto enter = [&](const std::string& container) {
         return SWApp::isUsableContainerPath(container) && core.changeDir(container);
     };
-    if (app.dataContainer() && enter(*app.dataContainer())) {
+    // The mobile user moved this container's metadata, or another's names
+    // the same identifier: what the folders say of their owners cannot be
+    // trusted, so none of them is cleaned.
+    auto disputed = [&](const std::optional<std::pair<dev_t, ino_t>>& identity, const std::string& container,
+                        const std::string& identifier) {
+        if (!identity || !shared.disputed.count(*identity)) return false;
+        compound().logfc(kSWConsoleColorRed,
+                         "\nSkipping the container \"{}\" of {}: its metadata was moved from another folder, "
+                         "or another folder's names the same\n",
+                         container, identifier);
+        return true;
+    };
+    if (app.dataContainer() && !disputed(containerIdentity(*app.dataContainer()), *app.dataContainer(), app.identifier()) &&
+        enter(*app.dataContainer())) {
         cleanGenericDataContainer(core);
         const auto& blocks = core.appContainerBlocks();
         if (auto block = blocks.find(app.identifier()); block != blocks.end()) block->second();
@@ -296,7 +312,7 @@ void cleanApp(SWCore& core, const SWApp& app, SharedContainers& shared) {
             // with the first of them, and never when one of them is left
             // out of cleaning.
             auto identity = containerIdentity(container);
-            if (!identity) continue;
+            if (!identity || disputed(identity, container, identifier)) continue;
             if (auto kept = shared.kept.find(*identity); kept != shared.kept.end() && kept->second != app.identifier()) {
                 compound().logfc(kSWConsoleColorRed,
                                  "\nSkipping the container \"{}\" of {}: {} shares it and is left out of cleaning\n",
@@ -573,6 +589,9 @@ void cleanFileTypes(SWCore& core, const SWCleanupSettings& settings) {
                 if (!name.empty() && name != "/") names.push_back(NSRegularExpression::escapedPatternForString(name));
             }
         }
+        // Nor the containers whose owners cannot be told.
+        for (const auto& path : SWAppList::disputedContainerPaths())
+            names.push_back(NSRegularExpression::escapedPatternForString(NSStringPathAdditions::lastPathComponent(path)));
         if (!names.empty()) exclusions.push_back("^.*/(" + NSStringSWUtils::joined(names, "|") + ")$");
     } else {
         // No application data is searched at all.

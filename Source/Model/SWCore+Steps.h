@@ -116,17 +116,23 @@ void cleanCustomFile(SWCore& core, const SWCustomFile& entry);
 // once), and those of the applications left out of cleaning, each with the
 // first such application's identifier (no other application's cleaning
 // enters them).
+// Also the containers the container manager finds disputed (their
+// metadata moved, or two of them naming one identifier), which no
+// application's cleaning enters.
 struct SharedContainers {
     std::set<std::pair<dev_t, ino_t>> cleaned;
     std::map<std::pair<dev_t, ino_t>, std::string> kept;
+    std::set<std::pair<dev_t, ino_t>> disputed;
 };
-// The step's start: kept filled from the catalogue's exclusions.
+// The step's start: kept filled from the catalogue's exclusions, disputed
+// from the container manager.
 SharedContainers sharedContainersOfStep(SWCore& core);
 
 // One application: its data, group and extension containers and its own
 // places elsewhere. A container that is not absolute, holds ".." or is "/"
-// is never entered; a group or extension container that an application left
-// out of cleaning shares is not cleaned, with a line in the log.
+// is never entered; a disputed container, and a group or extension
+// container that an application left out of cleaning shares, are not
+// cleaned, with a line in the log.
 void cleanApp(SWCore& core, const SWApp& app, SharedContainers& containers);
 // Inside a container (the current directory).
 void cleanGenericDataContainer(SWCore& core);
