@@ -1,5 +1,5 @@
 // Container metadata and the bundle records beside it: the metadata's
-// identifier as the container index reads it, and a bundle's Info.plist and
+// identifier and recorded folder as the container index reads them, and a bundle's Info.plist and
 // entitlements as the application registry reads them. All lie in folders
 // the mobile user can write.
 #include <cstdint>
@@ -15,6 +15,7 @@ namespace {
 const std::vector<std::string>& vocabulary() {
     static const std::vector<std::string> words = {
         kMCMMetadataIdentifierKey, kMCMMetadataContentClassKey, kMCMMetadataUUIDKey, kMCMMetadataSchemaVersionKey,
+        kMCMMetadataFolderInodeKey,
         "CFBundleIdentifier", "CFBundleExecutable", "CFBundleDisplayName", "CFBundleName",
         "com.apple.security.application-groups", "com.apple.security.system-groups", "group.com.example",
         "com.example.app", "", "..", "/"};
@@ -29,6 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     SWFuzz::writeScratchFile(std::string("Container/") + kMCMMetadataFileName, plist);
     auto identifier = MCMContainer::identifierInMetadataOfContainerAtPath(container);
     SW_FUZZ_CHECK(!identifier || !identifier->empty());
+    auto claim = MCMContainer::claimInMetadataOfContainerAtPath(container);
+    SW_FUZZ_CHECK(claim.has_value() == identifier.has_value());
+    SW_FUZZ_CHECK(!claim || claim->identifier == *identifier);
 
     std::string bundle = SWFuzz::scratchFolder() + "/Bundle/App.app";
     SWFuzz::writeScratchFile("Bundle/App.app/Info.plist", plist);

@@ -19,8 +19,9 @@ using CGImageSourceRef = std::unique_ptr<CGImageSource>;
 CGImageSourceRef CGImageSourceCreateWithURL(const std::string& path);
 
 // The properties of the image at the index (only index 0 exists): a
-// dictionary holding the pixel width and height when the header gives them.
-// nullopt when the file is no image of a known kind.
+// dictionary holding the pixel width and height when the header gives them
+// (a JPEG header is read within a few KB). nullopt when the file is no image
+// of a known kind, or larger than an image file is read.
 std::optional<PlistValue> CGImageSourceCopyPropertiesAtIndex(const CGImageSourceRef& source, size_t index);
 
 class CGImageSource {

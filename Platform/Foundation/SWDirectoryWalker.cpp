@@ -47,9 +47,7 @@ mode_t modeForDirentType(unsigned char type) {
 
 }  // namespace
 
-bool SWDirectoryListing::read(int fd) {
-    names_.clear();
-    items_.clear();
+bool SWDirectoryListing::forEachEntry(int fd, const Visitor& visit) {
     if (lseek(fd, 0, SEEK_SET) != 0) return false;
     alignas(LinuxDirent64) char buffer[64 * 1024];
     for (;;) {
@@ -58,17 +56,26 @@ bool SWDirectoryListing::read(int fd) {
             if (errno == EINTR) continue;
             return false;
         }
-        if (n == 0) break;
+        if (n == 0) return true;
         for (ssize_t pos = 0; pos < n;) {
             auto* d = reinterpret_cast<LinuxDirent64*>(buffer + pos);
             pos += d->d_reclen;
             const char* name = reinterpret_cast<const char*>(d) + kDirentNameOffset;
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-            size_t length = std::strlen(name);
-            items_.push_back({static_cast<uint32_t>(names_.size()), d->d_type, static_cast<ino_t>(d->d_ino)});
-            names_.insert(names_.end(), name, name + length + 1);
+            visit(name, d->d_type, static_cast<ino_t>(d->d_ino));
         }
     }
+}
+
+bool SWDirectoryListing::read(int fd) {
+    names_.clear();
+    items_.clear();
+    bool listed = forEachEntry(fd, [this](const char* name, unsigned char type, ino_t inode) {
+        size_t length = std::strlen(name);
+        items_.push_back({static_cast<uint32_t>(names_.size()), type, inode});
+        names_.insert(names_.end(), name, name + length + 1);
+    });
+    if (!listed) return false;
     if (items_.size() >= kInodeSortThreshold) {
         std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) { return a.inode < b.inode; });
     }

@@ -15,6 +15,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,14 @@ public:
     // Reads the folder open at fd from its start. Large folders come back in
     // inode order, which makes removals on ext4-like file systems far cheaper.
     bool read(int fd);
+
+    // Hands every entry of the folder open at fd, from its start, to visit as
+    // the kernel gives them, one batch at a time, keeping none of them: for a
+    // folder of any size whose reader keeps what it chooses. The name is
+    // valid during the call only. False when the folder cannot be read (the
+    // entries handed out until then stand).
+    using Visitor = std::function<void(const char* name, unsigned char type, ino_t inode)>;
+    static bool forEachEntry(int fd, const Visitor& visit);
 
     size_t size() const { return items_.size(); }
     const char* name(size_t index) const { return names_.data() + items_[index].nameOffset; }

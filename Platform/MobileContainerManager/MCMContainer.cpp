@@ -19,7 +19,7 @@ public:
 
 MCMFolderIndex& indexForClass(MCMContainerClass containerClass) {
     return MCMFolderIndex::indexFor(MCMContainer::folderForClass(containerClass),
-                                    &MCMContainer::identifierInMetadataOfContainerAtPath);
+                                    &MCMContainer::claimInMetadataOfContainerAtPath);
 }
 
 }  // namespace
@@ -43,12 +43,13 @@ std::string MCMContainer::folderForClass(MCMContainerClass containerClass) {
     return kMCMAppDataFolder;
 }
 
-std::optional<std::string> MCMContainer::identifierInMetadataOfContainerAtPath(const std::string& path) {
+std::optional<MCMFolderIndex::Claim> MCMContainer::claimInMetadataOfContainerAtPath(const std::string& path) {
     // The container manager writes the metadata as root. The container's
     // owner may put a file of its own there, naming any application (an
     // excluded one's, so that its real container sorts second), or a
     // second name of another container's file: only root's file with one
-    // name names a container.
+    // name names a container. It may also move root's file from one of its
+    // folders to another: the file records the folder it was written for.
     SWFileDescriptor fd =
         SWOpenRegularFile(NSStringPathAdditions::stringByAppendingPathComponent(path, kMCMMetadataFileName));
     struct stat st;
@@ -58,7 +59,25 @@ std::optional<std::string> MCMContainer::identifierInMetadataOfContainerAtPath(c
     if (!metadata) return std::nullopt;
     auto identifier = metadata->stringForKey(kMCMMetadataIdentifierKey);
     if (!identifier || identifier->empty()) return std::nullopt;
-    return identifier;
+    MCMFolderIndex::Claim claim{std::move(*identifier), std::nullopt};
+    if (const PlistValue* inode = metadata->objectForKey(kMCMMetadataFolderInodeKey)) {
+        // A value that is no inode records a folder that no folder is (0).
+        uint64_t value = 0;
+        if (inode->isInteger() && (inode->isUnsignedInteger() || inode->integerValue() > 0))
+            value = inode->unsignedIntegerValue();
+        claim.folderInode = value;
+    }
+    return claim;
+}
+
+std::optional<std::string> MCMContainer::identifierInMetadataOfContainerAtPath(const std::string& path) {
+    auto claim = claimInMetadataOfContainerAtPath(path);
+    if (!claim) return std::nullopt;
+    return std::move(claim->identifier);
+}
+
+std::vector<std::string> MCMContainer::disputedContainersOfClass(MCMContainerClass containerClass) {
+    return indexForClass(containerClass).snapshot()->disputed;
 }
 
 std::unique_ptr<MCMContainer> MCMContainer::containerWithIdentifier(MCMContainerClass containerClass,

@@ -21,6 +21,11 @@ inline constexpr const char* kMCMMetadataIdentifierKey = "MCMMetadataIdentifier"
 inline constexpr const char* kMCMMetadataContentClassKey = "MCMMetadataContentClass";
 inline constexpr const char* kMCMMetadataUUIDKey = "MCMMetadataUUID";
 inline constexpr const char* kMCMMetadataSchemaVersionKey = "MCMMetadataSchemaVersion";
+// The inode of the folder the metadata was written for, recorded by the
+// container manager when it made the container: the folder's owner may move
+// the metadata file to another of its folders, or rename the folders, but
+// cannot give a folder another's inode.
+inline constexpr const char* kMCMMetadataFolderInodeKey = "MCMMetadataFolderInode";
 
 // Where the device keeps each class of container. Application bundles moved
 // out of the mobile user's home with iOS 9.2.
@@ -67,9 +72,17 @@ public:
     // containerWithIdentifier would at that moment).
     static std::shared_ptr<const MCMFolderIndex::Snapshot> containerIndexOfClass(MCMContainerClass containerClass);
 
+    // The folders of a class whose metadata was moved out of its folder, or
+    // names an identifier another folder's also names (see
+    // MCMFolderIndex::Snapshot): each identifier still answers the folder its
+    // metadata was written for, but none of these folders is to be cleaned.
+    static std::vector<std::string> disputedContainersOfClass(MCMContainerClass containerClass);
+
     // The identifier in a container's metadata; nullopt when the folder has
     // no readable metadata naming one.
     static std::optional<std::string> identifierInMetadataOfContainerAtPath(const std::string& path);
+    // The same with the folder the metadata was written for.
+    static std::optional<MCMFolderIndex::Claim> claimInMetadataOfContainerAtPath(const std::string& path);
 
     MCMContainerClass containerClass() const { return containerClass_; }
     const std::string& identifier() const { return identifier_; }

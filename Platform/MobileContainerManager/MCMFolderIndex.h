@@ -5,13 +5,16 @@
 // each bundle's Info.plist).
 //
 // The index is kept per process and brought up to date on every lookup: the
-// folder is listed again, which is cheap, and only entries not seen before
-// (or that had no identifier yet) are read. An entry that is a symbolic link
+// folder is listed again, which is cheap, and only entries not seen before,
+// changed since (their change time: a file moved in or out), or that had no
+// identifier yet are read. An entry that is a symbolic link
 // or not a folder is never indexed, so a link named like a container or an
 // application cannot lead a lookup out of the folder.
 
 #include <dirent.h>
 #include <sys/types.h>
+
+#include <cstdint>
 
 #include <functional>
 #include <map>
@@ -24,8 +27,15 @@
 
 class MCMFolderIndex {
 public:
-    // Reads the identifier of one entry, given the entry's full path.
-    using Reader = std::optional<std::string> (*)(const std::string& entryPath);
+    // What one entry says it is: the identifier it stands for and, where the
+    // file holding it records one, the inode of the folder it was written
+    // for. A file that records no folder speaks for the folder it lies in.
+    struct Claim {
+        std::string identifier;
+        std::optional<uint64_t> folderInode;
+    };
+    // Reads the claim of one entry, given the entry's full path.
+    using Reader = std::optional<Claim> (*)(const std::string& entryPath);
 
     struct Item {
         std::string identifier;
@@ -34,11 +44,19 @@ public:
 
     // What one listing found. A listing that finds the folder as it was
     // answers the same snapshot again, so many lookups share one.
+    //
+    // An identifier is answered by the folder its claim was written for:
+    // the folder holding the claim, or the one whose inode the claim
+    // records, wherever the claim now lies (the folders' owner may move
+    // files and rename folders, but no folder takes another's inode). An
+    // identifier claimed by a file moved out of its folder, or claimed
+    // twice, is still answered (by the first claim in entry-name order),
+    // but every folder involved is disputed: its owner has changed what the
+    // folders say, so none of them is to be cleaned.
     struct Snapshot {
-        std::vector<Item> items;  // every entry with an identifier, ordered by entry name
-        // Identifier -> index in items; for an identifier two entries
-        // claim, the one whose name sorts first.
-        std::map<std::string, size_t, std::less<>> byIdentifier;
+        std::vector<Item> items;  // every identifier answered, ordered by its folder's name
+        std::map<std::string, size_t, std::less<>> byIdentifier;  // identifier -> index in items
+        std::vector<std::string> disputed;  // folders (folder + "/" + name) of disputed claims, by name
 
         const std::string* pathForIdentifier(std::string_view identifier) const {
             auto it = byIdentifier.find(identifier);
@@ -50,11 +68,10 @@ public:
     // first use and never destroyed.
     static MCMFolderIndex& indexFor(const std::string& folder, Reader reader);
 
-    // The entry named by the identifier. Two entries claiming the same
-    // identifier: the one whose name sorts first.
+    // The entry that answers the identifier (see Snapshot).
     std::optional<std::string> pathForIdentifier(const std::string& identifier);
 
-    // Every entry with an identifier, ordered by entry name.
+    // Every identifier answered, ordered by its entry's name.
     std::vector<Item> items();
 
     // The folder as it is now.
@@ -69,8 +86,10 @@ private:
 
     struct Entry {
         ino_t inode = 0;
-        std::optional<std::string> identifier;
+        int64_t changed = 0;  // the folder's change time, nanoseconds
+        std::optional<Claim> claim;
     };
+    std::shared_ptr<const Snapshot> makeSnapshot_noLock() const;
 
     std::mutex mutex_;
     std::string folder_;

@@ -28,14 +28,14 @@ bool hasSuffix(const std::string& text, const std::string& suffix) {
 
 // Reader of the system folders' index: the identifier of an application
 // bundle, nothing for anything else.
-std::optional<std::string> applicationIdentifierAtPath(const std::string& path) {
+std::optional<MCMFolderIndex::Claim> applicationIdentifierAtPath(const std::string& path) {
     if (!hasSuffix(path, ".app")) return std::nullopt;
     auto info = PlistValue::readFile(stringByAppendingPathComponent(path, "Info.plist"), nullptr,
                                      SWFileKind::SmallPropertyList);
     if (!info) return std::nullopt;
     auto identifier = info->stringForKey("CFBundleIdentifier");
     if (!identifier || identifier->empty()) return std::nullopt;
-    return identifier;
+    return MCMFolderIndex::Claim{std::move(*identifier), std::nullopt};
 }
 
 // A folder of applications or bundle containers, opened (the folder itself

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "CoreGraphics/CGImageSource.h"
@@ -41,7 +42,7 @@ std::optional<std::string> legacyBundleIn(const std::string& folder) {
     return std::nullopt;
 }
 
-std::optional<std::string> legacyBundleIdentifier(const std::string& folder) {
+std::optional<MCMFolderIndex::Claim> legacyBundleIdentifier(const std::string& folder) {
     auto bundle = legacyBundleIn(folder);
     if (!bundle) return std::nullopt;
     auto info = PlistValue::readFile(stringByAppendingPathComponent(*bundle, "Info.plist"), nullptr,
@@ -49,7 +50,7 @@ std::optional<std::string> legacyBundleIdentifier(const std::string& folder) {
     if (!info) return std::nullopt;
     auto identifier = info->stringForKey("CFBundleIdentifier");
     if (!identifier || identifier->empty()) return std::nullopt;
-    return identifier;
+    return MCMFolderIndex::Claim{std::move(*identifier), std::nullopt};
 }
 
 // ---- choosing the icon file ----
@@ -62,12 +63,13 @@ struct IconCandidate {
 
 std::vector<std::string> namedIconFiles(const PlistValue& info, bool pad) {
     std::vector<std::string> names;
+    std::set<std::string_view> seen;  // views of the info's own strings, which outlive the list
     auto addName = [&](const PlistValue& value) {
         if (!value.isString()) return;
         const std::string& name = value.stringValue();
         // Only files in the bundle itself.
         if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return;
-        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+        if (seen.insert(name).second) names.push_back(name);
     };
     auto addNames = [&](const PlistValue* value) {
         if (!value) return;

@@ -15,6 +15,7 @@
 #include "Foundation/NSStringCompare.h"
 #include "Foundation/SWDirectoryWalker.h"
 #include "Foundation/SWSafePath.h"
+#include "MobileContainerManager/MCMContainer.h"
 #include "Model/SWAppList+SWAppListLoad.h"
 
 namespace {
@@ -304,6 +305,18 @@ std::vector<std::string> SWAppList::pathsForExcludedAppsWithExclusionMask(uint64
             paths.push_back(app->bundlePath());
             if (app->dataContainer()) paths.push_back(*app->dataContainer());
         }
+    }
+    return paths;
+}
+
+std::vector<std::string> SWAppList::disputedContainerPaths() {
+    std::vector<std::string> paths;
+    if (!foundationAtLeast(kSWFoundationVersion_iOS_8_0)) return paths;
+    for (MCMContainerClass containerClass :
+         {MCMContainerClass::AppData, MCMContainerClass::PluginKitPluginData, MCMContainerClass::SharedData,
+          MCMContainerClass::SystemData, MCMContainerClass::SharedSystemData}) {
+        auto disputed = MCMContainer::disputedContainersOfClass(containerClass);
+        paths.insert(paths.end(), disputed.begin(), disputed.end());
     }
     return paths;
 }

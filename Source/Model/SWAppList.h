@@ -64,6 +64,12 @@ public:
     static std::optional<std::string> userGroupDataContainerDir();
     static std::optional<std::string> systemGroupDataContainerDir();
     static std::optional<std::string> pluginDataContainerDir();
+    // The container folders that the container manager finds disputed (of
+    // every class): the mobile user moved their metadata to another of its
+    // folders, or two of them name one identifier. Their applications still
+    // name them, but no step cleans them and the file-type search leaves
+    // them alone. Empty below iOS 8, whose folders have no metadata.
+    static std::vector<std::string> disputedContainerPaths();
 
     // Finds each system application's icon state on the high-priority
     // global queue, so that queries filtering by icon find it known.

@@ -175,7 +175,41 @@ void cleanGenericDataContainer(SWCore& core) {
     core.delWithPatterns("./Library", trackers, true);
 }
 
-void cleanApp(SWCore& core, const SWApp& app, SharedContainers& cleaned) {
+namespace {
+
+// A container folder's device and inode; nullopt when it is no folder of
+// its own reached through no link but root's.
+std::optional<std::pair<dev_t, ino_t>> containerIdentity(const std::string& container) {
+    if (!SWApp::isUsableContainerPath(container)) return std::nullopt;
+    SWFileDescriptor fd = SWSafePath::openDirectoryTrustingRootLinks(container);
+    struct stat st;
+    if (!fd || fstat(fd.get(), &st) != 0) return std::nullopt;
+    return std::pair{st.st_dev, st.st_ino};
+}
+
+}  // namespace
+
+SharedContainers sharedContainersOfStep(SWCore& core) {
+    SharedContainers containers;
+    for (const auto& container : SWAppList::disputedContainerPaths()) {
+        if (auto identity = containerIdentity(container)) containers.disputed.insert(*identity);
+    }
+    if (!core.appList()) return containers;
+    for (const auto& [identifier, mask] : core.appList()->allExcludedApps()) {
+        if (!(mask & SWAppExclusionMaskClean)) continue;
+        auto app = core.appList()->appWithIdentifier(identifier);
+        if (!app) continue;
+        for (const auto* shared : {&app->groupDataContainers(), &app->pluginDataContainers()}) {
+            if (!*shared) continue;
+            for (const auto& [name, container] : **shared) {
+                if (auto identity = containerIdentity(container)) containers.kept.emplace(*identity, identifier);
+            }
+        }
+    }
+    return containers;
+}
+
+void cleanApp(SWCore& core, const SWApp& app, SharedContainers& shared) {
     // The application could rewrite what is being removed: it goes first,
     // unless nothing is removed or someone at a terminal runs the cleaning.
     // Its executable's name comes from files the mobile user can write (a
@@ -191,7 +225,20 @@ void cleanApp(SWCore& core, const SWApp& app, SharedContainers& cleaned) {
     auto enter = [&](const std::string& container) {
         return SWApp::isUsableContainerPath(container) && core.changeDir(container);
     };
-    if (app.dataContainer() && enter(*app.dataContainer())) {
+    // The mobile user moved this container's metadata, or another's names
+    // the same identifier: what the folders say of their owners cannot be
+    // trusted, so none of them is cleaned.
+    auto disputed = [&](const std::optional<std::pair<dev_t, ino_t>>& identity, const std::string& container,
+                        const std::string& identifier) {
+        if (!identity || !shared.disputed.count(*identity)) return false;
+        compound().logfc(kSWConsoleColorRed,
+                         "\nSkipping the container \"{}\" of {}: its metadata was moved from another folder, "
+                         "or another folder's names the same\n",
+                         container, identifier);
+        return true;
+    };
+    if (app.dataContainer() && !disputed(containerIdentity(*app.dataContainer()), *app.dataContainer(), app.identifier()) &&
+        enter(*app.dataContainer())) {
         cleanGenericDataContainer(core);
         const auto& blocks = core.appContainerBlocks();
         if (auto block = blocks.find(app.identifier()); block != blocks.end()) block->second();
@@ -200,11 +247,17 @@ void cleanApp(SWCore& core, const SWApp& app, SharedContainers& cleaned) {
         if (!*containers) continue;
         for (const auto& [identifier, container] : **containers) {
             // A group container that several applications share is cleaned
-            // with the first of them.
-            if (!SWApp::isUsableContainerPath(container)) continue;
-            SWFileDescriptor fd = SWSafePath::openDirectoryTrustingRootLinks(container);
-            struct stat st;
-            if (!fd || fstat(fd.get(), &st) != 0 || !cleaned.insert({st.st_dev, st.st_ino}).second) continue;
+            // with the first of them, and never when one of them is left
+            // out of cleaning.
+            auto identity = containerIdentity(container);
+            if (!identity || disputed(identity, container, identifier)) continue;
+            if (auto kept = shared.kept.find(*identity); kept != shared.kept.end() && kept->second != app.identifier()) {
+                compound().logfc(kSWConsoleColorRed,
+                                 "\nSkipping the container \"{}\" of {}: {} shares it and is left out of cleaning\n",
+                                 container, identifier, kept->second);
+                continue;
+            }
+            if (!shared.cleaned.insert(*identity).second) continue;
             if (enter(container)) cleanGenericDataContainer(core);
         }
     }
@@ -215,8 +268,8 @@ void cleanApp(SWCore& core, const SWApp& app, SharedContainers& cleaned) {
 void cleanSafari(SWCore& core) {
     compound().logSSectionTitle(kSWSafariTitle);
     if (!core.appList()) return;
-    SharedContainers cleaned;
-    if (auto safari = core.appList()->appWithIdentifier(SWAppId::Safari())) cleanApp(core, *safari, cleaned);
+    SharedContainers shared = sharedContainersOfStep(core);
+    if (auto safari = core.appList()->appWithIdentifier(SWAppId::Safari())) cleanApp(core, *safari, shared);
 }
 
 void cleanApplications(SWCore& core) {
@@ -232,10 +285,10 @@ void cleanApplications(SWCore& core) {
     auto apps = core.appList()->appListWithTypeMask(SWAppTypeMaskSystem | SWAppTypeMaskUser, including, excluding,
                                                     SWAppFilterMaskNoAppleApps | SWAppFilterMaskSystemAppsWithIcon,
                                                     SWAppExclusionMaskClean);
-    SharedContainers cleaned;
+    SharedContainers shared = sharedContainersOfStep(core);
     for (const auto& app : apps) {
         SWLogger::file().logSSSectionTitle(app->displayName());
-        cleanApp(core, *app, cleaned);
+        cleanApp(core, *app, shared);
     }
 }
 
@@ -470,6 +523,9 @@ void cleanFileTypes(SWCore& core, const SWCleanupSettings& settings) {
                 if (!name.empty() && name != "/") names.push_back(NSRegularExpression::escapedPatternForString(name));
             }
         }
+        // Nor the containers whose owners cannot be told.
+        for (const auto& path : SWAppList::disputedContainerPaths())
+            names.push_back(NSRegularExpression::escapedPatternForString(NSStringPathAdditions::lastPathComponent(path)));
         if (!names.empty()) exclusions.push_back("^.*/(" + NSStringSWUtils::joined(names, "|") + ")$");
     } else {
         // No application data is searched at all.

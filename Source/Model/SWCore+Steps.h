@@ -156,13 +156,29 @@ void cleanCustomFiles(SWCore& core, const std::vector<SWCustomFile>& entries);
 // ".." component or is "/" itself is skipped with a line in the log.
 void cleanCustomFile(SWCore& core, const SWCustomFile& entry);
 
+// The group and extension containers of one step, by device and inode:
+// those already cleaned (one that several applications share is cleaned
+// once), and those of the applications left out of cleaning, each with the
+// first such application's identifier (no other application's cleaning
+// enters them).
+// Also the containers the container manager finds disputed (their
+// metadata moved, or two of them naming one identifier), which no
+// application's cleaning enters.
+struct SharedContainers {
+    std::set<std::pair<dev_t, ino_t>> cleaned;
+    std::map<std::pair<dev_t, ino_t>, std::string> kept;
+    std::set<std::pair<dev_t, ino_t>> disputed;
+};
+// The step's start: kept filled from the catalogue's exclusions, disputed
+// from the container manager.
+SharedContainers sharedContainersOfStep(SWCore& core);
+
 // One application: its data, group and extension containers and its own
 // places elsewhere. A container that is not absolute, holds ".." or is "/"
-// is never entered. cleaned holds the group and extension containers (by
-// device and inode) already cleaned in the step: one that several
-// applications share is cleaned once.
-using SharedContainers = std::set<std::pair<dev_t, ino_t>>;
-void cleanApp(SWCore& core, const SWApp& app, SharedContainers& cleaned);
+// is never entered; a disputed container, and a group or extension
+// container that an application left out of cleaning shares, are not
+// cleaned, with a line in the log.
+void cleanApp(SWCore& core, const SWApp& app, SharedContainers& containers);
 // Inside a container (the current directory).
 void cleanGenericDataContainer(SWCore& core);
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
 
 #include "DeviceApps.h"
 #include "DeviceImage.h"
@@ -171,6 +172,97 @@ TEST_F(ApplicationRegistry, AContainerNamedByTheUsersOwnMetadataIsNoneOfTheAppli
     auto container = MCMAppDataContainer::containerWithIdentifier("com.example.diary");
     ASSERT_TRUE(container);
     EXPECT_EQ(container->url(), real);
+}
+
+// The mobile user may move root's metadata files between its containers
+// and rename the folders, so that the folder names and the metadata's UUIDs
+// still agree. Each identifier still answers the folder its metadata was
+// written for, and every folder involved is disputed (none is cleaned).
+TEST_F(ApplicationRegistry, MetadataMovedBetweenContainersNamesTheFoldersItWasWrittenFor) {
+    const std::string metadata = std::string("/") + kMCMMetadataFileName;
+    auto swap = [](const std::string& a, const std::string& b) {
+        ASSERT_EQ(::rename(a.c_str(), (a + ".aside").c_str()), 0) << a;
+        ASSERT_EQ(::rename(b.c_str(), a.c_str()), 0) << b;
+        ASSERT_EQ(::rename((a + ".aside").c_str(), b.c_str()), 0) << a;
+    };
+    auto disputed = [](MCMContainerClass containerClass) {
+        auto folders = MCMContainer::disputedContainersOfClass(containerClass);
+        return std::set<std::string>(folders.begin(), folders.end());
+    };
+    const struct {
+        const char* name;
+        MCMContainerClass containerClass;
+        bool renameFolders;
+    } cases[] = {
+        {"data", MCMContainerClass::AppData, false},
+        {"data, folders renamed", MCMContainerClass::AppData, true},
+        {"group", MCMContainerClass::SharedData, false},
+        {"group, folders renamed", MCMContainerClass::SharedData, true},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Applications of their own, whose folders no listing has read yet.
+        const std::string suffix = std::to_string(round++);
+        DeviceAppSpec kept = userApp("com.example.kept" + suffix, "Kept" + suffix);
+        DeviceAppSpec other = userApp("com.example.other" + suffix, "Other" + suffix);
+        kept.groups = {"group.com.example.kept" + suffix};
+        other.groups = {"group.com.example.other" + suffix};
+        auto keptApp = install(kept), otherApp = install(other);
+        const bool data = c.containerClass == MCMContainerClass::AppData;
+        const std::string keptIdentifier = data ? kept.identifier : kept.groups[0];
+        const std::string otherIdentifier = data ? other.identifier : other.groups[0];
+        std::string keptFolder = data ? *keptApp.dataContainer : keptApp.groupContainers.at(keptIdentifier);
+        std::string otherFolder = data ? *otherApp.dataContainer : otherApp.groupContainers.at(otherIdentifier);
+        EXPECT_TRUE(disputed(c.containerClass).empty());
+
+        swap(keptFolder + metadata, otherFolder + metadata);
+        if (c.renameFolders) {
+            swap(keptFolder, otherFolder);
+            std::swap(keptFolder, otherFolder);
+        }
+        auto keptContainer = MCMContainer::containerWithIdentifier(c.containerClass, keptIdentifier);
+        auto otherContainer = MCMContainer::containerWithIdentifier(c.containerClass, otherIdentifier);
+        ASSERT_TRUE(keptContainer && otherContainer);
+        EXPECT_EQ(keptContainer->url(), keptFolder);
+        EXPECT_EQ(otherContainer->url(), otherFolder);
+        EXPECT_EQ(disputed(c.containerClass), (std::set<std::string>{keptFolder, otherFolder}));
+        if (data) {
+            auto proxy = LSApplicationProxy::applicationProxyForIdentifier(kept.identifier);
+            ASSERT_TRUE(proxy);
+            EXPECT_EQ(proxy->dataContainerURL(), keptFolder);
+        }
+
+        // Put back, nothing is disputed any more.
+        swap(keptFolder + metadata, otherFolder + metadata);
+        EXPECT_TRUE(disputed(c.containerClass).empty());
+    }
+}
+
+// Two folders whose metadata name one identifier, and metadata recording a
+// folder that is not there: every folder involved is disputed.
+TEST_F(ApplicationRegistry, AnIdentifierClaimedTwiceOrForAFolderGoneIsDisputed) {
+    const std::string metadata = std::string("/") + kMCMMetadataFileName;
+    const std::string data = kMCMAppDataFolder;
+    auto twice = install(userApp("com.example.twice", "Twice"));
+    ASSERT_TRUE(twice.dataContainer);
+    const std::string second = data + "/00000000-0000-4000-8000-0000000000C1";
+    ASSERT_TRUE(kDevice.makeDirectory(second));
+    ASSERT_TRUE(kDevice.writePlist(second + metadata, PlistValue::Dictionary{{kMCMMetadataIdentifierKey, "com.example.twice"}}));
+    const std::string gone = data + "/00000000-0000-4000-8000-0000000000C2";
+    ASSERT_TRUE(kDevice.makeDirectory(gone));
+    ASSERT_TRUE(kDevice.writePlist(gone + metadata, PlistValue::Dictionary{{kMCMMetadataIdentifierKey, "com.example.gone"},
+                                                                          {kMCMMetadataFolderInodeKey, 1}}));
+
+    auto folders = MCMContainer::disputedContainersOfClass(MCMContainerClass::AppData);
+    EXPECT_EQ(std::set<std::string>(folders.begin(), folders.end()),
+              (std::set<std::string>{*twice.dataContainer, second, gone}));
+    auto container = MCMAppDataContainer::containerWithIdentifier("com.example.twice");
+    ASSERT_TRUE(container);
+    EXPECT_EQ(container->url(), std::min(*twice.dataContainer, second));
+    EXPECT_EQ(MCMAppDataContainer::containerWithIdentifier("com.example.gone"), nullptr);
+    for (const auto& folder : {second, gone}) EXPECT_TRUE(NSFileManager::removeItemAtPath(folder));
+    EXPECT_TRUE(MCMContainer::disputedContainersOfClass(MCMContainerClass::AppData).empty());
 }
 
 TEST_F(ApplicationRegistry, ContainerManagerSeesNewContainersAndAnswersMissingOnes) {

@@ -2,7 +2,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "Foundation/NSFileManager.h"
+#include "Foundation/SWDirectoryWalker.h"
+#include "Foundation/SWFileDescriptor.h"
+#include "Foundation/SWSmallestNames.h"
 #include "TestSupport.h"
 
 namespace {
@@ -35,6 +45,54 @@ TEST(NSFileManager, AtomicWriteReplacesALinkInsteadOfWritingThroughIt) {
     struct stat st;
     ASSERT_EQ(lstat((dir / "file").c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
+// The first names of a folder of any size are chosen while it is read:
+// never more than the limit are held, whatever the folder holds.
+TEST(SWSmallestNames, AFolderOfManyEntriesKeepsNoMoreThanTheLimit) {
+    SWTest::TemporaryDirectory dir;
+    const size_t made = 3000, limit = 100;
+    std::vector<std::string> names;
+    for (size_t i = 0; i < made; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "n%05zu", (i * 7919) % made);  // made out of order
+        names.push_back(name);
+        SWTest::writeFile(dir / name, "");
+    }
+    SWFileDescriptor folder(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(folder);
+    SWSmallestNames first(limit);
+    size_t mostKept = 0;
+    ASSERT_TRUE(SWDirectoryListing::forEachEntry(folder.get(), [&](const char* name, unsigned char, ino_t) {
+        first.offer(name);
+        mostKept = std::max(mostKept, first.kept());
+    }));
+    EXPECT_EQ(mostKept, limit);
+    EXPECT_EQ(first.offered(), made);
+    std::sort(names.begin(), names.end());
+    names.resize(limit);
+    EXPECT_EQ(first.takeSorted(), names);
+    EXPECT_EQ(first.kept(), 0u);
+}
+
+TEST(SWSmallestNames, ChoosesByBytes) {
+    const struct {
+        size_t limit;
+        std::vector<std::string> offered;
+        std::vector<std::string> kept;
+    } cases[] = {
+        {3, {"b", "a"}, {"a", "b"}},                                        // fewer than the limit
+        {2, {"c", "a", "b", "a"}, {"a", "a"}},                              // a name offered twice counts twice
+        {2, {"\xc3\xa9", "Z", "a", "\x7f"}, {"Z", "a"}},                     // bytes, not letters
+        {2, {"ab", "a", "abc", "b"}, {"a", "ab"}},                          // a prefix first
+        {0, {"a", "b"}, {}},                                                // nothing kept
+    };
+    for (const auto& c : cases) {
+        SWSmallestNames first(c.limit);
+        for (const auto& name : c.offered) first.offer(name);
+        EXPECT_EQ(first.offered(), c.offered.size());
+        EXPECT_EQ(first.takeSorted(), c.kept);
+    }
 }
 
 TEST(NSStringPathAdditions, Components) {

@@ -1,6 +1,7 @@
 #include "DeviceApps.h"
 
 #include <cairo.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -74,15 +75,18 @@ std::optional<std::string> DeviceApps::makeContainer(const std::string& folder, 
                                                      bool withDataFolders, std::string& error) {
     std::string name = containerName(salt, identifier);
     std::string path = join(folder, name);
+    // The metadata records the folder it is written for, by its inode.
+    struct stat folderState;
+    bool made = image_.makeDirectory(path) && ::lstat(image_.hostPath(path).c_str(), &folderState) == 0;
     PlistValue::Dictionary metadata{
         {kMCMMetadataIdentifierKey, identifier},
         {kMCMMetadataContentClassKey, contentClass},
         {kMCMMetadataUUIDKey, name},
         {kMCMMetadataSchemaVersionKey, 1},
         {"MCMMetadataInfo", PlistValue::Dictionary{}},
+        {kMCMMetadataFolderInodeKey, PlistValue(uint64_t{made ? folderState.st_ino : 0})},
     };
-    if (!image_.makeDirectory(path) ||
-        !image_.writePlist(join(path, kMCMMetadataFileName), metadata, PlistValue::Format::Binary)) {
+    if (!made || !image_.writePlist(join(path, kMCMMetadataFileName), metadata, PlistValue::Format::Binary)) {
         error = "cannot create the container " + image_.hostPath(path) + ": " + std::strerror(errno);
         return std::nullopt;
     }

@@ -11,6 +11,7 @@
 #include "Foundation/SWDirectoryWalker.h"
 #include "Foundation/SWFileRead.h"
 #include "Foundation/SWSafePath.h"
+#include "Foundation/SWSmallestNames.h"
 #include "Model/NSUserDefaults+SWPreferences.h"
 #include "Services/SWConfig.h"
 #include "Services/SWLogger.h"
@@ -63,24 +64,21 @@ std::optional<std::string> readInfoFileAt(int dirFd, size_t& budget) {
 // A name that is no UTF-8 text names no theme: the device's file systems
 // allow none, the settings could not keep it and the picker could not show
 // it.
-// Only the first kSWThemeFolderMaximumEntries by name are answered, and
-// the error log says how many were left out.
+// Only the first kSWThemeFolderMaximumEntries by name are answered, chosen
+// while the folder is read, so that no more names than those are ever held
+// (the mobile user may make any number); the error log says how many were
+// left out.
 std::vector<std::string> entriesOf(const SWFileDescriptor& folder, const std::string& path) {
-    std::vector<std::string> names;
-    SWDirectoryListing listing;
-    if (!folder || !listing.read(folder.get())) return names;
-    names.reserve(listing.size());
-    for (size_t i = 0; i < listing.size(); ++i) {
-        if (NSString::isValidUTF8(listing.name(i))) names.emplace_back(listing.name(i));
-    }
-    if (names.size() > kSWThemeFolderMaximumEntries) {
-        auto end = names.begin() + static_cast<std::ptrdiff_t>(kSWThemeFolderMaximumEntries);
-        std::nth_element(names.begin(), end, names.end());
+    SWSmallestNames first(kSWThemeFolderMaximumEntries);
+    if (!folder || !SWDirectoryListing::forEachEntry(folder.get(), [&](const char* name, unsigned char, ino_t) {
+            if (NSString::isValidUTF8(name)) first.offer(name);
+        }))
+        return {};
+    const size_t offered = first.offered();
+    std::vector<std::string> names = first.takeSorted();
+    if (offered > names.size()) {
         SWLogger::error().logf("Themes: {} of the {} entries of {} were left out; the first {} by name are listed.\n",
-                               names.size() - kSWThemeFolderMaximumEntries, names.size(), path,
-                               kSWThemeFolderMaximumEntries);
-        names.erase(end, names.end());
-        std::sort(names.begin(), names.end());
+                               offered - names.size(), offered, path, kSWThemeFolderMaximumEntries);
     }
     return names;
 }

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "CoreGraphics/CGImage.h"
 #include "CoreGraphics/CGImageSource.h"
 #include "CoreGraphics/SWQuickPNG.h"
 #include "Device/DeviceHardware.h"
@@ -312,6 +313,8 @@ TEST(CGImageSourceProperties, SizesFromTheHeaderAlone) {
     // An application segment of 60 KB before the frame header is skipped.
     std::string bigSegment = std::string("\xff\xe1\xea\x62", 4) + std::string(0xea62 - 2, 'x');
     std::string png = makePNG(40, 30, kRed);
+    std::string emptyComments;
+    for (int i = 0; i < (16 << 10); ++i) emptyComments.append("\xff\xfe\x00\x02", 4);
     const struct {
         const char* name;
         std::string bytes;
@@ -324,6 +327,12 @@ TEST(CGImageSourceProperties, SizesFromTheHeaderAlone) {
         {"image.jpg", jpeg, std::pair<int64_t, int64_t>{33, 17}},
         {"exif.jpg", jpeg.substr(0, 2) + bigSegment + jpeg.substr(2), std::pair<int64_t, int64_t>{33, 17}},
         {"no-frame.jpg", std::string("\xff\xd8\xff\xd9", 4), std::pair<int64_t, int64_t>{0, 0}, false},
+        // A header is read within a few KB: a frame header behind 64 KB of
+        // fill bytes, or of empty comment segments, is not looked for.
+        {"fill.jpg", jpeg.substr(0, 2) + std::string(64 << 10, '\xff') + jpeg.substr(2),
+         std::pair<int64_t, int64_t>{0, 0}, false},
+        {"comments.jpg", jpeg.substr(0, 2) + emptyComments + jpeg.substr(2),
+         std::pair<int64_t, int64_t>{0, 0}, false},
         {"text.png", "not an image at all", std::nullopt},
         {"short.png", png.substr(0, 12), std::nullopt},
         {"empty.png", "", std::nullopt},
@@ -341,6 +350,12 @@ TEST(CGImageSourceProperties, SizesFromTheHeaderAlone) {
         if (!c.hasSize) continue;
         EXPECT_EQ(width->integerValue(), c.size->first);
         EXPECT_EQ(height->integerValue(), c.size->second);
+    }
+    // A file larger than an image file is read is no image, whatever its header.
+    for (const char* name : {"image.jpg", "image.png"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(truncate((dir / name).c_str(), static_cast<off_t>(kSWMaximumImageFileBytes) + 1), 0);
+        EXPECT_FALSE(CGImageSourceCopyPropertiesAtIndex(CGImageSourceCreateWithURL(dir / name), 0));
     }
     EXPECT_FALSE(CGImageSourceCreateWithURL(dir / "missing.png"));
     EXPECT_FALSE(CGImageSourceCreateWithURL(dir.path()));

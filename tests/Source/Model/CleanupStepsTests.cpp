@@ -24,6 +24,7 @@
 #include "Foundation/NSFileManager.h"
 #include "Model/NSUserDefaults+SWPreferences.h"
 #include "Model/SWApp.h"
+#include "Model/SWAppList.h"
 #include "Model/SWCore+Steps.h"
 #include "Model/SWCore.h"
 #include "NamedProcess.h"
@@ -1057,6 +1058,33 @@ TEST_F(CleanupSteps, ContainersThatAreNoContainersAreNeverCleaned) {
         EXPECT_TRUE(it != after.end() && it->second.sameAs(state)) << path;
     }
     EXPECT_GT(core.fileCount(), 0u);
+}
+
+// An application left out of cleaning keeps the group container it shares
+// with a listed one, whichever of them comes first; the log says why.
+TEST_F(CleanupSteps, AGroupSharedWithAnExcludedApplicationIsKept) {
+    const auto& apps = PopulatedDevice::shared().apps();
+    const std::string group = canonical(apps.at("com.facebook.Messenger").groupContainers.at("group.com.facebook.family"));
+    const std::string facebook = canonical(*apps.at("com.facebook.Facebook").dataContainer);
+    for (const char* excluded : {"com.facebook.Messenger", "com.facebook.Facebook"}) {
+        SCOPED_TRACE(excluded);
+        ASSERT_TRUE(PopulatedDevice::shared().reset().empty());
+        struct Exclusion {
+            SWAppList& list;
+            std::string identifier;
+            ~Exclusion() { list.removeExclusionMaskForApp(identifier); }
+        } exclusion{*core.appList(), excluded};
+        exclusion.list.setExclusionMask(SWAppExclusionMaskClean, excluded);
+        const Snapshot before = snapshot();
+        run("APPLICATIONS");
+        const Snapshot after = snapshot();
+        EXPECT_EQ(below(after, group), below(before, group)) << "the shared group was cleaned";
+        const std::string listed = excluded == std::string("com.facebook.Messenger")
+                                       ? facebook
+                                       : canonical(*apps.at("com.facebook.Messenger").dataContainer);
+        EXPECT_LT(below(after, listed).size(), below(before, listed).size()) << "the listed application was not cleaned";
+        EXPECT_NE(logText().find(std::string(excluded) + " shares it and is left out of cleaning"), std::string::npos);
+    }
 }
 
 TEST_F(CleanupSteps, ApplicationsAreStoppedOnlyWhenTheirFilesGo) {
