@@ -37,7 +37,9 @@ CGFloat statusBarHeight() { return hasSensorHousing() ? 44 : 20; }
 
 bool hidesStatusBarForOrientation() { return atLeast(kSWFoundationVersion_iOS_8_0) && isLandscapePhone(); }
 
-CGFloat navigationBarHeight() { return atLeast(kSWFoundationVersion_iOS_7_0) && isLandscapePhone() ? 32 : 44; }
+CGFloat navigationBarHeight() { return isLandscapePhone() ? 32 : 44; }
+
+CGFloat barButtonHeight() { return !atLeast(kSWFoundationVersion_iOS_7_0) && isLandscapePhone() ? 24 : 30; }
 
 bool tabBarIsCompact() { return atLeast(kSWFoundationVersion_iOS_11_0) && isLandscapePhone(); }
 

@@ -28,9 +28,12 @@ CGFloat statusBarHeight();
 // application asks.
 bool hidesStatusBarForOrientation();
 
-// Navigation bars and toolbars: 44 points, 32 on a phone in landscape (from
-// iOS 7).
+// Navigation bars and toolbars: 44 points, 32 on a phone in landscape.
 CGFloat navigationBarHeight();
+// The height of a bar's button items (the bordered bezels and the back
+// button below iOS 7): 30 points, 24 in the lower bar of an older system's
+// phone in landscape.
+CGFloat barButtonHeight();
 // The tab bar's own height (not counting the bottom safe area): 49 points;
 // from iOS 11 a phone in landscape has the compact bar, 32 points, its
 // items' images beside their titles.

@@ -102,6 +102,10 @@ TEST_F(UIMetricsTest, BarsSafeAreaAndInputViewsFollowTheDeviceAndItsOrientation)
         {"iPhone7,2", 375, 667, kSWFoundationVersion_iOS_8_0, right, 0, 32, 32, 49, {0, 0, 0, 0}, 162, 162},
         // iOS 7 keeps the status bar.
         {"iPhone5,2", 320, 568, kSWFoundationVersion_iOS_7_0, left, 20, 32, 32, 49, {20, 0, 0, 0}, 162, 162},
+        // So do the older systems, whose bars are as low.
+        {"iPhone5,2", 320, 568, kSWFoundationVersion_iOS_6_0, right, 20, 32, 32, 49, {20, 0, 0, 0}, 162, 162},
+        {"iPhone4,1", 320, 480, kSWFoundationVersion_iOS_5_0, left, 20, 32, 32, 49, {20, 0, 0, 0}, 162, 162},
+        {"iPad3,1", 768, 1024, kSWFoundationVersion_iOS_6_0, left, 20, 44, 44, 49, {20, 0, 0, 0}, 216, 352},
         // A tablet keeps its metrics; its keyboard is taller.
         {"iPad3,1", 768, 1024, kSWFoundationVersion_iOS_8_0, right, 20, 44, 44, 49, {20, 0, 0, 0}, 216, 352},
         // From iOS 11 the turned phone's tab bar is compact.
@@ -156,6 +160,79 @@ TEST_F(UIMetricsTest, BarsSafeAreaAndInputViewsFollowTheDeviceAndItsOrientation)
         show(tabs);
         EXPECT_EQ(tabs->tabBar()->frame().size.height, c.tabBar);
         EXPECT_EQ(CGRectGetMaxY(tabs->tabBar()->frame()), tabs->view()->bounds().size.height);
+    }
+}
+
+// The older systems' navigation bar on a phone in landscape is as low as
+// iOS 7's, 32 points, with lower bezels (24 points) and a smaller title; a
+// tablet's keeps 44 points and the full buttons. The bar is drawn as it
+// stands: the rows where the back button's column differs from the bar's
+// ground are its bezel.
+TEST_F(UIMetricsTest, OlderSystemsLowerTheTurnedPhonesBarItsButtonsAndTitle) {
+    struct BarCase {
+        const char* device;
+        double width, height, version;
+        UIInterfaceOrientation orientation;
+        CGFloat bar, button, titleSize;
+    };
+    const UIInterfaceOrientation portrait = UIInterfaceOrientationPortrait;
+    const BarCase cases[] = {
+        {"iPhone5,2", 320, 568, kSWFoundationVersion_iOS_6_0, UIInterfaceOrientationLandscapeRight, 32, 24, 16},
+        {"iPhone4,1", 320, 480, kSWFoundationVersion_iOS_5_0, UIInterfaceOrientationLandscapeLeft, 32, 24, 16},
+        {"iPhone5,2", 320, 568, kSWFoundationVersion_iOS_6_0, portrait, 44, 30, 17},
+        {"iPad3,1", 768, 1024, kSWFoundationVersion_iOS_6_0, UIInterfaceOrientationLandscapeLeft, 44, 30, 17},
+        // iOS 7 lowers the bar alone: its buttons are plain titles.
+        {"iPhone5,2", 320, 568, kSWFoundationVersion_iOS_7_0, UIInterfaceOrientationLandscapeLeft, 32, 30, 17},
+    };
+    for (const BarCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.device << " " << c.version << " orientation " << c.orientation);
+        become(c.device, c.width, c.height, c.version, c.orientation);
+        auto first = std::make_shared<UIViewController>();
+        first->setTitle("Settings");
+        auto navigation = std::make_shared<UINavigationController>(first);
+        show(navigation);
+        auto second = std::make_shared<UIViewController>();
+        second->setTitle("Log");
+        second->navigationItem().setRightBarButtonItem(
+            std::make_shared<UIBarButtonItem>("Edit", UIBarButtonItemStyleBordered, nullptr));
+        navigation->pushViewController(second, false);
+        advance(1);
+        UINavigationBar& bar = *navigation->navigationBar();
+        ASSERT_EQ(bar.frame().size.height, c.bar);
+        UIView* back = bar.backButton();
+        ASSERT_TRUE(back);
+        UIView* edit = second->navigationItem().rightBarButtonItems().at(0)->view().get();
+        for (UIView* button : {back, edit}) {
+            EXPECT_EQ(button->frame().size.height, c.button);
+            EXPECT_EQ(CGRectGetMidY(button->frame()), c.bar / 2);
+        }
+        const UILabel* title = nullptr;
+        for (const auto& view : bar.subviews())
+            if (auto* label = dynamic_cast<const UILabel*>(view.get()); label && label->text() == "Log") title = label;
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->font().pointSize(), c.titleSize);
+        EXPECT_LE(CGRectGetMaxY(title->frame()), c.bar);
+        if (c.version >= kSWFoundationVersion_iOS_7_0) continue;
+
+        UIGraphicsBeginImageContextWithOptions(bar.bounds().size, false, 2);
+        bar.layer()->renderInContext(UIGraphicsGetCurrentContext());
+        auto picture = UIGraphicsGetImageFromCurrentImageContext();
+        UIGraphicsEndImageContext();
+        ASSERT_TRUE(picture);
+        // A column through the back button's body (right of its point and
+        // its title), beside one through the bare bar between the buttons.
+        const int column = static_cast<int>((CGRectGetMaxX(back->frame()) - 3) * 2);
+        const int bare = static_cast<int>((CGRectGetMaxX(back->frame()) + 4) * 2);
+        int top = -1, bottom = -1;
+        for (int y = 0; y < static_cast<int>(c.bar * 2); ++y)
+            if (!SWTest::near(SWTest::pixelAt(*picture, column, y), SWTest::pixelAt(*picture, bare, y), 6)) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+        ASSERT_GE(top, 0) << "no bezel drawn";
+        const double drawn = (bottom - top + 1) / 2.0;
+        EXPECT_NEAR(drawn, c.button, 1.5);
+        EXPECT_NEAR((top + bottom + 1) / 4.0, c.bar / 2, 1.5);
     }
 }
 
