@@ -47,8 +47,15 @@ CGFloat tabBarHeight() { return tabBarIsCompact() ? 32 : 49; }
 
 CGFloat inputViewHeight() { return isLandscapePhone() ? 162 : 216; }
 
+bool hasFullSizeKeyboard() {
+    if (isPhone() || !atLeast(kSWFoundationVersion_iOS_9_0)) return false;
+    auto hardware = SWDeviceHardware();
+    return hardware && std::max(hardware->screenWidth, hardware->screenHeight) >= 1366;
+}
+
 CGFloat keyboardHeight() {
     if (isPhone()) return inputViewHeight();
+    if (hasFullSizeKeyboard()) return landscape() ? 423 : 328;
     return landscape() ? 352 : 264;
 }
 

@@ -676,15 +676,17 @@ TEST_F(UIMetricsTest, TheHousingsPhoneKeepsPartsOutOfItsSafeArea) {
 
 // A tablet has its own keyboard: taller keys, delete and return at the ends
 // of the first two rows, shift at both ends of the third, ".?123" on both
-// sides of the space bar and a key that hides the keyboard (iOS 13 on a
-// 12.9-inch tablet, iOS 6 on a 9.7-inch one).
+// sides of the space bar and a key that hides the keyboard (iOS 13 and iOS 6
+// on a 9.7-inch tablet, and iOS 6 on a 12.9-inch one, whose own keyboard
+// came with iOS 9).
 TEST_F(UIMetricsTest, TabletsHaveTheirOwnKeyboard) {
     struct Tablet {
         const char* device;
         double width, height, version;
     };
-    for (const Tablet& t : {Tablet{"iPad6,7", 1024, 1366, kSWFoundationVersion_iOS_13_0},
-                            Tablet{"iPad3,1", 768, 1024, kSWFoundationVersion_iOS_6_0}}) {
+    for (const Tablet& t : {Tablet{"iPad6,3", 768, 1024, kSWFoundationVersion_iOS_13_0},
+                            Tablet{"iPad3,1", 768, 1024, kSWFoundationVersion_iOS_6_0},
+                            Tablet{"iPad6,7", 1024, 1366, kSWFoundationVersion_iOS_6_0}}) {
         SCOPED_TRACE(t.device);
         become(t.device, t.width, t.height, t.version, UIInterfaceOrientationPortrait);
         auto content = std::make_shared<UIViewController>();
@@ -720,6 +722,83 @@ TEST_F(UIMetricsTest, TabletsHaveTheirOwnKeyboard) {
         advance(0.5);
         EXPECT_FALSE(SWKeyboardHost::isVisible());
         EXPECT_FALSE(field->isFirstResponder());
+    }
+}
+
+// The 12.9-inch tablets from iOS 9 draw their own keyboard, five rows: the
+// numbers (with "`", "-" and "=") and delete on top, tab before "q" and
+// the brackets after "p", caps lock before "a" and return after the
+// quote, shift at both ends of "z" to "/", and below the globe, the plane
+// keys, dictation, space and the hide key. Shift shows the number row's
+// symbols; caps lock holds capitals (lit while it does); tab types a tab. The keys stand as
+// tall as the 9.7-inch keyboard's, the keyboard grown to hold the fifth
+// row.
+TEST_F(UIMetricsTest, TheLargeTabletsKeyboardHasANumberRowTabAndCapsLock) {
+    for (UIInterfaceOrientation orientation : {UIInterfaceOrientationPortrait, UIInterfaceOrientationLandscapeLeft}) {
+        for (double version : {kSWFoundationVersion_iOS_9_0, kSWFoundationVersion_iOS_13_0}) {
+            SCOPED_TRACE(::testing::Message() << version << " orientation " << orientation);
+            become("iPad6,7", 1024, 1366, version, orientation);
+            auto content = std::make_shared<UIViewController>();
+            show(content);
+            auto field = std::make_shared<UITextField>(CGRectMake(10, 100, 300, 30));
+            content->view()->addSubview(field);
+            ASSERT_TRUE(field->becomeFirstResponder());
+            advance(0.5);
+            const bool portrait = orientation == UIInterfaceOrientationPortrait;
+            EXPECT_EQ(SWKeyboardHost::keyboardFrame().size.height, portrait ? 328 : 423);
+            // The rows, top to bottom, each read left to right.
+            const std::vector<std::vector<std::string>> rows = {
+                {"`", "1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "-", "=", "delete"},
+                {"tab", "q", "w", "e", "r", "t", "y", "u", "i", "o", "p", "[", "]", "\\"},
+                {"caps lock", "a", "s", "d", "f", "g", "h", "j", "k", "l", ";", "'", "return"},
+                {"shift", "z", "x", "c", "v", "b", "n", "m", ",", ".", "/", "shift"},
+                {"globe", ".?123", "dictation", "space", ".?123", "hide"},
+            };
+            std::vector<SWKeyboardKey> shown = SWKeyboardHost::visibleKeys();
+            std::sort(shown.begin(), shown.end(), [](const SWKeyboardKey& a, const SWKeyboardKey& b) {
+                return a.frame.origin.y != b.frame.origin.y ? a.frame.origin.y < b.frame.origin.y : a.frame.origin.x < b.frame.origin.x;
+            });
+            std::vector<std::vector<std::string>> read;
+            CGFloat rowY = -1;
+            for (const auto& k : shown) {
+                if (k.frame.origin.y != rowY) read.emplace_back(), rowY = k.frame.origin.y;
+                read.back().push_back(k.title);
+            }
+            EXPECT_EQ(read, rows);
+            const SWKeyboardKey q = key("q"), one = key("1");
+            EXPECT_GE(q.frame.size.height, portrait ? 50 : 70) << "keys as tall as the 9.7-inch keyboard's";
+            EXPECT_EQ(one.frame.size.height, q.frame.size.height);
+            // Each row spans the keyboard alike.
+            for (const char* end : {"delete", "\\", "return"})
+                EXPECT_NEAR(CGRectGetMaxX(key(end).frame), CGRectGetMaxX(key("delete").frame), 1) << end;
+
+            // Shift shows the symbols over the numbers and capitals, for one
+            // character.
+            ASSERT_TRUE(SWUITestDriver::tapKeyboardKey("shift"));
+            EXPECT_EQ(key("!").cap, "!");
+            ASSERT_TRUE(SWUITestDriver::tapKeyboardKey("!"));
+            ASSERT_TRUE(SWUITestDriver::tapKeyboardKey("a"));
+            // Caps lock holds capitals until tapped again, lit meanwhile.
+            const CGRect caps = key("caps lock").frame;
+            const CGPoint corner{caps.origin.x + 4, CGRectGetMaxY(caps) - 4};
+            EXPECT_LT(SWTest::screenPixel(corner.x, corner.y).r, 230);
+            ASSERT_TRUE(SWUITestDriver::tapKeyboardKey("caps lock"));
+            EXPECT_GT(SWTest::screenPixel(corner.x, corner.y).r, 245) << "caps lock is not lit";
+            ASSERT_TRUE(SWUITestDriver::tapKeyboardKey("B"));
+            ASSERT_TRUE(SWUITestDriver::tapKeyboardKey("C"));
+            ASSERT_TRUE(SWUITestDriver::tapKeyboardKey("caps lock"));
+            ASSERT_TRUE(SWUITestDriver::tapKeyboardKey("d"));
+            ASSERT_TRUE(SWUITestDriver::tapKeyboardKey("1"));
+            ASSERT_TRUE(SWUITestDriver::tapKeyboardKey("tab"));
+            EXPECT_EQ(field->text(), "!aBCd1\t");
+            // The numbers plane and back.
+            ASSERT_TRUE(SWUITestDriver::tapKeyboardKey(".?123"));
+            EXPECT_TRUE(SWUITestDriver::tapKeyboardKey("ABC"));
+            EXPECT_TRUE(SWUITestDriver::tapKeyboardKey("caps lock"));
+            ASSERT_TRUE(SWUITestDriver::tapKeyboardKey("hide"));
+            advance(0.5);
+            EXPECT_FALSE(SWKeyboardHost::isVisible());
+        }
     }
 }
 
