@@ -85,7 +85,11 @@ UIView* findLastRow(const SWUIScriptText& text) {
     CGFloat lowestY = 0;
     forEachShownView([&](UIView& view) {
         if (!dynamic_cast<UITableViewCell*>(&view) || !text.matches(view.displayedText())) return;
-        CGFloat y = view.convertPointToView({0, 0}, nullptr).y;
+        // How far down the interface the row lies: along the row's own
+        // downward direction on the screen (a turned interface's below
+        // iOS 8 runs across the upright screen).
+        const CGPoint origin = SWUITestDriver::screenPoint(view, {0, 0}), below = SWUITestDriver::screenPoint(view, {0, 1});
+        CGFloat y = origin.x * (below.x - origin.x) + origin.y * (below.y - origin.y);
         if (!lowest || y > lowestY) {
             lowest = &view;
             lowestY = y;
@@ -251,14 +255,9 @@ int SWHeadlessApplicationHost::runSteps(const std::vector<SWUIScriptStep>& steps
                 break;
             case Kind::Type: SWUITestDriver::typeText(step.text.text); break;
             case Kind::SwipeDelete: {
-                auto* cell = dynamic_cast<UITableViewCell*>(findMatch(step.text, true));
-                if (!cell) {
-                    failure = "no row shows that text";
-                    break;
-                }
-                auto keep = cell->sharedView();
-                SWUITestDriver::drag(cell, {-120, 0});
-                if (!cell->showingDeleteConfirmation()) failure = "the row shows no delete button";
+                UIView* row = findMatch(step.text, true);
+                if (!dynamic_cast<UITableViewCell*>(row)) failure = "no row shows that text";
+                else if (!SWUITestDriver::swipeToDelete(row)) failure = "the row shows no delete button";
                 break;
             }
             case Kind::MoveRow: {

@@ -37,11 +37,7 @@ UIView* search(UIView& view, const std::string& text) {
 
 CGPoint screenCentre(const UIView& view) {
     CGRect b = view.bounds();
-    CGPoint inWindow = view.convertPointToView({CGRectGetMidX(b), CGRectGetMidY(b)}, nullptr);
-    UIWindow* window = view.window();
-    if (!window) return inWindow;
-    return {inWindow.x + window->frame().origin.x - window->bounds().origin.x,
-            inWindow.y + window->frame().origin.y - window->bounds().origin.y};
+    return SWUITestDriver::screenPoint(view, {CGRectGetMidX(b), CGRectGetMidY(b)});
 }
 
 UITableViewCell* searchRow(UIView& view, const std::string& text) {
@@ -113,11 +109,25 @@ bool tap(const std::string& text) { return tap(findView(text)); }
 
 bool tapRow(const std::string& text) { return tap(findRow(text)); }
 
-bool swipeToDelete(const std::string& text) {
-    UITableViewCell* cell = findRow(text);
-    if (!cell) return false;
+CGPoint screenPoint(const UIView& view, CGPoint point) {
+    CGPoint inWindow = view.convertPointToView(point, nullptr);
+    UIWindow* window = view.window();
+    if (!window) return inWindow;
+    return {inWindow.x + window->frame().origin.x - window->bounds().origin.x,
+            inWindow.y + window->frame().origin.y - window->bounds().origin.y};
+}
+
+bool swipeToDelete(const std::string& text) { return swipeToDelete(findRow(text)); }
+
+bool swipeToDelete(UIView* row) {
+    auto* cell = dynamic_cast<UITableViewCell*>(row);
+    if (!cell || !cell->window()) return false;
     auto keep = cell->sharedView();
-    drag(cell, {-120, 0});
+    // 120 points toward the row's own left, wherever that lies on the screen.
+    const CGPoint centre = screenCentre(*cell);
+    const CGRect b = cell->bounds();
+    const CGPoint left = screenPoint(*cell, {CGRectGetMidX(b) - 120, CGRectGetMidY(b)});
+    drag(cell, {left.x - centre.x, left.y - centre.y});
     return cell->showingDeleteConfirmation();
 }
 
@@ -128,8 +138,9 @@ bool moveRow(UIView* row, UIView* onto) {
     auto keep = cell->sharedView();
     auto keepOnto = onto->sharedView();
     CGPoint from = screenCentre(*cell), to = screenCentre(*onto);
-    // From the grip, straight up or down by the distance between the rows.
-    drag(grip, {0, to.y - from.y});
+    // From the grip, straight up or down the interface by the distance
+    // between the rows.
+    drag(grip, {to.x - from.x, to.y - from.y});
     return true;
 }
 

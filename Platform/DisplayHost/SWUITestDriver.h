@@ -32,11 +32,16 @@ bool tap(const std::string& text);
 // Taps the table row on screen whose text label shows the text; false
 // when none shows.
 bool tapRow(const std::string& text);
-// Swipes that row to the left, as a user does to show its delete button;
-// answers whether the button shows.
+// Swipes that row (or the row) to its left as the interface stands (on a
+// turned interface below iOS 8 that is not the screen's left), as a user
+// does to show its delete button; answers whether the button shows.
 bool swipeToDelete(const std::string& text);
+bool swipeToDelete(UIView* row);
+// Where a point of the view lies on the screen.
+CGPoint screenPoint(const UIView& view, CGPoint point);
 // In edit mode, drags the row's reorder control until the row lies over the
-// other row, as a user moves a row; false when either row does not show
+// other row (along the interface's height, however it is turned), as a user
+// moves a row; false when either row does not show
 // or the first shows no reorder control.
 bool moveRow(UIView* row, UIView* onto);
 bool moveRow(const std::string& text, const std::string& ontoText);

@@ -303,6 +303,7 @@ CAAnimationValue CALayer::valueForKeyPath(const std::string& key) const {
     if (key == "shadowOpacity") return static_cast<double>(shadowOpacity_);
     if (key == "shadowRadius") return shadowRadius_;
     if (key == "shadowOffset") return shadowOffset_;
+    if (key == "backdropBlurRadius") return backdropBlurRadius_;
     return {};
 }
 
@@ -360,6 +361,8 @@ void CALayer::setValueForKeyPath(const std::string& key, const CAAnimationValue&
         if (number) setShadowRadius(*number);
     } else if (key == "shadowOffset") {
         if (auto s = std::get_if<CGSize>(&value)) setShadowOffset(*s);
+    } else if (key == "backdropBlurRadius") {
+        if (number) setBackdropBlurRadius(*number);
     }
 }
 

@@ -103,7 +103,8 @@ public:
     // What lies behind the layer, blurred by this deviation in points (0:
     // none), is drawn under its background, within its corner radius: the
     // frosted glass of blur views, alerts and sheets (a private filter on
-    // the device).
+    // the device). Animatable: a blur thinning out shows more and more
+    // sharply what lies behind.
     CGFloat backdropBlurRadius() const { return backdropBlurRadius_; }
     void setBackdropBlurRadius(CGFloat radius);
     // How strongly the blurred backdrop's colours are saturated (1: as they
@@ -145,7 +146,7 @@ public:
     // "transform", "transform.rotation.z" (also "transform.rotation"),
     // "transform.scale", "opacity", "backgroundColor", "cornerRadius",
     // "borderWidth", "borderColor", "shadowOpacity", "shadowRadius",
-    // "shadowOffset"; subclasses add theirs.
+    // "shadowOffset", "backdropBlurRadius"; subclasses add theirs.
     virtual CAAnimationValue valueForKeyPath(const std::string& keyPath) const;
     virtual void setValueForKeyPath(const std::string& keyPath, const CAAnimationValue& value);
 

@@ -408,6 +408,12 @@ void SWAlertOverlayView::layoutCard() {
                                         : th + textGap + std::min(mh, messageLine);
         const CGFloat wholeText = boxed ? fullText + 2 * kMessageBoxPadding : fullText;
         shownText = std::clamp(room - cardHeight(spacing, 0), std::min(leastText, wholeText), wholeText);
+        // From iOS 7 what shows of a message that scrolls ends where one of
+        // its lines ends, none cut through its middle.
+        if (modern && shownText < wholeText && messageLine > 0) {
+            const CGFloat lines = std::max(1.0, std::floor((shownText - th - textGap) / messageLine + 1e-6));
+            shownText = std::min(wholeText, th + textGap + lines * messageLine);
+        }
     }
 
     // The title and message; from iOS 7 both in the scrolling area, below

@@ -37,7 +37,9 @@ CGFloat statusBarHeight() { return hasSensorHousing() ? 44 : 20; }
 
 bool hidesStatusBarForOrientation() { return atLeast(kSWFoundationVersion_iOS_8_0) && isLandscapePhone(); }
 
-CGFloat navigationBarHeight() { return atLeast(kSWFoundationVersion_iOS_7_0) && isLandscapePhone() ? 32 : 44; }
+CGFloat navigationBarHeight() { return isLandscapePhone() ? 32 : 44; }
+
+CGFloat barButtonHeight() { return !atLeast(kSWFoundationVersion_iOS_7_0) && isLandscapePhone() ? 24 : 30; }
 
 bool tabBarIsCompact() { return atLeast(kSWFoundationVersion_iOS_11_0) && isLandscapePhone(); }
 
@@ -45,8 +47,15 @@ CGFloat tabBarHeight() { return tabBarIsCompact() ? 32 : 49; }
 
 CGFloat inputViewHeight() { return isLandscapePhone() ? 162 : 216; }
 
+bool hasFullSizeKeyboard() {
+    if (isPhone() || !atLeast(kSWFoundationVersion_iOS_9_0)) return false;
+    auto hardware = SWDeviceHardware();
+    return hardware && std::max(hardware->screenWidth, hardware->screenHeight) >= 1366;
+}
+
 CGFloat keyboardHeight() {
     if (isPhone()) return inputViewHeight();
+    if (hasFullSizeKeyboard()) return landscape() ? 423 : 328;
     return landscape() ? 352 : 264;
 }
 

@@ -28,20 +28,29 @@ CGFloat statusBarHeight();
 // application asks.
 bool hidesStatusBarForOrientation();
 
-// Navigation bars and toolbars: 44 points, 32 on a phone in landscape (from
-// iOS 7).
+// Navigation bars and toolbars: 44 points, 32 on a phone in landscape.
 CGFloat navigationBarHeight();
+// The height of a bar's button items (the bordered bezels and the back
+// button below iOS 7): 30 points, 24 in the lower bar of an older system's
+// phone in landscape.
+CGFloat barButtonHeight();
 // The tab bar's own height (not counting the bottom safe area): 49 points;
 // from iOS 11 a phone in landscape has the compact bar, 32 points, its
 // items' images beside their titles.
 CGFloat tabBarHeight();
 bool tabBarIsCompact();
 
+// A 12.9-inch tablet (a screen 1366 points long) running iOS 9 or later,
+// whose drawn keyboard is the full-size one: a row of numbers on top, tab
+// and caps lock.
+bool hasFullSizeKeyboard();
+
 // Input views (the drawn keyboard, a picker taking the keyboard's place):
 // 216 points, 162 on a phone in landscape.
 CGFloat inputViewHeight();
 // The drawn keyboard's keys: a phone's input view height; a tablet's
-// taller keyboard, 264 points, 352 in landscape.
+// taller keyboard, 264 points, 352 in landscape; the full-size keyboard's
+// five rows 328, 423 in landscape.
 CGFloat keyboardHeight();
 
 // What the screen's edges keep free of content beyond the status bar (from

@@ -124,8 +124,10 @@ void SWKeyboardView::drawRect(CGRect) {
         const bool character = key.kind == SWKeyboardKeyCharacter;
         const bool shiftOn = key.kind == SWKeyboardKeyShift && shifted_;
         const bool blueReturn = key.kind == SWKeyboardKeyReturn && returnKeyType_ != UIReturnKeyDefault;
-        // A function key held down lights up as a letter key.
-        const bool light = character || key.kind == SWKeyboardKeySpace || shiftOn || isHeldFunctionKey(key);
+        // A function key held down lights up as a letter key; so does caps
+        // lock while it holds capitals.
+        const bool locked = key.kind == SWKeyboardKeyCapsLock && capsLocked_;
+        const bool light = character || key.kind == SWKeyboardKeySpace || shiftOn || locked || isHeldFunctionKey(key);
         if (isInStrip(key)) {
             // Bare glyphs, no key under them.
             drawGlyph(key, dark_ ? UIColor(0.8, 1) : UIColor(0.32, 1), false);

@@ -79,6 +79,7 @@ public:
     // Its keys as the device lays them out (SWKeyboardHost+Keys.cpp).
     std::vector<SWKeyboardKey> keys() const;
     std::vector<SWKeyboardKey> tabletKeys() const;
+    std::vector<SWKeyboardKey> fullSizeKeys() const;
     std::string returnTitle() const;
 
     // Drawing (SWKeyboardHost+Drawing.cpp).

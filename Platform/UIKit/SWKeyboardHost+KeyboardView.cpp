@@ -90,6 +90,13 @@ void SWKeyboardView::press(const SWKeyboardKey& key) {
         case SWKeyboardKeySymbols:
             plane_ = plane_ == SWKeyboardPlaneNumbers ? SWKeyboardPlaneSymbols : SWKeyboardPlaneNumbers;
             break;
+        case SWKeyboardKeyTab:
+            if (input) input->insertText("\t");
+            break;
+        case SWKeyboardKeyCapsLock:
+            capsLocked_ = shifted_ = !capsLocked_;
+            lastShiftTap_.reset();
+            break;
     }
     setNeedsDisplay();
 }

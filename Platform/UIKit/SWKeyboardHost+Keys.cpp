@@ -125,6 +125,7 @@ std::vector<SWKeyboardKey> SWKeyboardView::keys() const {
 // (".?123" on both sides of the space bar), the globe and the key that
 // hides the keyboard.
 std::vector<SWKeyboardKey> SWKeyboardView::tabletKeys() const {
+    if (plane_ == SWKeyboardPlaneLetters && SWInterfaceMetrics::hasFullSizeKeyboard()) return fullSizeKeys();
     const CGFloat w = bounds().size.width, h = bounds().size.height;
     const CGFloat side = std::round(w * 0.008), gap = std::round(w * 0.0156), top = 8, bottom = 8, rowGap = 10;
     const CGFloat keyHeight = std::floor((h - top - bottom - 3 * rowGap) / 4);
@@ -188,6 +189,72 @@ std::vector<SWKeyboardKey> SWKeyboardView::tabletKeys() const {
             key.cap = key.title;
         }
     }
+    return list;
+}
+
+// The 12.9-inch tablet's letters from iOS 9, in five rows as wide as each
+// other (14.5 letter keys): the numbers, "-" and "=" after "`" and delete
+// at the end; tab, "q" to "p" and the brackets and backslash; caps lock,
+// "a" to "l", the semicolon and quote, return; shift at both ends of "z" to
+// "/"; and the globe, a plane key, dictation, space, a plane key and the
+// hide key. Shift (not caps lock) shows the symbols the number and
+// punctuation keys type with it. The keys stand as tall as the 9.7-inch
+// keyboard's.
+std::vector<SWKeyboardKey> SWKeyboardView::fullSizeKeys() const {
+    const CGFloat w = bounds().size.width, h = bounds().size.height;
+    const CGFloat side = std::round(w * 0.006), gap = std::round(w * 0.0117), top = 8, bottom = 8, rowGap = 10;
+    const CGFloat keyHeight = std::floor((h - top - bottom - 4 * rowGap) / 5);
+    const CGFloat unit = (w - 2 * side + gap) / 14.5;  // a letter key and its gap
+    const CGFloat keyWidth = std::round(unit - gap);
+    const bool symbols = shifted_ && !capsLocked_;
+    std::vector<SWKeyboardKey> list;
+    auto rowY = [&](int r) { return top + r * (keyHeight + rowGap); };
+    auto add = [&](std::string title, SWKeyboardKeyKind kind, int r, CGFloat x, CGFloat right) {
+        list.push_back({std::move(title), kind, CGRectMake(std::round(x), rowY(r), std::round(right) - std::round(x), keyHeight)});
+    };
+    // The characters from x, each with the symbol shift gives it; answers
+    // where the next key starts.
+    auto addRow = [&](std::string_view plain, std::string_view shifted, int r, CGFloat x) {
+        const auto lower = splitCharacters(plain), upper = splitCharacters(shifted);
+        for (size_t i = 0; i < lower.size(); ++i) {
+            std::string t = lower[i];
+            if (shifted_ && t.size() == 1 && std::isalpha(static_cast<unsigned char>(t[0])))
+                t[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(t[0])));
+            else if (symbols && i < upper.size())
+                t = upper[i];
+            add(t, SWKeyboardKeyCharacter, r, x, x + keyWidth);
+            x += unit;
+        }
+        return x;
+    };
+    const CGFloat right = w - side;
+    CGFloat x = addRow("`1234567890-=", "~!@#$%^&*()_+", 0, side);
+    add("delete", SWKeyboardKeyDelete, 0, x, right);
+    add("tab", SWKeyboardKeyTab, 1, side, side + 1.5 * unit - gap);
+    addRow("qwertyuiop[]\\", "QWERTYUIOP{}|", 1, side + 1.5 * unit);
+    add("caps lock", SWKeyboardKeyCapsLock, 2, side, side + 1.75 * unit - gap);
+    x = addRow("asdfghjkl;'", "ASDFGHJKL:\"", 2, side + 1.75 * unit);
+    add(returnTitle(), SWKeyboardKeyReturn, 2, x, right);
+    add("shift", SWKeyboardKeyShift, 3, side, side + 2.25 * unit - gap);
+    x = addRow("zxcvbnm,./", "ZXCVBNM<>?", 3, side + 2.25 * unit);
+    add("shift", SWKeyboardKeyShift, 3, x, right);
+    // The bottom row: globe, plane, dictation, space, plane, hide.
+    const CGFloat small = keyWidth, planeWidth = std::round(unit * 1.75 - gap);
+    x = side;
+    add("globe", SWKeyboardKeyGlobe, 4, x, x + small);
+    x += small + gap;
+    add(".?123", SWKeyboardKeyPlane, 4, x, x + planeWidth);
+    x += planeWidth + gap;
+    add("dictation", SWKeyboardKeyDictation, 4, x, x + small);
+    x += small + gap;
+    const CGFloat hideX = right - small, rightPlaneX = hideX - gap - planeWidth;
+    add("space", SWKeyboardKeySpace, 4, x, rightPlaneX - gap);
+    add(".?123", SWKeyboardKeyPlane, 4, rightPlaneX, rightPlaneX + planeWidth);
+    add("hide", SWKeyboardKeyDismiss, 4, hideX, right);
+    for (auto& key : list)
+        if (key.kind != SWKeyboardKeyShift && key.kind != SWKeyboardKeyDelete && key.kind != SWKeyboardKeyGlobe &&
+            key.kind != SWKeyboardKeyDismiss && key.kind != SWKeyboardKeyDictation)
+            key.cap = key.title;
     return list;
 }
 

@@ -61,6 +61,8 @@ enum SWKeyboardKeyKind : int {
     SWKeyboardKeyGlobe,
     SWKeyboardKeyDictation,  // in the bottom strip of the phones with the sensor housing; does nothing
     SWKeyboardKeyDismiss,    // a tablet's: hides the keyboard (the responder resigns)
+    SWKeyboardKeyTab,        // the full-size keyboard's: types a tab
+    SWKeyboardKeyCapsLock,   // the full-size keyboard's: capitals until tapped again
 };
 enum SWKeyboardPlane : int { SWKeyboardPlaneLetters, SWKeyboardPlaneNumbers, SWKeyboardPlaneSymbols };
 struct SWKeyboardKey {

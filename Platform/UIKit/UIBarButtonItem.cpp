@@ -4,6 +4,7 @@
 
 #include "Foundation/NSFoundationVersion.h"
 #include "UIKit/NSStringDrawing.h"
+#include "UIKit/SWInterfaceMetrics.h"
 #include "UIKit/SWLook.h"
 #include "UIKit/UIBezierPath.h"
 #include "UIKit/UIControl.h"
@@ -16,7 +17,6 @@ bool UIBarButtonItem::respondsToSetTintColor() { return NSFoundationVersionNumbe
 namespace {
 
 constexpr CGFloat kGlyph = 22;
-constexpr CGFloat kItemHeight = 30;
 
 const char* systemTitle(int item) {
     switch (item) {
@@ -219,16 +219,16 @@ public:
     CGSize sizeThatFits(CGSize) const override {
         auto item = item_.lock();
         if (!item) return CGSizeZero;
-        if (item->width() > 0) return {item->width(), kItemHeight};
+        if (item->width() > 0) return {item->width(), SWInterfaceMetrics::barButtonHeight()};
         std::string t = title();
         if (!t.empty()) {
             CGFloat width = NSStringDrawing::sizeWithFont(t, font()).width;
             for (const auto& possible : item->possibleTitles())
                 width = std::max(width, NSStringDrawing::sizeWithFont(possible, font()).width);
-            return {std::ceil(width) + (drawsOlderBezel() ? 2 * 8 : 0), kItemHeight};
+            return {std::ceil(width) + (drawsOlderBezel() ? 2 * 8 : 0), SWInterfaceMetrics::barButtonHeight()};
         }
-        if (item->image()) return {item->image()->size().width, kItemHeight};
-        return {kGlyph + (drawsOlderBezel() ? 2 * 8 : 0), kItemHeight};
+        if (item->image()) return {item->image()->size().width, SWInterfaceMetrics::barButtonHeight()};
+        return {kGlyph + (drawsOlderBezel() ? 2 * 8 : 0), SWInterfaceMetrics::barButtonHeight()};
     }
 
     void drawRect(CGRect) override {
@@ -248,7 +248,7 @@ public:
         CGRect b = bounds();
         std::string t = title();
         if (drawsOlderBezel()) {
-            CGRect r = CGRectInset(CGRectMake(0, std::round((b.size.height - kItemHeight) / 2), b.size.width, kItemHeight), 0.5, 0.5);
+            CGRect r = CGRectInset(CGRectMake(0, std::round((b.size.height - SWInterfaceMetrics::barButtonHeight()) / 2), b.size.width, SWInterfaceMetrics::barButtonHeight()), 0.5, 0.5);
             SWDrawOlderBarBezel(UIBezierPath::bezierPathWithRoundedRect(r, 5), r, olderBezelColour(), isHighlighted());
             UIColor ink = item->isEnabled() ? UIColor::whiteColor() : UIColor(1, 0.5);
             if (t.empty()) {

@@ -32,7 +32,7 @@ public:
     static UIFont font() { return modernLook() ? UIFont::systemFontOfSize(17) : UIFont::boldSystemFontOfSize(12); }
     CGSize sizeThatFits(CGSize) const override {
         CGFloat text = std::ceil(NSStringDrawing::sizeWithFont(title_, font()).width);
-        return {text + (modernLook() ? 20 : kOlderPoint + 2 * kOlderPadding), 30};
+        return {text + (modernLook() ? 20 : olderPoint() + 2 * kOlderPadding), SWInterfaceMetrics::barButtonHeight()};
     }
     void drawRect(CGRect) override {
         if (!modernLook()) {
@@ -59,24 +59,27 @@ public:
     std::string accessibilityLabel() const override { return title_; }
 
 private:
-    static constexpr CGFloat kOlderPoint = 12;   // how far the pointed end reaches in
     static constexpr CGFloat kOlderPadding = 6;  // between the title and the ends
+    // How far the pointed end reaches in: 12 points on the full-height
+    // button, less on the lower one of a phone's landscape bar.
+    static CGFloat olderPoint() { return std::round(SWInterfaceMetrics::barButtonHeight() * 0.4); }
 
     void drawOlder() {
         CGRect b = bounds();
-        CGRect r = CGRectInset(CGRectMake(0, std::round((b.size.height - 30) / 2), b.size.width, 30), 0.5, 0.5);
+        const CGFloat height = SWInterfaceMetrics::barButtonHeight(), point = olderPoint();
+        CGRect r = CGRectInset(CGRectMake(0, std::round((b.size.height - height) / 2), b.size.width, height), 0.5, 0.5);
         const CGFloat x0 = r.origin.x, y0 = r.origin.y, x1 = CGRectGetMaxX(r), y1 = CGRectGetMaxY(r);
         const CGFloat mid = CGRectGetMidY(r), radius = 5;
         UIBezierPath arrow;
         arrow.moveToPoint({x0, mid});
-        arrow.addLineToPoint({x0 + kOlderPoint - 1, y0 + 1});
-        arrow.addArcWithCenter({x0 + kOlderPoint + 2, y0 + 3}, 3, 1.25 * M_PI, 1.5 * M_PI, true);
+        arrow.addLineToPoint({x0 + point - 1, y0 + 1});
+        arrow.addArcWithCenter({x0 + point + 2, y0 + 3}, 3, 1.25 * M_PI, 1.5 * M_PI, true);
         arrow.addLineToPoint({x1 - radius, y0});
         arrow.addArcWithCenter({x1 - radius, y0 + radius}, radius, 1.5 * M_PI, 2 * M_PI, true);
         arrow.addLineToPoint({x1, y1 - radius});
         arrow.addArcWithCenter({x1 - radius, y1 - radius}, radius, 0, 0.5 * M_PI, true);
-        arrow.addLineToPoint({x0 + kOlderPoint + 2, y1});
-        arrow.addArcWithCenter({x0 + kOlderPoint + 2, y1 - 3}, 3, 0.5 * M_PI, 0.75 * M_PI, true);
+        arrow.addLineToPoint({x0 + point + 2, y1});
+        arrow.addArcWithCenter({x0 + point + 2, y1 - 3}, 3, 0.5 * M_PI, 0.75 * M_PI, true);
         arrow.closePath();
         auto* bar = dynamic_cast<UINavigationBar*>(superview());
         UIColor base = bar ? SWOlderBarItemColour(bar->barStyle(), bar->barTintColor())
@@ -88,8 +91,8 @@ private:
         style.numberOfLines = 1;
         style.lineBreakMode = NSLineBreakByTruncatingTail;
         CGFloat h = style.font.lineHeight();
-        CGRect line = CGRectMake(kOlderPoint + kOlderPadding / 2, std::round(mid - h / 2),
-                                 b.size.width - kOlderPoint - kOlderPadding, h);
+        CGRect line = CGRectMake(point + kOlderPadding / 2, std::round(mid - h / 2),
+                                 b.size.width - point - kOlderPadding, h);
         NSStringDrawing::drawText(title_, CGRectOffset(line, 0, -1), style, UIColor(0, 0.45));
         NSStringDrawing::drawText(title_, line, style, UIColor::whiteColor());
     }
@@ -210,7 +213,7 @@ void UINavigationBar::itemsChanged() {
     if (backButton_) backButton_->removeFromSuperview();
     backButton_.reset();
     UINavigationItem* top = topItem();
-    updateTitleColour();
+    updateTitleLook();
     titleLabel_->setText(top && !top->titleView() ? top->title() : std::string());
     if (top) {
         if (top->titleView()) {
@@ -247,25 +250,30 @@ CGSize UINavigationBar::sizeThatFits(CGSize size) const {
 
 // The title is white on the older bars and on black ones (which a bar in
 // the dark style is), else black; asked again at layout, as the bar's
-// interface style may have changed since its items did.
-void UINavigationBar::updateTitleColour() {
+// interface style (or the older bar's height) may have changed since its
+// items did.
+void UINavigationBar::updateTitleLook() {
     bool dark = SWShownBarStyle(*this, barStyle_) == UIBarStyleBlack || !modernLook();
     UIColor colour = titleTextColor_.value_or(dark ? UIColor::whiteColor() : UIColor::blackColor());
     // Only a change draws the title again, so that layout can ask every pass.
     if (titleLabel_->textColor() != colour) titleLabel_->setTextColor(colour);
+    // The older systems set the title smaller in a phone's lower landscape
+    // bar.
+    const UIFont font = UIFont::boldSystemFontOfSize(!modernLook() && SWInterfaceMetrics::isLandscapePhone() ? 16 : 17);
+    if (!(titleLabel_->font() == font)) titleLabel_->setFont(font);
 }
 
 void UINavigationBar::layoutSubviews() {
     CGRect b = bounds();
     updateBackdrop();
-    updateTitleColour();
+    updateTitleLook();
     UINavigationItem* top = topItem();
     auto widthOf = [&](UIBarButtonItem& item, UIView& view) {
         if (item.width() > 0) return item.width();
         return item.customView() ? view.frame().size.width : view.sizeThatFits(b.size).width;
     };
     auto heightOf = [&](UIBarButtonItem& item, UIView& view) {
-        CGFloat h = item.customView() ? std::min(view.frame().size.height, b.size.height) : 30;
+        CGFloat h = item.customView() ? std::min(view.frame().size.height, b.size.height) : SWInterfaceMetrics::barButtonHeight();
         return h > 0 ? h : b.size.height;
     };
     // The items keep out of the screen's side safe area (the sensor

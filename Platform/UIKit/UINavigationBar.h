@@ -72,7 +72,7 @@ private:
     std::vector<std::shared_ptr<UINavigationItem>> items_;
     std::vector<std::shared_ptr<UIView>> itemViews_;
     void updateBackdrop();
-    void updateTitleColour();
+    void updateTitleLook();
     std::shared_ptr<UIView> backdrop_;
     CGFloat backgroundExtension_ = 0;
     std::shared_ptr<UILabel> titleLabel_;

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr CGFloat kIndexWidth = 15;
 // At least this many cells wait for reuse under one identifier; more when
 // the table has shown more rows at once, so that a jump far down the table
 // finds a whole screenful waiting.
@@ -468,7 +467,7 @@ void UITableView::layoutIndex() {
     if (!indexView_) indexView_ = std::make_shared<SWTableIndexView>(*this);
     CGRect b = bounds();
     UIEdgeInsets insets = contentInset();
-    indexView_->setFrame(CGRectMake(b.size.width - kIndexWidth, b.origin.y + insets.top, kIndexWidth,
+    indexView_->setFrame(CGRectMake(b.size.width - kSectionIndexWidth, b.origin.y + insets.top, kSectionIndexWidth,
                                     std::max(0.0, b.size.height - insets.top - insets.bottom)));
     if (subviews().back() != indexView_) addSubview(indexView_);
 }

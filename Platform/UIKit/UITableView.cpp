@@ -133,6 +133,13 @@ CGFloat UITableView::groupedSectionInset() const {
     return std::max(0.0, std::min(SWOlderGroupedSectionInset(), (contentWidth() - 44) / 2));
 }
 
+CGFloat UITableView::groupedSectionRightInset() const {
+    const CGFloat inset = groupedSectionInset();
+    if (inset <= 0 || indexTitles_.empty()) return inset;
+    // The rows keep at least 44 points.
+    return std::max(inset, std::min(inset + kSectionIndexWidth, contentWidth() - inset - 44));
+}
+
 UIColor UITableView::defaultSeparatorColor() const {
     if (!SWDrawsOlderLook()) return UIColor(0.78, 0.78, 0.8, 1);
     return style_ == UITableViewStyleGrouped ? UIColor(0.67, 1) : UIColor(0.88, 1);
@@ -231,7 +238,7 @@ CGRect UITableView::rectForRowAtIndexPath(const NSIndexPath& path) {
     const auto& tops = sections_[path.section].rowTops;
     if (path.row < 0 || path.row + 1 >= long(tops.size())) return CGRectZero;
     CGFloat inset = groupedSectionInset();
-    return CGRectMake(inset, tops[path.row], contentWidth() - 2 * inset, tops[path.row + 1] - tops[path.row]);
+    return CGRectMake(inset, tops[path.row], contentWidth() - inset - groupedSectionRightInset(), tops[path.row + 1] - tops[path.row]);
 }
 
 std::vector<NSIndexPath> UITableView::indexPathsForRowsInRect(CGRect rect) {
@@ -255,8 +262,8 @@ std::optional<NSIndexPath> UITableView::indexPathForRowAtPoint(CGPoint point) {
     auto paths = indexPathsForRowsInRect(CGRectMake(point.x, point.y, 1, 0.001));
     // The older grouped sections stand in from the sides: the margins
     // beside them hit no row.
-    CGFloat inset = groupedSectionInset();
-    if (paths.empty() || point.x < inset || point.x > contentWidth() - inset) return std::nullopt;
+    if (paths.empty() || point.x < groupedSectionInset() || point.x > contentWidth() - groupedSectionRightInset())
+        return std::nullopt;
     return paths.front();
 }
 

@@ -212,6 +212,12 @@ public:
     // 45 on a tablet; 0 for plain tables and from iOS 7): their rows, and
     // the points that hit them, lie inside.
     CGFloat groupedSectionInset() const;
+    // How far they stand in from the right: as from the left, and further
+    // by the section index's strip when the table shows one, so that the
+    // index letters stand beside the sections, not on their border.
+    CGFloat groupedSectionRightInset() const;
+    // The width of the section index's strip along the right edge.
+    static constexpr CGFloat kSectionIndexWidth = 15;
     UITableViewCellSeparatorStyle separatorStyle() const { return separatorStyle_; }
     void setSeparatorStyle(UITableViewCellSeparatorStyle style);
     const UIColor& separatorColor() const { return separatorColor_; }

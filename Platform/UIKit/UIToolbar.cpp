@@ -95,7 +95,7 @@ void UIToolbar::layoutSubviews() {
         auto& item = items_[i];
         CGFloat w = item->systemItem() == UIBarButtonSystemItemFlexibleSpace ? spare / flexible : widths[i];
         if (auto view = item->view()) {
-            CGFloat h = item->customView() ? std::min(view->frame().size.height, b.size.height) : 30;
+            CGFloat h = item->customView() ? std::min(view->frame().size.height, b.size.height) : SWInterfaceMetrics::barButtonHeight();
             if (item->customView() && h <= 0) h = b.size.height;
             view->setFrame(CGRectMake(std::round(x), std::round((b.size.height - h) / 2), w, h));
         }

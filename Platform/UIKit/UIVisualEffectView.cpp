@@ -1,7 +1,6 @@
 #include "UIKit/UIVisualEffectView.h"
 
 #include "Foundation/NSFoundationVersion.h"
-#include "UIKit/UIGraphics.h"
 
 namespace {
 std::optional<bool> gAvailable;
@@ -25,23 +24,35 @@ UIVisualEffectView::UIVisualEffectView(std::optional<UIBlurEffect> effect) : UIV
 void UIVisualEffectView::setEffect(std::optional<UIBlurEffect> effect) {
     effect_ = effect;
     applyBlur();
-    setNeedsDisplay();
+}
+
+// The style's wash over the blur.
+std::optional<UIColor> UIVisualEffectView::washColour(const std::optional<UIBlurEffect>& effect) {
+    if (!effect) return std::nullopt;
+    switch (effect->style()) {
+        case UIBlurEffectStyleExtraLight: return UIColor(0.97, 0.82);
+        case UIBlurEffectStyleLight: return UIColor(0.97, 0.62);
+        case UIBlurEffectStyleDark: return UIColor(0.11, 0.73);
+    }
+    return std::nullopt;
 }
 
 void UIVisualEffectView::applyBlur() {
     // What lies behind is blurred (a deviation of 10 points, as the
-    // device's styles look), then washed in the style's colour.
-    layer()->setBackdropBlurRadius(effect_ ? 10 : 0);
+    // device's styles look), then washed in the style's colour. Inside an
+    // animation block the change animates, as the system's effect views
+    // do: the blur's deviation and the wash go to the new effect's (an
+    // effect going away thins to nothing over the block's time, after its
+    // delay), so that what lies on the view fades with it.
+    const CGFloat radius = effect_ ? 10 : 0, before = layer()->backdropBlurRadius();
+    layer()->setBackdropBlurRadius(radius);
+    if (radius != before) animateChange("backdropBlurRadius", before);
+    std::optional<UIColor> wash = washColour(effect_);
+    // A wash going away fades in its own colour, not through grey.
+    if (!wash && backgroundColor()) wash = backgroundColor()->colorWithAlphaComponent(0);
+    setBackgroundColor(wash);
 }
 
 void UIVisualEffectView::layoutSubviews() { contentView_->setFrame(bounds()); }
 
-void UIVisualEffectView::drawRect(CGRect) {
-    if (!effect_) return;
-    switch (effect_->style()) {
-        case UIBlurEffectStyleExtraLight: UIColor(0.97, 0.82).setFill(); break;
-        case UIBlurEffectStyleLight: UIColor(0.97, 0.62).setFill(); break;
-        case UIBlurEffectStyleDark: UIColor(0.11, 0.73).setFill(); break;
-    }
-    UIRectFillUsingBlendMode(bounds(), kCGBlendModeNormal);
-}
+

@@ -4,7 +4,8 @@
 // (iOS 8 on, and switchable for tests), so that callers take their own
 // fallback where it is missing. What is behind is blurred (the layer's
 // backdrop blur), then washed in the style's colour (light, extra light or
-// dark).
+// dark: the view's background). A change of effect inside an animation
+// block animates.
 
 #include <memory>
 #include <optional>
@@ -43,10 +44,10 @@ public:
     void setEffect(std::optional<UIBlurEffect> effect);
     UIView* contentView() const { return contentView_.get(); }
 
-    void drawRect(CGRect rect) override;
     void layoutSubviews() override;
 
 private:
+    static std::optional<UIColor> washColour(const std::optional<UIBlurEffect>& effect);
     void applyBlur();
     std::optional<UIBlurEffect> effect_;
     std::shared_ptr<UIView> contentView_;

@@ -544,8 +544,8 @@ TEST_F(UIAlertTest, OlderAlertsAndSheetsStandAsTheTurnedInterfaceDoes) {
 
 // The file-types alert in landscape before iOS 8: its field and buttons
 // stand above the landscape keyboard, centred across the screen, and clear
-// of the status bar; at least the first line of its long message shows and
-// the rest scrolls (from iOS 7 with the title, below in a box under it). On a
+// of the status bar; at least the first line of its long message shows,
+// whole lines only, and the rest scrolls (from iOS 7 with the title, below in a box under it). On a
 // short screen (320 points high in landscape) the card is squeezed to fit.
 TEST_F(UIAlertTest, AnOlderAlertWithAFieldKeepsItsButtonsAboveTheLandscapeKeyboard) {
     struct Phone {
@@ -599,6 +599,13 @@ TEST_F(UIAlertTest, AnOlderAlertWithAFieldKeepsItsButtonsAboveTheLandscapeKeyboa
                 ASSERT_TRUE(message && scroll);
                 const CGRect shown = CGRectIntersection(inOverlay(overlay, *message), inOverlay(overlay, *scroll));
                 EXPECT_GE(shown.size.height, message->font().lineHeight() - 0.5) << "a line of the message shows";
+                // Whole lines: what shows of a message that scrolls with
+                // the title (iOS 7) ends where a line ends, none cut through
+                // (the older box keeps its padding under the text).
+                if (system.foundation >= kSWFoundationVersion_iOS_7_0 && shown.size.height < message->frame().size.height - 0.5) {
+                    const double lines = shown.size.height / message->font().lineHeight();
+                    EXPECT_NEAR(lines, std::round(lines), 0.05) << "a line cut: " << lines << " lines show";
+                }
                 EXPECT_GE(scroll->contentSize().height, CGRectGetMaxY(message->frame()));
                 for (UIView* part : {static_cast<UIView*>(alert->textFieldAtIndex(0)), overlay.buttonView(0), overlay.buttonView(1)}) {
                     ASSERT_TRUE(part);

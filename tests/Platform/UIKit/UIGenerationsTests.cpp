@@ -50,6 +50,15 @@ protected:
         UITraitCollection::setSystemUserInterfaceStyle(style);
     }
     RGBA pixel(CGPoint p) { return SWTest::windowPixel(*window, p.x, p.y); }
+    // A grouped table of the rows over the phone's width, laid out in the
+    // window.
+    std::shared_ptr<UITableView> showGroupedTable(UITableViewDataSource& rows) {
+        auto table = std::make_shared<UITableView>(CGRectMake(0, 0, 375, 600), UITableViewStyleGrouped);
+        table->setDataSource(&rows);
+        window->addSubview(table);
+        table->layoutIfNeeded();
+        return table;
+    }
     void tapAt(CGPoint p) {
         window->injectTouch(0, UITouchPhaseBegan, p);
         window->injectTouch(0, UITouchPhaseEnded, p);
@@ -631,15 +640,71 @@ TEST_F(UIGenerationsTest, OlderGroupedSectionsStandInAndTheirMarginsHitNoRow) {
     SWSetDeviceHardwareForTesting(SWDeviceHardwareInfo{"iPhone7,2", 375, 667, 2});
 }
 
+// Grouped rows with a section index at the right (the excluded
+// applications' list).
+class IndexedGroupedRows : public GroupedRows {
+public:
+    std::vector<std::string> sectionIndexTitlesForTableView(UITableView&) override { return {"A", "M", "W"}; }
+};
+
+// Below iOS 7 a grouped list with a section index narrows its sections so
+// that the index has a strip of its own at the right: the rows, their
+// rounded border and the points that hit them end short of it, and the
+// index letters stand on the striped ground, not on a row. The left
+// margin stays; without an index both margins are alike.
+TEST_F(UIGenerationsTest, AnOlderGroupedListLeavesItsIndexAStripOfItsOwn) {
+    for (double foundation : {kSWFoundationVersion_iOS_6_0 + 1, kSWFoundationVersion_iOS_5_0 + 1}) {
+        SCOPED_TRACE(foundation);
+        run(foundation, UIUserInterfaceStyleLight);
+        IndexedGroupedRows rows;
+        auto table = showGroupedTable(rows);
+        advance(0.1);
+        UIView* index = table->sectionIndexView();
+        ASSERT_NE(index, nullptr);
+        const CGRect strip = index->frame();
+        const CGRect row = table->rectForRowAtIndexPath({1, 1});
+        EXPECT_EQ(row.origin.x, 10);
+        EXPECT_LE(CGRectGetMaxX(row), CGRectGetMinX(strip) - 8) << "the row reaches the index";
+        auto* cell = table->cellForRowAtIndexPath({1, 1});
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->frame(), row);
+        const CGFloat y = CGRectGetMidY(row);
+        EXPECT_EQ(table->indexPathForRowAtPoint({CGRectGetMaxX(row) - 1, y}), (NSIndexPath{1, 1}));
+        EXPECT_FALSE(table->indexPathForRowAtPoint({CGRectGetMaxX(row) + 1, y}));
+        // The picture: white inside the row's right end, the ground between
+        // the row and the strip, and every dark pixel of the letters inside
+        // the strip, right of the row's border.
+        const RGBA inside = pixel({CGRectGetMaxX(row) - 4, y});
+        EXPECT_TRUE(SWTest::near(inside, {255, 255, 255, 255}, 6)) << inside;
+        const RGBA between = pixel({CGRectGetMinX(strip) - 3, y});
+        EXPECT_FALSE(SWTest::near(between, {255, 255, 255, 255}, 20)) << "a row under the index " << between;
+        auto picture = window->snapshotImage();
+        int letters = 0;
+        for (int x = static_cast<int>(CGRectGetMaxX(row) + 1) * 2; x < 375 * 2; ++x)
+            for (int py = 0; py < 600 * 2; ++py)
+                if (SWTest::pixelAt(*picture, x, py).r < 150) {
+                    ++letters;
+                    EXPECT_GE(x, CGRectGetMinX(strip) * 2) << "ink between the row and the index at " << x << "," << py;
+                }
+        EXPECT_GT(letters, 0) << "no index letters drawn";
+
+        // Without the index the margins are alike again.
+        GroupedRows plainRows;
+        table->setDataSource(&plainRows);
+        table->reloadData();
+        table->layoutIfNeeded();
+        EXPECT_EQ(CGRectGetMaxX(table->rectForRowAtIndexPath({1, 1})), 375 - 10);
+        table->setDataSource(nullptr);
+        table->removeFromSuperview();
+    }
+}
+
 // A tap beside an older grouped section selects nothing; one on its row
 // selects the row, which shows the blue gradient (grey when asked).
 TEST_F(UIGenerationsTest, OlderGroupedRowsAreTappedInsideTheirSectionAndSelectInBlueOrGrey) {
     run(kSWFoundationVersion_iOS_6_0, UIUserInterfaceStyleLight);
     GroupedRows rows;
-    auto table = std::make_shared<UITableView>(CGRectMake(0, 0, 375, 600), UITableViewStyleGrouped);
-    table->setDataSource(&rows);
-    window->addSubview(table);
-    table->layoutIfNeeded();
+    auto table = showGroupedTable(rows);
     CGRect row = table->rectForRowAtIndexPath({0, 1});
     tapAt({5, CGRectGetMidY(row)});
     EXPECT_FALSE(table->indexPathForSelectedRow());

@@ -102,6 +102,10 @@ TEST_F(UIMetricsTest, BarsSafeAreaAndInputViewsFollowTheDeviceAndItsOrientation)
         {"iPhone7,2", 375, 667, kSWFoundationVersion_iOS_8_0, right, 0, 32, 32, 49, {0, 0, 0, 0}, 162, 162},
         // iOS 7 keeps the status bar.
         {"iPhone5,2", 320, 568, kSWFoundationVersion_iOS_7_0, left, 20, 32, 32, 49, {20, 0, 0, 0}, 162, 162},
+        // So do the older systems, whose bars are as low.
+        {"iPhone5,2", 320, 568, kSWFoundationVersion_iOS_6_0, right, 20, 32, 32, 49, {20, 0, 0, 0}, 162, 162},
+        {"iPhone4,1", 320, 480, kSWFoundationVersion_iOS_5_0, left, 20, 32, 32, 49, {20, 0, 0, 0}, 162, 162},
+        {"iPad3,1", 768, 1024, kSWFoundationVersion_iOS_6_0, left, 20, 44, 44, 49, {20, 0, 0, 0}, 216, 352},
         // A tablet keeps its metrics; its keyboard is taller.
         {"iPad3,1", 768, 1024, kSWFoundationVersion_iOS_8_0, right, 20, 44, 44, 49, {20, 0, 0, 0}, 216, 352},
         // From iOS 11 the turned phone's tab bar is compact.
@@ -156,6 +160,79 @@ TEST_F(UIMetricsTest, BarsSafeAreaAndInputViewsFollowTheDeviceAndItsOrientation)
         show(tabs);
         EXPECT_EQ(tabs->tabBar()->frame().size.height, c.tabBar);
         EXPECT_EQ(CGRectGetMaxY(tabs->tabBar()->frame()), tabs->view()->bounds().size.height);
+    }
+}
+
+// The older systems' navigation bar on a phone in landscape is as low as
+// iOS 7's, 32 points, with lower bezels (24 points) and a smaller title; a
+// tablet's keeps 44 points and the full buttons. The bar is drawn as it
+// stands: the rows where the back button's column differs from the bar's
+// ground are its bezel.
+TEST_F(UIMetricsTest, OlderSystemsLowerTheTurnedPhonesBarItsButtonsAndTitle) {
+    struct BarCase {
+        const char* device;
+        double width, height, version;
+        UIInterfaceOrientation orientation;
+        CGFloat bar, button, titleSize;
+    };
+    const UIInterfaceOrientation portrait = UIInterfaceOrientationPortrait;
+    const BarCase cases[] = {
+        {"iPhone5,2", 320, 568, kSWFoundationVersion_iOS_6_0, UIInterfaceOrientationLandscapeRight, 32, 24, 16},
+        {"iPhone4,1", 320, 480, kSWFoundationVersion_iOS_5_0, UIInterfaceOrientationLandscapeLeft, 32, 24, 16},
+        {"iPhone5,2", 320, 568, kSWFoundationVersion_iOS_6_0, portrait, 44, 30, 17},
+        {"iPad3,1", 768, 1024, kSWFoundationVersion_iOS_6_0, UIInterfaceOrientationLandscapeLeft, 44, 30, 17},
+        // iOS 7 lowers the bar alone: its buttons are plain titles.
+        {"iPhone5,2", 320, 568, kSWFoundationVersion_iOS_7_0, UIInterfaceOrientationLandscapeLeft, 32, 30, 17},
+    };
+    for (const BarCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.device << " " << c.version << " orientation " << c.orientation);
+        become(c.device, c.width, c.height, c.version, c.orientation);
+        auto first = std::make_shared<UIViewController>();
+        first->setTitle("Settings");
+        auto navigation = std::make_shared<UINavigationController>(first);
+        show(navigation);
+        auto second = std::make_shared<UIViewController>();
+        second->setTitle("Log");
+        second->navigationItem().setRightBarButtonItem(
+            std::make_shared<UIBarButtonItem>("Edit", UIBarButtonItemStyleBordered, nullptr));
+        navigation->pushViewController(second, false);
+        advance(1);
+        UINavigationBar& bar = *navigation->navigationBar();
+        ASSERT_EQ(bar.frame().size.height, c.bar);
+        UIView* back = bar.backButton();
+        ASSERT_TRUE(back);
+        UIView* edit = second->navigationItem().rightBarButtonItems().at(0)->view().get();
+        for (UIView* button : {back, edit}) {
+            EXPECT_EQ(button->frame().size.height, c.button);
+            EXPECT_EQ(CGRectGetMidY(button->frame()), c.bar / 2);
+        }
+        const UILabel* title = nullptr;
+        for (const auto& view : bar.subviews())
+            if (auto* label = dynamic_cast<const UILabel*>(view.get()); label && label->text() == "Log") title = label;
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->font().pointSize(), c.titleSize);
+        EXPECT_LE(CGRectGetMaxY(title->frame()), c.bar);
+        if (c.version >= kSWFoundationVersion_iOS_7_0) continue;
+
+        UIGraphicsBeginImageContextWithOptions(bar.bounds().size, false, 2);
+        bar.layer()->renderInContext(UIGraphicsGetCurrentContext());
+        auto picture = UIGraphicsGetImageFromCurrentImageContext();
+        UIGraphicsEndImageContext();
+        ASSERT_TRUE(picture);
+        // A column through the back button's body (right of its point and
+        // its title), beside one through the bare bar between the buttons.
+        const int column = static_cast<int>((CGRectGetMaxX(back->frame()) - 3) * 2);
+        const int bare = static_cast<int>((CGRectGetMaxX(back->frame()) + 4) * 2);
+        int top = -1, bottom = -1;
+        for (int y = 0; y < static_cast<int>(c.bar * 2); ++y)
+            if (!SWTest::near(SWTest::pixelAt(*picture, column, y), SWTest::pixelAt(*picture, bare, y), 6)) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+        ASSERT_GE(top, 0) << "no bezel drawn";
+        const double drawn = (bottom - top + 1) / 2.0;
+        EXPECT_NEAR(drawn, c.button, 1.5);
+        EXPECT_NEAR((top + bottom + 1) / 4.0, c.bar / 2, 1.5);
     }
 }
 
@@ -599,15 +676,17 @@ TEST_F(UIMetricsTest, TheHousingsPhoneKeepsPartsOutOfItsSafeArea) {
 
 // A tablet has its own keyboard: taller keys, delete and return at the ends
 // of the first two rows, shift at both ends of the third, ".?123" on both
-// sides of the space bar and a key that hides the keyboard (iOS 13 on a
-// 12.9-inch tablet, iOS 6 on a 9.7-inch one).
+// sides of the space bar and a key that hides the keyboard (iOS 13 and iOS 6
+// on a 9.7-inch tablet, and iOS 6 on a 12.9-inch one, whose own keyboard
+// came with iOS 9).
 TEST_F(UIMetricsTest, TabletsHaveTheirOwnKeyboard) {
     struct Tablet {
         const char* device;
         double width, height, version;
     };
-    for (const Tablet& t : {Tablet{"iPad6,7", 1024, 1366, kSWFoundationVersion_iOS_13_0},
-                            Tablet{"iPad3,1", 768, 1024, kSWFoundationVersion_iOS_6_0}}) {
+    for (const Tablet& t : {Tablet{"iPad6,3", 768, 1024, kSWFoundationVersion_iOS_13_0},
+                            Tablet{"iPad3,1", 768, 1024, kSWFoundationVersion_iOS_6_0},
+                            Tablet{"iPad6,7", 1024, 1366, kSWFoundationVersion_iOS_6_0}}) {
         SCOPED_TRACE(t.device);
         become(t.device, t.width, t.height, t.version, UIInterfaceOrientationPortrait);
         auto content = std::make_shared<UIViewController>();
@@ -643,6 +722,83 @@ TEST_F(UIMetricsTest, TabletsHaveTheirOwnKeyboard) {
         advance(0.5);
         EXPECT_FALSE(SWKeyboardHost::isVisible());
         EXPECT_FALSE(field->isFirstResponder());
+    }
+}
+
+// The 12.9-inch tablets from iOS 9 draw their own keyboard, five rows: the
+// numbers (with "`", "-" and "=") and delete on top, tab before "q" and
+// the brackets after "p", caps lock before "a" and return after the
+// quote, shift at both ends of "z" to "/", and below the globe, the plane
+// keys, dictation, space and the hide key. Shift shows the number row's
+// symbols; caps lock holds capitals (lit while it does); tab types a tab. The keys stand as
+// tall as the 9.7-inch keyboard's, the keyboard grown to hold the fifth
+// row.
+TEST_F(UIMetricsTest, TheLargeTabletsKeyboardHasANumberRowTabAndCapsLock) {
+    for (UIInterfaceOrientation orientation : {UIInterfaceOrientationPortrait, UIInterfaceOrientationLandscapeLeft}) {
+        for (double version : {kSWFoundationVersion_iOS_9_0, kSWFoundationVersion_iOS_13_0}) {
+            SCOPED_TRACE(::testing::Message() << version << " orientation " << orientation);
+            become("iPad6,7", 1024, 1366, version, orientation);
+            auto content = std::make_shared<UIViewController>();
+            show(content);
+            auto field = std::make_shared<UITextField>(CGRectMake(10, 100, 300, 30));
+            content->view()->addSubview(field);
+            ASSERT_TRUE(field->becomeFirstResponder());
+            advance(0.5);
+            const bool portrait = orientation == UIInterfaceOrientationPortrait;
+            EXPECT_EQ(SWKeyboardHost::keyboardFrame().size.height, portrait ? 328 : 423);
+            // The rows, top to bottom, each read left to right.
+            const std::vector<std::vector<std::string>> rows = {
+                {"`", "1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "-", "=", "delete"},
+                {"tab", "q", "w", "e", "r", "t", "y", "u", "i", "o", "p", "[", "]", "\\"},
+                {"caps lock", "a", "s", "d", "f", "g", "h", "j", "k", "l", ";", "'", "return"},
+                {"shift", "z", "x", "c", "v", "b", "n", "m", ",", ".", "/", "shift"},
+                {"globe", ".?123", "dictation", "space", ".?123", "hide"},
+            };
+            std::vector<SWKeyboardKey> shown = SWKeyboardHost::visibleKeys();
+            std::sort(shown.begin(), shown.end(), [](const SWKeyboardKey& a, const SWKeyboardKey& b) {
+                return a.frame.origin.y != b.frame.origin.y ? a.frame.origin.y < b.frame.origin.y : a.frame.origin.x < b.frame.origin.x;
+            });
+            std::vector<std::vector<std::string>> read;
+            CGFloat rowY = -1;
+            for (const auto& k : shown) {
+                if (k.frame.origin.y != rowY) read.emplace_back(), rowY = k.frame.origin.y;
+                read.back().push_back(k.title);
+            }
+            EXPECT_EQ(read, rows);
+            const SWKeyboardKey q = key("q"), one = key("1");
+            EXPECT_GE(q.frame.size.height, portrait ? 50 : 70) << "keys as tall as the 9.7-inch keyboard's";
+            EXPECT_EQ(one.frame.size.height, q.frame.size.height);
+            // Each row spans the keyboard alike.
+            for (const char* end : {"delete", "\\", "return"})
+                EXPECT_NEAR(CGRectGetMaxX(key(end).frame), CGRectGetMaxX(key("delete").frame), 1) << end;
+
+            // Shift shows the symbols over the numbers and capitals, for one
+            // character.
+            ASSERT_TRUE(SWUITestDriver::tapKeyboardKey("shift"));
+            EXPECT_EQ(key("!").cap, "!");
+            ASSERT_TRUE(SWUITestDriver::tapKeyboardKey("!"));
+            ASSERT_TRUE(SWUITestDriver::tapKeyboardKey("a"));
+            // Caps lock holds capitals until tapped again, lit meanwhile.
+            const CGRect caps = key("caps lock").frame;
+            const CGPoint corner{caps.origin.x + 4, CGRectGetMaxY(caps) - 4};
+            EXPECT_LT(SWTest::screenPixel(corner.x, corner.y).r, 230);
+            ASSERT_TRUE(SWUITestDriver::tapKeyboardKey("caps lock"));
+            EXPECT_GT(SWTest::screenPixel(corner.x, corner.y).r, 245) << "caps lock is not lit";
+            ASSERT_TRUE(SWUITestDriver::tapKeyboardKey("B"));
+            ASSERT_TRUE(SWUITestDriver::tapKeyboardKey("C"));
+            ASSERT_TRUE(SWUITestDriver::tapKeyboardKey("caps lock"));
+            ASSERT_TRUE(SWUITestDriver::tapKeyboardKey("d"));
+            ASSERT_TRUE(SWUITestDriver::tapKeyboardKey("1"));
+            ASSERT_TRUE(SWUITestDriver::tapKeyboardKey("tab"));
+            EXPECT_EQ(field->text(), "!aBCd1\t");
+            // The numbers plane and back.
+            ASSERT_TRUE(SWUITestDriver::tapKeyboardKey(".?123"));
+            EXPECT_TRUE(SWUITestDriver::tapKeyboardKey("ABC"));
+            EXPECT_TRUE(SWUITestDriver::tapKeyboardKey("caps lock"));
+            ASSERT_TRUE(SWUITestDriver::tapKeyboardKey("hide"));
+            advance(0.5);
+            EXPECT_FALSE(SWKeyboardHost::isVisible());
+        }
     }
 }
 

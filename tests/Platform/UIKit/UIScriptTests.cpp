@@ -19,9 +19,12 @@
 #include "UIKit/UIImage.h"
 #include "UIKit/UILabel.h"
 #include "UIKit/UINavigationController.h"
+#include "UIKit/UIScreen.h"
 #include "UIKit/UISegmentedControl.h"
 #include "UIKit/UITabBar.h"
 #include "UIKit/UITabBarItem.h"
+#include "UIKit/UITableView.h"
+#include "UIKit/UITableViewCell.h"
 #include "UIKit/UIWindow.h"
 
 namespace {
@@ -313,6 +316,76 @@ TEST_F(UIScriptRunTest, SwipeBackGoesBackAScreenFromTheLeftEdge) {
     EXPECT_TRUE(parse("swipe-back now\n").error);
     window->setRootViewController(nullptr);
     window->setHidden(true);
+}
+
+// A list screen that turns with the device: "Sepia", "Harbour" and
+// "Sepia" again, each row deletable.
+class TurningList : public UIViewController, public UITableViewDataSource {
+public:
+    bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation) const override { return true; }
+    void loadView() override {
+        table = std::make_shared<UITableView>(CGRectMake(0, 0, 375, 667), UITableViewStylePlain);
+        table->setDataSource(this);
+        table->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+        setView(table);
+    }
+    long numberOfSectionsInTableView(UITableView&) override { return 1; }
+    long numberOfRowsInSection(UITableView&, long) override { return 3; }
+    std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(UITableView&, const NSIndexPath& path) override {
+        auto cell = std::make_shared<UITableViewCell>(UITableViewCellStyleDefault, "row");
+        cell->textLabel()->setText(path.row == 1 ? "Harbour" : "Sepia");
+        return cell;
+    }
+    void commitEditingStyle(UITableView&, UITableViewCellEditingStyle, const NSIndexPath&) override {}
+    std::shared_ptr<UITableView> table;
+};
+
+// Rows are swiped and told apart as the interface stands: before iOS 8 the
+// screen stays upright and the interface is turned on it, so a swipe to
+// the row's left and the lower of two rows are measured in the turned
+// interface, not along the screen's edges.
+TEST_F(UIScriptRunTest, RowsAreSwipedAndToldApartAsTheTurnedInterfaceStands) {
+    struct Case {
+        const char* name;
+        double foundation;
+        UIInterfaceOrientation orientation;
+    };
+    const Case cases[] = {
+        {"iOS 6.1 landscape right", kSWFoundationVersion_iOS_6_0 + 1, UIInterfaceOrientationLandscapeRight},
+        {"iOS 5.1 landscape left", kSWFoundationVersion_iOS_5_0 + 1, UIInterfaceOrientationLandscapeLeft},
+        {"iOS 7.1 landscape left", kSWFoundationVersion_iOS_7_1, UIInterfaceOrientationLandscapeLeft},
+        {"iOS 6.1 portrait", kSWFoundationVersion_iOS_6_0 + 1, UIInterfaceOrientationPortrait},
+        {"iOS 8 landscape right", kSWFoundationVersion_iOS_8_0, UIInterfaceOrientationLandscapeRight},
+    };
+    auto& app = UIApplication::sharedApplication();
+    // Turned at once: the steps' settling runs on the real clock.
+    auto turn = [&](UIInterfaceOrientation orientation) {
+        UIView::performWithoutAnimation([&] { app.rotateToInterfaceOrientation(orientation); });
+        SWUITestDriver::pump();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SWSetFoundationVersionNumberForTesting(c.foundation);
+        auto list = std::make_shared<TurningList>();
+        auto window = std::make_shared<UIWindow>(UIScreen::mainScreen().bounds());
+        window->setRootViewController(list);
+        window->makeKeyAndVisible();
+        SWUITestDriver::pump();
+        turn(c.orientation);
+        ASSERT_EQ(app.statusBarOrientation(), c.orientation);
+
+        EXPECT_EQ(run("tap-last-row Sepia\n"), 0);
+        EXPECT_EQ(list->table->indexPathForSelectedRow(), std::optional<NSIndexPath>(NSIndexPath{0, 2}));
+
+        EXPECT_EQ(run("swipe-delete Harbour\n"), 0);
+        auto* harbour = list->table->cellForRowAtIndexPath({0, 1});
+        ASSERT_TRUE(harbour);
+        EXPECT_TRUE(harbour->showingDeleteConfirmation());
+
+        turn(UIInterfaceOrientationPortrait);
+        window->setRootViewController(nullptr);
+        window->setHidden(true);
+    }
 }
 
 TEST(UIScript, AMemoryWarningTakesNoArgument) {

@@ -148,6 +148,63 @@ TEST_F(PresenterTest, HUDShowsItsResultBeforeFading) {
     EXPECT_EQ(second->activityView()->glyphView()->style(), SWGlyphStyleCheckmark);
 }
 
+// The HUD's end as the screen shows it, frame by frame, over bands of black
+// and white: from iOS 8 the blurred backdrop stays while the result glyph is
+// seen and then fades with the square; it never leaves a sharp screen under
+// a square still up. Light and dark, on the systems whose blur goes through
+// alpha (iOS 8) and through its effect (iOS 9 on).
+TEST_F(PresenterTest, TheHUDsBlurStaysUntilItsResultHasBeenSeenAndFadesWithIt) {
+    for (int x = 0; x < 375; x += 32) {
+        auto band = std::make_shared<UIView>(CGRectMake(x, 0, 16, 667));
+        band->setBackgroundColor(UIColor::blackColor());
+        window->addSubview(band);
+    }
+    window->setBackgroundColor(UIColor::whiteColor());
+    // How far apart the bands read in a row well above the square: 255
+    // sharp, little under the blur.
+    auto contrast = [&](const UIImage& picture) {
+        int low = 255, high = 0;
+        for (int x = 0; x < 2 * 96; ++x) {
+            const int red = SWTest::pixelAt(picture, x, 2 * 120).r;
+            low = std::min(low, red), high = std::max(high, red);
+        }
+        return high - low;
+    };
+    const double versions[] = {kSWFoundationVersion_iOS_8_0, kSWFoundationVersion_iOS_9_2, kSWFoundationVersion_iOS_13_0};
+    for (double version : versions)
+        for (bool light : {true, false}) {
+            SCOPED_TRACE(testing::Message() << version << (light ? " light" : " dark"));
+            SWSetFoundationVersionNumberForTesting(version);
+            auto hud = std::make_shared<SWActivityHUD>(light, window.get());
+            ASSERT_TRUE(hud->contentView()->isBlurred());
+            hud->present();
+            advance(1);
+            auto up = window->snapshotImage();
+            EXPECT_LT(contrast(*up), 60);
+            // The square's middle, above the ring.
+            const SWTest::RGBA square = SWTest::pixelAt(*up, 2 * 187, 2 * 300);
+
+            hud->dismissWithSuccess(true);
+            // The glyph's 0.75 s: blurred all along, the square as it was.
+            for (double wait : {0.05, 0.3, 0.35}) {
+                advance(wait);
+                auto frame = window->snapshotImage();
+                EXPECT_LT(contrast(*frame), 60) << "blur gone under the square";
+                EXPECT_TRUE(SWTest::near(SWTest::pixelAt(*frame, 2 * 187, 2 * 300), square, 3)) << "the square changed";
+            }
+            // Halfway through the fade: both on their way, neither gone.
+            advance(0.2);
+            auto halfway = window->snapshotImage();
+            const int fading = contrast(*halfway);
+            EXPECT_GT(fading, 60) << "the blur does not fade";
+            EXPECT_LT(fading, 230) << "the blur left before the square";
+            EXPECT_FALSE(SWTest::near(SWTest::pixelAt(*halfway, 2 * 187, 2 * 300), square, 3));
+            advance(0.3);
+            EXPECT_FALSE(hud->isPresented());
+            EXPECT_GT(contrast(*window->snapshotImage()), 250);
+        }
+}
+
 TEST_F(PresenterTest, HUDSizesAndStyles) {
     auto light = std::make_shared<SWActivityHUD>(true, window.get());
     EXPECT_EQ(light->hud()->bounds(), CGRectMake(0, 0, 100, 100));
