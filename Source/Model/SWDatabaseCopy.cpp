@@ -77,8 +77,7 @@ uint64_t logIndexFor(uint64_t logBytes) { return logBytes / 64 + (uint64_t{32} <
 SWFileDescriptor openPrivateArea(const std::string& path) {
     SWFileDescriptor area = SWSafePath::openDirectory(path);
     struct stat st;
-    if (!area || fstat(area.get(), &st) != 0 || st.st_uid != geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        return {};
+    if (!area || fstat(area.get(), &st) != 0 || !SWIsOwnUnshared(st)) return {};
     return area;
 }
 
