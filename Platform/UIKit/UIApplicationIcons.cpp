@@ -158,7 +158,11 @@ std::shared_ptr<UIImage> SWApplicationIconImageForBundlePath(const std::string& 
         CGFloat radius = size * (NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_7_0 ? 0.225 : 0.15625);
         CGRect rect{CGPointZero, {size, size}};
         UIGraphicsBeginImageContextWithOptions(rect.size, false, scale);
-        CGContextSetInterpolationQuality(UIGraphicsGetCurrentContext(), kCGInterpolationHigh);
+        // The medium filter: shrinking an icon file to the drawn size, it
+        // gives what the high one gives to the eye (a few levels apart on
+        // the edges of shapes) for some 40% of the work, which the first
+        // frame pays for every icon it shows.
+        CGContextSetInterpolationQuality(UIGraphicsGetCurrentContext(), kCGInterpolationMedium);
         UIBezierPath::bezierPathWithRoundedRect(rect, radius).addClip();
         file->drawInRect(rect);
         auto icon = UIGraphicsGetImageFromCurrentImageContext();
