@@ -2,7 +2,10 @@
 # Times whole runs of the cleaning core against GNU "du -s" (analysis) and
 # "rm -rf" (deletion, each on a fresh copy) over generated trees of 100,000
 # and 1,000,000 files, inside a device sandbox, and reports the ratios and
-# the peak memory.
+# the peak memory. A ratio is the core's time over the reference tool's
+# (below 1 the core is faster). "files" is the regular files in a tree; the
+# core's own count ("counted") takes the tree's folders too. Each phase of a
+# row (a tree generated, a round of runs) is announced as it starts.
 #
 #   benchmarks/core-bench.sh [FILES...] [--10m] [--threads N,N,...]
 #

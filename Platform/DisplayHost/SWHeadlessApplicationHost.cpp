@@ -32,6 +32,14 @@ using Kind = SWUIScriptStep::Kind;
 
 void printError(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stderr); }
 
+// A picture's path inside the device, on a line of its own on standard
+// output, so that whoever runs the application finds what it wrote.
+void printPicturePath(const std::string& path) {
+    std::string line = path + "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+}
+
 bool isShown(const UIView& view) { return !view.isHidden() && view.alpha() > 0.01; }
 
 // Shown views front to back: front window first, then depth first with the
@@ -238,7 +246,9 @@ int SWHeadlessApplicationHost::runSteps(const std::vector<SWUIScriptStep>& steps
         switch (step.kind) {
             case Kind::Screenshot:
                 settle = false;
-                if (!writeScreenshot(screenshotFolder, step.name))
+                if (auto path = writeScreenshot(screenshotFolder, step.name))
+                    printPicturePath(*path);
+                else
                     failure = fmt::format("the picture could not be written into {}", screenshotFolder);
                 break;
             case Kind::TapTab:
@@ -377,9 +387,7 @@ int SWHeadlessApplicationHost::run() {
     {
         SWUITestDriver::pump();
         if (auto path = writeScreenshot(screenshotFolder_, "launch")) {
-            std::string line = *path + "\n";
-            std::fwrite(line.data(), 1, line.size(), stdout);
-            std::fflush(stdout);
+            printPicturePath(*path);
         } else {
             printError(fmt::format("The launch screen could not be written into {}.\n", screenshotFolder_));
             status = 1;

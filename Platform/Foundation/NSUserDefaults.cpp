@@ -25,11 +25,6 @@ StandardSetUp& standardSetUp() {
     return *setUp;
 }
 
-// Whether the item is this process's user's and nobody else may write it.
-bool isOwnUnshared(const struct stat& st) {
-    return st.st_uid == geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
 // The store's file, taken only as this process's own: its user's, in a
 // folder of its user's, and nobody else may write either. Then nobody else
 // put it there or changed what it says, whatever other names it has (another
@@ -46,7 +41,7 @@ std::optional<PlistValue> readOwnFile(const std::string& path, std::string& erro
     struct stat folderStatus;
     struct stat fileStatus;
     if (fd && (fstat(folder.get(), &folderStatus) != 0 || fstat(fd.get(), &fileStatus) != 0 ||
-               !isOwnUnshared(folderStatus) || !isOwnUnshared(fileStatus))) {
+               !SWIsOwnUnshared(folderStatus) || !SWIsOwnUnshared(fileStatus))) {
         error = "not this user's own, or another user may write it or its folder";
         return std::nullopt;
     }

@@ -144,6 +144,10 @@ bool SWIsSoleRegularFileOf(const struct stat& st, uid_t owner) {
 
 bool SWIsOwnSoleName(const struct stat& st) { return SWIsSoleRegularFileOf(st, geteuid()); }
 
+bool SWIsOwnUnshared(const struct stat& st) {
+    return st.st_uid == geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 std::optional<SWFilePrefix> SWReadRegularFilePrefix(const std::string& path, size_t maxBytes,
                                                     SWFileOwnership ownership) {
     std::string name;

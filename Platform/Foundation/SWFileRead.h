@@ -84,6 +84,11 @@ enum class SWFileOwnership { Any, OwnSoleName };
 bool SWIsSoleRegularFileOf(const struct stat& st, uid_t owner);
 // The same for this process's own files.
 bool SWIsOwnSoleName(const struct stat& st);
+// Whether the item (of any type) is owned by this process's user and
+// writable by nobody else: what a file or folder root keeps for itself must
+// be before what it holds is believed (anyone who may write it may have
+// written anything).
+bool SWIsOwnUnshared(const struct stat& st);
 
 // Opened as above, but with the folders on the way reached through no link
 // except root's (SWSafePath), so that a link planted in place of a folder

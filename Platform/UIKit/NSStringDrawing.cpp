@@ -7,6 +7,7 @@
 #include "UIKit/NSStringDrawing+Preparation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <string>
@@ -20,6 +21,17 @@
 namespace {
 
 constexpr CGFloat kUnlimited = 1e9;
+
+// What pango was handed since the last takeTextLayoutWork.
+std::atomic<uint64_t> laidOutBytes{0};
+std::atomic<size_t> longestLaidOut{0};
+
+void countLaidOut(size_t bytes) {
+    laidOutBytes.fetch_add(bytes, std::memory_order_relaxed);
+    size_t longest = longestLaidOut.load(std::memory_order_relaxed);
+    while (bytes > longest && !longestLaidOut.compare_exchange_weak(longest, bytes, std::memory_order_relaxed)) {
+    }
+}
 
 void setFontAttributes(PangoFontDescription* description, const UIFont& font) {
     const bool monospaced = font.isMonospaced();
@@ -90,6 +102,10 @@ std::string wellFormed(std::string_view text) {
 
 bool limited(CGFloat value) { return value > 0 && value < kUnlimited; }
 
+SWTextLayoutWork takeTextLayoutWork() {
+    return {laidOutBytes.exchange(0, std::memory_order_relaxed), longestLaidOut.exchange(0, std::memory_order_relaxed)};
+}
+
 // mark: a direction mark put before the text (see directionMark).
 void prepare(PangoLayout* layout, std::string_view text, const UIFont& font, std::string_view mark) {
     PangoFontDescription* description = pango_font_description_new();
@@ -98,6 +114,7 @@ void prepare(PangoLayout* layout, std::string_view text, const UIFont& font, std
     pango_font_description_free(description);
     std::string clean = std::string(mark) + wellFormed(text);
     pango_layout_set_text(layout, clean.data(), static_cast<int>(clean.size()));
+    countLaidOut(clean.size());
     // Lines are as high as the device's faces make them (1.193 em; Nimbus
     // Sans's own extents are lower), the extra shared above and below.
     PangoAttrList* list = pango_attr_list_new();

@@ -3,6 +3,8 @@
 // (one point is one pixel), with unhinted metrics so sizes keep their
 // fractions as on the device.
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,6 +75,17 @@ void drawText(std::string_view text, CGRect rect, const SWTextStyle& style, cons
 // to its top-left corner, runs and all), as a range of UTF-16 units; length
 // 0 when no character lies under it (beside a line, above or below them).
 NSRange characterRangeAtPoint(std::string_view text, CGFloat width, const SWTextStyle& style, CGPoint point);
+
+// What the text system has laid out since the last call (in this process,
+// on any thread): the bytes of text handed to pango to break into lines, and
+// the most it was handed at once. Pango's line breaking grows with the
+// square of a run it breaks by characters, so the second says what the
+// first cannot. Tests read a view's work so, whatever the machine's load.
+struct SWTextLayoutWork {
+    uint64_t bytes = 0;
+    size_t longest = 0;
+};
+SWTextLayoutWork takeTextLayoutWork();
 
 }  // namespace NSStringDrawing
 

@@ -1,6 +1,7 @@
 #include "UIKit/SWHTMLEntities.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
@@ -117,6 +118,8 @@ std::optional<char32_t> referenced(std::string_view name) {
     return static_cast<char32_t>(code);
 }
 
+std::atomic<uint64_t> referenceScanBytes{0};
+
 bool isNameCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '#'; }
 
 }  // namespace
@@ -136,6 +139,7 @@ std::string decode(std::string_view text) {
         size_t end = amp + 1;
         const size_t limit = std::min(text.size(), amp + 1 + kLongestReference);
         while (end < limit && isNameCharacter(text[end])) ++end;
+        referenceScanBytes.fetch_add(end - amp, std::memory_order_relaxed);
         std::optional<char32_t> code;
         if (end < text.size() && text[end] == ';') code = referenced(text.substr(amp + 1, end - amp - 1));
         if (!code) {
@@ -148,5 +152,7 @@ std::string decode(std::string_view text) {
     }
     return out;
 }
+
+uint64_t takeReferenceScanBytes() { return referenceScanBytes.exchange(0, std::memory_order_relaxed); }
 
 }  // namespace SWHTMLEntities

@@ -9,6 +9,7 @@
 // that distance stays as it is. A numeric reference to no character (zero,
 // a surrogate, beyond U+10FFFF) gives U+FFFD.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,10 @@ namespace SWHTMLEntities {
 inline constexpr size_t kLongestReference = 8;
 
 std::string decode(std::string_view text);
+
+// How many bytes decode has looked at after an "&" for a reference's end
+// since the last call, in this process, on any thread: tests read the pass's
+// work so, whatever the machine's load.
+uint64_t takeReferenceScanBytes();
 
 }  // namespace SWHTMLEntities

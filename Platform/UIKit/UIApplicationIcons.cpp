@@ -159,10 +159,20 @@ std::shared_ptr<UIImage> SWApplicationIconImageForBundlePath(const std::string& 
         // iOS 7, of 15.625% before.
         CGFloat radius = size * (NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_7_0 ? 0.225 : 0.15625);
         CGRect rect{CGPointZero, {size, size}};
+        // Shrunk to the drawn size once, with the medium filter: it gives
+        // what the high one gives to the eye (a few levels apart on the
+        // edges of shapes) for about a quarter of the work, which the first frame
+        // pays for every icon it shows. Then cut to shape at that size: a
+        // clip around the shrinking itself costs more again.
         UIGraphicsBeginImageContextWithOptions(rect.size, false, scale);
-        CGContextSetInterpolationQuality(UIGraphicsGetCurrentContext(), kCGInterpolationHigh);
-        UIBezierPath::bezierPathWithRoundedRect(rect, radius).addClip();
+        CGContextSetInterpolationQuality(UIGraphicsGetCurrentContext(), kCGInterpolationMedium);
         file->drawInRect(rect);
+        auto shrunk = UIGraphicsGetImageFromCurrentImageContext();
+        UIGraphicsEndImageContext();
+        if (!shrunk) return nullptr;
+        UIGraphicsBeginImageContextWithOptions(rect.size, false, scale);
+        UIBezierPath::bezierPathWithRoundedRect(rect, radius).addClip();
+        shrunk->drawInRect(rect);
         auto icon = UIGraphicsGetImageFromCurrentImageContext();
         UIGraphicsEndImageContext();
         return icon;

@@ -398,6 +398,7 @@ void UITableView::layoutCells() {
         bool fresh = it == visible_.end();
         if (fresh) {
             cell = dataSource_->cellForRowAtIndexPath(*this, path);
+            ++cellsRequested_;
             if (!cell) continue;
             visible_[path] = cell;
             // Its texts and image may have changed since its last layout.

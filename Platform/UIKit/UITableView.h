@@ -197,6 +197,9 @@ public:
     // The cell on screen at the path, or nullptr.
     UITableViewCell* cellForRowAtIndexPath(const NSIndexPath& indexPath) const;
     std::vector<UITableViewCell*> visibleCells() const;
+    // How many cells the table has asked its data source for since it was
+    // made: a table's work, which tests read whatever the machine's load.
+    size_t cellsRequested() const { return cellsRequested_; }
     std::vector<NSIndexPath> indexPathsForVisibleRows() const;
     // The header or footer view on screen for the section, or nullptr.
     UIView* headerViewForSection(long section) const;
@@ -350,6 +353,7 @@ private:
     std::map<std::string, std::vector<std::shared_ptr<UITableViewCell>>> reusable_;
     // The most rows the table has shown at once: the cells kept for reuse.
     size_t mostRowsShown_ = 0;
+    size_t cellsRequested_ = 0;
     std::map<long, std::shared_ptr<UIView>> headers_;
     std::map<long, std::shared_ptr<UIView>> footers_;
     std::shared_ptr<UIView> tableHeaderView_;

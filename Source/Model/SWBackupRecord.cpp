@@ -8,6 +8,7 @@
 #include <charconv>
 #include <vector>
 
+#include "Foundation/SWFileRead.h"
 #include "Foundation/SWSafePath.h"
 
 namespace {
@@ -70,10 +71,6 @@ bool parseRecordNumber(std::string_view field, Number& out) {
     return error == std::errc() && end == field.data() + field.size();
 }
 
-// A file or folder of root's alone: owned by this process's user, writable
-// by nobody else.
-bool isRootsAlone(const struct stat& st) { return st.st_uid == geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0; }
-
 // The line that takes back the entry of an item: "- DEVICE INODE".
 constexpr std::string_view kCancelMark = "- ";
 
@@ -135,7 +132,7 @@ SWFileDescriptor SWBackupRecord::openFolder(bool create) const {
     if (create && !SWSafePath::createDirectories(folder_)) return {};
     SWFileDescriptor fd = SWSafePath::openDirectory(folder_);
     struct stat st;
-    if (!fd || fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode) || !isRootsAlone(st)) return {};
+    if (!fd || fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode) || !SWIsOwnUnshared(st)) return {};
     return fd;
 }
 
@@ -151,7 +148,7 @@ bool SWBackupRecord::add(const Entry& entry, Added* added) {
         appending_ = SWFileDescriptor(
             openat(folder.get(), kFileName, O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kRecordMode));
         struct stat st;
-        if (!appending_ || fstat(appending_.get(), &st) != 0 || !S_ISREG(st.st_mode) || !isRootsAlone(st)) {
+        if (!appending_ || fstat(appending_.get(), &st) != 0 || !S_ISREG(st.st_mode) || !SWIsOwnUnshared(st)) {
             appending_.reset();
             return false;
         }
@@ -202,7 +199,7 @@ SWBackupRecord::Load SWBackupRecord::load() {
     SWFileDescriptor fd(openat(folder.get(), kFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd && errno == ENOENT) return Load::Missing;
     struct stat st;
-    if (!fd || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || !isRootsAlone(st)) return Load::Unreadable;
+    if (!fd || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || !SWIsOwnUnshared(st)) return Load::Unreadable;
 
     std::vector<char> buffer(64 * 1024);
     std::string line;

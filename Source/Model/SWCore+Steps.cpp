@@ -141,7 +141,7 @@ void cleanMessages(SWCore& core, uint64_t mode) {
         for (const auto& folder : folders) core.delFolderContents(folder, false);
         return;
     }
-    auto read = attachmentPathsFromSMSDatabase([&core] { return core.shouldStop(); });
+    auto read = attachmentPathsFromSMSDatabase(core.stopCheckpoint());
     // Stopped: the run ends, its summary says why.
     if (read.failure == SWMessagesDatabaseFailure::Stopped) return;
     if (read.failure) {

@@ -95,6 +95,10 @@ bool SWCore::shouldStop() {
     return true;
 }
 
+std::function<bool()> SWCore::stopCheckpoint() {
+    return [this] { return shouldStop(); };
+}
+
 void SWCore::run(const std::function<void()>& block, const std::optional<std::string>& title,
                  SWRemovalSettings* settings, bool logFreedSpace) {
     stopRequested_.store(false, std::memory_order_release);

@@ -126,8 +126,6 @@ public:
     // suffix is left as it is and named in the log.
     void restoreBackupFiles();
     void removeBackupFiles();
-    // The record of test-run moves (its folder can be changed for tests).
-    SWBackupRecord& backupRecord() { return *backupRecord_; }
 
     // Asks the current run to stop at its next item or step: nothing more is
     // taken, the run ends as usual, and its log's summary ends with the note
@@ -135,10 +133,10 @@ public:
     // request.
     void requestStop(std::string note);
     bool stopRequested() const { return stopRequested_.load(std::memory_order_acquire); }
-    // At an item or step boundary, or while a step's own work goes on (its
-    // read of the messages database): whether a stop was asked for (then
-    // the run is marked as stopped). Any of a walk's threads.
-    bool shouldStop();
+    // For a step's own long work (its read of the messages database), which
+    // calls it as it goes and gives up when it answers true: whether a stop
+    // was asked for, the run then marked as stopped. Any thread.
+    std::function<bool()> stopCheckpoint();
     // Whether the current or last run left something out at a request.
     bool wasStopped() const { return stopped_.load(std::memory_order_acquire); }
     // What the current or last run could not do, as its summary says it
@@ -206,6 +204,9 @@ private:
     friend class LogBatch;
     friend class ParallelWalk;
 
+    // At an item or step boundary: whether a stop was asked for, and then
+    // marks the run as stopped. Any of a walk's threads.
+    bool shouldStop();
     Mode mode() const;
     void countAndLog(std::string_view path);
     // What a removal of the item at path keeps goes to the log (the paths it

@@ -5,8 +5,12 @@
 // chooses; "--threads 1,2,4,8" gives a row for each):
 //   analysis: core-bench-run analyze   vs  du -s   (same tree, warm caches)
 //   deletion: core-bench-run delete    vs  rm -rf  (each on a fresh copy)
-// and reports the ratios of the best times and the peak memory of each
-// process. Without sizes it runs 100,000 and 1,000,000 files; "--10m" adds
+// and reports the ratios of the best times (the core's time over the
+// reference tool's: below 1 the core is faster) and the peak memory of each
+// process. FILES is the number of regular files a tree holds; the core's
+// own count ("counted") takes its folders too, as a run's count does.
+// Each phase of a row (a tree generated, a round of runs) is announced on
+// standard error as it starts, so a long row shows where it is. Without sizes it runs 100,000 and 1,000,000 files; "--10m" adds
 // a row for 10,000,000 files (some 3 GiB of disk and more than an hour),
 // timed once per tool instead of three times.
 //
@@ -80,6 +84,12 @@ double best(const std::vector<double>& values) { return *std::min_element(values
 
 double mib(long kib) { return static_cast<double>(kib) / 1024.0; }
 
+// A phase of a row starting, with the time since the benchmark started.
+void progress(long files, const std::string& phase) {
+    static const double start = benchmarkNow();
+    std::fprintf(stderr, "  %ld files: %s (%.0f s in)\n", files, phase.c_str(), benchmarkNow() - start);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,13 +125,17 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    std::printf("ratio: the core's time over the reference tool's (below 1 the core is faster); files: regular "
+                "files in the tree (the core's count takes its folders too)\n");
     std::printf("%-9s | %-7s | %-31s | %-31s | %s\n", "files", "threads", "analysis: du -s / core (ratio)",
                 "deletion: rm -rf / core (ratio)", "peak memory: core analysis, deletion (du, rm)");
+    std::fflush(stdout);
     for (long files : sizes) {
         int repeats = files >= 10000000 ? 1 : files >= 1000000 ? 3 : 5;
         std::string tree = std::string(kWork) + "/tree";
         size_t n = threads.size();
 
+        progress(files, "generating the tree");
         generate(tree, files);
         run({"/usr/bin/du", "-s", tree});  // warm the caches for all
         std::vector<double> du;
@@ -130,6 +144,7 @@ int main(int argc, char** argv) {
         long duPeak = 0;
         std::string counted;
         for (int r = 0; r < repeats; ++r) {
+            progress(files, "analysis " + std::to_string(r + 1) + " of " + std::to_string(repeats) + ": du -s, core");
             TimedRun a = run({"/usr/bin/du", "-s", tree});
             du.push_back(a.seconds);
             duPeak = std::max(duPeak, a.peakKiB);
@@ -153,6 +168,8 @@ int main(int argc, char** argv) {
             for (size_t k = 0; k <= n; ++k) {
                 bool rmTurn = r % 2 == 0 ? k == 0 : k == n;
                 size_t t = r % 2 == 0 ? k - 1 : k;
+                progress(files, "deletion " + std::to_string(r + 1) + " of " + std::to_string(deletions) + ": " +
+                                    (rmTurn ? std::string("rm -rf") : "core") + " on a fresh tree");
                 generate(tree, files);
                 if (rmTurn) {
                     TimedRun c = run({"/usr/bin/rm", "-rf", tree});

@@ -151,12 +151,4 @@ long peakResidentBytes() {
     return usage.ru_maxrss * 1024L;
 }
 
-double timeAllowance(double seconds) {
-#if defined(__SANITIZE_THREAD__)
-    return 3 * seconds;
-#else
-    return seconds;
-#endif
-}
-
 }  // namespace SWTest

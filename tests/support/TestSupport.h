@@ -47,9 +47,5 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
 
 // The largest resident size this process has had so far, in bytes.
 long peakResidentBytes();
-// SECONDS of allowance for a test that bounds how much longer a hostile input
-// may take than a short one: three times as much under the thread sanitizer,
-// which slows such work several times over.
-double timeAllowance(double seconds);
 
 }  // namespace SWTest

@@ -2,8 +2,13 @@
 // window's layer tree draws.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <sys/stat.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
 
 #include "Foundation/NSRunLoop.h"
 #include "TestSupport.h"
@@ -52,27 +57,59 @@ TEST_F(CALayerTest, BasicAnimationStepsOnTheClockAndEnds) {
     EXPECT_NEAR(opacityShown(*layer), 0, 1e-9);  // the model value once it is gone
 }
 
-// On the real clock nothing but the animation's end wakes a waiting main
-// run loop (no display polls, no timer is due): its completion still comes
-// when the animation has run its course, not when something else happens
-// to wake the loop (the headless application leaves its screens to their
-// transitions that way once it is in the background).
+// A clock on which the main thread's waits take no time: each moves the
+// clock on to the deadline it was given, so the time a wait ends at is the
+// time the waiter chose to wake at, whatever the machine's load. Waits of
+// other threads are left to advance(), as on a manual clock.
+class SkippingClock : public SWClock {
+public:
+    int64_t nanoseconds() const override { return now_.load(); }
+    void waitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, int64_t deadline) override {
+        if (std::this_thread::get_id() != owner_) {
+            if (now_.load() < deadline) cv.wait(lock);
+            return;
+        }
+        if (deadline > now_.load()) now_.store(deadline);
+        ++waits_;
+    }
+    int waits() const { return waits_; }
+
+private:
+    std::atomic<int64_t> now_{1'000'000'000'000};
+    std::thread::id owner_ = std::this_thread::get_id();
+    int waits_ = 0;
+};
+
+// Nothing but the animation's end wakes a waiting main run loop (no display
+// polls, no timer is due): its completion still comes when the animation
+// has run its course, not when something else happens to wake the loop (the
+// headless application leaves its screens to their transitions that way
+// once it is in the background). The loop's waits end at the times it
+// chose, so the completion's time says what the loop waited for.
 TEST(CALayerOnTheClock, AWaitingRunLoopWakesAtTheEndOfAnAnimation) {
+    auto clock = std::make_shared<SkippingClock>();
+    const std::shared_ptr<SWClock> previous = SWClock::current();
+    SWClock::setCurrent(clock);
     auto layer = CALayer::layer();
     SWTest::pumpMainRunLoop();
     bool completed = false;
+    double completedAt = 0;
     auto fade = CABasicAnimation::animationWithKeyPath("opacity");
     fade->setFromValue(1.0);
     fade->setToValue(0.0);
     fade->setDuration(0.2);
-    fade->setCompletion([&](bool) { completed = true; });
+    fade->setCompletion([&](bool) {
+        completed = true;
+        completedAt = clock->now();
+    });
     layer->addAnimation(*fade, "fade");
-    auto clock = SWClock::current();
     const double start = clock->now();
     const double limit = start + 30;
     while (!completed && clock->now() < limit) NSRunLoop::mainRunLoop().runMode(NSDefaultRunLoopMode, limit);
     EXPECT_TRUE(completed);
-    EXPECT_LT(clock->now() - start, 20) << "the loop slept past the animation's end";
+    EXPECT_NEAR(completedAt - start, 0.2, 1e-6) << "the loop woke at another time than the animation's end";
+    EXPECT_GE(clock->waits(), 1) << "the loop never waited";
+    SWClock::setCurrent(previous);
 }
 
 TEST_F(CALayerTest, SpeedRepeatTimingAndReplacement) {

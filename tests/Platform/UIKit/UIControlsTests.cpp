@@ -2,8 +2,6 @@
 // sends, the keyboard's notifications, and measured text.
 #include <gtest/gtest.h>
 
-
-#include <chrono>
 #include <cmath>
 #include <map>
 
@@ -589,9 +587,12 @@ TEST_F(UIControlsTest, AParagraphKeepsItsDirectionAcrossLayoutWindows) {
 }
 
 TEST_F(UIControlsTest, HugeTextsOpenAsShortOnesDoAndScrollToTheirEnd) {
-    // A text view opens a huge text in about the time and memory a short one
-    // takes, however its lines break; scrolled to the end it shows the end
-    // at the bottom of its content.
+    // A text view opens a huge text with about the work and memory a short
+    // one takes, however its lines break: it lays out what it shows, never
+    // the whole text, and pango is never handed more than a window of it at
+    // once (its line breaking grows with the square of what it breaks at
+    // once). Scrolled to the end it shows the end at the bottom of its
+    // content.
     const size_t huge = 4 * 1024 * 1024;
     std::string words;
     while (words.size() < huge) words += "ab ";
@@ -605,17 +606,20 @@ TEST_F(UIControlsTest, HugeTextsOpenAsShortOnesDoAndScrollToTheirEnd) {
         {"one line of words", words},
         {"line breaks between two digits", "3" + std::string(huge, '\n') + "1"},
     };
-    double shortSeconds = 0;
+    // What a screenful may cost, far below the huge texts (a short text is
+    // laid out whole, in one layout).
+    constexpr uint64_t kOpeningBytes = 64 * 1024;
+    constexpr size_t kWindowBytes = 8 * 1024;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string text = c.text + "END";
         const long peak = SWTest::peakResidentBytes();
-        const auto start = std::chrono::steady_clock::now();
+        NSStringDrawing::takeTextLayoutWork();
         auto view = shownTextView(CGRectMake(0, 0, 300, 400), text);
         EXPECT_TRUE(hasInk({0, 0, 300, 30}) || c.text[0] == '\n');
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (shortSeconds == 0) shortSeconds = seconds;
-        EXPECT_LT(seconds, shortSeconds + SWTest::timeAllowance(5));
+        const NSStringDrawing::SWTextLayoutWork work = NSStringDrawing::takeTextLayoutWork();
+        EXPECT_LE(work.bytes, kOpeningBytes) << "laid out to open";
+        EXPECT_LE(work.longest, kWindowBytes) << "laid out at once";
         EXPECT_LT(SWTest::peakResidentBytes() - peak, 256L << 20);
 
         // To the end, as a finger would take it: the content's size grows

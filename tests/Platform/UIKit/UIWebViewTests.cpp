@@ -8,9 +8,6 @@
 // reports, with a real clock.
 #include <gtest/gtest.h>
 
-
-#include <chrono>
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -206,10 +203,12 @@ TEST(SWHTMLEntities, NamedAndNumericReferencesInOnePass) {
     }
 }
 
-TEST_F(UIWebViewTest, HostilePagesShowAsFastAsShortOnes) {
-    // Words longer than a line are broken in one pass, and "&"s that never
-    // end a reference are read once: each page shows in about the time and
-    // memory of a short one.
+TEST_F(UIWebViewTest, HostilePagesCostWorkInProportionToTheirText) {
+    // Words longer than a line are broken a window at a time, never handed to
+    // pango whole (its line breaking grows with the square of what it breaks
+    // at once), the page's text is laid out a few times over at most, and
+    // "&"s that never end a reference are read once: each page costs work in
+    // proportion to its text, and about the memory of a short one.
     const std::string word(100 * 1024, 'w');
     std::string ampersands;
     while (ampersands.size() < 4 * 1024 * 1024) ampersands += "& ";
@@ -221,21 +220,24 @@ TEST_F(UIWebViewTest, HostilePagesShowAsFastAsShortOnes) {
         {"a title and a text of one word each", "<html><head><title>" + word + "</title></head><body><p>" + word + "</p></body></html>"},
         {"ampersands", "<html><body><p>" + ampersands + "</p></body></html>"},
     };
+    // Far below the hostile pages' text.
+    constexpr size_t kWindowBytes = 8 * 1024;
     auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 375, 667));
     window->addSubview(web);
     window->setHidden(false);
-    double shortSeconds = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const long peak = SWTest::peakResidentBytes();
-        const auto start = std::chrono::steady_clock::now();
+        NSStringDrawing::takeTextLayoutWork();
+        SWHTMLEntities::takeReferenceScanBytes();
         web->loadHTMLString(c.html, std::nullopt);
         web->layoutIfNeeded();
         ASSERT_TRUE(window->snapshotImage());
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const NSStringDrawing::SWTextLayoutWork work = NSStringDrawing::takeTextLayoutWork();
         EXPECT_FALSE(web->pageText().empty());
-        if (shortSeconds == 0) shortSeconds = seconds;
-        EXPECT_LT(seconds, shortSeconds + SWTest::timeAllowance(5));
+        EXPECT_LE(work.longest, kWindowBytes) << "laid out at once";
+        EXPECT_LE(work.bytes, 4 * web->pageText().size() + kWindowBytes) << "laid out";
+        EXPECT_LE(SWHTMLEntities::takeReferenceScanBytes(), c.html.size()) << "read for references";
         EXPECT_LT(SWTest::peakResidentBytes() - peak, 256L << 20);
     }
     web->removeFromSuperview();

@@ -76,8 +76,13 @@ TEST(ApplicationRun, AScriptTapsEachTabAndSeesItsTitle) {
     auto result = runApplication({"SWEEPORA_UI_SCRIPT=" + script, "SWEEPORA_SCREENSHOTS=" + (dir / "screens")});
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.status, 0) << result.err;
-    for (std::string name : {"launch", "tools", "clean"})
+    std::string paths;
+    for (std::string name : {"launch", "tools", "clean"}) {
         EXPECT_TRUE(UIImage::imageWithContentsOfFile(dir / ("screens/" + name + ".png"))) << name;
+        paths += std::string(dir / ("screens/" + name + ".png")) + "\n";
+    }
+    // Each picture's path, as the step wrote it.
+    EXPECT_EQ(result.out, paths);
     // The Clean tab shows the disk's live figures, so its two pictures may
     // differ; the tools tab is another screen.
     EXPECT_NE(SWTest::readFile(dir / "screens/tools.png"), SWTest::readFile(dir / "screens/launch.png"));

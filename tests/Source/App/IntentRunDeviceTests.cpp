@@ -11,7 +11,6 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <filesystem>
 
 #include "App/SWIntentHandler.h"
@@ -31,23 +30,27 @@ const std::string kActivatorLibrary = "/Library/MobileSubstrate/DynamicLibraries
 
 struct Run {
     SWTest::ProcessResult result;
-    double seconds = 0;  // from the start to the end of the process
 };
 
 Run runApplication(const std::vector<std::string>& environment) {
     std::vector<std::string> argv{"/usr/bin/env"};
     argv.insert(argv.end(), environment.begin(), environment.end());
     argv.push_back(kExecutable);
-    auto start = std::chrono::steady_clock::now();
-    Run run{SWTest::runProcess(argv, "", 900)};
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return run;
+    return Run{SWTest::runProcess(argv, "", 900)};
 }
 
-// Seconds from the file's last change until now.
-double secondsSinceWritten(const std::string& path) {
-    auto written = std::filesystem::last_write_time(path);
-    return std::chrono::duration<double>(std::filesystem::file_time_type::clock::now() - written).count();
+// A script's end that tells whether the application ended by itself: a
+// long wait, then a step that runs only if the application is still there.
+const std::string kWaitForTheEnd = "wait 300\nscreenshot after-the-wait\n";
+
+// The application ended during the wait: the step after it did not run
+// (which makes the script fail with status 3), and nothing else failed.
+void expectEndedDuringTheWait(const Run& run, const SWTest::TemporaryDirectory& dir) {
+    EXPECT_EQ(run.result.status, 3) << run.result.err;
+    EXPECT_NE(run.result.err.find("screenshot after-the-wait"), std::string::npos) << run.result.err;
+    EXPECT_NE(run.result.err.find("the application has ended"), std::string::npos) << run.result.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "screens/after-the-wait.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "screens/completed.png"));
 }
 
 // The populated device with the Activator plug-in installed and enabled,
@@ -86,15 +89,13 @@ TEST(IntentRun, ACleanFromAnEnabledPluginRunsAtOnceAndTheCountdownEndsTheApplica
     SWTest::writeFile(dir / "script.txt",
                       "wait-for @OPERATIONCOMPLETED 600\n"
                       "wait-for ~@FREEDSPACE 30\n"
-                      "screenshot completed\n"
-                      "wait 60\n");
+                      "screenshot completed\n" + kWaitForTheEnd);
     auto run = runApplication({std::string("SWEEPORA_LAUNCH_URL=sweepora://clean?plugin=") + SWPluginIdentifierActivator,
                                "SWEEPORA_UI_SCRIPT=" + (dir / "script.txt"), "SWEEPORA_SCREENSHOTS=" + (dir / "screens")});
     ASSERT_FALSE(run.result.timedOut);
-    EXPECT_EQ(run.result.status, 0) << run.result.err;
     // The application ended by itself, once the alert's ten seconds had
-    // run, long before the script's last wait was over.
-    EXPECT_LT(secondsSinceWritten(dir / "screens/completed.png"), 40);
+    // run, before the script's last wait was over.
+    expectEndedDuringTheWait(run, dir);
     EXPECT_GT(goneSince(before), 100u);
 }
 
@@ -134,14 +135,12 @@ TEST(IntentRun, ACleanFromAnotherApplicationAsksFirstAndLeftAloneGoesAhead) {
                       "expect-not @OPERATIONCOMPLETED\n"
                       "wait-for @OPERATIONCOMPLETED 600\n"
                       "wait-for ~@FREEDSPACE 30\n"
-                      "screenshot completed\n"
-                      "wait 60\n");
+                      "screenshot completed\n" + kWaitForTheEnd);
     auto run = runApplication({std::string("SWEEPORA_LAUNCH_URL=sweepora://clean?plugin=") + SWPluginIdentifierActivator,
                                "SWEEPORA_LAUNCH_SOURCE_APPLICATION=com.apple.mobilesafari",
                                "SWEEPORA_UI_SCRIPT=" + (dir / "script.txt"), "SWEEPORA_SCREENSHOTS=" + (dir / "screens")});
     ASSERT_FALSE(run.result.timedOut);
-    EXPECT_EQ(run.result.status, 0) << run.result.err;
-    EXPECT_LT(secondsSinceWritten(dir / "screens/completed.png"), 40);
+    expectEndedDuringTheWait(run, dir);
     EXPECT_GT(goneSince(before), 100u);
 }
 

@@ -12,7 +12,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -518,34 +517,35 @@ std::pair<long, long> residentBytes() {
     return {resident * sysconf(_SC_PAGESIZE), usage.ru_maxrss * 1024L};
 }
 
-// A folder of the mobile user's with a hundred thousand folders opens about
-// as fast as a short one and without a view per entry, and scrolls to its
-// last names.
+// A folder of the mobile user's with a hundred thousand folders opens as a
+// short one does, without a cell (an icon, an add button) per entry: only
+// the rows on screen get one. It scrolls to its last names.
 TEST_F(TreeBrowser, AFolderOfAHundredThousandEntriesOpensAndScrolls) {
     const std::string many = kFixture + "/many";
     ASSERT_EQ(mkdir(many.c_str(), 0755), 0);
     constexpr int kCount = 100000;
+    constexpr size_t kRowsOnScreen = 17;
     for (int i = 0; i < kCount; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "/d%06d", i);
         ASSERT_EQ(mkdir((many + name).c_str(), 0755), 0) << name;
     }
     window->setRootViewController(browser);
+    // The cells the level's table asked for to show its folder.
     auto open = [&](const std::string& path) {
-        auto start = std::chrono::steady_clock::now();
         browser->pushFolder(path);
         advance(1);
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return level().tableView()->cellsRequested();
     };
-    const double shortFolder = open(kFixture + "/beta");
+    open(kFixture + "/beta");
     const auto [residentBefore, peakBefore] = residentBytes();
-    const double manyFolder = open(many);
+    const size_t manyFolder = open(many);
     ASSERT_EQ(level().entries().size(), size_t(kCount));
     auto& table = *level().tableView();
     table.setContentOffset({0, table.maximumContentOffset().y});
     advance(1);
     const auto [residentAfter, peakAfter] = residentBytes();
-    EXPECT_LT(manyFolder, shortFolder + SWTest::timeAllowance(5)) << "seconds to open";
+    EXPECT_LE(manyFolder, kRowsOnScreen) << "cells made to open";
     constexpr long kGuardBytes = 256L << 20;
     EXPECT_LT(residentAfter - residentBefore, kGuardBytes);
     EXPECT_LT(peakAfter - peakBefore, kGuardBytes);
@@ -557,7 +557,7 @@ TEST_F(TreeBrowser, AFolderOfAHundredThousandEntriesOpensAndScrolls) {
     EXPECT_TRUE(SWUITestDriver::tap(last->accessoryView().get()));
     ASSERT_FALSE(picks->picks.empty());
     EXPECT_EQ(picks->picks.back().first, many + "/d099999");
-    EXPECT_LE(table.visibleCells().size(), 17u);
+    EXPECT_LE(table.visibleCells().size(), kRowsOnScreen);
 }
 
 TEST_F(TreeBrowser, APickReachesTheEditorAsPathAndType) {

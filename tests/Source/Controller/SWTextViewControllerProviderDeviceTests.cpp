@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 
 #include "../../Platform/UIKit/UIKitTestSupport.h"
 #include "Controller/ViewController/SWTextViewController.h"
@@ -20,6 +19,7 @@
 #include "Foundation/SWSafePath.h"
 #include "Services/SWConfig.h"
 #include "TestSupport.h"
+#include "UIKit/NSStringDrawing.h"
 #include "UIKit/UINavigationController.h"
 #include "UIKit/UIScreen.h"
 
@@ -82,7 +82,7 @@ TEST_F(ProviderTest, ShowsTheLogForBothTypes) {
     }
 }
 
-TEST_F(ProviderTest, AHugeLogOpensAsFastAsAShortOne) {
+TEST_F(ProviderTest, AHugeLogOpensAsCheaplyAsAShortOne) {
     const size_t huge = 4 * 1024 * 1024;
     const struct {
         const char* name;
@@ -92,12 +92,14 @@ TEST_F(ProviderTest, AHugeLogOpensAsFastAsAShortOne) {
         {"line breaks", std::string(huge, '\n')},
         {"one word", std::string(huge, 'x')},
     };
-    double shortSeconds = 0;
+    // What a screenful may cost, far below the huge logs.
+    constexpr uint64_t kOpeningBytes = 64 * 1024;
+    constexpr size_t kWindowBytes = 8 * 1024;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SWTest::writeFile(SWConfig::logFilePath(), c.log);
         const long peak = SWTest::peakResidentBytes();
-        const auto start = std::chrono::steady_clock::now();
+        NSStringDrawing::takeTextLayoutWork();
         provider.presentTextViewControllerOfType(SWTextViewControllerTypeLog, *root);
         advance(1);
         SWTextViewController* viewer = shownViewer();
@@ -107,10 +109,11 @@ TEST_F(ProviderTest, AHugeLogOpensAsFastAsAShortOne) {
         ASSERT_TRUE(SWTest::runMainRunLoopUntil([&] { return viewer->hasLoadedWholeFile(); }, 60));
         advance(1);
         ASSERT_TRUE(window->snapshotImage());
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const NSStringDrawing::SWTextLayoutWork work = NSStringDrawing::takeTextLayoutWork();
         EXPECT_EQ(viewer->textView().text().size(), c.log.size());
-        if (shortSeconds == 0) shortSeconds = seconds;
-        EXPECT_LT(seconds, shortSeconds + SWTest::timeAllowance(5));
+        // The whole log is read, and only what shows is laid out.
+        EXPECT_LE(work.bytes, kOpeningBytes) << "laid out to open";
+        EXPECT_LE(work.longest, kWindowBytes) << "laid out at once";
         EXPECT_LT(SWTest::peakResidentBytes() - peak, 256L << 20);
         root->dismissViewControllerAnimated(false);
         advance(1);

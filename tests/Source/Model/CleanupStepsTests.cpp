@@ -101,6 +101,16 @@ protected:
         return out;
     }
 
+    // The attachments step refuses the messages database: it says so, and
+    // nothing below the messages' folder goes or changes.
+    void expectAttachmentsStepRefusesTheDatabase() {
+        Snapshot before = snapshot();
+        run("ATTACHMENTS");
+        EXPECT_NE(logText().find(kSWMessagesDatabaseErrorMessage), std::string::npos);
+        EXPECT_EQ(core.fileCount(), 0u);
+        EXPECT_EQ(below(snapshot(), kSMS), below(before, kSMS));
+    }
+
     SWPreferences::Settings& settings;
     SWCore& core;
 };
@@ -145,12 +155,7 @@ TEST_F(CleanupSteps, AnUnreadableMessagesDatabaseDeletesNoAttachment) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(PopulatedDevice::shared().reset().empty());
         c.spoil();
-        Snapshot before = snapshot();
-        run("ATTACHMENTS");
-        Snapshot after = snapshot();
-        EXPECT_NE(logText().find(kSWMessagesDatabaseErrorMessage), std::string::npos);
-        EXPECT_EQ(core.fileCount(), 0u);
-        EXPECT_EQ(below(before, kSMS), below(after, kSMS));
+        expectAttachmentsStepRefusesTheDatabase();
         EXPECT_EQ(exists(kDatabase), std::string(c.name) != "missing") << "the database was created";
     }
 }
@@ -177,11 +182,7 @@ TEST_F(CleanupSteps, AMessagesDatabaseWhoseAttachmentsAreNoStoredTableDeletesNot
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(PopulatedDevice::shared().reset().empty());
         execute(c.sql);
-        Snapshot before = snapshot();
-        run("ATTACHMENTS");
-        EXPECT_NE(logText().find(kSWMessagesDatabaseErrorMessage), std::string::npos);
-        EXPECT_EQ(core.fileCount(), 0u);
-        EXPECT_EQ(below(snapshot(), kSMS), below(before, kSMS));
+        expectAttachmentsStepRefusesTheDatabase();
     }
 }
 
@@ -423,11 +424,7 @@ TEST_F(CleanupSteps, AColumnsDefaultCannotMultiplyWhatTheDatabaseStores) {
     }
     // The step gives up on a default longer than a path with the defaults'
     // limits, and deletes nothing.
-    Snapshot before = snapshot();
-    run("ATTACHMENTS");
-    EXPECT_NE(logText().find(kSWMessagesDatabaseErrorMessage), std::string::npos);
-    EXPECT_EQ(core.fileCount(), 0u);
-    EXPECT_EQ(below(snapshot(), kSMS), below(before, kSMS));
+    expectAttachmentsStepRefusesTheDatabase();
 }
 
 void bindAndStep(sqlite3* db, const char* sql, int64_t number, const std::string& blob = {}) {
@@ -491,11 +488,7 @@ void plantSelfNamingRTree(int levels, const std::string& reference) {
 // short.
 TEST_F(CleanupSteps, OnlyAnOrdinaryTableIsReadWithinABudgetOfWork) {
     plantSelfNamingRTree(12, "~/Library/SMS/Attachments/0a/10/KEPT/IMG_0001.jpeg");
-    Snapshot before = snapshot();
-    run("ATTACHMENTS");
-    EXPECT_NE(logText().find(kSWMessagesDatabaseErrorMessage), std::string::npos);
-    EXPECT_EQ(core.fileCount(), 0u);
-    EXPECT_EQ(below(snapshot(), kSMS), below(before, kSMS));
+    expectAttachmentsStepRefusesTheDatabase();
 
     // Enough rows for the budget to be looked at.
     ASSERT_TRUE(PopulatedDevice::shared().reset().empty());
