@@ -1,13 +1,20 @@
 // The messages database's attachment rows as the attachments step reads
 // them: either the input is the database file itself, or it makes the rows
 // (texts, blobs, numbers, nulls in any column) of the attachment table of
-// today's systems or of the older one.
+// today's systems or of the older one. The step reads a database only as
+// its owner, in a process of its own, and never one of root's: run as root,
+// the database is given to an account of its own ("nobody"), so that the
+// whole read is fuzzed, the reader's process and root's reading of its
+// answer included.
+#include <pwd.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <string>
 
+#include "Foundation/NSFileManager.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "FuzzSupport.h"
 #include "Model/SWCore+Steps.h"
@@ -66,21 +73,41 @@ void makeDatabase(const std::string& path, const char* table, FuzzedDataProvider
     sqlite3_close(db);
 }
 
+// The account the database is given to when running as root; none
+// otherwise (the database is then this process's user's own).
+const struct passwd* databaseOwner() {
+    static const struct passwd* owner = geteuid() == 0 ? getpwnam("nobody") : nullptr;
+    return owner;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (size == 0) return 0;
-    std::string path = SWFuzz::scratchFolder() + "/sms.db";
+    // The folder the owner's reader reaches through this process's scratch
+    // folder, which it may pass but not list.
+    static const std::string folder = [] {
+        std::string made = SWFuzz::scratchFolder() + "/messages";
+        NSFileManager::createDirectoryAtPath(made, true);
+        chmod(SWFuzz::scratchFolder().c_str(), 0711);
+        if (const struct passwd* owner = databaseOwner()) {
+            if (chown(made.c_str(), owner->pw_uid, owner->pw_gid) != 0) SWFuzz::fail("cannot give the folder", made);
+        }
+        return made;
+    }();
+    std::string path = folder + "/sms.db";
     bool old = (bytes[0] / 2) % 2 == 1;
     SWSetFoundationVersionNumberForTesting(old ? kSWFoundationVersion_iOS_5_0 : kSWFoundationVersion_iOS_13_0);
     if (bytes[0] % 2 == 0) {
-        SWFuzz::writeScratchFile("sms.db", std::string(reinterpret_cast<const char*>(bytes + 1), size - 1));
+        SWFuzz::writeScratchFile("messages/sms.db", std::string(reinterpret_cast<const char*>(bytes + 1), size - 1));
     } else {
         FuzzedDataProvider data(bytes + 1, size - 1);
         makeDatabase(path, old ? "madrid_attachment" : "attachment", data);
     }
-    // The private copy is made beside it, in this process's own folder.
-    auto read = SWCoreSteps::attachmentPathsFromSMSDatabase(path, SWFuzz::scratchFolder());
+    if (const struct passwd* owner = databaseOwner()) {
+        if (chown(path.c_str(), owner->pw_uid, owner->pw_gid) != 0) SWFuzz::fail("cannot give the database", path);
+    }
+    auto read = SWCoreSteps::attachmentPathsFromSMSDatabase(path);
     for (const auto& reference : read.folders) (void)reference.size();
     return 0;
 }
