@@ -19,9 +19,15 @@ namespace {
 // Folders this large are handed out in inode order (as GNU rm does).
 constexpr size_t kInodeSortThreshold = 10000;
 
-// Open descriptors the walk keeps at most; deeper trees close their
-// shallowest folders and reopen them through ".." on the way back.
-constexpr size_t kMaxOpenFolders = 64;
+// Which folders between the root and the deepest one stay open. Going back
+// up never opens ".." (under a bind mount the kernel checks every ".." against
+// the mount's root, climbing the whole depth): a closed folder is reopened by
+// name, down from the nearest open ancestor. So the deepest kOpenWindow
+// folders stay open, and every kOpenWindow-th folder within kOpenWindow^2
+// levels above the deepest, every kOpenWindow^2-th within kOpenWindow^3
+// levels, and so on: some kOpenWindow descriptors per power of kOpenWindow
+// of depth, and a climb costs a few opens per level climbed, however deep.
+constexpr size_t kOpenWindow = 32;
 
 // The kernel's record; the name follows the fixed part.
 struct LinuxDirent64 {
@@ -122,32 +128,26 @@ struct Frame {
     int borrowed = -1;             // the root's, which the caller owns
     int fd() const { return owned ? owned.get() : borrowed; }
     bool lost = false;             // could not be reopened: its remaining entries are given up
-    bool identityKnown = false;
-    dev_t dev = 0;
-    ino_t ino = 0;
     SWDirectoryListing listing;
     size_t next = 0;
     size_t pathLength = 0;         // length of this folder's path in the shared buffer
     std::string name;              // this folder's name in its parent
     unsigned char type = DT_DIR;
-    struct stat attributes {};     // read when it was opened
+    struct stat attributes {};     // read when it was opened: its identity when reopened
     bool attributesKnown = false;
 };
 
 void readFrameAttributes(Frame& frame) { frame.attributesKnown = fstat(frame.fd(), &frame.attributes) == 0; }
 
-bool recordIdentity(Frame& frame) {
-    struct stat st;
-    if (fstat(frame.fd(), &st) != 0) return false;
-    frame.dev = st.st_dev;
-    frame.ino = st.st_ino;
-    frame.identityKnown = true;
-    return true;
-}
-
-bool sameFolder(int fd, const Frame& frame) {
-    struct stat st;
-    return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == frame.dev && st.st_ino == frame.ino;
+// Whether the folder at index stays open while the deepest is at top (see
+// kOpenWindow); the root (index 0) is the caller's and always open.
+bool keptOpen(size_t index, size_t top) {
+    if (index == 0 || top - index < kOpenWindow) return true;
+    for (size_t step = kOpenWindow; index % step == 0; step *= kOpenWindow) {
+        if (top - index < step * kOpenWindow) return true;
+        if (step > top / kOpenWindow) break;
+    }
+    return false;
 }
 
 class Walk {
@@ -202,63 +202,55 @@ private:
         child.attributes = folder.attributes;
         child.attributesKnown = true;
         frames_.push_back(std::move(child));
-        ++openFolders_;
-        if (openFolders_ > kMaxOpenFolders) closeShallowest();
+        closeLeftBehind();
     }
 
-    // Closes the shallowest open folder below the root, remembering what it
-    // was so that reopening it can be checked.
-    void closeShallowest() {
-        for (size_t i = 1; i + 1 < frames_.size(); ++i) {
+    // The deepest folder is one level deeper: closes the folders that are no
+    // longer kept open. Those are the ones that many levels above it that
+    // one of the rules of keptOpen held for until now.
+    void closeLeftBehind() {
+        size_t top = frames_.size() - 1;
+        for (size_t distance = kOpenWindow; distance <= top; distance *= kOpenWindow) {
+            size_t index = top - distance;
+            if (!keptOpen(index, top)) frames_[index].owned.reset();
+            if (distance > top / kOpenWindow) break;
+        }
+    }
+
+    // Reopens the folder at index, closed on the way down: by name, down from
+    // the nearest open ancestor, each folder on the way checked to be the one
+    // that was closed (a folder moved or replaced meanwhile is given up, and
+    // so is everything below it), keeping open those that keptOpen names.
+    bool reopen(size_t index) {
+        size_t open = index;
+        while (frames_[open].fd() < 0 && !frames_[open].lost) --open;
+        for (size_t i = open + 1; i <= index; ++i) {
             Frame& frame = frames_[i];
-            if (frame.fd() < 0) continue;
-            if (!frame.identityKnown && !recordIdentity(frame)) {
-                frame.lost = true;
+            SWFileDescriptor fd;
+            struct stat st;
+            if (!frames_[open].lost) {
+                fd.reset(openat(frames_[open].fd(), frame.name.c_str(),
+                                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             }
-            frame.owned.reset();
-            --openFolders_;
-            return;
-        }
-    }
-
-    // Reopens a closed folder: through ".." of its open child when it has
-    // one, else down from the nearest open ancestor by name. Either way the
-    // folder must be the one that was closed; a folder moved or replaced
-    // meanwhile is given up.
-    bool reopen(size_t index, int childFd) {
-        Frame& frame = frames_[index];
-        if (frame.lost) return false;
-        if (childFd >= 0) {
-            SWFileDescriptor fd(openat(childFd, "..", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (fd && sameFolder(fd.get(), frame)) {
-                frame.owned = std::move(fd);
-                ++openFolders_;
-                return true;
+            if (!fd || fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_dev != frame.attributes.st_dev ||
+                st.st_ino != frame.attributes.st_ino) {
+                for (size_t below = i; below <= index; ++below) frames_[below].lost = true;
+                break;
             }
-        }
-        if (index == 0) return false;
-        Frame& parent = frames_[index - 1];
-        if (parent.fd() < 0 && !reopen(index - 1, -1)) return false;
-        SWFileDescriptor fd(openat(parent.fd(), frame.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (fd && sameFolder(fd.get(), frame)) {
+            frame.attributes = st;
             frame.owned = std::move(fd);
-            ++openFolders_;
-            return true;
+            if (open != 0 && !keptOpen(open, index)) frames_[open].owned.reset();
+            open = i;
         }
-        return false;
+        return !frames_[index].lost;
     }
 
     void pop() {
         Frame child = std::move(frames_.back());
         frames_.pop_back();
         size_t parentIndex = frames_.size() - 1;
-        if (frames_[parentIndex].fd() < 0 && !reopen(parentIndex, child.fd())) {
-            frames_[parentIndex].lost = true;
-        }
-        if (child.owned) {
-            child.owned.reset();
-            --openFolders_;
-        }
+        if (frames_[parentIndex].fd() < 0 && !frames_[parentIndex].lost) reopen(parentIndex);
+        child.owned.reset();
         // Every folder entered is left once. One given up part-way (moved or
         // replaced while closed) was not walked whole, nor was one whose
         // folder is given up; the latter comes with no descriptor (-1), as
@@ -273,7 +265,6 @@ private:
     SWDirectoryVisitor& visitor_;
     std::vector<Frame> frames_;
     std::string path_;
-    size_t openFolders_ = 0;
 };
 
 }  // namespace

@@ -9,7 +9,10 @@
 // visitors may remove or rename entries as they go (a test run creates
 // "name.SweeporaBackup" next to "name") without the listing seeing the
 // change. Nothing is stat'ed unless a visitor asks or the file system leaves
-// the entry's type unknown: a removal walk costs what "rm -rf" costs.
+// the entry's type unknown: a removal walk costs what "rm -rf" costs. A deep
+// tree keeps a few descriptors per power of 32 of its depth open and climbs
+// back by reopening folders by name from an open ancestor, never through
+// "..": time linear in the depth.
 
 #include <sys/stat.h>
 #include <sys/types.h>

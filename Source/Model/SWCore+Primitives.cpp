@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
+#include <mutex>
+#include <unordered_set>
 
 #include "Foundation/NSFileManager.h"
 #include "Foundation/SWDirectoryWalker.h"
@@ -311,28 +314,102 @@ void SWCore::delFolderContents(const std::string& folder, bool onlyFiles) {
 void SWCore::delFilesInFolderRecursive(const std::string& folder) { delFilesExcludingPatternsRecursive(folder, {}); }
 
 void SWCore::delFilesExcludingPatternsRecursive(const std::string& folder, const SWNamePatterns& exclusions) {
+    delFilesRecursive(folder, nullptr, [&](SWDirectoryEntry& entry) {
+        return exclusions.empty() || !matchDelExcludingPatterns(entry.name(), exclusions);
+    }, false);
+}
+
+void SWCore::delFilesWithExtensionsRecursive(const std::string& folder, const std::vector<std::string>& extensions,
+                                             const EntryFilter& excluded) {
+    std::vector<std::string> endings;
+    for (const auto& extension : extensions) endings.push_back("." + extension);
+    delFilesRecursive(folder, excluded, [&](SWDirectoryEntry& entry) {
+        std::string_view name = entry.name();
+        return std::any_of(endings.begin(), endings.end(),
+                           [&](const std::string& ending) { return name.ends_with(ending); });
+    }, true);
+}
+
+namespace {
+
+// The folders a search of a whole tree has entered that lie in another
+// owner's folder in a user's folder, as SWSafePath::isReachedThroughOthersItem
+// judges a folder from below: another owner's folder in a user's folder, and
+// root's folders below such a folder of root's. The search enters them, since
+// the system puts the users' own folders in such places ("/var/mobile" holds
+// root's "Applications" or "Containers/Bundle", which hold the applications'
+// folders), but takes nothing that lies in them. Each folder is judged once,
+// as the search enters it, from its folder's answer: a deep tree costs one
+// look-up a folder, not a climb.
+class ReachedFolders {
+public:
+    // Whether the entry, a folder, is one; noted when it is.
+    bool judgeFolder(SWDirectoryEntry& entry) {
+        const struct stat* folder = entry.folderAttributes();
+        if (!folder) return true;
+        if (folder->st_uid == 0 && !holds(*folder)) return false;
+        const struct stat* st = entry.attributes();
+        if (!st) return true;
+        // In a user's folder: another owner's folder; in one of those of
+        // root's: root's own folders, not the users' folders it holds.
+        bool reached = folder->st_uid != 0 ? SWSafePath::isOthersItemInUsersFolder(*folder, *st) : st->st_uid == 0;
+        if (reached) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            folders_.insert({static_cast<uint64_t>(st->st_dev), static_cast<uint64_t>(st->st_ino)});
+        }
+        return reached;
+    }
+    // Whether the folder that holds the entry is one.
+    bool holdsEntry(SWDirectoryEntry& entry) {
+        const struct stat* folder = entry.folderAttributes();
+        return !folder || holds(*folder);
+    }
+
+private:
+    bool holds(const struct stat& folder) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return folders_.contains({static_cast<uint64_t>(folder.st_dev), static_cast<uint64_t>(folder.st_ino)});
+    }
+
+    std::mutex mutex_;
+    std::unordered_set<SWBackupRecord::Identity, SWBackupIdentityHash> folders_;
+};
+
+}  // namespace
+
+void SWCore::delFilesRecursive(const std::string& folder, const EntryFilter& excluded, const EntryFilter& takes,
+                               bool judgesFoldersAsFound) {
     LogBatch batch(*this);
     Mode m = mode();
     SWFileDescriptor fd = SWSafePath::openDirectory(folder);
     if (!fd || !startsSafely(folder, fd.get())) return;
+    ReachedFolders reached;
     // A file renamed to its backup (or removed) is no folder to enter; a
     // folder is entered whatever its name. A test run enters a backup it
     // meets for the first time and counts the files in it without moving
     // them; one this run moved or met already was counted then.
     auto visitor = SWCoreWalkVisitor([&](SWDirectoryEntry& entry, Output& out) {
-        if (shouldStop()) return false;
+        if (shouldStop() || (excluded && excluded(entry))) return false;
         if (entry.isDirectory()) {
-            if (keepsOthersItem(entry, out)) return false;
+            if (judgesFoldersAsFound) {
+                reached.judgeFolder(entry);
+            } else if (keepsOthersItem(entry, out)) {
+                return false;
+            }
             if (m != Mode::TestRun || !SWCoreBackupNames::isBackupName(entry.name())) return true;
             const struct stat* st = entry.attributes();
             return st && firstMeetingOfBackup(*st);
         }
-        if (!exclusions.empty() && matchDelExcludingPatterns(entry.name(), exclusions)) return true;
+        if (!takes(entry)) return false;
+        if (judgesFoldersAsFound && reached.holdsEntry(entry)) {
+            out.skipping(entry.path(), kReachedThroughOthersItem);
+            return false;
+        }
         // Only what the walk itself reached below the folder decides.
         bool insideBackup = m == Mode::TestRun && entry.path().size() > folder.size() &&
                             SWCoreBackupNames::isInBackup(entry.path().substr(folder.size()));
         delItem(m, entry, out, insideBackup);
-        return true;
+        return false;
     });
     addFreedSpace(walk(fd.get(), folder, visitor));
 }

@@ -1,7 +1,5 @@
 #include "Model/SWCore+Steps.h"
 
-#include "Foundation/NSRegularExpression.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +7,6 @@
 #include <algorithm>
 #include <set>
 
-#include "Categories/NSString+SWUtils.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "Foundation/SWDirectoryWalker.h"
@@ -503,6 +500,42 @@ void cleanTempFiles(SWCore& core) {
 
 // ---- file types and custom entries ------------------------------------------------------------
 
+namespace {
+
+// The folders the file-type search does not enter (nor takes a file of
+// that name): names anywhere, whole paths (as given, or below "/private",
+// where the system's "/var" lies), and endings of paths.
+class FileTypeExclusions {
+public:
+    void addName(std::string name) {
+        if (!name.empty() && name != "/") names_.insert(std::move(name));
+    }
+    void addPath(const std::string& path) {
+        paths_.push_back(path);
+        paths_.push_back("/private" + path);
+    }
+    void addPathEnding(std::string ending) { endings_.push_back(std::move(ending)); }
+
+    bool excludes(SWDirectoryEntry& entry) const {
+        if (names_.contains(std::string_view(entry.name()))) return true;
+        std::string_view path = entry.path();
+        for (const auto& excluded : paths_) {
+            if (path.size() == excluded.size() && path == excluded) return true;
+        }
+        for (const auto& ending : endings_) {
+            if (path.ends_with(ending)) return true;
+        }
+        return false;
+    }
+
+private:
+    std::set<std::string, std::less<>> names_;
+    std::vector<std::string> paths_;
+    std::vector<std::string> endings_;
+};
+
+}  // namespace
+
 void cleanFileTypes(SWCore& core, const SWCleanupSettings& settings) {
     compound().logSSectionTitle(kSWFileTypesTitle);
     auto types = settings.fileTypes();
@@ -510,49 +543,38 @@ void cleanFileTypes(SWCore& core, const SWCleanupSettings& settings) {
         compound().logfc(kSWConsoleColorRed, "\nNo filetypes specified. Skipping...\n");
         return;
     }
-    // Folders the search does not enter. Every name put into an expression
-    // is taken literally: a container or file type named with "." or "("
-    // would otherwise match other names or break the whole expression.
-    std::vector<std::string> exclusions;
+    // What the search leaves out: a folder so excluded is not entered.
+    // Each entry is judged by its own name, and by its whole path only where
+    // that path has an excluded one's length, so a deep tree costs the
+    // search no more than its names.
+    FileTypeExclusions exclusions;
     if (settings.isCleanupStepEnabled("APPLICATIONS")) {
-        std::vector<std::string> names;
+        // The containers of the applications the user excluded, wherever
+        // such a name stands, and the containers whose owners cannot be told.
         if (core.appList()) {
             for (const auto& path : core.appList()->pathsForExcludedAppsWithExclusionMask(SWAppExclusionMaskClean,
-                                                                                         SWAppTypeMaskUser)) {
-                std::string name = NSStringPathAdditions::lastPathComponent(path);
-                if (!name.empty() && name != "/") names.push_back(NSRegularExpression::escapedPatternForString(name));
-            }
+                                                                                         SWAppTypeMaskUser))
+                exclusions.addName(NSStringPathAdditions::lastPathComponent(path));
         }
-        // Nor the containers whose owners cannot be told.
         for (const auto& path : SWAppList::disputedContainerPaths())
-            names.push_back(NSRegularExpression::escapedPatternForString(NSStringPathAdditions::lastPathComponent(path)));
-        if (!names.empty()) exclusions.push_back("^.*/(" + NSStringSWUtils::joined(names, "|") + ")$");
+            exclusions.addName(NSStringPathAdditions::lastPathComponent(path));
     } else {
         // No application data is searched at all.
-        std::vector<std::string> folders;
         for (auto folder : {SWAppList::userAppBundleContainerDir(), SWAppList::userAppDataContainerDir(),
                             SWAppList::userGroupDataContainerDir()}) {
             if (!folder) break;
-            folders.push_back(NSRegularExpression::escapedPatternForString(*folder));
+            exclusions.addPath(*folder);
         }
-        if (!folders.empty()) exclusions.push_back("^(/private)?(" + NSStringSWUtils::joined(folders, "|") + ")$");
     }
     // The program's own data, the open log of this very run among it.
-    const std::string ownData = NSStringPathAdditions::stringByTrimmingTrailingSlashes(SWConfig::appDataDirPath());
-    exclusions.push_back("^(/private)?" + NSRegularExpression::escapedPatternForString(ownData) + "$");
+    exclusions.addPath(NSStringPathAdditions::stringByTrimmingTrailingSlashes(SWConfig::appDataDirPath()));
     if (core.analyze()) {
-        exclusions.push_back("^(/private)?/var/([Ll]ogs?|tmp)$");
-        exclusions.push_back("^.*/Library/Logs$");
+        for (const char* folder : {"/var/logs", "/var/log", "/var/Logs", "/var/Log", "/var/tmp"})
+            exclusions.addPath(folder);
+        exclusions.addPathEnding("/Library/Logs");
     }
-    std::vector<std::string> extensions;
-    for (const auto& type : types) extensions.push_back(NSRegularExpression::escapedPatternForString(type));
-
-    auto find = SWFind::initWithPath("/");
-    if (!find) return;
-    find->setExcludeRegex(NSStringSWUtils::joined(exclusions, "|"));
-    find->setRegex("^.*\\.(" + NSStringSWUtils::joined(extensions, "|") + ")$");
-    find->setType(1);
-    find->matchInBatches([&](const Paths& found) { core.quickDel(found); });
+    core.delFilesWithExtensionsRecursive(
+        "/", types, [&exclusions](SWDirectoryEntry& entry) { return exclusions.excludes(entry); });
 }
 
 void cleanCustomFiles(SWCore& core, const std::vector<SWCustomFile>& entries) {

@@ -169,6 +169,15 @@ public:
     // Every regular file below the folder whose own name the exclusions do
     // not match; a folder excluded by name is still searched.
     void delFilesExcludingPatternsRecursive(const std::string& folder, const SWNamePatterns& exclusions);
+    // Decides on an entry that a walk meets (on any of the walk's threads).
+    using EntryFilter = std::function<bool(SWDirectoryEntry& entry)>;
+    // Every regular file below the folder whose name ends in "." and one of
+    // the extensions (byte for byte), for a search of the whole device. An
+    // entry that excluded answers true for is neither taken nor, when a
+    // folder, entered. What lies in another owner's folder in a user's
+    // folder is judged as a path found there is: see delFilesRecursive.
+    void delFilesWithExtensionsRecursive(const std::string& folder, const std::vector<std::string>& extensions,
+                                         const EntryFilter& excluded);
     // Whether the path's last component matches the patterns.
     bool matchDelExcludingPatterns(const std::string& path, const SWNamePatterns& patterns) const;
     // The folder's direct entries whose names match the pattern (del when
@@ -279,6 +288,15 @@ private:
     // way to it goes from a user's folder to a folder of another owner
     // (else the log says so).
     bool startsSafely(const std::string& folder, int fd);
+    // The walk of the recursive file helpers: every regular file below the
+    // folder that takes answers true for, in folders that excluded (may be
+    // empty) does not answer true for. Another owner's folder in a user's
+    // folder is not entered; with judgesFoldersAsFound it is, and what lies
+    // in it is judged as a path found there is (SWSafePath::
+    // isReachedThroughOthersItem): the users' own folders in it are searched,
+    // nothing else, and each file left is named in the log.
+    void delFilesRecursive(const std::string& folder, const EntryFilter& excluded, const EntryFilter& takes,
+                           bool judgesFoldersAsFound);
     template <typename Action>
     void forEachPath(const Paths& paths, Action action);
     void forEachDirectEntry(const std::string& folder, bool onlyFiles,

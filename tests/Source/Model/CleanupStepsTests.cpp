@@ -28,6 +28,7 @@
 #include "Model/SWCore+Steps.h"
 #include "Model/SWCore.h"
 #include "NamedProcess.h"
+#include "Services/SWLogger.h"
 #include "StepTestSupport.h"
 #include "TestSupport.h"
 
@@ -1008,6 +1009,132 @@ TEST_F(CleanupSteps, NoFileTypesSkipsTheStep) {
     core.cleanStep("FILETYPECLEANUP", none);
     EXPECT_NE(logText().find("No filetypes specified. Skipping..."), std::string::npos);
     EXPECT_EQ(core.fileCount(), 0u);
+}
+
+// The search of the whole device judges each file it finds as a path found
+// there is judged: nothing in another owner's folder in the mobile user's
+// folder (nor in root's folders below such a folder of root's), but the
+// user's own folders that root's hold, as the system lays them out. The
+// answer of the climb from each file's folder is what the walk must give.
+TEST_F(CleanupSteps, FileTypesJudgeOwnersAsEachFoundPathIsJudged) {
+    const std::string d = "/private/var/mobile/Documents/Owners";
+    struct Plant {
+        const char* path;  // below d; each folder on the way made with the owner of the folder named last
+        uid_t owner;
+    };
+    const Plant plants[] = {
+        {"own.log", 501},
+        {"Root", 0},
+        {"Root/a.log", 0},
+        {"Root/User", 501},
+        {"Root/User/b.log", 501},
+        {"Root/Deeper", 0},
+        {"Root/Deeper/c.log", 0},
+        {"Root/Deeper/User", 501},
+        {"Root/Deeper/User/d.log", 501},
+        {"Other", 502},
+        {"Other/e.log", 502},
+        {"Other/Sub", 502},
+        {"Other/Sub/f.log", 502},
+        {"roots.log", 0},
+    };
+    mobileFolders(d);
+    for (const auto& plant : plants) {
+        std::string path = d + "/" + plant.path;
+        if (std::string_view(plant.path).ends_with(".log")) {
+            SWTest::writeFile(path, "log");
+        } else {
+            NSFileManager::createDirectoryAtPath(path, false);
+        }
+        ASSERT_EQ(lchown(path.c_str(), plant.owner, plant.owner), 0) << path;
+    }
+    // What the climb from each file's folder, and the owner rule for the
+    // file itself, say.
+    std::map<std::string, bool> expected;
+    for (const auto& plant : plants) {
+        if (!std::string_view(plant.path).ends_with(".log")) continue;
+        std::string path = d + "/" + plant.path;
+        std::string folder = NSStringPathAdditions::stringByDeletingLastPathComponent(path);
+        int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        struct stat folderSt, fileSt;
+        ASSERT_EQ(fstat(fd, &folderSt), 0);
+        ASSERT_EQ(lstat(path.c_str(), &fileSt), 0);
+        expected[path] = !SWSafePath::isReachedThroughOthersItem(fd) &&
+                         !SWSafePath::isOthersItemInUsersFolder(folderSt, fileSt);
+        close(fd);
+    }
+    ASSERT_FALSE(expected[d + "/Root/a.log"]) << "the climb's own answers changed";
+    ASSERT_TRUE(expected[d + "/Root/Deeper/User/d.log"]) << "the climb's own answers changed";
+
+    FileTypeSettings types({"log"});
+    for (bool analyze : {true, false}) {
+        SCOPED_TRACE(analyze ? "analysis" : "deletion");
+        SWLogger::file().clear();
+        core.setAnalyze(analyze);
+        core.cleanStep("FILETYPECLEANUP", types);
+        std::vector<std::string> logged = loggedPaths();
+        std::set<std::string> counted(logged.begin(), logged.end());
+        std::string log = logText();
+        for (const auto& [path, taken] : expected) {
+            EXPECT_EQ(counted.count(path), taken ? 1u : 0u) << path;
+            EXPECT_EQ(exists(path), analyze || !taken) << path;
+            if (!taken) {
+                EXPECT_NE(log.find("Skipping " + path + ": "), std::string::npos) << path << " is kept silently";
+            }
+        }
+    }
+}
+
+// A chain of folders deeper than any path the system takes whole, made by
+// the mobile user with a file at every level, is searched whole; an
+// analysis does not enter a "Library/Logs" deep in it.
+TEST_F(CleanupSteps, FileTypesSearchAChainDeeperThanAnyPathWhole) {
+    const std::string top = "/private/var/mobile/Documents/Chain";
+    mobileFolders(top);
+    const int levels = 3000, logsLevel = 2500;
+    auto nameAt = [&](int level) { return level == logsLevel - 1 ? "Library" : level == logsLevel ? "Logs" : "d"; };
+    // Each level's file, opened level by level: whether it is there.
+    auto present = [&] {
+        std::vector<bool> out;
+        int fd = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (int level = 1; level <= levels && fd >= 0; ++level) {
+            int next = openat(fd, nameAt(level), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            close(fd);
+            fd = next;
+            struct stat st;
+            out.push_back(fd >= 0 && fstatat(fd, "x.log", &st, AT_SYMLINK_NOFOLLOW) == 0);
+        }
+        if (fd >= 0) close(fd);
+        return out;
+    };
+    FileTypeSettings types({"log"});
+    core.setAnalyze(true);
+    core.cleanStep("FILETYPECLEANUP", types);
+    const uint64_t elsewhere = core.fileCount();
+    int fd = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    for (int level = 1; level <= levels; ++level) {
+        ASSERT_EQ(mkdirat(fd, nameAt(level), 0755), 0) << level;
+        int next = openat(fd, nameAt(level), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(fd);
+        fd = next;
+        ASSERT_GE(fd, 0) << level;
+        ASSERT_EQ(fchown(fd, 501, 501), 0);
+        int log = openat(fd, "x.log", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        ASSERT_GE(log, 0) << level;
+        ASSERT_EQ(fchown(log, 501, 501), 0);
+        close(log);
+    }
+    close(fd);
+    core.cleanStep("FILETYPECLEANUP", types);
+    EXPECT_EQ(core.fileCount(), elsewhere + logsLevel - 1);
+    EXPECT_EQ(present(), std::vector<bool>(levels, true));
+
+    core.setAnalyze(false);
+    core.cleanStep("FILETYPECLEANUP", types);
+    EXPECT_GE(core.fileCount(), uint64_t(levels));
+    EXPECT_EQ(present(), std::vector<bool>(levels, false));
 }
 
 // ---- custom entries ------------------------------------------------------------------------

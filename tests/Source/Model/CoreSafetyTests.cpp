@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -328,6 +329,130 @@ TEST(CoreWalk, AFolderReplacedWhileClosedIsLeftOnceAndNotAsWalked) {
     EXPECT_EQ(visitor.left[root + "/X"], std::vector<bool>{false});
     EXPECT_EQ(visitor.left[root + "/X/c"], std::vector<bool>{false});
     EXPECT_EQ(visitor.left[deep], std::vector<bool>{true}) << "what was reachable was walked whole";
+}
+
+// A chain of folders made level by level through descriptors (its paths
+// grow longer than the system takes whole), with a file and an empty
+// folder beside the chain at every level; the folders' paths, outermost
+// first.
+std::vector<std::string> makeSidedChain(const std::string& top, int levels) {
+    std::vector<std::string> folders;
+    folder(top);
+    int fd = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::string path = top;
+    for (int level = 1; level <= levels && fd >= 0; ++level) {
+        EXPECT_EQ(mkdirat(fd, "c", 0755), 0);
+        EXPECT_EQ(mkdirat(fd, "side", 0755), 0);
+        close(openat(fd, "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+        folders.push_back(path + "/c");
+        folders.push_back(path + "/side");
+        int next = openat(fd, "c", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(fd);
+        fd = next;
+        path += "/c";
+    }
+    if (fd >= 0) close(fd);
+    return folders;
+}
+
+// Far deeper than the walk keeps folders open: the walk climbs back by
+// reopening its folders by name from a kept one, never through "..", and
+// keeps few descriptors however deep it goes. Every folder is walked whole
+// and left once, and the folders beside the chain, met on the way back up,
+// are reached through the right folders.
+TEST(CoreWalk, AChainFarDeeperThanTheOpenFoldersIsWalkedWholeWithFewDescriptors) {
+    ASSERT_TRUE(SWTest::insideDevice());
+    SWTest::TemporaryDirectory tmp;
+    const std::string root = tmp / "walk";
+    const int levels = 3000;
+    std::vector<std::string> folders = makeSidedChain(root, levels);
+    auto openDescriptors = [] {
+        size_t count = 0;
+        for (auto it = std::filesystem::directory_iterator("/proc/self/fd"); it != std::filesystem::directory_iterator();
+             ++it)
+            ++count;
+        return count;
+    };
+    const size_t before = openDescriptors();
+    RecordingVisitor visitor;
+    size_t mostOpen = 0;
+    visitor.trapName = "f";
+    std::function<void()> measure = [&] {
+        mostOpen = std::max(mostOpen, openDescriptors());
+        visitor.trap = measure;
+    };
+    visitor.trap = measure;
+    int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    SWWalkDirectory(fd, root, visitor);
+    close(fd);
+
+    EXPECT_EQ(visitor.entered, std::multiset<std::string>(folders.begin(), folders.end()));
+    for (const auto& path : folders) {
+        ASSERT_EQ(visitor.left[path], std::vector<bool>{true}) << path.size() << " bytes deep";
+    }
+    EXPECT_LE(mostOpen - before, size_t{128}) << "descriptors kept open at once";
+}
+
+// Runs atDepth once, at the first entry that deep.
+class DeepTrapVisitor : public RecordingVisitor {
+public:
+    size_t depth = 0;
+    std::function<void()> atDepth;
+    bool enter(SWDirectoryEntry& entry) override {
+        if (atDepth && entry.depth() == depth) std::exchange(atDepth, nullptr)();
+        return RecordingVisitor::enter(entry);
+    }
+};
+
+// A folder moved away while the walk is deeper is not reached again by
+// name: it, and what was closed below it, is left as not walked whole;
+// everything above it is walked whole, and every folder is left once.
+TEST(CoreWalk, AFolderMovedWhileTheWalkIsFarBelowIsLeftAsNotWalkedWhole) {
+    ASSERT_TRUE(SWTest::insideDevice());
+    for (int movedLevel : {3, 40, 700, 1500}) {
+        SCOPED_TRACE(movedLevel);
+        SWTest::TemporaryDirectory tmp;
+        const std::string root = tmp / "walk", holding = tmp / "holding";
+        folder(holding);
+        const int levels = 2000;
+        std::vector<std::string> folders = makeSidedChain(root, levels);
+        std::string moved = root;
+        for (int level = 0; level < movedLevel; ++level) moved += "/c";
+        // At the deepest file the chain's folder at movedLevel goes
+        // elsewhere, through descriptors (its path is too long to name).
+        DeepTrapVisitor visitor;
+        visitor.depth = levels;
+        visitor.atDepth = [&] {
+            int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            for (int level = 1; level < movedLevel; ++level) {
+                int next = openat(fd, "c", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                close(fd);
+                fd = next;
+            }
+            int into = open(holding.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            EXPECT_EQ(renameat(fd, "c", into, "c"), 0);
+            close(into);
+            close(fd);
+        };
+        int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        SWWalkDirectory(fd, root, visitor);
+        close(fd);
+        ASSERT_FALSE(visitor.atDepth) << "the walk never reached the deepest files";
+
+        std::multiset<std::string> left;
+        for (const auto& [path, flags] : visitor.left) {
+            for (size_t i = 0; i < flags.size(); ++i) left.insert(path);
+        }
+        EXPECT_EQ(left, visitor.entered) << "every folder entered is left exactly once";
+        EXPECT_EQ(visitor.left[moved], std::vector<bool>{false});
+        for (const auto& path : folders) {
+            if (path.size() < moved.size()) {
+                EXPECT_EQ(visitor.left[path], std::vector<bool>{true}) << path.size();
+            }
+        }
+    }
 }
 
 // ---- a folder exchanged between the decision and the open -------------------------------
