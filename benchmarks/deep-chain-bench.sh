@@ -55,17 +55,19 @@ trap 'rm -rf --one-file-system "$work"' EXIT
 one_run() {
   local title=$1 image="$work/image"
   shift
+  local status=0
   echo "  $title: making a populated device ($SECONDS s in)" >&2
-  "$build/make-device" --ios 13.0 --populate "$image" >/dev/null
+  "$build/make-device" --ios 13.0 --populate "$image" >/dev/null || return
   tools/device-run --ro-bind "$build" /opt/sweepora/build --setenv SWEEPORA_IOS_VERSION 13.0 "$image" -- \
-    /opt/sweepora/build/benchmarks/deep-chain-bench --limit "$limit" "$@"
+    /opt/sweepora/build/benchmarks/deep-chain-bench --limit "$limit" "$@" || status=$?
   rm -rf --one-file-system "$image"
+  return "$status"
 }
 
 # SECONDS less the baseline's.
 over_baseline() { awk -v s="$1" -v b="$baseline" 'BEGIN { printf "%.2f s", s - b }'; }
 
-row() { printf '%-40s %7s %10s %10s %8s  %s\n' "$@"; }
+row() { printf '%-40s %7s %10s %11s %8s  %s\n' "$@"; }
 
 SECONDS=0
 echo "goal: a chain of 20,000 levels adds at most 3 s to a clean; time limit per run: $limit s" >&2
