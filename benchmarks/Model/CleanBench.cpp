@@ -32,8 +32,7 @@ const char* kOutput = "/private/var/root/clean-bench.out";
 // The last line the program wrote: its summary.
 TimedRun run(const std::vector<std::string>& argv) {
     TimedRun result = runTimed(argv, kOutput);
-    while (!result.output.empty() && result.output.back() == '\n') result.output.pop_back();
-    result.output = result.output.substr(result.output.rfind('\n') + 1);
+    result.output = lastLine(result.output);
     return result;
 }
 
