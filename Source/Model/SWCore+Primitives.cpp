@@ -411,7 +411,10 @@ void SWCore::delFilesRecursive(const std::string& folder, const EntryFilter& exc
         delItem(m, entry, out, insideBackup);
         return false;
     });
-    addFreedSpace(walk(fd.get(), folder, visitor));
+    // The search of a whole device walks on this thread alone: most of its
+    // folders hold a few entries that it only looks at, and handing each
+    // folder to another thread costs more than listing it.
+    addFreedSpace(walk(fd.get(), folder, visitor, judgesFoldersAsFound));
 }
 
 bool SWCore::matchDelExcludingPatterns(const std::string& path, const SWNamePatterns& patterns) const {

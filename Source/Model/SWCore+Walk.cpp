@@ -462,8 +462,8 @@ private:
     const size_t window_;
 };
 
-uint64_t SWCore::walk(int fd, std::string_view path, const WalkVisitor& visitor) {
-    unsigned threads = walkThreads();
+uint64_t SWCore::walk(int fd, std::string_view path, const WalkVisitor& visitor, bool oneThread) {
+    unsigned threads = oneThread ? 1 : walkThreads();
     if (threads <= 1) {
         DirectOutput out(*this);
         ParallelWalk::Sequential sequential(visitor, out);

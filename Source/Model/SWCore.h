@@ -279,7 +279,8 @@ private:
     // Walks everything below the folder open at fd with the visitor, on
     // walkThreads() threads; the log entries are committed in the order of
     // the one-thread walk. Answers the bytes the visitor reported.
-    uint64_t walk(int fd, std::string_view path, const WalkVisitor& visitor);
+    // With oneThread, on the calling thread alone, whatever walkThreads says.
+    uint64_t walk(int fd, std::string_view path, const WalkVisitor& visitor, bool oneThread = false);
     // Removes the folder at the entry, contents first, each counted once
     // gone; with keepFiles only folders go (see delEmptyDirs).
     void removeFolder(SWDirectoryEntry& entry, bool keepFiles);
