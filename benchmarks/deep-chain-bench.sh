@@ -7,6 +7,10 @@
 #   1. one x.log in each folder, in /var/mobile/Library/Logs
 #   2. one x.log in each folder, in /var/mobile/Documents
 #   3. the folders alone (nothing in them to delete), in /var/mobile/Documents
+# and, for scale, the same number of x.log files in one folder of the mobile
+# user's Documents (4.): the same deletions without the depth, what deleting
+# that many files costs on this machine's disk (a chain's row minus this one
+# is what its depth costs).
 # For each variant it reports the clean's time, the time the chain adds over
 # the baseline (the best of three cleans of the device as it is), the peak
 # memory, and what the clean did: a row with files fails when any x.log is
@@ -85,11 +89,12 @@ done
 row "variant" "levels" "clean" "added" "peak" "result"
 row "baseline: the device as it is" "-" "$(printf '%.2f s' "$baseline")" "-" "$((peakBaseline / 1024)) MiB" \
   "$summary (best of 3)"
-names=(logs documents empty)
-titles=("1. x.log per level, Library/Logs" "2. x.log per level, Documents" "3. empty folders, Documents")
+names=(logs documents empty flat)
+titles=("1. x.log per level, Library/Logs" "2. x.log per level, Documents" "3. empty folders, Documents"
+        "4. as many x.log in one folder")
 failed=0
 for count in "${levels[@]}"; do
-  for v in 0 1 2; do
+  for v in 0 1 2 3; do
     line=$(one_run "${titles[v]}, $count levels" "${names[v]}" "$count")
     IFS=$'\t' read -r seconds peak verdict result <<<"$line"
     if [ "$verdict" = over ]; then

@@ -1,6 +1,8 @@
 #include "Model/SWCore+Internal.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "Services/SWLogger.h"
 
@@ -26,8 +28,13 @@ void appendLoggable(std::string& out, std::string_view text) {
     size_t i = 0;
     const size_t n = text.size();
     while (i < n) {
-        // Names are mostly ASCII: runs of it go in one piece.
+        // Names are mostly ASCII: runs of it go in one piece, looked at
+        // eight bytes at a time (a deep folder's paths are long).
         size_t run = i;
+        for (uint64_t word; run + sizeof word <= n; run += sizeof word) {
+            std::memcpy(&word, text.data() + run, sizeof word);
+            if (word & 0x8080808080808080ULL) break;
+        }
         while (run < n && static_cast<unsigned char>(text[run]) < 0x80) ++run;
         if (run > i) {
             out.append(text.data() + i, run - i);
@@ -75,8 +82,13 @@ bool isPlainName(std::string_view name) { return !name.empty() && name != "." &&
 std::string logFolderText(std::string_view last, std::string_view folder) {
     std::string whole(folder);
     if (last.empty()) return whole;
+    // The common part, compared a block at a time (a deep folder's paths
+    // are long, and the next one mostly extends the last).
+    const size_t shorter = std::min(last.size(), folder.size());
+    constexpr size_t kBlock = 64;
     size_t same = 0;
-    while (same < last.size() && same < folder.size() && last[same] == folder[same]) ++same;
+    while (same + kBlock <= shorter && std::memcmp(last.data() + same, folder.data() + same, kBlock) == 0) same += kBlock;
+    while (same < shorter && last[same] == folder[same]) ++same;
     // The longest common folder: the texts' common part up to a boundary of
     // both.
     auto boundary = [](std::string_view text, size_t at) { return at == text.size() || text[at] == '/'; };

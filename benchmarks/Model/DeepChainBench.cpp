@@ -1,4 +1,4 @@
-// deep-chain-bench [--limit SECONDS] [logs|documents|empty LEVELS]: one
+// deep-chain-bench [--limit SECONDS] [logs|documents|empty|flat LEVELS]: one
 // whole deletion run of a populated device (clean-bench-run delete, the
 // stored settings: every step on), inside a device sandbox (started by
 // benchmarks/deep-chain-bench.sh, which gives each run a fresh device).
@@ -7,6 +7,9 @@
 //   logs       one x.log in each folder, in "/var/mobile/Library/Logs"
 //   documents  one x.log in each folder, in "/var/mobile/Documents"
 //   empty      the folders alone, in "/var/mobile/Documents"
+//   flat       as many files, named x1.log, x2.log, ..., in one folder
+//              "/var/mobile/Documents/flat": the same deletions without the
+//              depth, what deleting that many files costs on this disk
 // and walked again after the run to count what is left of it. The chain's
 // paths grow longer than PATH_MAX, so it is made and checked one level at a
 // time through descriptors.
@@ -16,6 +19,7 @@
 // seconds, its peak memory in KiB, "ok", "over" (the limit) or "failed"
 // (the run failed, or left an x.log), and what the run did. Each phase is
 // announced on standard error as it starts.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,13 +44,27 @@ struct Variant {
     const char* name;
     const char* folder;
     bool files;
+    bool flat = false;
 };
 
 const Variant kVariants[] = {
     {"logs", "/private/var/mobile/Library/Logs", true},
     {"documents", "/private/var/mobile/Documents", true},
     {"empty", "/private/var/mobile/Documents", false},
+    {"flat", "/private/var/mobile/Documents", true, true},
 };
+
+const char* kFlatFolder = "flat";
+const char kLogLine[] = "Dec 15 22:00:00 device kernel: a line of a log\n";
+
+// One of the mobile user's files with a log's line in it; false when it
+// cannot be made.
+bool makeFile(int dirFd, const char* name) {
+    int file = openat(dirFd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    bool made = file >= 0 && fchown(file, kMobileUser, kMobileUser) == 0 && write(file, kLogLine, sizeof kLogLine - 1) >= 0;
+    if (file >= 0) close(file);
+    return made;
+}
 
 [[noreturn]] void fail(const std::string& what) {
     std::fprintf(stderr, "deep-chain-bench: %s: %s\n", what.c_str(), std::strerror(errno));
@@ -60,6 +78,18 @@ void progress(const std::string& phase) { std::fprintf(stderr, "    %s\n", phase
 void makeChain(const Variant& variant, long levels) {
     int fd = open(variant.folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) fail(std::string("cannot open ") + variant.folder);
+    if (variant.flat) {
+        if (mkdirat(fd, kFlatFolder, 0755) != 0) fail("cannot make the flat folder");
+        int flat = openat(fd, kFlatFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (flat < 0 || fchown(flat, kMobileUser, kMobileUser) != 0) fail("cannot open the flat folder");
+        for (long i = 1; i <= levels; ++i) {
+            if (!makeFile(flat, ("x" + std::to_string(i) + ".log").c_str())) fail("cannot write file " + std::to_string(i));
+        }
+        syncfs(flat);
+        close(flat);
+        close(fd);
+        return;
+    }
     for (long level = 0; level < levels; ++level) {
         if (mkdirat(fd, kLevelName, 0755) != 0) fail("cannot make level " + std::to_string(level + 1));
         int next = openat(fd, kLevelName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -67,12 +97,7 @@ void makeChain(const Variant& variant, long levels) {
             fail("cannot open level " + std::to_string(level + 1));
         close(fd);
         fd = next;
-        if (!variant.files) continue;
-        int file = openat(fd, kFileName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        static const char line[] = "Dec 15 22:00:00 device kernel: a line of a log\n";
-        if (file < 0 || fchown(file, kMobileUser, kMobileUser) != 0 || write(file, line, sizeof line - 1) < 0)
-            fail("cannot write the file at level " + std::to_string(level + 1));
-        close(file);
+        if (variant.files && !makeFile(fd, kFileName)) fail("cannot write the file at level " + std::to_string(level + 1));
     }
     syncfs(fd);
     close(fd);
@@ -89,6 +114,21 @@ ChainLeft chainLeft(const Variant& variant) {
     ChainLeft left;
     int fd = open(variant.folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) fail(std::string("cannot open ") + variant.folder);
+    if (variant.flat) {
+        int flat = openat(fd, kFlatFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        close(fd);
+        if (flat < 0) return left;
+        left.folders = 1;
+        if (DIR* dir = fdopendir(flat)) {
+            while (dirent* entry = readdir(dir)) {
+                if (entry->d_name[0] != '.') ++left.files;
+            }
+            closedir(dir);
+        } else {
+            close(flat);
+        }
+        return left;
+    }
     for (;;) {
         int next = openat(fd, kLevelName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         close(fd);
@@ -123,7 +163,7 @@ int main(int argc, char** argv) {
         levels = std::atol(argv[i + 1]);
     }
     if (i != argc && (!variant || levels <= 0)) {
-        std::fprintf(stderr, "usage: deep-chain-bench [--limit SECONDS] [logs|documents|empty LEVELS]\n");
+        std::fprintf(stderr, "usage: deep-chain-bench [--limit SECONDS] [logs|documents|empty|flat LEVELS]\n");
         return 2;
     }
 
@@ -150,7 +190,9 @@ int main(int argc, char** argv) {
     if (variant) {
         progress("checking what is left of the chain");
         ChainLeft left = chainLeft(*variant);
-        std::string folders = std::to_string(left.folders) + " of " + std::to_string(levels) + " folders left";
+        std::string folders = variant->flat ? "the folder left"
+                                            : std::to_string(left.folders) + " of " + std::to_string(levels) +
+                                                  " folders left";
         if (!variant->files) {
             result += "; " + folders;
         } else if (left.files == 0) {
