@@ -353,6 +353,51 @@ TEST(UIImageShrinking, WhatItCannotShrinkIsLeftAlone) {
     cairo_surface_destroy(source);
 }
 
+// Images have the same pixels exactly when their PNG encodings are the same
+// bytes: the same size, form and pixels, whatever lies in the unused byte of
+// an opaque pixel or past the end of a row.
+TEST(CGImagePixels, TheSamePixelsAreTheSamePNGData) {
+    auto make = [](cairo_format_t format, int width, int height, auto&& paint) {
+        cairo_surface_t* surface = cairo_image_surface_create(format, width, height);
+        cairo_surface_flush(surface);
+        unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) reinterpret_cast<uint32_t*>(data + y * stride)[x] = paint(x, y);
+        }
+        cairo_surface_mark_dirty(surface);
+        return SWCGImageCreateWithSurface(surface);
+    };
+    auto plain = [](int x, int y) { return 0x80402010u + static_cast<uint32_t>(x + 7 * y); };
+    auto bluer = [&](int x, int y) { return plain(x, y) + (x == 4 && y == 2 ? 1u : 0); };
+    auto clearer = [&](int x, int y) { return plain(x, y) + (x == 0 ? 1u << 24 : 0); };
+    auto base = make(CAIRO_FORMAT_ARGB32, 5, 3, plain);
+    struct Case {
+        const char* name;
+        CGImageRef other;
+        bool same;
+    } cases[] = {
+        {"the same pixels", make(CAIRO_FORMAT_ARGB32, 5, 3, plain), true},
+        {"one pixel apart", make(CAIRO_FORMAT_ARGB32, 5, 3, bluer), false},
+        {"alphas apart", make(CAIRO_FORMAT_ARGB32, 5, 3, clearer), false},
+        {"wider", make(CAIRO_FORMAT_ARGB32, 6, 3, plain), false},
+        {"higher", make(CAIRO_FORMAT_ARGB32, 5, 4, plain), false},
+        {"opaque", make(CAIRO_FORMAT_RGB24, 5, 3, plain), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.other);
+        EXPECT_EQ(SWCGImageHasSamePixels(*base, *c.other), c.same);
+        EXPECT_EQ(SWCGImageHasSamePixels(*c.other, *base), c.same);
+        EXPECT_EQ(SWCGImagePNGData(*base) == SWCGImagePNGData(*c.other), c.same);
+    }
+    // Opaque pixels apart only in the byte that means nothing.
+    auto opaque = make(CAIRO_FORMAT_RGB24, 5, 3, plain);
+    auto otherTop = make(CAIRO_FORMAT_RGB24, 5, 3, [&](int x, int y) { return plain(x, y) ^ 0xFF000000u; });
+    EXPECT_TRUE(SWCGImageHasSamePixels(*opaque, *otherTop));
+    EXPECT_EQ(SWCGImagePNGData(*opaque), SWCGImagePNGData(*otherTop));
+}
+
 TEST(UIGraphicsContexts, SizesScalesAndContextsThatCannotBeMade) {
     FakeHardware hardware("iPhone7,1", 414, 736, 3);
     UIGraphicsBeginImageContextWithOptions(CGSizeMake(10, 5.5), true, 0);
