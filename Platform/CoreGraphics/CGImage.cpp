@@ -184,6 +184,27 @@ bool SWCGImageWritePNG(const CGImage& image, const std::string& path) {
     return std::fclose(file) == 0 && ok;
 }
 
+bool SWCGImageHasSamePixels(const CGImage& a, const CGImage& b) {
+    if (a.width() != b.width() || a.height() != b.height() || a.isOpaque() != b.isOpaque()) return false;
+    // Wrapped surfaces were flushed once and are not drawn into: read as
+    // they are, without touching them (threads may compare one image at once).
+    const unsigned char* dataA = cairo_image_surface_get_data(a.surface());
+    const unsigned char* dataB = cairo_image_surface_get_data(b.surface());
+    if (!dataA || !dataB) return dataA == dataB;
+    const ptrdiff_t strideA = cairo_image_surface_get_stride(a.surface());
+    const ptrdiff_t strideB = cairo_image_surface_get_stride(b.surface());
+    // Without alpha the top byte of a pixel means nothing.
+    const uint32_t used = a.isOpaque() ? 0x00FFFFFFu : 0xFFFFFFFFu;
+    for (size_t y = 0; y < a.height(); ++y) {
+        const auto* rowA = reinterpret_cast<const uint32_t*>(dataA + static_cast<ptrdiff_t>(y) * strideA);
+        const auto* rowB = reinterpret_cast<const uint32_t*>(dataB + static_cast<ptrdiff_t>(y) * strideB);
+        for (size_t x = 0; x < a.width(); ++x) {
+            if ((rowA[x] & used) != (rowB[x] & used)) return false;
+        }
+    }
+    return true;
+}
+
 CGImageRef CGImageCreateWithImageInRect(const CGImageRef& image, CGRect rect) {
     if (!image || !std::isfinite(rect.origin.x) || !std::isfinite(rect.origin.y) ||
         !std::isfinite(rect.size.width) || !std::isfinite(rect.size.height))

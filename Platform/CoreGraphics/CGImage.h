@@ -59,6 +59,10 @@ std::string SWCGImagePNGData(const CGImage& image);
 // Writes that encoding to a file (made or replaced); false when it could not
 // be written.
 bool SWCGImageWritePNG(const CGImage& image, const std::string& path);
+// Whether the two images have the same size, the same form (opaque or not)
+// and the same pixels: whether their PNG encodings would be the same bytes,
+// without the work of encoding.
+bool SWCGImageHasSamePixels(const CGImage& a, const CGImage& b);
 
 inline size_t CGImageGetWidth(const CGImageRef& image) { return image ? image->width() : 0; }
 inline size_t CGImageGetHeight(const CGImageRef& image) { return image ? image->height() : 0; }

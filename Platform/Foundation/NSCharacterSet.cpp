@@ -1,6 +1,8 @@
 #include "Foundation/NSCharacterSet.h"
 
+#include <initializer_list>
 #include <stdexcept>
+#include <utility>
 
 #include <unicode/unistr.h>
 
@@ -24,6 +26,22 @@ icu::UnicodeSet fromCharacters(std::string_view characters) {
     return set;
 }
 
+// The space separators (general category Zs), listed: the same since Unicode
+// 6.3, and the property itself costs ICU a walk over the whole of Unicode
+// (some 1.5 M instructions, which the first frame paid for).
+constexpr std::pair<UChar32, UChar32> kSpaceSeparators[] = {
+    {0x0020, 0x0020}, {0x00A0, 0x00A0}, {0x1680, 0x1680}, {0x2000, 0x200A},
+    {0x202F, 0x202F}, {0x205F, 0x205F}, {0x3000, 0x3000},
+};
+
+// The space separators and the given ranges.
+icu::UnicodeSet spacesAnd(std::initializer_list<std::pair<UChar32, UChar32>> ranges) {
+    icu::UnicodeSet set;
+    for (const auto& [first, last] : kSpaceSeparators) set.add(first, last);
+    for (const auto& [first, last] : ranges) set.add(first, last);
+    return set;
+}
+
 constexpr const char* kAlphaNumeric = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 }  // namespace
@@ -34,7 +52,7 @@ NSCharacterSet::NSCharacterSet(icu::UnicodeSet set) {
 }
 
 const NSCharacterSet& NSCharacterSet::whitespaceCharacterSet() {
-    static const NSCharacterSet* set = new NSCharacterSet(fromPattern("[\\p{Zs}\\u0009]"));
+    static const NSCharacterSet* set = new NSCharacterSet(spacesAnd({{0x0009, 0x0009}}));
     return *set;
 }
 
@@ -44,7 +62,9 @@ const NSCharacterSet& NSCharacterSet::newlineCharacterSet() {
 }
 
 const NSCharacterSet& NSCharacterSet::whitespaceAndNewlineCharacterSet() {
-    static const NSCharacterSet* set = new NSCharacterSet(fromPattern("[\\p{Z}\\u0009-\\u000D\\u0085]"));
+    // With the line and paragraph separators (Zl, Zp): all of category Z.
+    static const NSCharacterSet* set =
+        new NSCharacterSet(spacesAnd({{0x0009, 0x000D}, {0x0085, 0x0085}, {0x2028, 0x2029}}));
     return *set;
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include <unicode/normalizer2.h>
-#include <unicode/uniset.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 namespace {
@@ -16,16 +16,14 @@ icu::UnicodeString folded(const std::string& text, unsigned options) {
         if (U_SUCCESS(status)) {
             icu::UnicodeString decomposed = nfd->normalize(result, status);
             if (U_SUCCESS(status)) {
-                static const icu::UnicodeSet* marks = [] {
-                    UErrorCode setStatus = U_ZERO_ERROR;
-                    auto* set = new icu::UnicodeSet(icu::UnicodeString(u"[:Mn:]"), setStatus);
-                    set->freeze();
-                    return set;
-                }();
+                // The nonspacing marks (category Mn), asked of each
+                // character: a set of them costs ICU a walk over the whole
+                // of Unicode (some 1.5 M instructions, which the first
+                // frame paid for).
                 icu::UnicodeString stripped;
                 for (int32_t i = 0; i < decomposed.length();) {
                     UChar32 c = decomposed.char32At(i);
-                    if (!marks->contains(c)) stripped.append(c);
+                    if (u_charType(c) != U_NON_SPACING_MARK) stripped.append(c);
                     i += U16_LENGTH(c);
                 }
                 result = stripped;

@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "CoreGraphics/CGContext.h"
 #include "CoreGraphics/CGImageSource.h"
+#include "CoreGraphics/SWImageShrink.h"
 #include "Foundation/NSFileManager.h"
 #include "Foundation/NSFoundationVersion.h"
 #include "Foundation/PropertyList.h"
@@ -118,6 +120,25 @@ std::vector<IconCandidate> iconCandidates(const std::string& bundlePath, bool pa
     return candidates;
 }
 
+// ---- drawing the icon ----
+
+// Shrinks the file onto the whole of the current image context, whose sides
+// are `pixels` long, when it fills it exactly upright and is no smaller; false
+// (nothing drawn) otherwise.
+bool shrinkOntoWholeContext(const UIImage& file, CGFloat pixels) {
+    CGContextRef context = UIGraphicsGetCurrentContext();
+    if (!context || file.imageOrientation() != UIImageOrientationUp || std::fabs(pixels - std::round(pixels)) > 1e-6) {
+        return false;
+    }
+    cairo_surface_t* target = cairo_get_target(context->cairo());
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_width(target) != std::lround(pixels) ||
+        cairo_image_surface_get_height(target) != std::lround(pixels)) {
+        return false;
+    }
+    return SWShrinkImageSurface(file.CGImage()->surface(), target);
+}
+
 // ---- the private calls ----
 
 std::mutex gSelectorsMutex;
@@ -159,14 +180,18 @@ std::shared_ptr<UIImage> SWApplicationIconImageForBundlePath(const std::string& 
         // iOS 7, of 15.625% before.
         CGFloat radius = size * (NSFoundationVersionNumber() >= kSWFoundationVersion_iOS_7_0 ? 0.225 : 0.15625);
         CGRect rect{CGPointZero, {size, size}};
-        // Shrunk to the drawn size once, with the medium filter: it gives
-        // what the high one gives to the eye (a few levels apart on the
-        // edges of shapes) for about a quarter of the work, which the first frame
-        // pays for every icon it shows. Then cut to shape at that size: a
-        // clip around the shrinking itself costs more again.
+        // Shrunk to the drawn size once, as the medium filter shrinks: it
+        // gives what the high one gives to the eye (a few levels apart on
+        // the edges of shapes) for about a quarter of the work, and
+        // averaging in two passes gives the medium filter's picture (a level
+        // apart) for half of its own, which the first frame pays for every
+        // icon it shows. Then cut to shape at that size: a clip around the
+        // shrinking itself costs more again.
         UIGraphicsBeginImageContextWithOptions(rect.size, false, scale);
-        CGContextSetInterpolationQuality(UIGraphicsGetCurrentContext(), kCGInterpolationMedium);
-        file->drawInRect(rect);
+        if (!shrinkOntoWholeContext(*file, size * scale)) {
+            CGContextSetInterpolationQuality(UIGraphicsGetCurrentContext(), kCGInterpolationMedium);
+            file->drawInRect(rect);
+        }
         auto shrunk = UIGraphicsGetImageFromCurrentImageContext();
         UIGraphicsEndImageContext();
         if (!shrunk) return nullptr;

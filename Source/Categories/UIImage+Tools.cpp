@@ -112,10 +112,20 @@ std::shared_ptr<UIImage> resize(const std::shared_ptr<UIImage>& image, CGSize si
     if (!image) return nullptr;
     if (cornerRadius == 0) invalidParameter("radius");
     CGRect rect = rectOfSize(size);
+    // Cut to a rounded shape, a picture without an alpha channel takes
+    // cairo's slow way (opaque, it replaces what lies under it, which a clip
+    // turns into a blend of both on every line), some ten times the work of
+    // the same pixels with an alpha channel: they are copied into one first.
+    std::shared_ptr<UIImage> drawn = image;
+    if (image->CGImage() && image->CGImage()->isOpaque()) {
+        CGSize own = image->size();
+        drawn = drawImage(own, image->scale(), [&](CGContextRef) { image->drawInRect(rectOfSize(own)); });
+        if (!drawn) drawn = image;
+    }
     return drawImage(size, 0, [&](CGContextRef context) {
         CGContextSetInterpolationQuality(context, kCGInterpolationHigh);
         UIBezierPath::bezierPathWithRoundedRect(rect, cornerRadius).addClip();
-        image->drawInRect(rect);
+        drawn->drawInRect(rect);
         if (borderSize > 0 && borderColor) {
             // A layer's border lies inside its rounded edge.
             CGRect inner = CGRectMake(borderSize / 2, borderSize / 2, size.width - borderSize, size.height - borderSize);

@@ -90,15 +90,17 @@ bool SWApp::hasValidIcon() const {
     SWAppIconState state = iconState_.load();
     if (state != SWAppIconStateUnknown) return state == SWAppIconStateValid;
 
-    // The placeholder's PNG data, made once per process; an icon with the
-    // same data is the system's stand-in for a missing one. Never destroyed:
-    // the background check may still be comparing against it while a
-    // command-line run exits.
-    static const std::optional<std::string>& placeholderPNG =
-        *new std::optional<std::string>(UIImagePNGRepresentation(UIImageAppIcons::placeholderAppIcon()));
+    // The placeholder, drawn once per process; an icon with the same pixels
+    // (the same PNG data) is the system's stand-in for a missing one. The
+    // pixels are compared as they are: encoding both cost some 3 M
+    // instructions an icon, on a thread that runs beside the first frame.
+    // Never destroyed: the background check may still be comparing against
+    // it while a command-line run exits.
+    static const std::shared_ptr<UIImage>& placeholder =
+        *new std::shared_ptr<UIImage>(UIImageAppIcons::placeholderAppIcon());
     auto icon = UIImageAppIcons::appIconForBundleIdentifier(identifier_);
-    auto iconPNG = icon ? UIImagePNGRepresentation(icon) : std::nullopt;
-    if (!iconPNG || (placeholderPNG && *iconPNG == *placeholderPNG)) {
+    if (!icon || !icon->CGImage() ||
+        (placeholder && placeholder->CGImage() && SWCGImageHasSamePixels(*icon->CGImage(), *placeholder->CGImage()))) {
         state = SWAppIconStateInvalid;
     } else {
         state = SWAppIconStateValid;

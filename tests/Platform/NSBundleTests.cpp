@@ -127,6 +127,10 @@ TEST(NSStringCompare, FoldsCaseAndDiacriticsOnRequest) {
     EXPECT_EQ(compare("english", "English", CaseInsensitive), 0);
     EXPECT_EQ(compare("english", "English", None), 1);
     EXPECT_EQ(compare("Deutsch", "english", CaseInsensitive), -1);
+    // Only nonspacing marks go, of any script and plane; a spacing mark
+    // (Devanagari visarga) stays.
+    EXPECT_EQ(compare("a\u0301\u05B0\U0001D167b", "ab", DiacriticInsensitive), 0);
+    EXPECT_NE(compare("a\u0903b", "ab", DiacriticInsensitive), 0);
 }
 
 // Sort keys order texts as compare does, plain ASCII and other texts alike.

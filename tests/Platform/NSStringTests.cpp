@@ -26,6 +26,11 @@ TEST(NSCharacterSet, ThePlatformSets) {
     for (char32_t c : {U'a', U'_', U'\u200b', U'\0'}) {
         EXPECT_FALSE(both.characterIsMember(c)) << static_cast<int>(c);
     }
+    // Exactly what Unicode's properties name, of every plane.
+    UErrorCode status = U_ZERO_ERROR;
+    EXPECT_TRUE(white.unicodeSet() == icu::UnicodeSet(u"[\\p{Zs}\\u0009]", status));
+    EXPECT_TRUE(both.unicodeSet() == icu::UnicodeSet(u"[\\p{Z}\\u0009-\\u000D\\u0085]", status));
+    EXPECT_TRUE(U_SUCCESS(status));
     auto custom = NSCharacterSet::characterSetWithCharactersInString("a\xff\U0001F600");
     EXPECT_TRUE(custom.characterIsMember(U'a'));
     EXPECT_TRUE(custom.characterIsMember(U'\U0001F600'));

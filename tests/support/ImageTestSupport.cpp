@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -35,6 +36,20 @@ RGBA pixelAt(const UIImage& image, int x, int y) {
     int a = opaque ? 255 : static_cast<int>(value >> 24);
     auto straight = [&](int component) { return a == 0 ? 0 : (component * 255 + a / 2) / a; };
     return {straight((value >> 16) & 0xff), straight((value >> 8) & 0xff), straight(value & 0xff), a};
+}
+
+int largestByteDifference(cairo_surface_t* a, cairo_surface_t* b) {
+    cairo_surface_flush(a);
+    cairo_surface_flush(b);
+    const int width = std::min(cairo_image_surface_get_width(a), cairo_image_surface_get_width(b));
+    const int height = std::min(cairo_image_surface_get_height(a), cairo_image_surface_get_height(b));
+    int largest = 0;
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* rowA = cairo_image_surface_get_data(a) + y * cairo_image_surface_get_stride(a);
+        const unsigned char* rowB = cairo_image_surface_get_data(b) + y * cairo_image_surface_get_stride(b);
+        for (int i = 0; i < 4 * width; ++i) largest = std::max(largest, std::abs(rowA[i] - rowB[i]));
+    }
+    return largest;
 }
 
 namespace {

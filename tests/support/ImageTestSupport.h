@@ -24,6 +24,10 @@ bool near(const RGBA& a, const RGBA& b, int tolerance = 2);
 // The pixel at (x, y) of the image's pixel grid (its orientation ignored).
 RGBA pixelAt(const UIImage& image, int x, int y);
 
+// The largest difference between two bytes at the same place of two image
+// surfaces of the same size and form (their premultiplied channels).
+int largestByteDifference(cairo_surface_t* a, cairo_surface_t* b);
+
 // The pixel at (x, y) in points of the whole screen as it is drawn now
 // (scale 2).
 RGBA screenPixel(double x, double y);

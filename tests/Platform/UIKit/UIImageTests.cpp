@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <thread>
 #include <vector>
 
 #include "CoreGraphics/CGImage.h"
 #include "CoreGraphics/CGImageSource.h"
+#include "CoreGraphics/SWImageShrink.h"
 #include "CoreGraphics/SWQuickPNG.h"
 #include "Device/DeviceHardware.h"
 #include "Foundation/NSFoundationVersion.h"
@@ -262,6 +264,138 @@ TEST(UIImageDrawing, BlendModesActOnlyWhereTheImageIsDrawn) {
     EXPECT_EQ(pixelAt(*image, 0, 0), kBlue);   // inside the shape
     EXPECT_EQ(pixelAt(*image, 1, 0), kClear);  // inside the rectangle, outside the shape
     EXPECT_EQ(pixelAt(*image, 3, 1), kBlue);   // outside the rectangle
+}
+
+// A picture with every kind of edge a shrinking meets: a gradient, a
+// translucent disc with soft edges, and one-pixel stripes; without an alpha
+// channel when opaque.
+cairo_surface_t* shrinkingSample(int width, int height, bool opaque) {
+    cairo_format_t format = opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
+    cairo_surface_t* surface = cairo_image_surface_create(format, width, height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, width, height);
+    cairo_pattern_add_color_stop_rgba(gradient, 0, 1, 0.5, 0, 1);
+    cairo_pattern_add_color_stop_rgba(gradient, 1, 0, 0.2, 1, opaque ? 1 : 0.3);
+    cairo_set_source(cr, gradient);
+    cairo_paint(cr);
+    cairo_pattern_destroy(gradient);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.7);
+    cairo_arc(cr, width / 2.0, height / 2.0, std::min(width, height) / 3.0, 0, 6.3);
+    cairo_fill(cr);
+    cairo_set_source_rgba(cr, 0, 0, 0, opaque ? 1 : 0.5);
+    for (int x = 0; x < width / 4; x += 2) cairo_rectangle(cr, x, 0, 1, height);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    return surface;
+}
+
+// Shrinking by averaging gives, to three levels, what drawing the picture
+// at the smaller size with the medium filter gives: shrunk a little (where
+// that filter interpolates), by half, by much more, unevenly, and not at all.
+TEST(UIImageShrinking, AveragingGivesWhatTheMediumFilterDraws) {
+    struct Case {
+        int sourceWidth, sourceHeight, width, height;
+        bool opaque;
+    } cases[] = {
+        {114, 114, 58, 58, true},  {114, 114, 58, 58, false}, {120, 120, 87, 87, false}, {64, 64, 50, 50, true},
+        {180, 120, 58, 29, false}, {57, 57, 29, 29, true},    {120, 120, 20, 20, false}, {40, 40, 40, 40, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sourceWidth << "x" << c.sourceHeight << " to " << c.width << "x"
+                                        << c.height << (c.opaque ? " opaque" : " with alpha"));
+        auto sample = shrinkingSample(c.sourceWidth, c.sourceHeight, c.opaque);
+        auto file = UIImage::imageWithCGImage(SWCGImageCreateWithSurface(sample));
+        ASSERT_TRUE(file);
+        UIGraphicsBeginImageContextWithOptions(CGSizeMake(c.width, c.height), false, 1);
+        CGContextSetInterpolationQuality(UIGraphicsGetCurrentContext(), kCGInterpolationMedium);
+        file->drawInRect(CGRectMake(0, 0, c.width, c.height));
+        auto drawn = UIGraphicsGetImageFromCurrentImageContext();
+        UIGraphicsEndImageContext();
+        ASSERT_TRUE(drawn);
+
+        cairo_surface_t* shrunk = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, c.width, c.height);
+        EXPECT_TRUE(SWShrinkImageSurface(file->CGImage()->surface(), shrunk));
+        EXPECT_LE(SWTest::largestByteDifference(shrunk, drawn->CGImage()->surface()), 3);
+        cairo_surface_destroy(shrunk);
+    }
+}
+
+// Surfaces it cannot shrink onto are left as they were: a larger target, a
+// much smaller one, a target without alpha, a source of another form.
+TEST(UIImageShrinking, WhatItCannotShrinkIsLeftAlone) {
+    cairo_surface_t* source = shrinkingSample(20, 20, false);
+    cairo_surface_t* wide = shrinkingSample(17 * 2, 20, false);
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, 20, 20);
+    struct Case {
+        const char* name;
+        cairo_surface_t* source;
+        cairo_format_t format;
+        int width, height;
+    } cases[] = {
+        {"wider", source, CAIRO_FORMAT_ARGB32, 21, 10},
+        {"higher", source, CAIRO_FORMAT_ARGB32, 10, 21},
+        {"narrower by more than the largest ratio", wide, CAIRO_FORMAT_ARGB32, 1, 10},
+        {"target without alpha", source, CAIRO_FORMAT_RGB24, 10, 10},
+        {"source of one channel", mask, CAIRO_FORMAT_ARGB32, 10, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cairo_surface_t* target = cairo_image_surface_create(c.format, c.width, c.height);
+        EXPECT_FALSE(SWShrinkImageSurface(c.source, target));
+        cairo_surface_flush(target);
+        const unsigned char* data = cairo_image_surface_get_data(target);
+        size_t bytes = static_cast<size_t>(cairo_image_surface_get_stride(target)) * static_cast<size_t>(c.height);
+        EXPECT_TRUE(std::all_of(data, data + bytes, [](unsigned char byte) { return byte == 0; }));
+        cairo_surface_destroy(target);
+    }
+    cairo_surface_destroy(mask);
+    cairo_surface_destroy(wide);
+    cairo_surface_destroy(source);
+}
+
+// Images have the same pixels exactly when their PNG encodings are the same
+// bytes: the same size, form and pixels, whatever lies in the unused byte of
+// an opaque pixel or past the end of a row.
+TEST(CGImagePixels, TheSamePixelsAreTheSamePNGData) {
+    auto make = [](cairo_format_t format, int width, int height, auto&& paint) {
+        cairo_surface_t* surface = cairo_image_surface_create(format, width, height);
+        cairo_surface_flush(surface);
+        unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) reinterpret_cast<uint32_t*>(data + y * stride)[x] = paint(x, y);
+        }
+        cairo_surface_mark_dirty(surface);
+        return SWCGImageCreateWithSurface(surface);
+    };
+    auto plain = [](int x, int y) { return 0x80402010u + static_cast<uint32_t>(x + 7 * y); };
+    auto bluer = [&](int x, int y) { return plain(x, y) + (x == 4 && y == 2 ? 1u : 0); };
+    auto clearer = [&](int x, int y) { return plain(x, y) + (x == 0 ? 1u << 24 : 0); };
+    auto base = make(CAIRO_FORMAT_ARGB32, 5, 3, plain);
+    struct Case {
+        const char* name;
+        CGImageRef other;
+        bool same;
+    } cases[] = {
+        {"the same pixels", make(CAIRO_FORMAT_ARGB32, 5, 3, plain), true},
+        {"one pixel apart", make(CAIRO_FORMAT_ARGB32, 5, 3, bluer), false},
+        {"alphas apart", make(CAIRO_FORMAT_ARGB32, 5, 3, clearer), false},
+        {"wider", make(CAIRO_FORMAT_ARGB32, 6, 3, plain), false},
+        {"higher", make(CAIRO_FORMAT_ARGB32, 5, 4, plain), false},
+        {"opaque", make(CAIRO_FORMAT_RGB24, 5, 3, plain), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.other);
+        EXPECT_EQ(SWCGImageHasSamePixels(*base, *c.other), c.same);
+        EXPECT_EQ(SWCGImageHasSamePixels(*c.other, *base), c.same);
+        EXPECT_EQ(SWCGImagePNGData(*base) == SWCGImagePNGData(*c.other), c.same);
+    }
+    // Opaque pixels apart only in the byte that means nothing.
+    auto opaque = make(CAIRO_FORMAT_RGB24, 5, 3, plain);
+    auto otherTop = make(CAIRO_FORMAT_RGB24, 5, 3, [&](int x, int y) { return plain(x, y) ^ 0xFF000000u; });
+    EXPECT_TRUE(SWCGImageHasSamePixels(*opaque, *otherTop));
+    EXPECT_EQ(SWCGImagePNGData(*opaque), SWCGImagePNGData(*otherTop));
 }
 
 TEST(UIGraphicsContexts, SizesScalesAndContextsThatCannotBeMade) {

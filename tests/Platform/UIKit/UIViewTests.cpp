@@ -297,6 +297,31 @@ TEST_F(UIViewTest, AppearanceProxiesReachExistingAndFutureViews) {
     EXPECT_EQ(inCell->titleColor, grey);
 }
 
+// A setter that sets the proxies itself while they apply (a view that sets
+// up its parts): it gives every titled view blue from then on.
+void setBackgroundAndTitleLaterViewsBlue(UIView& view, std::optional<UIColor> colour) {
+    view.setBackgroundColor(colour);
+    UIAppearanceProxy<TitledView>::appearance().set(&TitledView::setTitleColor, UIColor(0, 0, 1, 1));
+}
+
+// The view entering gets the proxies as they were when it entered, with the
+// setter that changed them running once; views entering later get the new
+// values.
+TEST_F(UIViewTest, ProxiesSetWhileTheyApplyReachOnlyLaterViews) {
+    const UIColor red(1, 0, 0, 1), grey(0.5, 1), blue(0, 0, 1, 1);
+    UIAppearanceProxy<TitledView>::appearance().set(&setBackgroundAndTitleLaterViewsBlue, std::optional<UIColor>(grey));
+    UIAppearanceProxy<TitledView>::appearance().set(&TitledView::setTitleColor, red);
+    auto window = std::make_shared<UIWindow>();
+    auto first = std::make_shared<TitledView>();
+    window->addSubview(first);
+    EXPECT_EQ(first->backgroundColor(), grey);
+    EXPECT_EQ(first->titleColor, red);
+    auto second = std::make_shared<TitledView>();
+    window->addSubview(second);
+    EXPECT_EQ(second->backgroundColor(), grey);
+    EXPECT_EQ(second->titleColor, blue);
+}
+
 // A view whose setter reports its calls to the appearance registry.
 class NotedView : public UIView {
 public:

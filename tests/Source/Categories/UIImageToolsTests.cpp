@@ -159,6 +159,46 @@ TEST(UIImageTools, RoundedResizeClipsTheCornersAndDrawsTheBorderInside) {
     EXPECT_FALSE(UIImageTools::resize(nullptr, CGSizeMake(29, 29), 0.0, 1, std::nullopt));
 }
 
+// A picture without an alpha channel is cut to the rounded shape as the
+// same pixels with one are, to a level: at its own size (the header's icon)
+// and shrunk, with and without a border.
+TEST(UIImageTools, RoundedResizeCutsOpaquePicturesAsTheSamePixelsWithAlpha) {
+    FakeHardware hardware("iPhone5,2", 320, 568, 2);
+    auto picture = [](cairo_format_t format) {
+        cairo_surface_t* surface = cairo_image_surface_create(format, 120, 120);
+        cairo_t* cr = cairo_create(surface);
+        cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, 120, 120);
+        cairo_pattern_add_color_stop_rgb(gradient, 0, 0.1, 0.7, 1);
+        cairo_pattern_add_color_stop_rgb(gradient, 1, 0.2, 0.3, 0.9);
+        cairo_set_source(cr, gradient);
+        cairo_paint(cr);
+        cairo_pattern_destroy(gradient);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_set_line_width(cr, 9);
+        cairo_arc(cr, 60, 60, 35, 0.5, 5.5);
+        cairo_stroke(cr);
+        cairo_destroy(cr);
+        return UIImage::imageWithCGImage(SWCGImageCreateWithSurface(surface), 2);
+    };
+    auto opaque = picture(CAIRO_FORMAT_RGB24), withAlpha = picture(CAIRO_FORMAT_ARGB32);
+    ASSERT_TRUE(opaque && withAlpha);
+    ASSERT_TRUE(opaque->CGImage()->isOpaque());
+    ASSERT_FALSE(withAlpha->CGImage()->isOpaque());
+    for (CGFloat side : {60.0, 29.0}) {
+        const std::optional<UIColor> borders[] = {UIColor::colorWithWhite(0, 0.2), std::nullopt};
+        for (const auto& border : borders) {
+            SCOPED_TRACE(testing::Message() << side << (border ? " with a border" : ""));
+            auto cut = UIImageTools::resize(opaque, CGSizeMake(side, side), 0.225 * side, 0.5, border);
+            auto expected = UIImageTools::resize(withAlpha, CGSizeMake(side, side), 0.225 * side, 0.5, border);
+            ASSERT_TRUE(cut && expected);
+            ASSERT_EQ(pixelWidth(cut), pixelWidth(expected));
+            // Every premultiplied channel of every pixel.
+            EXPECT_LE(SWTest::largestByteDifference(cut->CGImage()->surface(), expected->CGImage()->surface()), 1);
+            EXPECT_EQ(pixelAt(*cut, 0, 0).a, 0);
+        }
+    }
+}
+
 TEST(UIImageTools, MaskedResizeCutsToTheMaskAndGrowsForTheBorder) {
     auto red = solid(4, 4, kRed);
     auto leftHalf = UIImage::imageWithData(makePNG(4, 4, [](int x, int) { return x < 2 ? kBlue : kClear; }));
