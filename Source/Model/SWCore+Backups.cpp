@@ -29,11 +29,6 @@ namespace {
 
 constexpr std::string_view kBackupSuffix = ".SweeporaBackup";
 
-constexpr const char* kBackupRecordUnreadableNote =
-    "The record of test-run backups could not be read: no backup was restored or removed, and the record was left "
-    "as it is.";
-constexpr const char* kBackupSearchFailedNote =
-    "The search for backup files did not complete: backups it did not find were neither restored nor removed.";
 
 std::string backupName(const char* name) { return std::string(name).append(kBackupSuffix); }
 
@@ -327,7 +322,7 @@ void SWCore::forEachRecordedBackup(bool changes,
     // Entries read in part would be lost when the record is written back:
     // a record that is there but not read whole is left exactly as it is.
     if (record.load() == SWBackupRecord::Load::Unreadable) {
-        noteInSummary(kBackupRecordUnreadableNote);
+        noteInSummary(std::string(kBackupRecordUnreadableNote));
         return;
     }
     BackupPass pass{record, {}};
@@ -358,7 +353,7 @@ void SWCore::forEachRecordedBackup(bool changes,
             action(FoundBackup{path, parent.get(), std::move(name), st, *entry}, pass);
         }
     });
-    if (!answered) noteInSummary(kBackupSearchFailedNote);
+    if (!answered) noteInSummary(std::string(kBackupSearchFailedNote));
     // Counting changes nothing, the record included.
     if (!changes) return;
     // Each restored or removed entry has left the record. The others go

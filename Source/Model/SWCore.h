@@ -142,6 +142,13 @@ public:
     // What the current or last run could not do, as its summary says it
     // (the run's thread; empty when it did all it was asked).
     const std::vector<std::string>& summaryNotes() const { return summaryNotes_; }
+    // The notes a summary may hold: restore and removal stopped before they
+    // acted, and a search for backups that gave no answer.
+    static constexpr std::string_view kBackupRecordUnreadableNote =
+        "The record of test-run backups could not be read: no backup was restored or removed, and the record was "
+        "left as it is.";
+    static constexpr std::string_view kBackupSearchFailedNote =
+        "The search for backup files did not complete: backups it did not find were neither restored nor removed.";
 
     // ---- asset removals (SWCore+AssetRemoval.cpp), each one run -------------
     void removeLanguagesWithSettings(SWLanguagesSettings& settings);

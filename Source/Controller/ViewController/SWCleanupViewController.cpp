@@ -176,7 +176,7 @@ void SWCleanupViewController::restoreBackupFiles(UIViewController& controller) {
         auto self = weak.lock();
         if (!self) return;
         self->showCompletionAlertWithMessage(
-            SWLocalizedString("OPERATIONCOMPLETED") + "\n" + processedFilesText(self->core().fileCount()), false);
+            self->outcomeText("OPERATIONCOMPLETED") + "\n" + processedFilesText(self->core().fileCount()), false);
     });
     SWCore& core = *core_;
     runFileProgressTask([&core] { core.restoreBackupFiles(); }, SWLocalizedString("RESBAKLBL"), controller);
@@ -312,6 +312,23 @@ void SWCleanupViewController::completeTask() {
 
 // ---- completion -------------------------------------------------------------------
 
+std::string SWCleanupViewController::outcomeText(const char* completedKey) const {
+    const auto& notes = core().summaryNotes();
+    if (notes.empty()) return SWLocalizedString(completedKey);
+    std::string text;
+    for (const auto& note : notes) {
+        if (!text.empty()) text += "\n";
+        if (note == SWCore::kBackupRecordUnreadableNote) {
+            text += SWLocalizedString("BACKUPRECORDUNREADABLEMSG");
+        } else if (note == SWCore::kBackupSearchFailedNote) {
+            text += SWLocalizedString("BACKUPSEARCHFAILEDMSG");
+        } else {
+            text += note;
+        }
+    }
+    return text;
+}
+
 SWCleanupViewController::Block SWCleanupViewController::completionHandler() {
     if (completionHandler_) return completionHandler_;
     std::weak_ptr<SWCleanupViewController> weak = weakSelf();
@@ -323,7 +340,7 @@ SWCleanupViewController::Block SWCleanupViewController::completionHandler() {
             return;
         }
         const SWCore& core = self->core();
-        self->showCompletionAlertWithMessage(SWLocalizedString("OPERATIONCOMPLETED") + "\n" + SWLocalizedString("FREEDSPACE") + ": " +
+        self->showCompletionAlertWithMessage(self->outcomeText("OPERATIONCOMPLETED") + "\n" + SWLocalizedString("FREEDSPACE") + ": " +
                                                  core.humanReadableFreedSpace() + "\n" + SWLocalizedString("DELETEDFILES") +
                                                  ": " + std::to_string(core.fileCount()),
                                              false);

@@ -101,6 +101,9 @@ public:
     void fileProgressTick();
     void completeTask();
     void showCompletionAlertWithMessage(const std::string& message, bool respring);
+    // How the end of a run is told: the text of completedKey, or, when the
+    // run could not do all it was asked, what it could not do.
+    std::string outcomeText(const char* completedKey) const;
     void reset();
     // Whether the pending mark is clear and the core has stopped.
     bool isRunFinished() const;

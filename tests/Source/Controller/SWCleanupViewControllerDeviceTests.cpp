@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "../../Platform/UIKit/UIKitTestSupport.h"
@@ -22,6 +23,7 @@
 #include "Foundation/NSUserDefaults.h"
 #include "Foundation/SWSleep.h"
 #include "Model/NSUserDefaults+SWPreferences.h"
+#include "Model/SWBackupRecord.h"
 #include "Model/SWCore.h"
 #include "Services/SWLocalizationManager.h"
 #include "TestSupport.h"
@@ -292,6 +294,25 @@ TEST_F(CleanupRunner, RestoringReportsProcessedFilesAndRemovingReportsFreedSpace
         EXPECT_TRUE(SWUITestDriver::pressAlertButton("Ok"));
         ASSERT_TRUE(tickUntil([&] { return root->presentedViewController() == nullptr; }, 10));
     }
+}
+
+// A restore or removal that could not act (root's record of the backups
+// cannot be read: a folder stands in its place) says so instead of
+// "Completed".
+TEST_F(CleanupRunner, ARestoreOrRemovalThatCouldNotActSaysWhyInsteadOfCompleted) {
+    const std::string record = std::string(SWBackupRecord::kDefaultFolder) + "/" + SWBackupRecord::kFileName;
+    std::filesystem::create_directories(record);
+    for (auto operation : {&SWCleanupViewController::restoreBackupFiles, &SWCleanupViewController::removeBackupFiles}) {
+        ((*runner).*operation)(*root);
+        presented();
+        auto alert = alertAfterRun();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->message.rfind(localized("BACKUPRECORDUNREADABLEMSG") + "\n", 0), 0u) << alert->message;
+        EXPECT_EQ(alert->message.find(localized("OPERATIONCOMPLETED")), std::string::npos) << alert->message;
+        EXPECT_TRUE(SWUITestDriver::pressAlertButton("Ok"));
+        ASSERT_TRUE(tickUntil([&] { return root->presentedViewController() == nullptr; }, 10));
+    }
+    std::filesystem::remove_all(record);
 }
 
 TEST_F(CleanupRunner, ExitOnCompleteClosesTheApplication) {
