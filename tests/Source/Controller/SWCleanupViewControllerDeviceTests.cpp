@@ -300,6 +300,8 @@ TEST_F(CleanupRunner, RestoringReportsProcessedFilesAndRemovingReportsFreedSpace
 // cannot be read: a folder stands in its place) says so instead of
 // "Completed".
 TEST_F(CleanupRunner, ARestoreOrRemovalThatCouldNotActSaysWhyInsteadOfCompleted) {
+    ASSERT_NE(localized("BACKUPRECORDUNREADABLEMSG"), "BACKUPRECORDUNREADABLEMSG") << "the table has no such text";
+    ASSERT_NE(localized("BACKUPSEARCHFAILEDMSG"), "BACKUPSEARCHFAILEDMSG") << "the table has no such text";
     const std::string record = std::string(SWBackupRecord::kDefaultFolder) + "/" + SWBackupRecord::kFileName;
     std::filesystem::create_directories(record);
     for (auto operation : {&SWCleanupViewController::restoreBackupFiles, &SWCleanupViewController::removeBackupFiles}) {
